@@ -1,0 +1,322 @@
+#include "Registry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+#include <unistd.h>
+
+namespace registry {
+
+namespace fs = std::filesystem;
+
+fs::path ConfigHome()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".config";
+    return fs::temp_directory_path();
+}
+
+static bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// Values are kept on one line: backslash, newline and carriage return are escaped.
+static std::string Escape(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+static std::string Unescape(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            const char n = s[++i];
+            out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+IniFile::Section* IniFile::Find(const std::string& section)
+{
+    for (auto& s : sections_)
+        if (SameName(s.name, section))
+            return &s;
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::Find(const std::string& section) const
+{
+    return const_cast<IniFile*>(this)->Find(section);
+}
+
+bool IniFile::Load()
+{
+    sections_.clear();
+    std::ifstream in(path_, std::ios::binary);
+    if (!in)
+        return !fs::exists(path_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Parse(ss.str());
+    return true;
+}
+
+void IniFile::Parse(const std::string& text)
+{
+    sections_.clear();
+    std::istringstream in(text);
+    std::string line;
+    Section* current = nullptr;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            const size_t close = line.rfind(']');
+            const std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            current = Find(name);
+            if (!current) {
+                sections_.push_back({name, {}});
+                current = &sections_.back();
+            }
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!current || eq == std::string::npos)
+            continue;
+        const std::string name = Unescape(line.substr(0, eq));
+        const std::string value = Unescape(line.substr(eq + 1));
+        Write(current->name, name, value);
+        current = Find(current->name);
+    }
+}
+
+std::string IniFile::Text() const
+{
+    std::string out;
+    for (const auto& s : sections_) {
+        out += "[" + s.name + "]\n";
+        for (const auto& [n, v] : s.values) {
+            std::string en = Escape(n);
+            // '=' cannot appear in a name; replace it so the file reads back.
+            std::replace(en.begin(), en.end(), '=', '_');
+            out += en + "=" + Escape(v) + "\n";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+bool IniFile::Save() const
+{
+    std::error_code ec;
+    if (path_.has_parent_path())
+        fs::create_directories(path_.parent_path(), ec);
+    const fs::path tmp = path_.string() + ".tmp" + std::to_string(getpid());
+    {
+        FILE* f = std::fopen(tmp.c_str(), "wb");
+        if (!f)
+            return false;
+        const std::string text = Text();
+        const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
+                        fsync(fileno(f)) == 0;
+        if (std::fclose(f) != 0 || !ok) {
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, path_, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> IniFile::Read(const std::string& section, const std::string& name) const
+{
+    if (const Section* s = Find(section))
+        for (const auto& [n, v] : s->values)
+            if (SameName(n, name))
+                return v;
+    return std::nullopt;
+}
+
+void IniFile::Write(const std::string& section, const std::string& name, const std::string& value)
+{
+    Section* s = Find(section);
+    if (!s) {
+        sections_.push_back({section, {}});
+        s = &sections_.back();
+    }
+    for (auto& [n, v] : s->values)
+        if (SameName(n, name)) {
+            v = value;
+            return;
+        }
+    s->values.emplace_back(name, value);
+}
+
+bool IniFile::DeleteValue(const std::string& section, const std::string& name)
+{
+    Section* s = Find(section);
+    if (!s)
+        return false;
+    auto it = std::find_if(s->values.begin(), s->values.end(), [&](auto& p) { return SameName(p.first, name); });
+    if (it == s->values.end())
+        return false;
+    s->values.erase(it);
+    return true;
+}
+
+bool IniFile::EraseSection(const std::string& section)
+{
+    auto it = std::find_if(sections_.begin(), sections_.end(), [&](auto& s) { return SameName(s.name, section); });
+    if (it == sections_.end())
+        return false;
+    sections_.erase(it);
+    return true;
+}
+
+bool IniFile::SectionExists(const std::string& section) const { return Find(section) != nullptr; }
+
+std::vector<std::string> IniFile::Sections() const
+{
+    std::vector<std::string> out;
+    for (const auto& s : sections_)
+        out.push_back(s.name);
+    return out;
+}
+
+std::vector<std::string> IniFile::ValueNames(const std::string& section) const
+{
+    std::vector<std::string> out;
+    if (const Section* s = Find(section))
+        for (const auto& p : s->values)
+            out.push_back(p.first);
+    return out;
+}
+
+std::optional<int64_t> ParseDecimal(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (*b == '+')
+        ++b;
+    int64_t v = 0;
+    auto [p, err] = std::from_chars(b, e, v);
+    if (err != std::errc() || p != e)
+        return std::nullopt;
+    return v;
+}
+
+static std::string KeyFile(const std::string& programKey)
+{
+    std::string rel = programKey;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    // Keep the path inside the configuration folder.
+    std::string clean;
+    std::istringstream parts(rel);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        if (part.empty() || part == "." || part == "..")
+            continue;
+        clean += (clean.empty() ? "" : "/") + part;
+    }
+    return clean.empty() ? "settings" : clean;
+}
+
+Key::Key(const std::string& programKey, const fs::path& dir) : ini_(dir / (KeyFile(programKey) + ".ini")) {}
+
+std::string Key::ReadString(const std::string& section, const std::string& name, const std::string& def) const
+{
+    return ini_.Read(section, name).value_or(def);
+}
+
+int64_t Key::ReadInteger(const std::string& section, const std::string& name, int64_t def) const
+{
+    const auto s = ini_.Read(section, name);
+    if (!s)
+        return def;
+    return ParseDecimal(*s).value_or(def);
+}
+
+bool Key::ReadBool(const std::string& section, const std::string& name, bool def) const
+{
+    const auto s = ini_.Read(section, name);
+    if (s == "1") return true;
+    if (s == "0") return false;
+    return def;
+}
+
+std::optional<std::vector<uint8_t>> Key::ReadBinary(const std::string& section, const std::string& name) const
+{
+    const auto s = ini_.Read(section, name);
+    if (!s || s->size() % 2)
+        return std::nullopt;
+    std::vector<uint8_t> out;
+    out.reserve(s->size() / 2);
+    for (size_t i = 0; i < s->size(); i += 2) {
+        unsigned v = 0;
+        auto [p, err] = std::from_chars(s->data() + i, s->data() + i + 2, v, 16);
+        if (err != std::errc() || p != s->data() + i + 2)
+            return std::nullopt;
+        out.push_back(uint8_t(v));
+    }
+    return out;
+}
+
+void Key::WriteString(const std::string& section, const std::string& name, const std::string& value)
+{
+    ini_.Write(section, name, value);
+}
+
+void Key::WriteInteger(const std::string& section, const std::string& name, int64_t value)
+{
+    ini_.Write(section, name, std::to_string(value));
+}
+
+void Key::WriteBool(const std::string& section, const std::string& name, bool value)
+{
+    ini_.Write(section, name, value ? "1" : "0");
+}
+
+void Key::WriteBinary(const std::string& section, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += hex[b >> 4];
+        s += hex[b & 15];
+    }
+    ini_.Write(section, name, s);
+}
+
+bool Key::ValueExists(const std::string& section, const std::string& name) const
+{
+    return ini_.Read(section, name).has_value();
+}
+
+} // namespace registry

@@ -1,0 +1,91 @@
+#include "Registry.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("regtest-" + std::to_string(getpid()) + "-" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+};
+} // namespace
+
+TEST(Registry, ValuesSurviveSaveAndLoad)
+{
+    TempDir dir;
+    {
+        registry::Key key("Software\\Quillomat_24", dir.path);
+        key.WriteString("Colors", "Name", "a=b\\c\nd");
+        key.WriteInteger("Globals", "Size", -42);
+        key.WriteBool("View", "Rulers", true);
+        key.WriteBinary("Codec Configuration", "mjpeg", {0, 1, 0xAB, 0xFF});
+        ASSERT_TRUE(key.Save());
+    }
+    EXPECT_TRUE(fs::exists(dir.path / "Software/Quillomat_24.ini"));
+    registry::Key key("Software\\Quillomat_24", dir.path);
+    ASSERT_TRUE(key.Load());
+    EXPECT_EQ(key.ReadString("colors", "name", ""), "a=b\\c\nd");
+    EXPECT_EQ(key.ReadInteger("Globals", "Size", 0), -42);
+    EXPECT_TRUE(key.ReadBool("View", "Rulers", false));
+    EXPECT_EQ(key.ReadBinary("Codec Configuration", "mjpeg"), (std::vector<uint8_t>{0, 1, 0xAB, 0xFF}));
+}
+
+TEST(Registry, MissingOrMalformedValuesGiveTheDefault)
+{
+    TempDir dir;
+    registry::Key key("Software\\Test", dir.path);
+    EXPECT_TRUE(key.Load()); // no file yet
+    const struct { const char* stored; int64_t want; } cases[] = {
+        {"12", 12}, {"+7", 7}, {"-3", -3}, {"", 99}, {"12a", 99}, {"0x10", 99}, {" 5", 99}, {"99999999999999999999", 99},
+    };
+    for (const auto& c : cases) {
+        key.WriteString("S", "v", c.stored);
+        EXPECT_EQ(key.ReadInteger("S", "v", 99), c.want) << '"' << c.stored << '"';
+    }
+    EXPECT_EQ(key.ReadInteger("S", "absent", 5), 5);
+    key.WriteString("S", "b", "yes");
+    EXPECT_FALSE(key.ReadBool("S", "b", false));
+    key.WriteString("S", "bin", "abc");
+    EXPECT_FALSE(key.ReadBinary("S", "bin").has_value());
+}
+
+TEST(Registry, KeyPathStaysInsideTheFolder)
+{
+    TempDir dir;
+    registry::Key key("..\\..\\evil", dir.path);
+    EXPECT_EQ(key.Path(), dir.path / "evil.ini");
+}
+
+TEST(Registry, FailedSaveLeavesTheOldFile)
+{
+    TempDir dir;
+    registry::IniFile ini(dir.path / "a.ini");
+    ini.Write("S", "v", "1");
+    ASSERT_TRUE(ini.Save());
+    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    ini.Write("S", "v", "2");
+    const bool saved = ini.Save();
+    fs::permissions(dir.path, fs::perms::owner_all);
+    if (getuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    EXPECT_FALSE(saved);
+    registry::IniFile back(dir.path / "a.ini");
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Read("S", "v"), "1");
+}
+
+TEST(Registry, ParsesHandWrittenFiles)
+{
+    registry::IniFile ini;
+    ini.Parse("; comment\r\n[A]\r\nx=1\r\nnoequals\r\n[b]\ny = 2\n[A]\nz=3\n");
+    EXPECT_EQ(ini.Read("a", "X"), "1");
+    EXPECT_EQ(ini.Read("B", "y "), " 2");
+    EXPECT_EQ(ini.Read("A", "z"), "3");
+    EXPECT_EQ(ini.Sections().size(), 2u);
+}
