@@ -1,0 +1,108 @@
+// The one open picture of the editor: the display picture, its work copy, the
+// stroke mask and the applied-level map, all of one size, with the
+// image-processing headers and drawing contexts laid over their memory.
+// Plain C++: the main form derives from it and adds the view around it.
+#pragma once
+
+#include "DocumentViews.h"
+#include "Dib.h"
+
+#include <cstdint>
+#include <memory>
+
+// Description of one bitmap, as read back from its pixel memory.
+struct TDibSpec {
+    uint32_t BitCount = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint8_t* Bits = nullptr;
+    uint8_t* Bits2 = nullptr; // the headers take their data pointer from this copy
+    uint32_t Is24 = 0;
+};
+
+// Background choices of the new-picture dialog.
+enum class NewBackground { White = 0, Black = 1, Foreground = 2, Background = 3 };
+
+class TPictureDocument {
+public:
+    TPictureDocument();
+    virtual ~TPictureDocument();
+    TPictureDocument(const TPictureDocument&) = delete;
+    TPictureDocument& operator=(const TPictureDocument&) = delete;
+
+    // Padding bytes of one stored row of the described bitmap.
+    static int DibRowPadding(TDibSpec spec);
+    static TDibSpec& GetDibInfo(const dib::Dib* bitmap, TDibSpec& spec);
+
+    // Lays a document over `display`, which the caller has already filled with
+    // a 24-bit picture and keeps alive (it is the view's own bitmap). Any
+    // previous document is taken down first. False, with nothing changed, when
+    // `display` is not a 24-bit picture.
+    bool LayDocument(dib::Dib& display);
+    // Rebuilds every buffer at a new size with blank content; `display` is the
+    // view's bitmap, resized here. False, with nothing changed, for an
+    // impossible size.
+    bool ResizeBuffers(dib::Dib& display, int width, int height);
+    // Takes the document down (buffers, headers, contexts, contour).
+    void ReleaseDocument();
+
+    // Display to work copy: makes the finished operation permanent.
+    void CommitImage();
+    // Work copy to display: drops what was painted but not committed.
+    void RestoreImage();
+
+    // (Re)makes the text tool's 8-bit bitmap.
+    void CreateTextBitmap(int width, int height);
+
+    // Forgets the contour: the image and every flag that depends on it.
+    void ResetContourState();
+
+    bool HasDocument() const { return DisplayDib != nullptr; }
+
+    // --- shared state of the document ---
+    dib::Dib* DisplayBitmap = nullptr; // owned by the view
+    std::unique_ptr<dib::Dib> WorkBitmap, LevelBitmap, MaskBitmap, TextBitmap;
+
+    // The "handles": non-null while the buffer exists. DisplayDib non-null
+    // means a picture is open.
+    dib::Dib* DisplayDib = nullptr;
+    dib::Dib* WorkDib = nullptr;
+    dib::Dib* TextDib = nullptr;
+    dib::Dib* LevelDib = nullptr;
+    dib::Dib* MaskDib = nullptr;
+
+    TDibSpec DisplayDibSpec, WorkDibSpec, TextDibSpec, LevelDibSpec, MaskDibSpec;
+
+    uint8_t* DisplayBits = nullptr;
+    uint8_t* WorkBits = nullptr;
+    uint8_t* LevelBits = nullptr;
+    uint8_t* MaskBits = nullptr;
+
+    int32_t ImageWidth = 0, ImageHeight = 0;
+    int32_t RowPad24 = 0, RowStride24 = 0;
+    int32_t MaxX = -1, MaxY = -1;
+    int32_t RowPad8 = 0, RowStride8 = 0;
+
+    dib::RGBQuad GrayPalette[256];
+
+    // Headers and drawing contexts over the four buffers.
+    DocumentViews Views;
+
+    // Contour (image with its own pixels, and the flags that go with it).
+    std::unique_ptr<dib::Dib> ContourImage;
+    bool ContourOn = false;
+    bool ContourReady = false;
+    bool ContourHit = false;
+    uint8_t ContourThreshold = 255;
+    uint8_t ContourMax = 255;
+
+    // Rows and columns painted since the masks were last cleared; empty is
+    // (ImageHeight, 0, ImageWidth, 0).
+    int32_t ChangedRowFrom = 0, ChangedRowTo = 0, ChangedColFrom = 0, ChangedColTo = 0;
+
+private:
+    void TakeDownViews();
+    bool MakeMasks(int width, int height);
+    void ReadSizes();
+    void SetChangedEmpty();
+};
