@@ -35,6 +35,13 @@ void TImageView::Assign(dib::Dib&& picture)
     viewport()->update();
 }
 
+void TImageView::PictureChanged()
+{
+    ClampOrigin();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
 void TImageView::SetZoom(double percent)
 {
     if (!(percent > 0))

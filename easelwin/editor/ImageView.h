@@ -26,6 +26,8 @@ public:
     void Blank();
     // Takes `picture` as the view's picture.
     void Assign(dib::Dib&& picture);
+    // The picture was changed in place (new size): scroll range and screen follow.
+    void PictureChanged();
 
     // Zoom in percent (100 = one screen pixel per picture pixel).
     double Zoom() const { return zoom_; }

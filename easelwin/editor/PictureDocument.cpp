@@ -1,6 +1,7 @@
 #include "PictureDocument.h"
 
 #include <cstring>
+#include <utility>
 
 TPictureDocument::TPictureDocument()
 {
@@ -52,9 +53,63 @@ void TPictureDocument::SetChangedEmpty()
     ChangedColTo = 0;
 }
 
+IplImagePtr TPictureDocument::CreateRgbHeader(int width, int height)
+{
+    return iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_BL,
+                                IPL_ALIGN_4BYTES, width, height);
+}
+
+IplImagePtr TPictureDocument::CreateGrayHeader(int width, int height)
+{
+    return iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_BL,
+                                IPL_ALIGN_4BYTES, width, height);
+}
+
+IplImagePtr TPictureDocument::CreateFloatHeader(int width, int height, int channels)
+{
+    return iplCreateImageHeader(channels, 0, IPL_DEPTH_32F, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_BL,
+                                IPL_ALIGN_4BYTES, width, height);
+}
+
+void TPictureDocument::CreateMglContexts()
+{
+    WorkDC = MGL_createCustomDC(ImageWidth, ImageHeight, 24, &MGL_PF_BGR24, RowStride24, WorkBits);
+    DisplayDC = MGL_createCustomDC(ImageWidth, ImageHeight, 24, &MGL_PF_BGR24, RowStride24, DisplayBits);
+    LevelDC = MGL_createCustomDC(ImageWidth, ImageHeight, 8, nullptr, RowStride8, LevelBits);
+    MaskDC = MGL_createCustomDC(ImageWidth, ImageHeight, 8, nullptr, RowStride8, MaskBits);
+}
+
+void TPictureDocument::CreateIplHeaders()
+{
+    DisplayImage = CreateRgbHeader(ImageWidth, ImageHeight);
+    WorkImage = CreateRgbHeader(ImageWidth, ImageHeight);
+    LevelImage = CreateGrayHeader(ImageWidth, ImageHeight);
+    MaskImage = CreateGrayHeader(ImageWidth, ImageHeight);
+    const std::pair<IplImage*, uint8_t*> lay[] = {{DisplayImage.get(), DisplayDibSpec.Bits2},
+                                                  {WorkImage.get(), WorkDibSpec.Bits2},
+                                                  {LevelImage.get(), LevelDibSpec.Bits2},
+                                                  {MaskImage.get(), MaskDibSpec.Bits2}};
+    for (auto [image, bits] : lay) {
+        if (!image)
+            continue;
+        image->imageData = bits;
+        image->imageDataOrigin = bits;
+        // Neighbourhood operations see black beyond the picture.
+        iplSetBorderMode(image, IPL_BORDER_CONSTANT, IPL_SIDE_ALL, 0);
+    }
+}
+
 void TPictureDocument::TakeDownViews()
 {
-    Views.Release();
+    // Contexts first (display, work, mask, level), then the headers, which
+    // lie over the buffers' memory and release no pixels.
+    MGL_destroyDC(DisplayDC);
+    MGL_destroyDC(WorkDC);
+    MGL_destroyDC(MaskDC);
+    MGL_destroyDC(LevelDC);
+    for (IplImagePtr* h : {&DisplayImage, &WorkImage, &LevelImage, &MaskImage})
+        if (*h)
+            iplDeallocate(*h, IPL_IMAGE_HEADER);
 }
 
 bool TPictureDocument::MakeMasks(int width, int height)
@@ -112,9 +167,11 @@ bool TPictureDocument::LayDocument(dib::Dib& display)
     WorkBits = WorkDibSpec.Bits;
     MakeMasks(ImageWidth, ImageHeight); // sizes already proven above
 
-    Views.Lay(*DisplayBitmap, *WorkBitmap, *LevelBitmap, *MaskBitmap);
-    std::memcpy(WorkBits, DisplayBits, DisplayBitmap->ByteSize());
-    // Masks come zero-filled from MakeMasks.
+    CreateMglContexts();
+    CreateIplHeaders();
+    iplCopy(DisplayImage.get(), WorkImage.get());
+    iplSet(LevelImage.get(), 0);
+    iplSet(MaskImage.get(), 0);
     ResetContourState();
     SetChangedEmpty();
     return true;
@@ -144,7 +201,10 @@ bool TPictureDocument::ResizeBuffers(dib::Dib& display, int width, int height)
     DisplayBits = DisplayDibSpec.Bits;
     WorkBits = WorkDibSpec.Bits;
 
-    Views.Lay(*DisplayBitmap, *WorkBitmap, *LevelBitmap, *MaskBitmap);
+    CreateMglContexts();
+    CreateIplHeaders();
+    iplSet(LevelImage.get(), 0);
+    iplSet(MaskImage.get(), 0);
     // The contour image is gone, so the flags that point into it go too.
     ResetContourState();
     SetChangedEmpty();
@@ -172,16 +232,14 @@ void TPictureDocument::ReleaseDocument()
 
 void TPictureDocument::CommitImage()
 {
-    if (!WorkDib || !DisplayDib)
-        return;
-    std::memcpy(WorkBits, DisplayBits, DisplayBitmap->ByteSize());
+    if (WorkDib && DisplayImage && WorkImage)
+        iplCopy(DisplayImage.get(), WorkImage.get());
 }
 
 void TPictureDocument::RestoreImage()
 {
-    if (!DisplayDib || !WorkDib)
-        return;
-    std::memcpy(DisplayBits, WorkBits, DisplayBitmap->ByteSize());
+    if (DisplayDib && DisplayImage && WorkImage)
+        iplCopy(WorkImage.get(), DisplayImage.get());
 }
 
 void TPictureDocument::CreateTextBitmap(int width, int height)

@@ -4,8 +4,9 @@
 // Plain C++: the main form derives from it and adds the view around it.
 #pragma once
 
-#include "DocumentViews.h"
 #include "Dib.h"
+#include "Ipl.h"
+#include "Mgl.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,14 @@ public:
     virtual ~TPictureDocument();
     TPictureDocument(const TPictureDocument&) = delete;
     TPictureDocument& operator=(const TPictureDocument&) = delete;
+
+    // Image-processing headers without pixels of their own.
+    static IplImagePtr CreateRgbHeader(int width, int height);
+    static IplImagePtr CreateGrayHeader(int width, int height);
+    static IplImagePtr CreateFloatHeader(int width, int height, int channels);
+    // Lay the drawing contexts and the headers over the current buffers.
+    void CreateMglContexts();
+    void CreateIplHeaders();
 
     // Padding bytes of one stored row of the described bitmap.
     static int DibRowPadding(TDibSpec spec);
@@ -85,11 +94,13 @@ public:
 
     dib::RGBQuad GrayPalette[256];
 
-    // Headers and drawing contexts over the four buffers.
-    DocumentViews Views;
+    // Headers over the four buffers' memory (they own no pixels).
+    IplImagePtr DisplayImage, WorkImage, LevelImage, MaskImage;
+    // Drawing contexts over the same memory.
+    MGLDCPtr DisplayDC, WorkDC, LevelDC, MaskDC;
 
     // Contour (image with its own pixels, and the flags that go with it).
-    std::unique_ptr<dib::Dib> ContourImage;
+    IplImagePtr ContourImage;
     bool ContourOn = false;
     bool ContourReady = false;
     bool ContourHit = false;

@@ -609,7 +609,7 @@ bool TEaselwinForm::ResizeDocument(int width, int height)
 {
     if (!ResizeBuffers(Paint1->Bitmap(), width, height))
         return false;
-    Paint1->Assign(std::move(Paint1->Bitmap())); // the view learns the new size
+    Paint1->PictureChanged();
     ImgCtrlResetClick();
     SetPanelText(3, "Contour: OFF");
     RulerBoxH->SetRange(0, ImageWidth, 0);
