@@ -181,6 +181,14 @@ TEST_F(IplRegions, ChannelOfInterest)
     EXPECT_EQ(*At(im.get(), 1, 1, 1), 99);
     EXPECT_EQ(*At(im.get(), 1, 1, 2), 10);
 
+    // One region for a colour and a grey image: the grey one has one channel.
+    iplSetROI(roi.get(), 3, 1, 0, 1, 2);
+    IplImagePtr g = Gray(2, 2, 10);
+    g->roi = roi.get();
+    iplSet(g.get(), 50);
+    EXPECT_EQ(*At(g.get(), 1, 1), 50);
+    EXPECT_EQ(*At(g.get(), 0, 1), 10);
+
     iplSetROI(roi.get(), 4, 0, 0, 2, 2); // no fourth channel
     iplSet(im.get(), 1);
     EXPECT_EQ(iplGetErrStatus(), IPL_StsBadArg);
