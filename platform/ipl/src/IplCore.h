@@ -15,8 +15,10 @@
 // others; the part that lies inside every image and every region is done.
 //
 // Channel of interest (roi->coi): 0 = every channel, c = channel c only
-// (1-based). A one-channel image always uses its only channel, so a grey
-// image can be combined with one channel of a colour image.
+// (1-based; above nChannels is refused). A one-channel image always uses its
+// only channel whatever its region names, so a grey image can be combined
+// with one channel of a colour image, and one region can serve a colour and
+// a grey image at once.
 //
 // Failures never stop the program: an operation with bad arguments does
 // nothing and sets the error status (iplGetErrStatus), which stays set until
@@ -87,6 +89,11 @@ struct IplROI {
 };
 
 struct IplImage {
+    IplImage() = default;
+    // Not copyable: imageData may point into ownData. Use iplCloneImage.
+    IplImage(const IplImage&) = delete;
+    IplImage& operator=(const IplImage&) = delete;
+
     int nChannels = 0;
     int alphaChannel = 0;
     int depth = 0;               // IPL_DEPTH_8U or IPL_DEPTH_32F

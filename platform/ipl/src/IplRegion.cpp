@@ -30,7 +30,7 @@ bool Usable(const IplImage* image)
         Fail(IPL_StsBadArg);
         return false;
     }
-    if (image->roi && (image->roi->coi < 0 || image->roi->coi > image->nChannels)) {
+    if (image->roi && image->nChannels > 1 && (image->roi->coi < 0 || image->roi->coi > image->nChannels)) {
         Fail(IPL_StsBadArg);
         return false;
     }

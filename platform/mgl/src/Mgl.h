@@ -114,12 +114,16 @@ void MGL_endPixel();
 void MGL_pixelCoordFast(int x, int y);
 
 // --- Filled shapes ---------------------------------------------------------------
-// The ellipse through (x - rx, y), (x + rx, y), (x, y - ry), (x, y + ry):
-// pixels with (dx/rx)^2 + (dy/ry)^2 <= 1; a zero radius gives a line.
-void MGL_fillEllipseCoord(int x, int y, int rx, int ry);
+// The ellipse inscribed in the box (inclusive corners in any order; even
+// sizes centre between pixels). It reaches the outer edges of the box's
+// border pixels: every pixel whose centre lies strictly inside is drawn, so
+// the ellipse touches all four sides, a one-pixel-wide box gives a line and
+// a one-pixel box one pixel.
 rect_t MGL_defRect(int left, int top, int right, int bottom);
-// The ellipse inscribed in the box (inclusive; even sizes centre between pixels).
 void MGL_fillEllipse(rect_t r);
+// The ellipse of the box (x - rx, y - ry, x + rx, y + ry): radius 0 is one
+// pixel, radius 1 the 3 x 3 block; a zero rx gives a vertical line.
+void MGL_fillEllipseCoord(int x, int y, int rx, int ry);
 // Every pixel of the box (inclusive).
 void MGL_fillRectCoord(int left, int top, int right, int bottom);
 
