@@ -869,13 +869,15 @@ void TEaselwinForm::Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y)
         return;
     const int x = Paint1->XScr2Bmp(X);
     const int y = Paint1->YScr2Bmp(Y);
-    SetPanelText(1, "X = " + QString::number(x) + " Y = " + QString::number(y));
+    SetPanelText(1, " X = " + QString::number(x) + " Y = " + QString::number(y));
     if (DragMode == 20 && shift.testFlag(Qt::ControlModifier))
         PanView(x, y);
 }
 
 void TEaselwinForm::Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y)
 {
+    if (!HasDocument())
+        return;
     if (DragMode == 20) {
         EndPan(button, X, Y);
         return;
