@@ -184,7 +184,9 @@ void TImageView::paintEvent(QPaintEvent*)
 
     // Only the visible part of the picture is converted: its rows are turned
     // top-down here, where the memory meets the screen.
-    const int x0 = std::max(0, XScr2Bmp(0));
+    // The first column is taken down to a multiple of four, so the band
+    // starts on a 4-byte boundary as QImage wants its data.
+    const int x0 = std::max(0, XScr2Bmp(0)) & ~3;
     const int y0 = std::max(0, YScr2Bmp(0));
     const int x1 = std::min(bitmap_.Width() - 1, XScr2Bmp(viewport()->width() - 1));
     const int y1 = std::min(bitmap_.Height() - 1, YScr2Bmp(viewport()->height() - 1));

@@ -78,7 +78,8 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings("Sof
     InitEditorResources();
     setObjectName("EaselwinForm");
     setWindowTitle(kTitle);
-    QFont tahoma("Tahoma");
+    // Tahoma, 11 pixels high; DejaVu Sans stands in for it on every machine.
+    QFont tahoma("DejaVu Sans");
     tahoma.setPixelSize(11);
     setFont(tahoma);
 
