@@ -833,15 +833,25 @@ void TEaselwinForm::ColorShapeClicked(QFrame* shape, ColorSpec& spec)
     PaintShape(shape, spec.Color);
 }
 
+void TEaselwinForm::ColorForgMouseDown()
+{
+    ColorShapeClicked(ColorForg, ForeColor);
+}
+
+void TEaselwinForm::ColorBackMouseDown()
+{
+    ColorShapeClicked(ColorBack, BackColor);
+}
+
 bool TEaselwinForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonPress) {
         if (watched == ColorForg) {
-            ColorShapeClicked(ColorForg, ForeColor);
+            ColorForgMouseDown();
             return true;
         }
         if (watched == ColorBack) {
-            ColorShapeClicked(ColorBack, BackColor);
+            ColorBackMouseDown();
             return true;
         }
     }

@@ -138,6 +138,8 @@ public slots:
     void ImgCtrlResetClick();
     void ImgCtrlRePanClick();
     void ReverseFBClick();
+    void ColorForgMouseDown();
+    void ColorBackMouseDown();
     void Paint1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
     void Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);

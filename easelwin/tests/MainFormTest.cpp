@@ -4,6 +4,7 @@
 #include "ImageView.h"
 #include "Ruler.h"
 
+#include <QColorDialog>
 #include <QFile>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -213,4 +214,28 @@ TEST(WngForm, EachShowingStartsUnanswered)
     EXPECT_EQ(box.WngSign->text(), "!");
     EXPECT_EQ(box.WngOK->text(), "OK");
     EXPECT_EQ(box.WngNOK->text(), "Cancel");
+}
+
+TEST_F(FormTest, ColourChoosersAndSwap)
+{
+    QTimer::singleShot(20, [] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            dialog->accept();
+        }
+    });
+    form->ColorForgMouseDown();
+    EXPECT_EQ(form->ForeColor.Color, 0x563412u); // 0x00BBGGRR
+    EXPECT_EQ(form->ForeColor.Pixel & 0xFFFFFF, 0x123456u);
+
+    QTimer::singleShot(20, [] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    form->ColorBackMouseDown();
+    EXPECT_EQ(form->BackColor.Color, 0u); // cancelled: unchanged
+
+    form->ReverseFBClick();
+    EXPECT_EQ(form->ForeColor.Color, 0u);
+    EXPECT_EQ(form->BackColor.Color, 0x563412u);
 }
