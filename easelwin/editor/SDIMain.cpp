@@ -442,10 +442,9 @@ void TEaselwinForm::SaveSettings()
 void TEaselwinForm::FormClose()
 {
     SaveSettings();
-    if (HasDocument()) {
+    // The display picture belongs to the view and stays with it.
+    if (HasDocument())
         ReleaseDocument();
-        Paint1->Blank();
-    }
 }
 
 void TEaselwinForm::ExitItemClick()
@@ -583,13 +582,13 @@ bool TEaselwinForm::BuildDocument(const QString&, bool isNew, dib::Dib* decoded)
     if (picture.Empty() || picture.Bits() != 24)
         return false;
 
+    // LayDocument makes its buffers before it takes the old document down, so
+    // when memory runs out the previous picture (moved back, same pixel
+    // block) is still the open document.
     dib::Dib previous = std::move(Paint1->Bitmap());
-    const bool hadDocument = HasDocument();
     Paint1->Assign(std::move(picture));
     if (!LayDocument(Paint1->Bitmap())) {
         Paint1->Assign(std::move(previous));
-        if (hadDocument)
-            LayDocument(Paint1->Bitmap());
         return false;
     }
     return AfterLayDocument();
