@@ -457,28 +457,6 @@ void PainterState::CrossColors(const uint8_t* a, uint8_t* b)
 
 // ---------------------------------------------------------------- channel arithmetic
 
-int32_t PainterState::ClampChannel(int32_t v, uint8_t low, uint8_t high)
-{
-    if (low >= high)
-        return 0;
-    if (v > high)
-        return high;
-    if (v < low)
-        return low;
-    return v;
-}
-
-int32_t PainterState::SwapClampChannel(int32_t v, uint8_t low, uint8_t high)
-{
-    if (low >= high)
-        return 0;
-    if (v > high)
-        return low;
-    if (v < low)
-        return high;
-    return v;
-}
-
 int32_t PainterState::WrapChannel(int32_t v, uint8_t low, uint8_t high)
 {
     if (low >= high)
@@ -505,8 +483,9 @@ ColorSpec PainterState::CombineDrawMode(const uint8_t* pixel, uint8_t c0, uint8_
             v = bits <= -8 ? 0 : v >> -bits;
         P[i] = int32_t(v);
     }
-    const int32_t maxP = P[MaxIndex(P)], minP = P[MinIndex(P)];
-    const int32_t maxCi = MaxIndex(C), minCi = MinIndex(C);
+    const bool extremes = mode == 11 || mode >= 20;
+    const int32_t maxP = extremes ? P[MaxIndex(P)] : 0, minP = extremes ? P[MinIndex(P)] : 0;
+    const int32_t maxCi = extremes ? MaxIndex(C) : 0, minCi = extremes ? MinIndex(C) : 0;
     const int32_t maxC = C[maxCi], minC = C[minCi];
     float f = 1.0f;
     auto lo = [&](int i) { return LowColor.Bgr[size_t(i)]; };
@@ -620,10 +599,10 @@ ColorSpec PainterState::CombineDrawMode(const uint8_t* pixel, uint8_t c0, uint8_
         break;
     }
     ColorSpec out;
-    for (int i = 0; i < 3; ++i)
-        out.Bgr[size_t(i)] = uint8_t(P[i]);
+    out.Bgr = {uint8_t(P[0]), uint8_t(P[1]), uint8_t(P[2]), 0};
+    out.Color = uint32_t(out.Bgr[2]) | uint32_t(out.Bgr[1]) << 8 | uint32_t(out.Bgr[0]) << 16;
     out.Factor = f;
-    return SetColourRecordBgr(out);
+    return out;
 }
 
 int32_t PainterState::CombineChannel(uint8_t a, uint8_t b, uint8_t divisor, int32_t mode, int32_t channel) const

@@ -157,8 +157,18 @@ struct PainterState : PixelCursor, BrushTypeSettings, BumpSettings {
     void CrossColors(const uint8_t* a, uint8_t* b);
 
     // Channel arithmetic within the channel's LowColor / HighColor limits.
-    static int32_t ClampChannel(int32_t v, uint8_t low, uint8_t high);
-    static int32_t SwapClampChannel(int32_t v, uint8_t low, uint8_t high);
+    static int32_t ClampChannel(int32_t v, uint8_t low, uint8_t high)
+    {
+        if (low >= high)
+            return 0;
+        return v > high ? high : v < low ? low : v;
+    }
+    static int32_t SwapClampChannel(int32_t v, uint8_t low, uint8_t high)
+    {
+        if (low >= high)
+            return 0;
+        return v > high ? low : v < low ? high : v;
+    }
     static int32_t WrapChannel(int32_t v, uint8_t low, uint8_t high);
     ColorSpec CombineDrawMode(const uint8_t* pixel, uint8_t c0, uint8_t c1, uint8_t c2, int32_t bits, bool complement,
                               int32_t mode);
