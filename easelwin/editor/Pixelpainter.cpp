@@ -197,17 +197,20 @@ void PainterState::BumpTerm(uint8_t mask, int32_t weight)
     if (BumpScale == 0.0f || !MaskBits)
         return;
 
+    // The offsets are unbounded settings: step in 64 bits before clamping.
+    const int64_t bx = int64_t(CurCol) - BumpOffsetX;
+    const int64_t by = int64_t(CurRow) - BumpOffsetY;
     uint8_t* o;
     if (BumpNeighbourMode == 2) {
         o = MostDifferentMaskNeighbour();
     } else {
-        const int32_t x = std::clamp(CurCol - BumpOffsetX, 0, MaxX);
-        const int32_t y = std::clamp(CurRow - BumpOffsetY, 0, MaxY);
+        const int64_t x = std::clamp<int64_t>(bx, 0, MaxX);
+        const int64_t y = std::clamp<int64_t>(by, 0, MaxY);
         o = MaskBits + size_t(y) * size_t(RowStride8) + size_t(x);
     }
     if (TileBits && TileWidth > 0 && TileHeight > 0) {
-        int32_t ty = (CurRow - BumpOffsetY) % TileHeight;
-        int32_t tx = (CurCol - BumpOffsetX) % TileWidth;
+        int64_t ty = by % TileHeight;
+        int64_t tx = bx % TileWidth;
         if (ty < 0)
             ty += TileHeight;
         if (tx < 0)
