@@ -230,7 +230,7 @@ void PainterState::BumpTerm(uint8_t mask, int32_t weight)
     float e = BumpScale * float(d);
     if (BumpRoughness > 0)
         e += float(BumpRoughness - Random.Mod(2 * BumpRoughness));
-    e = std::clamp(e, -255.0f, 255.0f);
+    e = std::isnan(e) ? 0.0f : std::clamp(e, -255.0f, 255.0f);
     BumpAdd = int32_t(e);
     if (b > BumpLimit)
         BumpWeight = 256;
@@ -777,7 +777,7 @@ HsvValue PainterState::RgbToHsv(uint8_t R, uint8_t G, uint8_t B)
 
 ColorSpec PainterState::HsvToRgb(float h, float s, float v)
 {
-    auto byte = [](float x) { return uint8_t(std::clamp(x * 255.0f, 0.0f, 255.0f)); };
+    auto byte = [](float x) { return std::isnan(x) ? uint8_t(0) : uint8_t(std::clamp(x * 255.0f, 0.0f, 255.0f)); };
     float r, g, b;
     if (s == 0.0f && h == -1.0f) {
         r = g = b = v;

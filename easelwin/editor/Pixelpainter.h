@@ -21,6 +21,13 @@ namespace dib {
 class Dib;
 }
 
+// The draw modes' list items: 0..20 make the Draw page's list, and the Shift
+// page's list adds the two bump modes.
+inline constexpr const char* kDrawModeNames[23] = {
+    "Normal", "XOR",      "AND",     "OR",    "ADD",   "SUB",    "cADD",     "cSUB",
+    "Higher", "Lower",    "Mean",    "MinMax", "Random", "Equalize", "Burn", "sADD",
+    "sSUB",   "Multiply", "Modulo",  "A x B", "Intensity", "Bump", "Bump color"};
+
 // One colour as the painters use it.
 struct ColorSpec {
     uint32_t Color = 0;                    // 0x00BBGGRR, red in the low byte
