@@ -137,6 +137,42 @@ TEST(BrushForm, DefaultThenCancelChangesOnlyItsFewFields)
     EXPECT_EQ(b, expected);
 }
 
+TEST(BrushForm, DefaultThenOkRestoresTheDefaults)
+{
+    BrushRig rig;
+    rig.Open();
+    TBrushForm& f = rig.form;
+    f.BrBt[4]->click();
+    f.SizeEdit->setValue(70);
+    f.QpctEdit->setValue(10);
+    f.StepEdit->setValue(9);
+    f.ColorVaryEdit->setValue(12);
+    f.JitterEdit->setValue(4);
+    f.LoopEdit->setValue(3);
+    f.Br_rand->setChecked(true);
+    f.Br_invert->setChecked(true);
+    f.Br_bump->setChecked(true);
+    f.Br_edit2->setValue(3);
+    f.Shift[2]->click();
+    f.FH_combo1->setCurrentIndex(4);
+    f.FH_chk1->setChecked(false);
+    f.BrS_track2->setValue(50);
+    f.BrushOK->click();
+    ASSERT_NE(rig.state.Brush, BrushSpec{});
+
+    rig.Open();
+    f.BrushDef->click();
+    EXPECT_EQ(f.BrushBook->currentIndex(), 0);
+    f.BrushOK->click();
+    EXPECT_EQ(rig.state.Brush.BrushType, 1);
+    BrushSpec expected;
+    // Lines and points of the type used before are not touched by type 1.
+    expected.LineThickness = rig.state.Brush.LineThickness;
+    expected.PointCount = rig.state.Brush.PointCount;
+    EXPECT_EQ(rig.state.Brush, expected);
+    EXPECT_EQ(static_cast<BumpSettings&>(rig.state), BumpSettings{});
+}
+
 TEST(BrushForm, OkWritesTheRecord)
 {
     BrushRig rig;

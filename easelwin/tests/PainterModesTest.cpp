@@ -53,6 +53,7 @@ TEST(PainterModes, CombineDrawModeVariants)
     // A x B of equal vectors is black.
     const uint8_t same[3] = {30, 60, 90};
     EXPECT_EQ(bgr(s.CombineDrawMode(same, 30, 60, 90, 0, false, 19)), (Bgr3{0, 0, 0}));
+    EXPECT_EQ(bgr(s.CrossProductColour(BgrColour({10, 200, 100}), BgrColour({250, 20, 60}))), (Bgr3{0, 0, 255}));
     // Bump modes scale by BumpFactor; 0 leaves the pixel.
     s.BumpFactor = 0.5f;
     s.BackColor = BgrColour({30, 40, 50});
