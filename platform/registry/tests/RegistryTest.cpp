@@ -68,13 +68,10 @@ TEST(Registry, FailedSaveLeavesTheOldFile)
     registry::IniFile ini(dir.path / "a.ini");
     ini.Write("S", "v", "1");
     ASSERT_TRUE(ini.Save());
-    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    // A folder in the way of the temporary file makes the write fail, even for root.
+    fs::create_directory(dir.path / ("a.ini.tmp" + std::to_string(getpid())));
     ini.Write("S", "v", "2");
-    const bool saved = ini.Save();
-    fs::permissions(dir.path, fs::perms::owner_all);
-    if (getuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(ini.Save());
     registry::IniFile back(dir.path / "a.ini");
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Read("S", "v"), "1");
