@@ -222,10 +222,8 @@ void TPictureDocument::ReleaseDocument()
     DisplayDib = WorkDib = LevelDib = MaskDib = TextDib = nullptr;
     DisplayBits = WorkBits = LevelBits = MaskBits = nullptr;
     DisplayBitmap = nullptr;
+    DetachPicture();
     DisplayDibSpec = WorkDibSpec = LevelDibSpec = MaskDibSpec = TextDibSpec = TDibSpec{};
-    ImageWidth = ImageHeight = 0;
-    MaxX = MaxY = -1;
-    RowPad24 = RowStride24 = RowPad8 = RowStride8 = 0;
     ResetContourState();
     SetChangedEmpty();
 }

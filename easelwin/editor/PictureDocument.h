@@ -1,12 +1,15 @@
 // The one open picture of the editor: the display picture, its work copy, the
 // stroke mask and the applied-level map, all of one size, with the
 // image-processing headers and drawing contexts laid over their memory.
-// Plain C++: the main form derives from it and adds the view around it.
+// Plain C++: the main form derives from it and adds the view around it. The
+// buffer fields the painters read (DisplayBits, RowStride24, ...) live in
+// PainterState, which the document fills.
 #pragma once
 
 #include "Dib.h"
 #include "Ipl.h"
 #include "Mgl.h"
+#include "Pixelpainter.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +27,7 @@ struct TDibSpec {
 // Background choices of the new-picture dialog.
 enum class NewBackground { White = 0, Black = 1, Foreground = 2, Background = 3 };
 
-class TPictureDocument {
+class TPictureDocument : public PainterState {
 public:
     TPictureDocument();
     virtual ~TPictureDocument();
@@ -82,16 +85,6 @@ public:
 
     TDibSpec DisplayDibSpec, WorkDibSpec, TextDibSpec, LevelDibSpec, MaskDibSpec;
 
-    uint8_t* DisplayBits = nullptr;
-    uint8_t* WorkBits = nullptr;
-    uint8_t* LevelBits = nullptr;
-    uint8_t* MaskBits = nullptr;
-
-    int32_t ImageWidth = 0, ImageHeight = 0;
-    int32_t RowPad24 = 0, RowStride24 = 0;
-    int32_t MaxX = -1, MaxY = -1;
-    int32_t RowPad8 = 0, RowStride8 = 0;
-
     dib::RGBQuad GrayPalette[256];
 
     // Headers over the four buffers' memory (they own no pixels).
@@ -106,10 +99,6 @@ public:
     bool ContourHit = false;
     uint8_t ContourThreshold = 255;
     uint8_t ContourMax = 255;
-
-    // Rows and columns painted since the masks were last cleared; empty is
-    // (ImageHeight, 0, ImageWidth, 0).
-    int32_t ChangedRowFrom = 0, ChangedRowTo = 0, ChangedColFrom = 0, ChangedColTo = 0;
 
 private:
     void TakeDownViews();

@@ -2,7 +2,7 @@
 
 #include "ImageView.h"
 #include "KeyState.h"
-#include "Rtlrandom.h"
+#include "Random31.h"
 #include "Ruler.h"
 #include "WngForm1.h"
 
@@ -115,6 +115,9 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings("Sof
     row->addWidget(PanelTool);
     row->addWidget(PanelPaint, 1);
     setCentralWidget(central);
+
+    // Whole-picture passes of the painters report through the progress routine.
+    PainterState::Progress = [this](int done, int total) { return Progress(done, total); };
 
     TitleBase.clear();
     FileName.clear();
@@ -394,21 +397,19 @@ void TEaselwinForm::FormActivate()
     if (Activated)
         return;
     TitleBase = QString(kTitle) + " ";
-    Capacity = 0x400000;
-    CapacityShift = 22;
     ZoomPercent = 100.0;
     ActionKind = 8;
     DragMode = 0;
     QuadShown = false;
     setWindowTitle(TitleBase);
     PictureLoaded = false;
-    SetColourRecord(ForeColor, 0xFFFFFF);
-    SetColourRecord(BackColor, 0);
-    SetColourRecord(DivColor, 0xFFFFFF);
-    SetColourRecord(LowColor, 0);
-    SetColourRecord(HighColor, 0xFFFFFF);
+    SetColour(ForeColor, 0xFFFFFF);
+    SetColour(BackColor, 0);
+    SetColour(DivColor, 0xFFFFFF);
+    SetColour(LowColor, 0);
+    SetColour(HighColor, 0xFFFFFF);
     ShowColourShapes();
-    rtl::Randomize(uint64_t(std::time(nullptr)));
+    RuntimeRandom().Seed(uint64_t(std::time(nullptr)));
     LoadSettings();
     WarpPoints[6] = {0, 1}; // WarpMethod perspective, WarpConstraint free points
     BumpFactor = 1.0f;
@@ -777,9 +778,9 @@ void TEaselwinForm::EndPan(Qt::MouseButton button, int X, int Y)
             const uint8_t* p = DisplayBitmap->Row(MaxY - y) + size_t(x) * 3;
             const uint32_t colour = uint32_t(p[2]) | (uint32_t(p[1]) << 8) | (uint32_t(p[0]) << 16);
             if (button == Qt::LeftButton)
-                SetColourRecord(ForeColor, colour);
+                SetColour(ForeColor, colour);
             else if (button == Qt::RightButton)
-                SetColourRecord(BackColor, colour);
+                SetColour(BackColor, colour);
             ShowColourShapes();
         }
     }
@@ -790,23 +791,18 @@ void TEaselwinForm::PickColour(const dib::Dib& image, int x, int y)
 {
     if (x >= 0 && x <= MaxX && y >= 0 && y <= MaxY && x < image.Width() && y < image.Height() && image.Bits() == 24) {
         const uint8_t* p = image.Row(y) + size_t(x) * 3;
-        PaintColor.Pixel = (PaintColor.Pixel & 0xFF000000u) | uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-        SetColourRecordBgr(PaintColor, PaintColor.Pixel);
+        PaintColor.Bgr[0] = p[0];
+        PaintColor.Bgr[1] = p[1];
+        PaintColor.Bgr[2] = p[2];
+        PaintColor = SetColourRecordBgr(PaintColor);
     }
     PaintColor.Factor = 1.0f;
 }
 
-void TEaselwinForm::SetColourRecord(ColorSpec& spec, uint32_t colour)
+void TEaselwinForm::SetColour(ColorSpec& spec, uint32_t colour)
 {
     spec.Color = colour & 0xFFFFFF;
-    const uint32_t swapped = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-    spec.Pixel = (spec.Pixel & 0xFF000000u) | swapped;
-}
-
-void TEaselwinForm::SetColourRecordBgr(ColorSpec& spec, uint32_t pixel)
-{
-    const uint32_t colour = ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF);
-    SetColourRecord(spec, colour);
+    spec = SetColourRecord(spec);
 }
 
 void TEaselwinForm::ShowColourShapes()
@@ -828,7 +824,7 @@ void TEaselwinForm::ColorShapeClicked(QFrame* shape, ColorSpec& spec)
                                                  QColorDialog::DontUseNativeDialog);
     if (!chosen.isValid())
         return;
-    SetColourRecord(spec, ToTColor(chosen));
+    SetColour(spec, ToTColor(chosen));
     PaintShape(shape, spec.Color);
 }
 

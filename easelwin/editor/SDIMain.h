@@ -25,12 +25,6 @@ class TRuler;
 class TEaselwinForm : public QMainWindow, public TPictureDocument {
     Q_OBJECT
 public:
-    // A colour as the painters use it.
-    struct ColorSpec {
-        uint32_t Color = 0;  // 0x00BBGGRR
-        uint32_t Pixel = 0;  // the word a pixel's B, G, R bytes read as: 0x..RRGGBB
-        float Factor = 1.0f;
-    };
     struct WarpPoint {
         int32_t x = 0, y = 0;
     };
@@ -66,6 +60,7 @@ public:
     void RefreshView();
 
     // --- progress, status bar and view ---
+    // Hides PainterState::Progress, which the constructor points here.
     bool Progress(int done, int total);
     static int StrToIntDef(const QString& text, int def);
     static double StrToFloatDef(const QString& text, double def);
@@ -75,8 +70,8 @@ public:
     void PanView(int x, int y);
     void EndPan(Qt::MouseButton button, int X, int Y);
     void PickColour(const dib::Dib& image, int x, int y);
-    void SetColourRecord(ColorSpec& spec, uint32_t colour);
-    void SetColourRecordBgr(ColorSpec& spec, uint32_t pixel);
+    // Sets a colour record from a TColor (0x00BBGGRR).
+    static void SetColour(ColorSpec& spec, uint32_t colour);
     void ShowColourShapes();
 
     // --- components ---
@@ -118,13 +113,9 @@ public:
     int32_t ActionKind = 8;
     int32_t DragMode = 0;
     int32_t CompositeType = 5;
-    int32_t Capacity = 0x400000;
-    int32_t CapacityShift = 22;
     bool Activated = false;
     bool QuadShown = false;
     bool PictureLoaded = false;
-    float BumpFactor = 1.0f;
-    ColorSpec PaintColor, ForeColor, BackColor, DivColor, LowColor, HighColor;
     NewImageSpec NewImage;
     PictureReader ImageReader;
     PictureWriter ImageWriter;

@@ -21,8 +21,6 @@ TEST_F(FormTest, StartsWithABlankPictureAndItsTexts)
     EXPECT_EQ(form->ImageHeight, 400);
     EXPECT_EQ(form->DisplayBits[0], 0xFF); // white
     EXPECT_EQ(form->DisplayBitmap, &form->Paint1->Bitmap());
-    EXPECT_EQ(form->Capacity, 0x400000);
-    EXPECT_EQ(form->CapacityShift, 22);
     EXPECT_EQ(form->ActionKind, 8);
     EXPECT_EQ(form->CompositeType, 5);
     EXPECT_EQ(form->ZoomPercent, 100.0);
@@ -63,8 +61,8 @@ TEST_F(FormTest, SecondActivationChangesNothing)
 
 TEST_F(FormTest, NewPictureUsesTheChosenBackground)
 {
-    form->SetColourRecord(form->ForeColor, 0x112233); // TColor: red 0x33, blue 0x11
-    form->SetColourRecord(form->BackColor, 0x445566);
+    TEaselwinForm::SetColour(form->ForeColor, 0x112233); // TColor: red 0x33, blue 0x11
+    TEaselwinForm::SetColour(form->BackColor, 0x445566);
     struct Case {
         int index;
         uint8_t b, g, r;
@@ -226,7 +224,8 @@ TEST_F(FormTest, ColourChoosersAndSwap)
     });
     form->ColorForgMouseDown();
     EXPECT_EQ(form->ForeColor.Color, 0x563412u); // 0x00BBGGRR
-    EXPECT_EQ(form->ForeColor.Pixel & 0xFFFFFF, 0x123456u);
+    EXPECT_EQ(form->ForeColor.Bgr[0], 0x56);
+    EXPECT_EQ(form->ForeColor.Bgr[2], 0x12);
 
     QTimer::singleShot(20, [] {
         if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget()))

@@ -2,7 +2,7 @@
 // the picture view's mapping and drawing, and the random generator.
 #include "FormFixture.h"
 #include "ImageView.h"
-#include "Rtlrandom.h"
+#include "Random31.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -123,14 +123,15 @@ TEST_F(FormTest, CtrlClickPicksFromThePictureAndCtrlDragPans)
     form->Paint1MouseUp(Qt::LeftButton, Qt::ControlModifier, X, Y);
     EXPECT_EQ(form->DragMode, 0);
     EXPECT_EQ(form->ForeColor.Color, 0x302010u);
-    EXPECT_EQ(form->ForeColor.Pixel & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(form->ForeColor.Bgr[0], 0x30);
+    EXPECT_EQ(form->ForeColor.Bgr[2], 0x10);
 
     form->Paint1MouseDown(Qt::RightButton, Qt::ControlModifier, X, Y);
     form->Paint1MouseUp(Qt::RightButton, Qt::ControlModifier, X, Y);
     EXPECT_EQ(form->BackColor.Color, 0x302010u);
 
     // A drag one pixel away pans instead of picking.
-    form->SetColourRecord(form->ForeColor, 0xFFFFFF);
+    TEaselwinForm::SetColour(form->ForeColor, 0xFFFFFF);
     form->Paint1->SetViewXY(200, 200);
     const int vx = form->Paint1->ViewX();
     form->Paint1MouseDown(Qt::LeftButton, Qt::ControlModifier, X, Y);
@@ -149,10 +150,10 @@ TEST_F(FormTest, PickColourReadsAnImage)
     p[0] = 1;
     p[1] = 2;
     p[2] = 3;
-    form->PaintColor.Pixel = 0xAB000000;
+    form->PaintColor.Bgr[3] = 0xAB;
     form->PaintColor.Factor = 0.5f;
     form->PickColour(image, 5, 6);
-    EXPECT_EQ(form->PaintColor.Pixel, 0xAB030201u);
+    EXPECT_EQ(form->PaintColor.Bgr, (std::array<uint8_t, 4>{1, 2, 3, 0xAB}));
     EXPECT_EQ(form->PaintColor.Color, 0x010203u);
     EXPECT_EQ(form->PaintColor.Factor, 1.0f);
 
@@ -299,28 +300,23 @@ TEST_F(ViewTest, RubberBandIsDrawnOverThePictureOnly)
     EXPECT_EQ(shot.pixelColor(50, 10).blue(), 50);
 }
 
-TEST(Random, SeededRunsRepeatAndStayInRange)
+TEST_F(FormTest, StartUpSeedsTheOneGenerator)
 {
-    rtl::Randomize(1234);
-    std::vector<int32_t> first;
-    for (int i = 0; i < 100; ++i)
-        first.push_back(rtl::Random31());
-    rtl::Randomize(1234);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(rtl::Random31(), first[i]);
-    rtl::Randomize(1235);
-    EXPECT_NE(rtl::Random31(), first[0]);
+    // Every random term of the editor draws from the generator start-up seeds.
+    EXPECT_EQ(form->Random.state, &RuntimeRandom());
+    RuntimeRandom().Seed(1234);
+    std::vector<uint32_t> first;
+    for (int i = 0; i < 50; ++i)
+        first.push_back(form->Random.Next());
+    RuntimeRandom().Seed(1234);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(form->Random.Next(), first[i]);
 
-    // 31-bit values; r mod n covers every remainder; mod 0 is 0.
-    std::set<int32_t> seen;
-    bool highBit = false;
-    for (int i = 0; i < 20000; ++i) {
-        const int32_t r = rtl::Random31();
-        ASSERT_GE(r, 0);
-        highBit |= (r & 0x40000000) != 0;
-        seen.insert(rtl::RandomMod(7));
-        ASSERT_EQ(rtl::RandomMod(0), 0);
+    std::set<int> seen;
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_LT(form->Random.Next(), 0x80000000u);
+        seen.insert(form->Random.Mod(7));
     }
-    EXPECT_TRUE(highBit);
-    EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(form->Random.Mod(0), 0);
 }
