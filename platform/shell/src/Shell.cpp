@@ -85,6 +85,11 @@ void TrayIcon::SetToolTip(const QString& tip)
     icon_->setToolTip(tip);
 }
 
+void TrayIcon::SetMenu(QMenu* menu)
+{
+    icon_->setContextMenu(menu);
+}
+
 bool TrayIcon::Show()
 {
     if (!Available())

@@ -48,6 +48,8 @@ public:
 
     void SetIcon(const QIcon& icon);
     void SetToolTip(const QString& tip);
+    // The menu the context button opens; owned by the caller.
+    void SetMenu(QMenu* menu);
     // Shows the icon when a tray exists; answers whether it is shown.
     bool Show();
     void Hide();
