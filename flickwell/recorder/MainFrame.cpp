@@ -385,6 +385,12 @@ void CMainFrame::CreateTray()
         tray_->Show();
 }
 
+QAction* CMainFrame::Action(int id) const
+{
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
 // ---- seams ----
 
 void CMainFrame::SetTakeControl(std::unique_ptr<ITakeControl> take)
