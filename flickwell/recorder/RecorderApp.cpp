@@ -7,6 +7,7 @@
 #include "MessageBoxes.h"
 #include "ProductInfo.h"
 #include "RecorderSettings.h"
+#include "ScreenHotKeys.h"
 #include "Registry.h"
 
 #include <QApplication>
@@ -138,6 +139,8 @@ int CRecorderApp::Run(QApplication& app, int argc, char** argv)
 
     frame_ = std::make_unique<CMainFrame>(key, moduleFolder.toStdString() + "/", switches.hidden);
     CMainFrame* frame = frame_.get();
+    hotKeys_ = MakeScreenHotKeys(frame);
+    frame->SetHotKeys(hotKeys_.get());
     server.SetMessageHandler([frame](uint32_t msg, int64_t, int64_t) { return frame->OnRemoteMessage(msg); });
     server.SetActivateHandler([frame] { frame->ActivateFromOutside(); });
     QApplication::setQuitOnLastWindowClosed(false);
@@ -163,6 +166,8 @@ int CRecorderApp::Run(QApplication& app, int argc, char** argv)
                                   Qt::QueuedConnection);
 
     const int code = app.exec();
+    frame->SetHotKeys(nullptr);
+    hotKeys_.reset();
     frame_.reset();
     return code != 0 ? code : forwardedResult_;
 }

@@ -16,6 +16,7 @@ class Key;
 namespace flickwell {
 
 class CMainFrame;
+class IHotKeys;
 
 struct CommandSwitches {
     bool hidden = false;       // /H
@@ -58,6 +59,7 @@ public:
 private:
     int forwardedResult_ = 0;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<IHotKeys> hotKeys_; // released before the frame goes
 };
 
 } // namespace flickwell
