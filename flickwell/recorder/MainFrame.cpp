@@ -681,19 +681,18 @@ void CMainFrame::Relayout()
     width = std::max(width, 260);
     PackToolBars(width);
 
-    int rows = 1, row = width, rowHeight = bars_[kMainBar]->sizeHint().height(), height = rowHeight;
+    int row = width, height = bars_[kMainBar]->sizeHint().height();
     for (Bar b : kEffectBarOrder) {
         if (!barShown_[b])
             continue;
         const QSize hint = bars_[b]->sizeHint();
         if (row + hint.width() > width) {
-            ++rows;
             row = 0;
             height += hint.height();
         }
         row += hint.width();
     }
-    if (menuBar()->isVisible() || !menuBar()->isHidden())
+    if (!menuBar()->isHidden())
         height += menuBar()->sizeHint().height();
     height += StatusAreaHeight();
     statusArea_->setFixedHeight(StatusAreaHeight());
