@@ -2,6 +2,8 @@
 
 #include "Utils.h"
 
+#include <strings.h>
+
 std::string DefaultMainDir()
 {
     std::string base;
@@ -34,6 +36,7 @@ void AppSettings::Load(const IniStore& ini, const std::string& defaultMain)
     state = ini.ReadInt("WINDOW", "MW_STATE", 1);
     RepairWindow();
     tipCount = ini.ReadInt("TIP", "COUNT", 0);
+    showTips = ini.ReadInt("TIP", "STARTUP", 1) != 0;
 }
 
 void AppSettings::RepairWindow()
@@ -66,4 +69,17 @@ void AppSettings::Save(IniStore& ini) const
     ini.WriteInt("WINDOW", "MW_TOP", top);
     ini.WriteInt("WINDOW", "MW_BOTTOM", bottom);
     ini.WriteInt("WINDOW", "MW_STATE", state);
+}
+
+void AddToRecentFiles(std::array<std::string, 4>& r, const std::string& path)
+{
+    if (path.empty() || path.size() > 255)
+        return;
+    for (const std::string& entry : r)
+        if (strcasecmp(entry.c_str(), path.c_str()) == 0)
+            return;
+    r[3] = r[2];
+    r[2] = r[1];
+    r[1] = r[0];
+    r[0] = path;
 }

@@ -20,13 +20,17 @@ struct AppSettings {
     int left = 20, right = 600, top = 30, bottom = 400;
     int state = 1;
     int tipCount = 0;
-    bool showTips = false; // written as TIP STARTUP, never read back
+    bool showTips = true; // TIP STARTUP, read back so that the choice lasts
 
     // `defaultMain` stands where the file has no main folder.
     void Load(const IniStore& ini, const std::string& defaultMain);
     void RepairWindow();
     void Save(IniStore& ini) const;
 };
+
+// Puts `path` first in the recent files unless it is empty, longer than 255
+// characters or already among them (case ignored; its place stays).
+void AddToRecentFiles(std::array<std::string, 4>& recent, const std::string& path);
 
 // The folder a too-short main folder is replaced with.
 std::string DefaultMainDir();

@@ -56,3 +56,17 @@ TEST(Settings, DefaultsChecksAndWritingOrder)
     EXPECT_EQ(fresh.Read("TIP", "STARTUP"), "1");
     EXPECT_EQ(fresh.Sections(), (std::vector<std::string>{"DIRECTORIES", "GENERAL", "LASTFILES", "TIP", "WINDOW"}));
 }
+
+TEST(Settings, RecentFiles)
+{
+    std::array<std::string, 4> r;
+    for (const char* p : {"/a.png", "/b.png", "/c.png", "/d.png"})
+        AddToRecentFiles(r, p);
+    EXPECT_EQ(r, (std::array<std::string, 4>{"/d.png", "/c.png", "/b.png", "/a.png"}));
+    AddToRecentFiles(r, "/B.PNG"); // already there: the list stays
+    AddToRecentFiles(r, "");
+    AddToRecentFiles(r, "/" + std::string(255, 'x'));
+    EXPECT_EQ(r, (std::array<std::string, 4>{"/d.png", "/c.png", "/b.png", "/a.png"}));
+    AddToRecentFiles(r, "/e.png"); // a fifth drops the oldest
+    EXPECT_EQ(r, (std::array<std::string, 4>{"/e.png", "/d.png", "/c.png", "/b.png"}));
+}
