@@ -231,18 +231,7 @@ void CZaprinApp::OpenLog()
     // still show their boxes and keep pending errors.
     if (m_cacheDir.empty())
         return;
-    const std::string log = m_cacheDir + "/MutLog.Txt";
-    if (FileExists(log)) {
-        const std::string old = m_cacheDir + "/MutLogOld.Txt";
-        std::error_code ec;
-        if (FileExists(old) && !fs::remove(old, ec))
-            LastErrorBox(kProgramCaption, "Could not remove <%s>", old.c_str());
-        fs::rename(log, old, ec);
-        if (ec)
-            LastErrorBox(kProgramCaption, "Could not rename\n(%s,%s)", log.c_str(), old.c_str());
-        if (FileExists(log))
-            AlertBox("File still exists:\n%s", log.c_str());
-    }
+    const std::string log = RotateLogFiles(m_cacheDir);
     TheLog().SetToFile(log.c_str());
     TheLog().Log(2, "Starting %s\n", GetVersionText().c_str());
 }

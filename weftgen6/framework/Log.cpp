@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -141,4 +142,26 @@ void LogLastError(CLogger& logger, const char* title, const char* format, ...)
     const std::string text = FormatTextV(format, args);
     va_end(args);
     logger.Log(2, "%s %s \n    Errnum=%d, Error=%s\n", title ? title : "", text.c_str(), err, std::strerror(err));
+}
+
+std::string RotateLogFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const std::string log = folder + "/MutLog.Txt";
+    if (!FileExists(log))
+        return log;
+    const std::string old = folder + "/MutLogOld.Txt";
+    std::error_code ec;
+    if (FileExists(old) && !fs::remove(old, ec)) {
+        errno = ec.value();
+        LastErrorBox(kProgramCaption, "Could not remove <%s>", old.c_str());
+    }
+    fs::rename(log, old, ec);
+    if (ec) {
+        errno = ec.value();
+        LastErrorBox(kProgramCaption, "Could not rename\n(%s,%s)", log.c_str(), old.c_str());
+    }
+    if (FileExists(log))
+        AlertBox("File still exists:\n%s", log.c_str());
+    return log;
 }

@@ -32,5 +32,10 @@ private:
 
 CLogger& TheLog();
 
+// Keeps the previous run's log: "<folder>/MutLog.Txt" becomes
+// "<folder>/MutLogOld.Txt" (replacing an older one). Returns the path of
+// the new log. Failures are shown and the start goes on.
+std::string RotateLogFiles(const std::string& folder);
+
 // Logs at level 2: the title, the text, errno and its system text.
 void LogLastError(CLogger& logger, const char* title, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -113,3 +113,16 @@ TEST(Log, EntriesFromTwoThreadsStayWhole)
     }
     EXPECT_EQ(count, 400);
 }
+
+TEST(Log, PreviousLogIsKeptAsOld)
+{
+    TempDir dir;
+    RecordedBoxes rec;
+    EXPECT_EQ(RotateLogFiles(dir.path.string()), dir / "MutLog.Txt"); // nothing to keep yet
+    std::ofstream(dir / "MutLog.Txt") << "run 2";
+    std::ofstream(dir / "MutLogOld.Txt") << "run 1";
+    EXPECT_EQ(RotateLogFiles(dir.path.string()), dir / "MutLog.Txt");
+    EXPECT_FALSE(FileExists(dir / "MutLog.Txt"));
+    EXPECT_EQ(Read(dir / "MutLogOld.Txt"), "run 2");
+    EXPECT_TRUE(rec.boxes.empty());
+}
