@@ -47,8 +47,15 @@ std::string GetCacheDir()
     return g_app ? g_app->GetTempDir() : std::string();
 }
 
+static void LoadResources()
+{
+    // The pictures and help pages sit in this static library.
+    Q_INIT_RESOURCE(weftgen6);
+}
+
 CZaprinApp::CZaprinApp()
 {
+    LoadResources();
     g_app = this;
     InitDefaults();
 }

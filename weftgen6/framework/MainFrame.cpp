@@ -112,7 +112,14 @@ CMainFrame::CMainFrame()
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The children go while this frame is still whole: the area's signals
+    // would otherwise reach a half-destroyed frame.
+    m_idle->stop();
+    disconnect(m_mdi, nullptr, this, nullptr);
+    qDeleteAll(m_mdi->subWindowList());
+}
 
 QAction* CMainFrame::Action(int id) const
 {
