@@ -197,6 +197,7 @@ void CZaprinApp::SetWindowPlacementInfo(int left, int top, int right, int bottom
 
 void CZaprinApp::CheckFolders()
 {
+    m_foldersChecked = true; // from here on the exit saves and cleans up
     std::error_code ec;
     std::string& main = m_settings.mainDir;
     if (!IsDirectory(main)) {
@@ -224,7 +225,6 @@ void CZaprinApp::CheckFolders()
             main = proposed;
         }
     }
-    m_foldersChecked = true;
     m_cacheDir = main + "/MutaTemp";
     if (!IsDirectory(m_cacheDir) && !fs::create_directories(m_cacheDir, ec)) {
         WalertBox(MB_ICONEXCLAMATION, "Could not create temporary\ndirectory <%s>.", m_cacheDir.c_str());

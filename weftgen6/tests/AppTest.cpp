@@ -1,3 +1,4 @@
+#include "BmpDialog.h"
 #include "MainFrame.h"
 #include "MutChildWnd.h"
 #include "MutagFilterDoc.h"
@@ -186,4 +187,31 @@ TEST(App, ViewZoomsWithinItsSteps)
     EXPECT_FALSE(view->CanZoom());
     view->OnZoomIn();
     EXPECT_EQ(view->Zoom(), 100);
+}
+
+TEST(App, ProgressBarAndRunningStatusText)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CMainFrame* frame = s.app.MainFrame();
+    EXPECT_EQ(frame->StatusPaneText(), QStringLiteral("Welcome..."));
+    frame->SetStatusText("abcdef");
+    frame->SetProgress(10);
+    EXPECT_TRUE(frame->HasProgressBar());
+    EXPECT_EQ(frame->StatusPaneText(), QStringLiteral("abcdef"));
+    frame->SetProgress(20);
+    EXPECT_EQ(frame->StatusPaneText(), QStringLiteral("bcdefa"));
+    frame->SetProgress(101);
+    EXPECT_FALSE(frame->HasProgressBar());
+    EXPECT_EQ(frame->StatusPaneText(), QStringLiteral("abcdef"));
+}
+
+TEST(App, OpenDialogPreviewTexts)
+{
+    EXPECT_EQ(CBmpDialog::ColoursText(1), QStringLiteral("Colors: 2 (monocromatic)"));
+    EXPECT_EQ(CBmpDialog::ColoursText(24), QStringLiteral("Colors: 16 millions"));
+    EXPECT_EQ(CBmpDialog::ColoursText(32), QString());
+    // A square picture fills the area's height; a wide one its width, centred down.
+    EXPECT_EQ(CBmpDialog::PreviewRect(QSize(160, 120), 50, 50), QRect(20, 0, 120, 120));
+    EXPECT_EQ(CBmpDialog::PreviewRect(QSize(160, 160), 200, 100), QRect(0, 40, 160, 80));
 }
