@@ -8,7 +8,9 @@
 #include "Utils.h"
 #include "ZaprinApp.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -110,12 +112,14 @@ CMainFrame::CMainFrame()
     connect(m_idle, &QTimer::timeout, this, &CMainFrame::OnIdleTick);
     m_idle->start();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame()
 {
     // The children go while this frame is still whole: the area's signals
     // would otherwise reach a half-destroyed frame.
+    qApp->removeEventFilter(this);
     m_idle->stop();
     disconnect(m_mdi, nullptr, this, nullptr);
     qDeleteAll(m_mdi->subWindowList());
@@ -409,6 +413,25 @@ void CMainFrame::ShowTipAtStartup()
         CTipDlg tip(this);
         tip.exec();
     }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Shortcuts that carry the keypad flag are not matched by Qt's shortcut
+    // map on X11, so keypad plus and minus are caught here.
+    if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool keypad = key->modifiers() & Qt::KeypadModifier;
+        const int id = key->key() == Qt::Key_Plus ? ID_ZOOM_IN : key->key() == Qt::Key_Minus ? ID_ZOOM_OUT : 0;
+        if (keypad && id) {
+            if (QAction* a = Action(id)) {
+                UpdateCommandUI();
+                a->trigger();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
