@@ -201,7 +201,11 @@ WaveFormat MediaReader::Audio() const
 int64_t MediaReader::AudioLength() const
 {
     const AVStream* st = impl_->AudioStream();
-    if (!st || st->duration == AV_NOPTS_VALUE || st->codecpar->block_align <= 0)
+    if (!st)
+        return 0;
+    if (st->nb_frames > 0) // AVI: the stream header's length, in blocks
+        return st->nb_frames;
+    if (st->duration == AV_NOPTS_VALUE || st->codecpar->block_align <= 0 || st->codecpar->bit_rate <= 0)
         return 0;
     const int64_t bytesPerSec = st->codecpar->bit_rate / 8;
     // duration in seconds × bytes a second / bytes a block

@@ -60,10 +60,18 @@ struct AviWriter::Impl {
         video = audio = nullptr;
     }
 
+    // A failure of the file itself: later writes and Close fail too.
     bool Fail(std::string text)
     {
         error = std::move(text);
         failed = true;
+        return false;
+    }
+
+    // A call that is refused; the file stays as good as it was.
+    bool Refuse(std::string text)
+    {
+        error = std::move(text);
         return false;
     }
 
@@ -91,7 +99,7 @@ struct AviWriter::Impl {
         if (!WriteHeader())
             return false;
         if (size > size_t(INT32_MAX))
-            return Fail("A sample is too large");
+            return Refuse("A sample is too large");
         av_packet_unref(packet.get());
         if (av_new_packet(packet.get(), int(size)) < 0)
             return Fail("Out of memory");
@@ -142,11 +150,13 @@ bool AviWriter::AddVideo(const VideoStreamFormat& format, int rate, int scale)
 {
     Impl& m = *impl_;
     if (!m.fmt || m.headerDone || m.video)
-        return m.Fail("The video stream cannot be added now");
+        return m.Refuse("The video stream cannot be added now");
     if (rate <= 0 || scale <= 0)
-        return m.Fail("The frame rate must be above 0");
+        return m.Refuse("The frame rate must be above 0");
     if (format.width <= 0 || format.height <= 0)
-        return m.Fail("The frame size must be above 0");
+        return m.Refuse("The frame size must be above 0");
+    if (format.codecId == 0 && format.bits != 24 && format.bits != 32)
+        return m.Refuse("Uncompressed frames must be 24 or 32 bits");
     AVStream* st = avformat_new_stream(m.fmt, nullptr);
     if (!st)
         return m.Fail("Out of memory");
@@ -155,8 +165,6 @@ bool AviWriter::AddVideo(const VideoStreamFormat& format, int rate, int scale)
     par->width = format.width;
     par->height = format.height;
     if (format.codecId == 0) {
-        if (format.bits != 24 && format.bits != 32)
-            return m.Fail("Uncompressed frames must be 24 or 32 bits");
         par->codec_id = AV_CODEC_ID_RAWVIDEO;
         par->codec_tag = 0; // BI_RGB
         par->bits_per_coded_sample = format.bits;
@@ -185,12 +193,12 @@ bool AviWriter::AddAudio(const WaveFormat& format)
 {
     Impl& m = *impl_;
     if (!m.fmt || m.headerDone || m.audio)
-        return m.Fail("The audio stream cannot be added now");
+        return m.Refuse("The audio stream cannot be added now");
     if (format.channels == 0 || format.samplesPerSec == 0 || format.blockAlign == 0 || format.avgBytesPerSec == 0)
-        return m.Fail("The audio format is not valid");
+        return m.Refuse("The audio format is not valid");
     const AVCodecID id = AudioCodecOf(format);
     if (id == AV_CODEC_ID_NONE)
-        return m.Fail("The audio format " + std::to_string(format.formatTag) + " cannot be written");
+        return m.Refuse("The audio format " + std::to_string(format.formatTag) + " cannot be written");
     AVStream* st = avformat_new_stream(m.fmt, nullptr);
     if (!st)
         return m.Fail("Out of memory");
@@ -223,9 +231,9 @@ bool AviWriter::WriteVideo(int64_t index, const uint8_t* data, size_t size, bool
 {
     Impl& m = *impl_;
     if (!m.video)
-        return m.Fail("The file has no video stream");
+        return m.Refuse("The file has no video stream");
     if (index <= m.lastVideoIndex)
-        return m.Fail("Frames must be written in order");
+        return m.Refuse("Frames must be written in order");
     if (!m.Write(m.video, index, data, size, keyFrame, m.videoUnit))
         return false;
     m.lastVideoIndex = index;
@@ -236,11 +244,11 @@ bool AviWriter::WriteAudio(const uint8_t* data, size_t size)
 {
     Impl& m = *impl_;
     if (!m.audio)
-        return m.Fail("The file has no audio stream");
+        return m.Refuse("The file has no audio stream");
     if (size == 0)
         return true;
     if (size % size_t(m.audioBlockAlign) != 0)
-        return m.Fail("Sound must be written in whole blocks");
+        return m.Refuse("Sound must be written in whole blocks");
     if (!m.Write(m.audio, m.nextAudioBlock, data, size, true, m.audioUnit))
         return false;
     m.nextAudioBlock += int64_t(size / size_t(m.audioBlockAlign));
