@@ -215,6 +215,7 @@ int64_t MediaReader::AudioLength() const
 bool MediaReader::NextVideo(Sample& out)
 {
     Impl& m = *impl_;
+    out = Sample{};
     if (m.videoIndex < 0)
         return false;
     while (m.videoQueue.empty())
@@ -228,6 +229,7 @@ bool MediaReader::NextVideo(Sample& out)
 bool MediaReader::NextAudio(std::vector<uint8_t>& out)
 {
     Impl& m = *impl_;
+    out.clear();
     if (m.audioIndex < 0)
         return false;
     while (m.audioQueue.empty())

@@ -38,10 +38,11 @@ public:
     int64_t AudioLength() const;
 
     // The next video sample in file order with its frame index (indices left
-    // out are empty frames). False at the end or on a read error (Error()
-    // then says which).
+    // out are empty frames). False, with `out` emptied, at the end or on a
+    // read error (Error() then says which).
     bool NextVideo(Sample& out);
-    // The next piece of sound (whole blocks). False at the end or on error.
+    // The next piece of sound (whole blocks). False, with `out` emptied, at
+    // the end or on error.
     bool NextAudio(std::vector<uint8_t>& out);
 
     struct Impl;
