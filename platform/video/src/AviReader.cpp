@@ -40,9 +40,13 @@ struct MediaReader::Impl {
     AVStream* VideoStream() const { return videoIndex >= 0 ? fmt->streams[videoIndex] : nullptr; }
     AVStream* AudioStream() const { return audioIndex >= 0 ? fmt->streams[audioIndex] : nullptr; }
 
-    // Reads one packet into the queue of its stream; false at the end.
-    bool ReadOne()
+    // Reads one packet. A packet of the stream the caller waits for goes
+    // straight into its buffer (reusing its memory: frames of an
+    // uncompressed movie are megabytes each); others wait in their queue.
+    // False at the end.
+    bool ReadOne(Sample* videoOut, std::vector<uint8_t>* audioOut, bool& delivered)
     {
+        delivered = false;
         if (ended || !fmt)
             return false;
         const int rc = av_read_frame(fmt, packet.get());
@@ -59,7 +63,8 @@ struct MediaReader::Impl {
             return false;
         }
         if (packet->stream_index == videoIndex) {
-            Sample s;
+            Sample queued;
+            Sample& s = videoOut ? *videoOut : queued;
             const AVStream* st = VideoStream();
             const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             s.index = ts == AV_NOPTS_VALUE
@@ -67,9 +72,17 @@ struct MediaReader::Impl {
                           : av_rescale_q(ts, st->time_base, AVRational{st->avg_frame_rate.den, st->avg_frame_rate.num});
             s.keyFrame = packet->flags & AV_PKT_FLAG_KEY;
             s.data.assign(packet->data, packet->data + packet->size);
-            videoQueue.push_back(std::move(s));
+            if (videoOut)
+                delivered = true;
+            else
+                videoQueue.push_back(std::move(queued));
         } else if (packet->stream_index == audioIndex) {
-            audioQueue.emplace_back(packet->data, packet->data + packet->size);
+            if (audioOut) {
+                audioOut->assign(packet->data, packet->data + packet->size);
+                delivered = true;
+            } else {
+                audioQueue.emplace_back(packet->data, packet->data + packet->size);
+            }
         }
         av_packet_unref(packet.get());
         return true;
@@ -215,14 +228,20 @@ int64_t MediaReader::AudioLength() const
 bool MediaReader::NextVideo(Sample& out)
 {
     Impl& m = *impl_;
-    out = Sample{};
+    out.index = 0;
+    out.keyFrame = false;
+    out.data.clear();
     if (m.videoIndex < 0)
         return false;
-    while (m.videoQueue.empty())
-        if (!m.ReadOne())
+    if (!m.videoQueue.empty()) {
+        out = std::move(m.videoQueue.front());
+        m.videoQueue.pop_front();
+        return true;
+    }
+    bool delivered = false;
+    while (!delivered)
+        if (!m.ReadOne(&out, nullptr, delivered))
             return false;
-    out = std::move(m.videoQueue.front());
-    m.videoQueue.pop_front();
     return true;
 }
 
@@ -232,11 +251,15 @@ bool MediaReader::NextAudio(std::vector<uint8_t>& out)
     out.clear();
     if (m.audioIndex < 0)
         return false;
-    while (m.audioQueue.empty())
-        if (!m.ReadOne())
+    if (!m.audioQueue.empty()) {
+        out = std::move(m.audioQueue.front());
+        m.audioQueue.pop_front();
+        return true;
+    }
+    bool delivered = false;
+    while (!delivered)
+        if (!m.ReadOne(nullptr, &out, delivered))
             return false;
-    out = std::move(m.audioQueue.front());
-    m.audioQueue.pop_front();
     return true;
 }
 

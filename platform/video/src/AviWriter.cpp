@@ -100,11 +100,12 @@ struct AviWriter::Impl {
             return false;
         if (size > size_t(INT32_MAX))
             return Refuse("A sample is too large");
+        // The caller's bytes are written as they are, without a copy: the
+        // muxer takes packets that own no buffer when it writes at once.
         av_packet_unref(packet.get());
-        if (av_new_packet(packet.get(), int(size)) < 0)
-            return Fail("Out of memory");
-        if (size)
-            memcpy(packet->data, data, size);
+        static uint8_t empty[AV_INPUT_BUFFER_PADDING_SIZE] = {};
+        packet->data = size ? const_cast<uint8_t*>(data) : empty;
+        packet->size = int(size);
         packet->stream_index = st->index;
         packet->pts = packet->dts = av_rescale_q(pts, unit, st->time_base);
         if (key)

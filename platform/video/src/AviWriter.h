@@ -13,6 +13,7 @@
 
 namespace video {
 
+// One file, used by one thread at a time.
 class AviWriter {
 public:
     AviWriter();

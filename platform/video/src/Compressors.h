@@ -76,6 +76,9 @@ struct Sample {
     std::vector<uint8_t> data;
 };
 
+// One compressor opened for settings and for one run at a time. Not
+// thread-safe: one thread uses it at a time (the dialog's, then the
+// capture thread's).
 class Compressor {
 public:
     // Null when the handler is neither "DIB " nor a compressor present here.
