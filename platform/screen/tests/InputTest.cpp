@@ -58,6 +58,7 @@ TEST(VirtualKeysTest, MapsBothWays)
 TEST(InputPollerTest, PointerAndKeysFollowSyntheticInput)
 {
     REQUIRE_DISPLAY(conn);
+    screentest::InputLock inputLock;
     ::Display* d = conn->Display();
     screen::InputPoller poller(*conn);
     XTestFakeMotionEvent(d, conn->ScreenNumber(), 210, 310, CurrentTime);
@@ -90,6 +91,7 @@ TEST(InputPollerTest, PointerAndKeysFollowSyntheticInput)
 TEST(HotKeysTest, SyntheticKeyFiresWithLocksAndModifiers)
 {
     REQUIRE_DISPLAY(conn);
+    screentest::InputLock inputLock;
     Recorder fired;
     auto keys = screen::HotKeys::Start([&](int id) { fired.Add(id); });
     ASSERT_TRUE(keys);
@@ -118,6 +120,7 @@ TEST(HotKeysTest, SyntheticKeyFiresWithLocksAndModifiers)
 TEST(HotKeysTest, TakenCombinationFailsAndKeepsTheOldOne)
 {
     REQUIRE_DISPLAY(conn);
+    screentest::InputLock inputLock;
     Recorder first, second;
     auto a = screen::HotKeys::Start([&](int id) { first.Add(id); });
     auto b = screen::HotKeys::Start([&](int id) { second.Add(id); });
@@ -146,6 +149,7 @@ TEST(HotKeysTest, TakenCombinationFailsAndKeepsTheOldOne)
 TEST(CursorTest, PictureOfTheCurrentCursor)
 {
     REQUIRE_DISPLAY(conn);
+    screentest::InputLock inputLock;
     XTestFakeMotionEvent(conn->Display(), conn->ScreenNumber(), 17, 23, CurrentTime);
     conn->Sync();
     const auto cursor = screen::GetCursorImage(*conn);

@@ -112,6 +112,7 @@ TEST(WindowListTest, MinimisedByWmStateOrNetWmStateAndTitles)
 TEST(WindowListTest, ActiveWindowFollowsTheFocus)
 {
     REQUIRE_DISPLAY(conn);
+    screentest::InputLock inputLock; // the focus decides where keys go
     ColourWindow win(*conn, 700, 50, 20, 20, 0);
     win.Show();
     XSetInputFocus(conn->Display(), win.Id(), RevertToParent, CurrentTime);

@@ -10,7 +10,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <memory>
 #include <thread>
 
@@ -76,6 +80,33 @@ private:
     }
     const screen::Connection& c_;
     Window id_ = 0;
+};
+
+// Synthetic key presses and pointer moves are seen by every client of the
+// server, and ctest runs tests side by side: the tests that make or watch
+// input hold this lock (one per display) while they run.
+class InputLock {
+public:
+    InputLock()
+    {
+        const char* display = getenv("DISPLAY");
+        std::string name = "/tmp/screen-tests-input-";
+        for (const char* p = display ? display : ""; *p; ++p)
+            name += (*p == '/' || *p == ':') ? '_' : *p;
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            flock(fd_, LOCK_EX);
+    }
+    ~InputLock()
+    {
+        if (fd_ >= 0)
+            close(fd_); // releases the lock
+    }
+    InputLock(const InputLock&) = delete;
+    InputLock& operator=(const InputLock&) = delete;
+
+private:
+    int fd_ = -1;
 };
 
 // Polls `done` for up to five seconds.
