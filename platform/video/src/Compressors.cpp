@@ -304,26 +304,35 @@ bool Compressor::SetOption(const std::string& name, int64_t value)
     return false;
 }
 
-// The block is text: a first line naming the compressor, then one
-// "name=value" line per setting.
+// The block is a 32-bit word, then text: a line naming the compressor and
+// one "name=value" line per setting. The program that keeps the block may
+// rewrite its first word (it does so for the screen codec), so that word
+// carries nothing we rely on.
+namespace {
+constexpr size_t kStateWord = 4;
+constexpr uint8_t kStateVersion[kStateWord] = {1, 0, 0, 0};
+} // namespace
+
 std::vector<uint8_t> Compressor::State() const
 {
     std::string text = "compressor=" + FourCCText(impl_->info.fourcc) + "\n";
     if (impl_->entry)
         for (size_t i = 0; i < impl_->entry->options.size(); ++i)
             text += std::string(impl_->entry->options[i].name) + "=" + std::to_string(impl_->values[i]) + "\n";
-    return {text.begin(), text.end()};
+    std::vector<uint8_t> block(kStateVersion, kStateVersion + kStateWord);
+    block.insert(block.end(), text.begin(), text.end());
+    return block;
 }
 
 bool Compressor::SetState(const std::vector<uint8_t>& block)
 {
     constexpr size_t kMaxBlock = 4096;
-    if (block.empty() || block.size() > kMaxBlock)
+    if (block.size() <= kStateWord || block.size() > kMaxBlock)
         return false;
-    for (uint8_t b : block)
-        if (b == 0 || (b < 0x20 && b != '\n'))
+    for (size_t i = kStateWord; i < block.size(); ++i)
+        if (block[i] == 0 || (block[i] < 0x20 && block[i] != '\n'))
             return false; // not one of our text blocks
-    std::istringstream in(std::string(block.begin(), block.end()));
+    std::istringstream in(std::string(block.begin() + kStateWord, block.end()));
     std::string line;
     if (!std::getline(in, line) || line != "compressor=" + FourCCText(impl_->info.fourcc))
         return false;

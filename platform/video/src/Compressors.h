@@ -98,9 +98,10 @@ public:
     // False for an unknown name or a value out of range.
     bool SetOption(const std::string& name, int64_t value);
 
-    // The settings as a block to keep, and back. A block that is not one of
-    // ours (foreign, damaged, another compressor's) is refused and changes
-    // nothing.
+    // The settings as a block to keep, and back. The block's first 32-bit
+    // word carries nothing, so a keeper that rewrites it loses no setting. A
+    // block that is not one of ours (foreign, damaged, another compressor's)
+    // is refused and changes nothing.
     std::vector<uint8_t> State() const;
     bool SetState(const std::vector<uint8_t>& block);
 

@@ -109,7 +109,11 @@ TEST(CompressorStateTest, BlocksRoundTripAndForeignBlocksAreRefused)
     const auto mjpg = Compressor::Open(FourCC("MJPG"));
     ASSERT_TRUE(mjpg);
     EXPECT_FALSE(fresh->SetState(mjpg->State())) << "another compressor's block";
-    const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const auto text = [](const std::string& s) {
+        std::vector<uint8_t> block = {1, 0, 0, 0};
+        block.insert(block.end(), s.begin(), s.end());
+        return block;
+    };
     EXPECT_FALSE(fresh->SetState(text("compressor=ZMBV\ncompression_level=12\n")));
     EXPECT_FALSE(fresh->SetState(text("compressor=ZMBV\ncompression_level=3x\n")));
     EXPECT_FALSE(fresh->SetState(text("compressor=ZMBV\nlevel=3\n")));
@@ -117,6 +121,14 @@ TEST(CompressorStateTest, BlocksRoundTripAndForeignBlocksAreRefused)
     EXPECT_EQ(fresh->Option("compression_level"), 9) << "refused blocks change nothing";
     EXPECT_TRUE(fresh->SetState(text("compressor=ZMBV\ncompression_level=0\n")));
     EXPECT_EQ(fresh->Option("compression_level"), 0);
+
+    // The recorder writes 6016 into the first word of the screen codec's
+    // block before a take; the settings survive that.
+    std::vector<uint8_t> patched = block;
+    patched[0] = 0x80;
+    patched[1] = 0x17;
+    EXPECT_TRUE(fresh->SetState(patched));
+    EXPECT_EQ(fresh->Option("compression_level"), 9);
 
     // Choice settings keep their index.
     if (auto x264 = Compressor::Open(FourCC("H264"))) {
