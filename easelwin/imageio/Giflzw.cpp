@@ -605,3 +605,41 @@ void EncodeNonLzw(std::vector<uint8_t>& out, int height, int width, bool interla
 }
 
 } // namespace giflzw
+
+namespace imageio {
+
+void GIFLZWDecompress(TStream& stream, int height, int width, bool interlaced, uint8_t* indexes)
+{
+    const int64_t start = stream.Position();
+    auto readByte = [&](uint8_t& b) { return stream.Read(&b, 1) == 1; };
+    auto readBlock = [&](uint8_t* dst, size_t n) { return stream.Read(dst, n); };
+    int m = 0;
+    std::vector<uint8_t> codes;
+    if (!giflzw::GatherImageData(readByte, readBlock, m, codes)
+        || m < giflzw::kMinCodeSizeLow || m > giflzw::kMinCodeSizeHigh) {
+        stream.Seek(start);
+        return;
+    }
+    if (codes.empty())
+        return;
+    if (!giflzw::DecodeCodes(m, codes, height, width, interlaced, indexes))
+        stream.Seek(start);
+}
+
+void GIFLZWCompress(TStream& stream, int height, int width, bool interlaced, const uint8_t* indexes,
+                    int bitsPerPixel)
+{
+    std::vector<uint8_t> out;
+    giflzw::EncodeLzw(out, height, width, interlaced, indexes, bitsPerPixel);
+    stream.Write(out.data(), out.size());
+}
+
+void GIFNONLZWCompress(TStream& stream, int height, int width, bool interlaced, const uint8_t* indexes,
+                       int bitsPerPixel)
+{
+    std::vector<uint8_t> out;
+    giflzw::EncodeNonLzw(out, height, width, interlaced, indexes, bitsPerPixel);
+    stream.Write(out.data(), out.size());
+}
+
+} // namespace imageio

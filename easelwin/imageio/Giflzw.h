@@ -2,6 +2,8 @@
 // fuzz targets drive it directly); the hook entry points wrap it for streams.
 #pragma once
 
+#include "Iestream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,3 +47,17 @@ void EncodeNonLzw(std::vector<uint8_t>& out, int height, int width, bool interla
                   const uint8_t* index, int bitsPerPixel);
 
 } // namespace giflzw
+
+namespace imageio {
+
+// The hook entry points (TGIFLZWDecompFunc, TGIFLZWCompFunc). The decoder reads
+// from the minimum-code-size byte and leaves the stream behind the block
+// terminator; on failure it puts the stream position back where it was.
+void GIFLZWDecompress(TStream& stream, int height, int width, bool interlaced, uint8_t* indexes);
+void GIFLZWCompress(TStream& stream, int height, int width, bool interlaced, const uint8_t* indexes,
+                    int bitsPerPixel);
+// Writes the same format without searching for repeated strings.
+void GIFNONLZWCompress(TStream& stream, int height, int width, bool interlaced, const uint8_t* indexes,
+                       int bitsPerPixel);
+
+} // namespace imageio

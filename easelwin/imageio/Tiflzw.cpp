@@ -262,3 +262,53 @@ std::vector<uint8_t> EncodeStrip(const uint8_t* data, size_t rowLength, size_t r
 }
 
 } // namespace tiflzw
+
+namespace imageio {
+
+struct TTIFFLZWDecompState {
+    tiflzw::Decoder decoder;
+};
+
+struct TTIFFLZWCompState {
+    TStream* stream = nullptr;
+    tiflzw::Encoder encoder{[](void* ctx, const uint8_t* b, size_t n) {
+                                static_cast<TTIFFLZWCompState*>(ctx)->stream->Write(b, n);
+                            },
+                            this};
+};
+
+const uint8_t* TIFFLZWDecompress(const uint8_t* data, size_t size, int rowLength,
+                                 TTIFFLZWDecompState*& state)
+{
+    if (data == nullptr) {
+        std::unique_ptr<TTIFFLZWDecompState> owned(state);
+        state = nullptr;
+        return nullptr;
+    }
+    if (rowLength <= 0)
+        return nullptr;
+    if (state == nullptr)
+        state = std::make_unique<TTIFFLZWDecompState>(
+                    TTIFFLZWDecompState{tiflzw::Decoder(data, size, size_t(rowLength))})
+                    .release();
+    return state->decoder.NextRow();
+}
+
+void TIFFLZWCompress(const uint8_t* rowBytes, int rowLength, TStream& stream, TTIFFLZWCompState*& state)
+{
+    if (state == nullptr) {
+        if (rowBytes == nullptr)
+            return;
+        state = std::make_unique<TTIFFLZWCompState>().release();
+    }
+    state->stream = &stream;
+    if (rowBytes == nullptr) {
+        std::unique_ptr<TTIFFLZWCompState> owned(state);
+        state = nullptr;
+        owned->encoder.Finish();
+        return;
+    }
+    state->encoder.Row(rowBytes, size_t(std::max(rowLength, 0)));
+}
+
+} // namespace imageio

@@ -3,6 +3,8 @@
 // Horizontal differencing is the TIFF reader's and writer's business.
 #pragma once
 
+#include "Imageio.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,3 +84,16 @@ private:
 std::vector<uint8_t> EncodeStrip(const uint8_t* data, size_t rowLength, size_t rows);
 
 } // namespace tiflzw
+
+namespace imageio {
+
+// The hook entry points (TTIFFLZWDecompFunc, TTIFFLZWCompFunc).
+// Decoder: state nil creates the decoder over data/size and returns the first
+// row; later calls return the following rows (data is not looked at again);
+// data nil frees the state and returns nil. Nil also reports a corrupt strip.
+const uint8_t* TIFFLZWDecompress(const uint8_t* data, size_t size, int rowLength,
+                                 TTIFFLZWDecompState*& state);
+// Encoder: state nil starts a code stream; rowBytes nil ends it and frees the state.
+void TIFFLZWCompress(const uint8_t* rowBytes, int rowLength, TStream& stream, TTIFFLZWCompState*& state);
+
+} // namespace imageio
