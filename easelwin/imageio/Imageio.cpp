@@ -206,7 +206,11 @@ int FindFileFormat(const std::string& name, bool verify)
 
 // ---------------------------------------------------------------------------
 
-TImageIO::TImageIO() : Params(this) {}
+// The record learns its owner only once the attachment fields exist.
+TImageIO::TImageIO() : Params(nullptr)
+{
+    Params.OwnerIO = this;
+}
 
 void TImageIO::SetAttachedBitmap(dib::Dib* bitmap)
 {
