@@ -243,3 +243,34 @@ TEST(Gif, HostileFilesFailCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// Files made by ImageMagick, kept as fixtures (also the fuzzer's seeds).
+TEST(Gif, Fixtures)
+{
+    struct F {
+        const char* name;
+        int images;
+        bool interlaced, transparent;
+    };
+    const F files[] = {{"interlaced.gif", 1, true, false}, {"transparent.gif", 1, false, true},
+                       {"animated.gif", 2, false, false}};
+    for (const auto& f : files) {
+        TFileStream s;
+        ASSERT_TRUE(s.Open(std::string(TEST_DATA_DIR) + "/" + f.name, TFileStream::Mode::Read)) << f.name;
+        TIOParamsVals p = CodecParams();
+        dib::Dib pic;
+        Progress pr;
+        int count = 0;
+        ReadGifStream(s, pic, count, p, pr.rec, false);
+        EXPECT_FALSE(pr.abort) << f.name << ": " << pr.error;
+        EXPECT_EQ(pic.Width(), 24) << f.name;
+        EXPECT_EQ(pic.Height(), 8) << f.name;
+        EXPECT_EQ(count, f.images) << f.name;
+        EXPECT_EQ(p.GIF_Interlaced, f.interlaced) << f.name;
+        EXPECT_EQ(p.GIF_Transparent, f.transparent) << f.name;
+    }
+}
+
+} // namespace

@@ -299,3 +299,46 @@ TEST(TiffReader, HostileFilesFailCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// Files made by ImageMagick and tiffcp, kept as fixtures (also the fuzzers' seeds).
+TEST(TiffReader, Fixtures)
+{
+    struct F {
+        const char* name;
+        int width, height, pages, bits;
+    };
+    const F files[] = {{"rgb_lzw_predictor.tif", 24, 8, 1, 24}, {"rgb_packbits_be.tif", 24, 8, 1, 24},
+                       {"bw_g3_2d_fill.tif", 40, 6, 1, 1},     {"bw_g4_lsb.tif", 40, 6, 1, 1},
+                       {"bw_g3_1d.tif", 40, 6, 1, 1},          {"two_pages.tif", 24, 8, 2, 24}};
+    for (const auto& f : files) {
+        TFileStream s;
+        ASSERT_TRUE(s.Open(std::string(TEST_DATA_DIR) + "/" + f.name, TFileStream::Mode::Read)) << f.name;
+        TIOParamsVals p = CodecParams();
+        dib::Dib pic;
+        Progress pr;
+        int count = 0;
+        TIFFReadStream(pic, s, count, &p, pr.rec, false);
+        EXPECT_FALSE(pr.abort) << f.name << ": " << pr.error;
+        EXPECT_EQ(pic.Width(), f.width) << f.name;
+        EXPECT_EQ(pic.Height(), f.height) << f.name;
+        EXPECT_EQ(pic.Bits(), f.bits) << f.name;
+        EXPECT_EQ(count, f.pages) << f.name;
+    }
+    // The three fax forms of one bilevel picture decode alike.
+    auto read = [](const char* name) {
+        TFileStream s;
+        s.Open(std::string(TEST_DATA_DIR) + "/" + name, TFileStream::Mode::Read);
+        TIOParamsVals p = CodecParams();
+        dib::Dib pic;
+        Progress pr;
+        int count = 0;
+        TIFFReadStream(pic, s, count, &p, pr.rec, false);
+        return pic;
+    };
+    EXPECT_TRUE(SamePixels(read("bw_g3_2d_fill.tif"), read("bw_g4_lsb.tif")));
+    EXPECT_TRUE(SamePixels(read("bw_g3_1d.tif"), read("bw_g4_lsb.tif")));
+}
+
+} // namespace
