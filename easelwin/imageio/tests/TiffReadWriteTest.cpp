@@ -342,3 +342,84 @@ TEST(TiffReader, Fixtures)
 }
 
 } // namespace
+
+namespace {
+
+// A little-endian single-strip TIFF from SHORT tags, an optional Software
+// text and the strip's bytes.
+std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, const std::vector<uint8_t>& strip,
+                           const std::string& software = "")
+{
+    std::vector<uint8_t> f{'I', 'I', 42, 0, 0, 0, 0, 0};
+    auto p16 = [&](uint32_t v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
+    auto p32 = [&](uint32_t v) { p16(v & 0xFFFF); p16(v >> 16); };
+    const uint32_t stripAt = uint32_t(f.size());
+    f.insert(f.end(), strip.begin(), strip.end());
+    uint32_t bitsAt = 0, softAt = 0;
+    if (spp > 1) {
+        bitsAt = uint32_t(f.size());
+        for (int i = 0; i < spp; ++i)
+            p16(uint32_t(bits));
+    }
+    if (!software.empty()) {
+        softAt = uint32_t(f.size());
+        f.insert(f.end(), software.begin(), software.end());
+        f.push_back(0);
+    }
+    if (f.size() & 1)
+        f.push_back(0);
+    const uint32_t ifd = uint32_t(f.size());
+    f[4] = uint8_t(ifd);
+    f[5] = uint8_t(ifd >> 8);
+    struct E { uint16_t tag, type; uint32_t count, value; };
+    std::vector<E> e{{256, 3, 1, uint32_t(w)}, {257, 3, 1, uint32_t(h)},
+                     {258, 3, uint32_t(spp), spp > 1 ? bitsAt : uint32_t(bits)}, {259, 3, 1, 1},
+                     {262, 3, 1, uint32_t(photometric)}, {273, 4, 1, stripAt}};
+    if (!software.empty())
+        e.push_back({305, 2, uint32_t(software.size() + 1), softAt});
+    e.push_back({277, 3, 1, uint32_t(spp)});
+    std::sort(e.begin(), e.end(), [](const E& a, const E& b) { return a.tag < b.tag; });
+    p16(uint32_t(e.size()));
+    for (const auto& x : e) {
+        p16(x.tag);
+        p16(x.type);
+        p32(x.count);
+        p32(x.value);
+    }
+    p32(0);
+    return f;
+}
+
+TEST(TiffReader, PixelLayouts)
+{
+    struct L {
+        const char* name;
+        int bits, spp, photometric;
+        std::vector<uint8_t> strip;
+        std::string software;
+        std::vector<std::array<int, 3>> expect; // two pixels, r g b
+    };
+    const L cases[] = {
+        {"grey8_black_is_zero", 8, 1, 1, {10, 200}, "", {{10, 10, 10}, {200, 200, 200}}},
+        {"grey8_white_is_zero", 8, 1, 0, {10, 200}, "", {{245, 245, 245}, {55, 55, 55}}},
+        {"grey4", 4, 1, 1, {0x3F}, "", {{48, 48, 48}, {240, 240, 240}}},
+        {"grey16", 16, 1, 1, {0x00, 0x12, 0xFF, 0xFF}, "", {{0x12, 0x12, 0x12}, {255, 255, 255}}},
+        {"grey16_look_molli", 16, 1, 1, {0x10, 0x01, 0x00, 0x0F}, "Look@Molli v1.1 x", {{17, 17, 17}, {240, 240, 240}}},
+        {"rgba", 8, 4, 2, {1, 2, 3, 99, 4, 5, 6, 99}, "", {{1, 2, 3}, {4, 5, 6}}},
+        {"rgb555", 16, 1, 2, {0x1F, 0x7C, 0xE0, 0x03}, "", {{248, 0, 248}, {0, 248, 0}}},
+        {"cmyk_black_cyan", 8, 4, 5, {0, 0, 0, 255, 255, 0, 0, 0}, "", {{0, 0, 0}, {0, 255, 255}}},
+    };
+    for (const auto& c : cases) {
+        TIOParamsVals p = CodecParams();
+        dib::Dib pic = Read(Build(2, 1, c.bits, c.spp, c.photometric, c.strip, c.software), p);
+        ASSERT_EQ(pic.Width(), 2) << c.name;
+        for (int x = 0; x < 2; ++x) {
+            const TRGB got = PixelRGB(pic, x, 0);
+            const auto& want = c.expect[size_t(x)];
+            EXPECT_TRUE(got.r == want[0] && got.g == want[1] && got.b == want[2])
+                << c.name << " pixel " << x << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
+        }
+    }
+}
+
+} // namespace
