@@ -248,3 +248,18 @@ TEST(Ccitt, GarbageStaysInsideItsBuffers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Ccitt, UncompressedModeInTwoDimensionalRows)
+{
+    // Enter uncompressed mode, then B, WB, WWWWW, and the exit to white.
+    auto data = FromBits("0000001111" "1" "01" "000001" "00000010");
+    std::vector<uint8_t> row(1), ref(1, 0xFF);
+    const size_t pos = CCITT3_2D_GetLine(row.data(), data.data(), data.size(), 8, ref.data(), 0, 1);
+    EXPECT_EQ(row[0], 0x5F); // black, white, black, then white (white is 1)
+    EXPECT_EQ(pos, 10u + 1 + 2 + 6 + 8);
+    EXPECT_EQ(ref[0], 0x5F) << "the decoded row becomes the reference";
+}
+
+} // namespace
