@@ -1,4 +1,5 @@
 // Easelwin: start-up in a fixed order, then the message loop.
+#include "Iecoders.h"
 #include "KeyState.h"
 #include "SDIMain.h"
 #include "WngForm1.h"
@@ -9,9 +10,10 @@
 
 // The picture file layer's default coder hooks (GIF and TIFF LZW) are filled
 // here, before any form exists, so that every I/O object made later starts
-// with them. The image I/O layer has not arrived yet: nothing to install.
+// with them.
 static void InstallCodecHooks()
 {
+    imageio::IEInstallCoders();
 }
 
 int main(int argc, char** argv)

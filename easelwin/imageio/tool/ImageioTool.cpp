@@ -3,6 +3,7 @@
 //   imageio-tool info FILE                      the parameters a read leaves
 //   imageio-tool convert IN OUT [Name=value...] parameters set by name before writing
 //   imageio-tool raw IN OUT.ppm                 the decoded pixels as PPM (PBM for 1 bit)
+#include "Iecoders.h"
 #include "Imageio.h"
 
 #include <cstdio>
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Fail("usage: imageio-tool info FILE | convert IN OUT [Name=value ...] | raw IN OUT.ppm");
+    IEInstallCoders();
     dib::Dib bitmap;
     TImageIO io;
     io.SetAttachedBitmap(&bitmap);
