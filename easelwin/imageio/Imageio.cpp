@@ -4,7 +4,11 @@
 #include "Imageio.h"
 
 #include "Bmpfilt.h"
+#include "Icofilt.h"
 #include "Ieutils.h"
+#include "Ietgafil.h"
+#include "Jpegfilt.h"
+#include "Pcxfilter.h"
 #include "Pngfilt.h"
 #include "Pngfiltw.h"
 
@@ -29,6 +33,11 @@ std::array<TIEBuiltinCodec, 12>& Codecs()
         std::array<TIEBuiltinCodec, 12> c{};
         c[ioBMP] = TIEBuiltinCodec{BMPReadStream, BMPWriteStream, IsBMPStream, nullptr};
         c[ioPNG] = TIEBuiltinCodec{ReadPNGBuiltin, WritePNGStream, IsPNGStream, nullptr};
+        c[ioJPEG] = TIEBuiltinCodec{ReadJPegStream, WriteJPegStream, JpegTryStream, nullptr};
+        c[ioPCX] = TIEBuiltinCodec{ReadPcxStream, WritePcxStream, nullptr, nullptr};
+        c[ioTGA] = TIEBuiltinCodec{ReadTGAStream, WriteTGAStream, TryTGA, nullptr};
+        c[ioICO] = TIEBuiltinCodec{ICOReadStream, nullptr, ICOTryStream, nullptr};
+        c[ioCUR] = TIEBuiltinCodec{CURReadStream, nullptr, CURTryStream, nullptr};
         return c;
     }();
     return codecs;
