@@ -97,7 +97,8 @@ TEST_P(BmpRoundTrip, WrittenFilesReadBackExactly)
     ASSERT_FALSE(r.aborted) << r.error;
     EXPECT_EQ(r.bitmap.Bits(), c.expectDepth == 1 ? 1 : 24);
     EXPECT_TRUE(iotest::SamePixels(r.bitmap, picture));
-    EXPECT_EQ(r.params.BMP_Version, c.version);
+    // A 40-byte header reads as the Windows 3 variant whatever version wrote it.
+    EXPECT_EQ(int(r.params.BMP_Version), c.version == ioBMP_BM ? int(ioBMP_BM3) : int(c.version));
     EXPECT_EQ(r.params.Width, 37);
     EXPECT_EQ(r.params.Height, 11);
     if (c.version != ioBMP_BMOS2V1) {

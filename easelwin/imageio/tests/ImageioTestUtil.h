@@ -57,15 +57,35 @@ inline dib::Dib FewColors(int w, int h, const std::vector<TRGB>& colors)
     return d;
 }
 
-inline bool SamePixels(const dib::Dib& a, const dib::Dib& b)
+// Same size and colours, each channel within `tolerance`.
+inline bool SamePixels(const dib::Dib& a, const dib::Dib& b, int tolerance = 0)
 {
     if (a.Width() != b.Width() || a.Height() != b.Height())
         return false;
     for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (!(GetPixel(a, x, y) == GetPixel(b, x, y)))
+        for (int x = 0; x < a.Width(); ++x) {
+            const TRGB p = GetPixel(a, x, y), q = GetPixel(b, x, y);
+            if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance)
                 return false;
+        }
     return true;
+}
+
+// Where two pictures first differ, for failure messages.
+inline std::string FirstDifference(const dib::Dib& a, const dib::Dib& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return "sizes " + std::to_string(a.Width()) + "x" + std::to_string(a.Height()) + " and " +
+               std::to_string(b.Width()) + "x" + std::to_string(b.Height());
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            const TRGB p = GetPixel(a, x, y), q = GetPixel(b, x, y);
+            if (!(p == q))
+                return "at " + std::to_string(x) + "," + std::to_string(y) + ": rgb " + std::to_string(p.r) + " " +
+                       std::to_string(p.g) + " " + std::to_string(p.b) + " and " + std::to_string(q.r) + " " +
+                       std::to_string(q.g) + " " + std::to_string(q.b);
+        }
+    return "none";
 }
 
 // Little-endian byte builder for hand-made files.
@@ -123,7 +143,7 @@ inline std::string FindTool(const char* name)
 
 inline int Run(const std::string& command)
 {
-    return std::system((command + " >/dev/null 2>&1").c_str());
+    return std::system(("( " + command + " ) >/dev/null 2>&1").c_str());
 }
 
 inline std::string Capture(const std::string& command)
