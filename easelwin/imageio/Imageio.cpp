@@ -5,6 +5,7 @@
 
 #include "Bmpfilt.h"
 #include "Icofilt.h"
+#include "Iemetafile.h"
 #include "Ieutils.h"
 #include "Ietgafil.h"
 #include "Jpegfilt.h"
@@ -849,7 +850,14 @@ void TImageIO::ImportMetafile(const std::string& name, int width, int height)
         return;
     int mw = 0, mh = 0;
     bool enhanced = false;
-    if (!MetafileRenderer || !MetafileRenderer->Load(name, mw, mh, enhanced)) {
+    // Without a renderer of the caller's, the built-in one draws.
+    std::unique_ptr<TIEMetafileRenderer> own;
+    TIEMetafileRenderer* renderer = MetafileRenderer;
+    if (!renderer) {
+        own = std::make_unique<TIEMetafile>();
+        renderer = own.get();
+    }
+    if (!renderer->Load(name, mw, mh, enhanced)) {
         FailWith("Cannot read the metafile " + name);
         return;
     }
@@ -891,7 +899,7 @@ void TImageIO::ImportMetafile(const std::string& name, int width, int height)
     Params.FreeColorMap();
     ApplyDpi();
     Clear();
-    MetafileRenderer->Draw(*bitmap_);
+    renderer->Draw(*bitmap_);
     Update();
 }
 
