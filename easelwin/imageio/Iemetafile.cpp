@@ -118,8 +118,10 @@ public:
             pen = Qt::NoPen;
         } else {
             pen = QPen(s.pen.color);
-            pen.setWidthF(s.pen.width);
-            pen.setCosmetic(s.pen.width <= 1);
+            // Damaged files carry negative or absurd widths.
+            const double width = std::clamp(s.pen.width, 0.0, 1.0e5);
+            pen.setWidthF(width);
+            pen.setCosmetic(width <= 1);
             static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                                   Qt::DashDotDotLine};
             pen.setStyle(s.pen.style >= 0 && s.pen.style < 5 ? styles[s.pen.style] : Qt::SolidLine);
