@@ -6,6 +6,8 @@
 # coverage instrumentation.
 file(GLOB easelwin_formats_srcs ${PROJECT_SOURCE_DIR}/easelwin/imageio/*.cpp
      ${PROJECT_SOURCE_DIR}/platform/dib/src/*.cpp)
+# Scanning reads no file.
+list(FILTER easelwin_formats_srcs EXCLUDE REGEX "Ieacquire\\.cpp$")
 add_executable(fuzz_easelwin_formats ${CMAKE_CURRENT_LIST_DIR}/fuzz_easelwin_formats.cpp ${easelwin_formats_srcs})
 target_compile_options(fuzz_easelwin_formats PRIVATE -fsanitize=fuzzer,address,undefined)
 target_link_options(fuzz_easelwin_formats PRIVATE -fsanitize=fuzzer,address,undefined)
