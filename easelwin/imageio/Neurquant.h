@@ -27,6 +27,8 @@ public:
     int GetRGBIndex(TRGB color) const;
     // Number of palette entries the quantizer filled.
     int ColorsMade() const { return made_; }
+    // The method the caller asked for; the palette size decides the quantizer.
+    int Method() const { return method_; }
 
 private:
     int method_ = 0;

@@ -179,15 +179,21 @@ TRGB BoxColor(const TMedianCutState& st, const Box& box)
 // Collects the distinct colours of the picture while there are at most `n`.
 bool CollectExact(const dib::Dib& bitmap, int n, TMedianCutState& st)
 {
+    uint32_t last = 0xFFFFFFFF;
     for (int row = 0; row < bitmap.Height(); ++row) {
         const uint8_t* p = bitmap.Row(row);
         for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
             const TRGB c{p[0], p[1], p[2]};
-            if (st.exactIndex.emplace(Key(c), int(st.exactColors.size())).second) {
-                if (int(st.exactColors.size()) == n)
-                    return false;
-                st.exactColors.push_back(c);
+            const uint32_t key = Key(c);
+            if (key == last || st.exactIndex.find(key) != st.exactIndex.end()) {
+                last = key;
+                continue;
             }
+            if (int(st.exactColors.size()) == n)
+                return false;
+            st.exactIndex.emplace(key, int(st.exactColors.size()));
+            st.exactColors.push_back(c);
+            last = key;
         }
     }
     return true;

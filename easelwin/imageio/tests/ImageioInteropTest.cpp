@@ -246,3 +246,31 @@ TEST_F(Interop, FilesWeWriteAreReadRightByOthers)
         }
     }
 }
+
+#ifdef IMAGEIO_TOOL
+TEST_F(Interop, ToolConvertsWithNamedParametersAndDumpsPixels)
+{
+    const dib::Dib reference = Reference();
+    const fs::path ppm = dir_ / "tool-in.ppm";
+    WritePPM(reference, ppm);
+    const fs::path png = dir_ / "tool-in.png";
+    ASSERT_EQ(iotest::Run(convert_ + " " + Q(ppm) + " PNG24:" + Q(png)), 0);
+    const std::string tool = IMAGEIO_TOOL;
+    const fs::path bmp = dir_ / "tool-out.bmp";
+    ASSERT_EQ(iotest::Run(tool + " convert " + Q(png) + " " + Q(bmp) + " SamplesPerPixel=1 BMP_Compression=1"), 0);
+    const std::string info = Capture(tool + " info " + Q(bmp));
+    EXPECT_NE(info.find("BMP_Compression=1"), std::string::npos) << info;
+    EXPECT_NE(info.find("BitsPerSample=8"), std::string::npos) << info;
+    EXPECT_NE(info.find("Format=Windows Bitmap (BMP) ver.3"), std::string::npos) << info;
+
+    const fs::path raw = dir_ / "tool-raw.ppm";
+    ASSERT_EQ(iotest::Run(tool + " raw " + Q(bmp) + " " + Q(raw)), 0);
+    dib::Dib dumped, theirs;
+    ASSERT_TRUE(ReadPPM(iotest::ReadFile(raw), dumped));
+    ASSERT_TRUE(MagickPixels(bmp, theirs));
+    EXPECT_TRUE(iotest::SamePixels(dumped, theirs)) << iotest::FirstDifference(dumped, theirs);
+
+    EXPECT_NE(iotest::Run(tool + " convert " + Q(png) + " " + Q(dir_ / "x.bmp") + " NoSuchName=1"), 0);
+    EXPECT_NE(iotest::Run(tool + " info " + Q(dir_ / "missing.png")), 0);
+}
+#endif
