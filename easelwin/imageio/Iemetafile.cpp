@@ -119,7 +119,7 @@ public:
         } else {
             pen = QPen(s.pen.color);
             // Damaged files carry negative or absurd widths.
-            const double width = std::clamp(s.pen.width, 0.0, 1.0e5);
+            const double width = std::clamp(s.pen.width, 0.0, 16000.0);
             pen.setWidthF(width);
             pen.setCosmetic(width <= 1);
             static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,

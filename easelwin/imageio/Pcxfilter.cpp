@@ -32,7 +32,8 @@ public:
         size_t filled = 0;
         if (!rle_) {
             const size_t take = std::min(n, size_ - pos_);
-            std::memcpy(line, data_ + pos_, take);
+            if (take)
+                std::memcpy(line, data_ + pos_, take);
             pos_ += take;
             std::memset(line + take, 0, n - take);
             return take == n;

@@ -195,9 +195,12 @@ TEST(PcxTest, HostileFilesFailAndStayFailed)
     Bytes endsInRun = Header(8, 3, 4, 4, 4);
     endsInRun.raw({0xC3});
     Bytes twoPlanes = Header(8, 2, 4, 4, 4);
+    // Fuzz finding: an uncompressed header with no data after it.
+    const Bytes headerOnly = Header(8, 3, 4, 4, 4, 0);
     const Case cases[] = {{"data ends early", shortData.v},   {"lines shorter than the width", narrowLines.v},
                           {"not a PCX", badManufacturer.v},  {"negative width", reversed.v},
                           {"ends inside a run", endsInRun.v}, {"two planes of 8 bits", twoPlanes.v},
+                          {"header only", headerOnly.v},
                           {"header cut", std::vector<uint8_t>(shortData.v.begin(), shortData.v.begin() + 60)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
