@@ -4,7 +4,12 @@
 #include "Imageio.h"
 
 #include "Bmpfilt.h"
+#include "Icofilt.h"
+#include "Iemetafile.h"
 #include "Ieutils.h"
+#include "Ietgafil.h"
+#include "Jpegfilt.h"
+#include "Pcxfilter.h"
 #include "Pngfilt.h"
 #include "Pngfiltw.h"
 
@@ -29,6 +34,11 @@ std::array<TIEBuiltinCodec, 12>& Codecs()
         std::array<TIEBuiltinCodec, 12> c{};
         c[ioBMP] = TIEBuiltinCodec{BMPReadStream, BMPWriteStream, IsBMPStream, nullptr};
         c[ioPNG] = TIEBuiltinCodec{ReadPNGBuiltin, WritePNGStream, IsPNGStream, nullptr};
+        c[ioJPEG] = TIEBuiltinCodec{ReadJPegStream, WriteJPegStream, JpegTryStream, nullptr};
+        c[ioPCX] = TIEBuiltinCodec{ReadPcxStream, WritePcxStream, nullptr, nullptr};
+        c[ioTGA] = TIEBuiltinCodec{ReadTGAStream, WriteTGAStream, TryTGA, nullptr};
+        c[ioICO] = TIEBuiltinCodec{ICOReadStream, nullptr, ICOTryStream, nullptr};
+        c[ioCUR] = TIEBuiltinCodec{CURReadStream, nullptr, CURTryStream, nullptr};
         return c;
     }();
     return codecs;
@@ -840,7 +850,14 @@ void TImageIO::ImportMetafile(const std::string& name, int width, int height)
         return;
     int mw = 0, mh = 0;
     bool enhanced = false;
-    if (!MetafileRenderer || !MetafileRenderer->Load(name, mw, mh, enhanced)) {
+    // Without a renderer of the caller's, the built-in one draws.
+    std::unique_ptr<TIEMetafileRenderer> own;
+    TIEMetafileRenderer* renderer = MetafileRenderer;
+    if (!renderer) {
+        own = std::make_unique<TIEMetafile>();
+        renderer = own.get();
+    }
+    if (!renderer->Load(name, mw, mh, enhanced)) {
         FailWith("Cannot read the metafile " + name);
         return;
     }
@@ -882,7 +899,7 @@ void TImageIO::ImportMetafile(const std::string& name, int width, int height)
     Params.FreeColorMap();
     ApplyDpi();
     Clear();
-    MetafileRenderer->Draw(*bitmap_);
+    renderer->Draw(*bitmap_);
     Update();
 }
 

@@ -271,6 +271,13 @@ public:
     virtual void Draw(dib::Dib& target) = 0;
 };
 
+// Scanner settings of TImageIO::Acquire.
+struct TIETwainParams {
+    std::string SelectedSource; // SANE device name; empty: the first scanner found
+    bool Color = true;          // else grey
+    int Dpi = 0;                // 0: the scanner's own setting
+};
+
 // ---- Format detection ----
 int FindStreamFormat(TStream& stream);
 int FindFileFormat(const std::string& name, bool verify);
@@ -344,6 +351,12 @@ public:
     // Draws a WMF/EMF file into the bitmap through MetafileRenderer;
     // width or height -1 keeps the metafile's proportions.
     void ImportMetafile(const std::string& name, int width, int height);
+    // Scans one page into the bitmap with the source of TWainParams; false
+    // (Aborting set) on failure or when stopped from OnProgress.
+    bool Acquire();
+    // Lets OnSelectAcquireSource choose among the scanners found and keeps
+    // the choice in TWainParams; false when nothing was chosen.
+    bool SelectAcquireSource();
 
     TIOParamsVals Params;
     bool Aborting = false;
@@ -353,7 +366,11 @@ public:
     TProgressEvent OnProgress;
     // Called by Update when no view is attached (the bitmap changed).
     std::function<void()> OnBitmapModified;
-    TIEMetafileRenderer* MetafileRenderer = nullptr; // not owned
+    TIEMetafileRenderer* MetafileRenderer = nullptr; // not owned; nil: the built-in renderer
+    TIETwainParams TWainParams;
+    // Shows the scanner names (set by the window that owns this object);
+    // returns the index chosen, or -1.
+    std::function<int(const std::vector<std::string>& names)> OnSelectAcquireSource;
 
 private:
     TProgressRec Begin();

@@ -1,0 +1,541 @@
+#include "Ietgafil.h"
+
+#include "Ieutils.h"
+#include "Neurquant.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace imageio {
+
+namespace {
+
+constexpr size_t kHeaderSize = 18;
+constexpr size_t kExtensionSize = 495;
+constexpr size_t kFooterSize = 26;
+constexpr char kSignature[] = "TRUEVISION-XFILE.";
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) { return uint32_t(Get16(p)) | (uint32_t(Get16(p + 2)) << 16); }
+void Put16(uint8_t* p, unsigned v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void Put32(uint8_t* p, uint32_t v) { Put16(p, v); Put16(p + 2, v >> 16); }
+
+bool ValidType(uint8_t type) { return (type >= 1 && type <= 3) || (type >= 9 && type <= 11); }
+bool ValidDepth(uint8_t depth)
+{
+    return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
+
+// ---- dates as the parameters keep them: days since 30 December 1899 ----
+using namespace std::chrono;
+constexpr sys_days kEpoch = sys_days(year(1899) / December / 30);
+
+double Today() { return double((floor<days>(system_clock::now()) - kEpoch).count()); }
+
+bool EncodeDate(int y, int m, int d, int hh, int mm, int ss, double& out)
+{
+    const year_month_day ymd{year(y), month(unsigned(m)), day(unsigned(d))};
+    if (!ymd.ok() || hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59)
+        return false;
+    out = double((sys_days(ymd) - kEpoch).count()) + (hh * 3600 + mm * 60 + ss) / 86400.0;
+    return true;
+}
+
+void DecodeDate(double value, int& y, int& m, int& d, int& hh, int& mm, int& ss)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
+        value = 0;
+    const double whole = std::floor(value);
+    const year_month_day ymd{kEpoch + days(int64_t(whole))};
+    y = int(ymd.year());
+    m = int(unsigned(ymd.month()));
+    d = int(unsigned(ymd.day()));
+    int seconds = int(std::lround((value - whole) * 86400.0));
+    seconds = std::min(seconds, 86399);
+    hh = seconds / 3600;
+    mm = seconds / 60 % 60;
+    ss = seconds % 60;
+}
+
+std::string ZeroText(const uint8_t* p, size_t max)
+{
+    size_t n = 0;
+    while (n < max && p[n])
+        ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// Bytes of the picture through a buffer; past the end of the data every
+// byte reads as 0.
+class BufferedReader {
+public:
+    BufferedReader(TStream& stream, int64_t end) : stream_(stream), end_(end) {}
+    uint8_t Byte()
+    {
+        if (pos_ == count_) {
+            const int64_t left = std::max<int64_t>(0, end_ - stream_.Position());
+            count_ = stream_.Read(buffer_.data(), size_t(std::min<int64_t>(int64_t(buffer_.size()), left)));
+            pos_ = 0;
+            if (count_ == 0)
+                return 0;
+        }
+        return buffer_[pos_++];
+    }
+    uint16_t Word()
+    {
+        const uint8_t lo = Byte();
+        return uint16_t(lo | (Byte() << 8));
+    }
+    void Skip(size_t n)
+    {
+        while (n--)
+            Byte();
+    }
+
+private:
+    TStream& stream_;
+    int64_t end_;
+    std::array<uint8_t, 8192> buffer_{};
+    size_t count_ = 0, pos_ = 0;
+};
+
+TRGB From16(uint16_t v) { return TRGB{uint8_t((v & 31) * 8), uint8_t(((v >> 5) & 31) * 8), uint8_t(((v >> 10) & 31) * 8)}; }
+
+TRGB ReadPixel(BufferedReader& in, int depth, const std::array<TRGB, 256>& palette)
+{
+    switch (depth) {
+    case 8:
+        return palette[in.Byte()];
+    case 16:
+        return From16(in.Word());
+    case 24: {
+        TRGB c;
+        c.b = in.Byte();
+        c.g = in.Byte();
+        c.r = in.Byte();
+        return c;
+    }
+    default: {
+        TRGB c;
+        c.b = in.Byte();
+        c.g = in.Byte();
+        c.r = in.Byte();
+        in.Byte();
+        return c;
+    }
+    }
+}
+
+void PutPixel(uint8_t* row, int x, TRGB c)
+{
+    uint8_t* p = row + size_t(x) * 3;
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
+}
+
+// One row of 24-bit pixels (blue, green, red) at 8 bits and more.
+void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::array<TRGB, 256>& palette,
+               uint8_t* row)
+{
+    int x = 0;
+    if (!rle) {
+        for (; x < width; ++x)
+            PutPixel(row, x, ReadPixel(in, depth, palette));
+        return;
+    }
+    while (x < width) {
+        const uint8_t h = in.Byte();
+        const int n = (h & 127) + 1;
+        if (h & 128) {
+            const TRGB c = ReadPixel(in, depth, palette);
+            for (int k = 0; k < n && x < width; ++k)
+                PutPixel(row, x++, c);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const TRGB c = ReadPixel(in, depth, palette);
+                if (x < width)
+                    PutPixel(row, x++, c);
+            }
+        }
+    }
+}
+
+// 1 bit: the row as it is stored (8 pixels a byte, first in the high bit).
+// 4 bits: two palette indexes a byte, the first in the high half.
+void DecodePackedRow(BufferedReader& in, int depth, int width, const std::array<TRGB, 256>& palette,
+                     uint8_t* row)
+{
+    if (depth == 1) {
+        for (int i = 0; i < (width + 7) / 8; ++i)
+            row[i] = in.Byte();
+        return;
+    }
+    for (int x = 0; x < width; x += 2) {
+        const uint8_t b = in.Byte();
+        PutPixel(row, x, palette[b >> 4]);
+        if (x + 1 < width)
+            PutPixel(row, x + 1, palette[b & 15]);
+    }
+}
+
+void MirrorRow(uint8_t* row, int width, int bits)
+{
+    if (bits == 24) {
+        for (int a = 0, b = width - 1; a < b; ++a, --b)
+            std::swap_ranges(row + size_t(a) * 3, row + size_t(a) * 3 + 3, row + size_t(b) * 3);
+        return;
+    }
+    std::vector<uint8_t> copy(row, row + (width + 7) / 8);
+    std::fill(row, row + copy.size(), 0);
+    for (int x = 0; x < width; ++x) {
+        const int from = width - 1 - x;
+        if ((copy[size_t(from >> 3)] >> (7 - (from & 7))) & 1)
+            row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+}
+
+void ReadExtension(TStream& stream, int64_t start, int64_t end, TIOParamsVals& params)
+{
+    if (end - start < int64_t(kFooterSize))
+        return;
+    uint8_t footer[kFooterSize];
+    if (!stream.Seek(end - int64_t(kFooterSize)) || !stream.ReadExact(footer, kFooterSize))
+        return;
+    if (ZeroText(footer + 8, 18) != kSignature)
+        return;
+    const uint32_t offset = Get32(footer);
+    if (offset == 0 || int64_t(offset) + int64_t(kExtensionSize) > end - start)
+        return;
+    uint8_t ext[kExtensionSize];
+    if (!stream.Seek(start + int64_t(offset)) || !stream.ReadExact(ext, kExtensionSize))
+        return;
+    params.TGA_Author = ZeroText(ext + 2, 41);
+    const int month = Get16(ext + 367), dayOf = Get16(ext + 369), yearOf = Get16(ext + 371);
+    double date = 0;
+    if (month && dayOf && yearOf &&
+        EncodeDate(yearOf, month, dayOf, Get16(ext + 373), Get16(ext + 375), Get16(ext + 377), date))
+        params.TGA_Date = date;
+    params.TGA_JobName = ZeroText(ext + 379, 41);
+    params.TGA_Background = TRGB{ext[473], ext[472], ext[471]};
+    if (Get16(ext + 474) && Get16(ext + 476))
+        params.TGA_AspectRatio = double(Get16(ext + 474)) / Get16(ext + 476);
+    if (Get16(ext + 478) && Get16(ext + 480))
+        params.TGA_Gamma = double(Get16(ext + 478)) / Get16(ext + 480);
+}
+
+} // namespace
+
+bool TryTGA(TStream& stream)
+{
+    const int64_t start = stream.Position();
+    uint8_t h[kHeaderSize];
+    bool ok = stream.ReadExact(h, kHeaderSize) && ValidType(h[2]) && ValidDepth(h[16]);
+    // A portable anymap ("P5 ...") can pass the header test by chance.
+    if (ok && h[0] == 'P' && h[1] >= '2' && h[1] <= '6')
+        ok = !(h[2] == ' ' || h[2] == '#' || h[2] == '\n');
+    stream.Seek(start);
+    return ok;
+}
+
+int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOnly, TIOParamsVals& params,
+                  TProgressRec& progress)
+{
+    const int64_t start = stream.Position();
+    const int64_t end = size > 0 ? std::min(stream.Size(), start + size) : stream.Size();
+
+    params.TGA_Author.clear();
+    params.TGA_JobName.clear();
+    params.TGA_Date = Today();
+    params.TGA_Background = TRGB{};
+    params.TGA_AspectRatio = 1.0;
+    params.TGA_Gamma = 2.2;
+    ReadExtension(stream, start, end, params);
+
+    stream.Seek(start);
+    BufferedReader in(stream, end);
+    uint8_t h[kHeaderSize];
+    for (uint8_t& b : h)
+        b = in.Byte();
+    params.TGA_XPos = Get16(h + 8);
+    params.TGA_YPos = Get16(h + 10);
+    const uint8_t type = h[2], depth = h[16], descriptor = h[17];
+    if (!ValidType(type) || !ValidDepth(depth)) {
+        progress.Fail("The file is not a TGA picture");
+        return 0;
+    }
+    const bool rle = type >= 9;
+    if (rle && depth < 8) {
+        progress.Fail("Run-length coded TGA pictures of fewer than 8 bits cannot be read");
+        return 0;
+    }
+    std::string id(h[0], '\0');
+    for (char& c : id)
+        c = char(in.Byte());
+    params.TGA_ImageID = ZeroText(reinterpret_cast<const uint8_t*>(id.data()), id.size());
+
+    std::array<TRGB, 256> palette{};
+    for (int r = 0; r < 8; ++r)
+        for (int g = 0; g < 8; ++g)
+            for (int b = 0; b < 4; ++b)
+                palette[size_t(r * 32 + g * 4 + b)] =
+                    TRGB{uint8_t(b * 64 + 60), uint8_t(g * 32 + 28), uint8_t(r * 32 + 28)};
+    const unsigned mapFirst = Get16(h + 3), mapLength = Get16(h + 5), mapEntry = h[7];
+    if (h[1] == 1) {
+        if (mapEntry != 15 && mapEntry != 16 && mapEntry != 24 && mapEntry != 32) {
+            progress.Fail("The TGA colour map has entries of an unknown size");
+            return 0;
+        }
+        for (unsigned i = 0; i < mapLength; ++i) {
+            TRGB c;
+            if (mapEntry <= 16) {
+                c = From16(in.Word());
+            } else {
+                c.b = in.Byte();
+                c.g = in.Byte();
+                c.r = in.Byte();
+                if (mapEntry == 32)
+                    in.Byte();
+            }
+            if (mapFirst + i < 256)
+                palette[mapFirst + i] = c;
+        }
+        params.FreeColorMap();
+        params.SetColorMap(palette.data(), int(std::min(mapLength, 256u)));
+        params.TGA_GrayLevel = false;
+    } else if (depth == 8) {
+        for (size_t i = 0; i < 256; ++i)
+            palette[i] = TRGB{uint8_t(i), uint8_t(i), uint8_t(i)};
+        params.TGA_GrayLevel = true;
+    } else if (depth == 1) {
+        palette[0] = TRGB{0, 0, 0};
+        palette[1] = TRGB{255, 255, 255};
+    }
+    params.TGA_Compressed = rle;
+
+    const int width = Get16(h + 12), height = Get16(h + 14);
+    params.Width = width;
+    params.Height = height;
+    params.DpiX = gSystemDPIX;
+    params.DpiY = gSystemDPIY;
+    switch (depth) {
+    case 1: params.BitsPerSample = 1; params.SamplesPerPixel = 1; break;
+    case 4: params.BitsPerSample = 4; params.SamplesPerPixel = 1; break;
+    case 8: params.BitsPerSample = 8; params.SamplesPerPixel = 1; break;
+    case 16: params.BitsPerSample = 5; params.SamplesPerPixel = 3; break;
+    case 24: params.BitsPerSample = 8; params.SamplesPerPixel = 3; break;
+    default: params.BitsPerSample = 8; params.SamplesPerPixel = 4; break;
+    }
+    if (paramsOnly)
+        return 0;
+    const int bits = depth == 1 ? 1 : 24;
+    if (!IECreatePicture(bitmap, width, height, bits)) {
+        progress.Fail("The TGA picture has no pixels or is too large");
+        return 0;
+    }
+    if (bits == 1)
+        bitmap.Palette() = {dib::RGBQuad{palette[0].b, palette[0].g, palette[0].r, 0},
+                            dib::RGBQuad{palette[1].b, palette[1].g, palette[1].r, 0}};
+
+    std::vector<uint8_t> row(size_t(width) * 3 + 8);
+    const size_t rowBytes = bits == 1 ? size_t(width + 7) / 8 : size_t(width) * 3;
+    const bool topDown = descriptor & 0x20;
+    progress.Factor = 100.0 / height;
+    progress.Count = 0;
+    for (int i = 0; i < height; ++i) {
+        if (depth < 8)
+            DecodePackedRow(in, depth, width, palette, row.data());
+        else
+            DecodeRow(in, rle, depth, width, palette, row.data());
+        if (descriptor & 0x10)
+            MirrorRow(row.data(), width, bits);
+        std::memcpy(topDown ? bitmap.ViewRow(i) : bitmap.Row(i), row.data(), rowBytes);
+        ++progress.Count;
+        progress.Report(int(progress.Count * progress.Factor));
+        if (progress.Aborted())
+            return 0;
+    }
+    return 0;
+}
+
+void TGAEncodeRow(const uint8_t* row, int n, int pixelBytes, std::vector<uint8_t>& out)
+{
+    const size_t pb = size_t(pixelBytes);
+    auto same = [&](int a, int b) { return std::memcmp(row + size_t(a) * pb, row + size_t(b) * pb, pb) == 0; };
+    int pos = 0;
+    while (pos < n) {
+        int r = 1;
+        while (pos + r < n && same(pos + r, pos) && r < 128)
+            ++r;
+        if (r >= 2) {
+            out.push_back(uint8_t(128 + (r - 1)));
+            out.insert(out.end(), row + size_t(pos) * pb, row + size_t(pos + 1) * pb);
+            pos += r;
+            continue;
+        }
+        int i = pos, k = 0;
+        while (i < n - 1 && !same(i, i + 1) && k < 128) {
+            ++i;
+            ++k;
+        }
+        if (i == n - 1 && k < 128) {
+            ++i;
+            ++k;
+        }
+        out.push_back(uint8_t(k - 1));
+        out.insert(out.end(), row + size_t(i - k) * pb, row + size_t(i) * pb);
+        pos = i;
+    }
+}
+
+void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
+{
+    if (bitmap.Empty() || (bitmap.Bits() != 24 && bitmap.Bits() != 1)) {
+        progress.Fail("Only 24-bit and 1-bit pictures can be written as TGA");
+        return;
+    }
+    const int64_t start = stream.Position();
+    const int width = bitmap.Width(), height = bitmap.Height();
+    int depth = 24;
+    if (params.SamplesPerPixel == 1 && params.BitsPerSample == 1)
+        depth = 1;
+    else if (params.SamplesPerPixel == 1 && params.BitsPerSample == 4)
+        depth = 4;
+    else if (params.SamplesPerPixel == 1 && params.BitsPerSample == 8)
+        depth = 8;
+
+    dib::Dib converted;
+    const dib::Dib* source = &bitmap;
+    std::array<TRGB, 256> palette{};
+    std::unique_ptr<TIEQuantizer> quantizer;
+    if (depth == 1) {
+        if (bitmap.Bits() != 1) {
+            TRGB dark, light;
+            if (!IEReduceToTwoColors(bitmap, converted, dark, light))
+                IEDitherToBW(bitmap, converted);
+            source = &converted;
+        }
+        palette[1] = TRGB{255, 255, 255};
+        params.TGA_Compressed = false;
+    } else if (bitmap.Bits() == 1) {
+        // A 1-bit picture asked for at a deeper depth is written as true colour.
+        if (!IECopyTo24(bitmap, converted)) {
+            progress.Fail("The picture cannot be converted for TGA");
+            return;
+        }
+        source = &converted;
+        depth = 24;
+    } else if (depth == 4 || depth == 8) {
+        const int colors = 1 << depth;
+        quantizer = std::make_unique<TIEQuantizer>(bitmap, palette.data(), colors - 1, colors, -1, 0);
+        params.FreeColorMap();
+        params.SetColorMap(palette.data(), colors);
+        if (depth == 4)
+            params.TGA_Compressed = false;
+    }
+    const bool rle = params.TGA_Compressed && (depth == 8 || depth == 24);
+    const bool grey = depth == 8 && params.TGA_GrayLevel;
+    const bool mapped = depth == 4 || (depth == 8 && !grey);
+
+    const std::string id = params.TGA_ImageID.substr(0, 254);
+    uint8_t h[kHeaderSize] = {};
+    h[0] = uint8_t(id.size() + 1);
+    h[1] = mapped ? 1 : 0;
+    uint8_t type = depth == 24 ? 2 : (mapped ? 1 : 3);
+    h[2] = uint8_t(type + (rle ? 8 : 0));
+    if (mapped) {
+        Put16(h + 5, 1u << depth);
+        h[7] = 24;
+    }
+    Put16(h + 8, unsigned(params.TGA_XPos));
+    Put16(h + 10, unsigned(params.TGA_YPos));
+    Put16(h + 12, unsigned(width));
+    Put16(h + 14, unsigned(height));
+    h[16] = uint8_t(depth);
+    h[17] = 0x20;
+    std::vector<uint8_t> out(h, h + kHeaderSize);
+    out.insert(out.end(), id.begin(), id.end());
+    out.push_back(0);
+    if (mapped)
+        for (int i = 0; i < (1 << depth); ++i) {
+            out.push_back(palette[size_t(i)].b);
+            out.push_back(palette[size_t(i)].g);
+            out.push_back(palette[size_t(i)].r);
+        }
+    bool ok = stream.WriteExact(out.data(), out.size());
+
+    auto index = [&](const uint8_t* p) {
+        const int i = std::max(0, quantizer->GetRGBIndex(TRGB{p[0], p[1], p[2]}));
+        if (!grey)
+            return uint8_t(i);
+        const TRGB c = palette[size_t(i)];
+        return uint8_t((21 * c.r + 71 * c.g + 7 * c.b) / 100);
+    };
+    std::vector<uint8_t> line(size_t(width) * 3);
+    progress.Factor = 100.0 / height;
+    progress.Count = 0;
+    for (int y = 0; y < height && ok; ++y) {
+        const uint8_t* row = source->ViewRow(y);
+        const uint8_t* data = row;
+        size_t bytes = size_t(width) * 3;
+        int pixelBytes = 3;
+        if (depth == 1) {
+            bytes = size_t(width + 7) / 8;
+        } else if (depth == 4) {
+            bytes = size_t(width + 1) / 2;
+            std::fill(line.begin(), line.begin() + ptrdiff_t(bytes), 0);
+            for (int x = 0; x < width; ++x)
+                line[size_t(x >> 1)] |= uint8_t(index(row + size_t(x) * 3) << ((x & 1) ? 0 : 4));
+            data = line.data();
+        } else if (depth == 8) {
+            bytes = size_t(width);
+            pixelBytes = 1;
+            for (int x = 0; x < width; ++x)
+                line[size_t(x)] = index(row + size_t(x) * 3);
+            data = line.data();
+        }
+        out.clear();
+        if (rle)
+            TGAEncodeRow(data, width, pixelBytes, out);
+        else
+            out.assign(data, data + bytes);
+        ok = stream.WriteExact(out.data(), out.size());
+        ++progress.Count;
+        progress.Report(int(progress.Count * progress.Factor));
+        if (progress.Aborted())
+            return;
+    }
+
+    uint8_t ext[kExtensionSize] = {};
+    Put16(ext, kExtensionSize);
+    std::memcpy(ext + 2, params.TGA_Author.data(), std::min<size_t>(40, params.TGA_Author.size()));
+    int y, m, d, hh, mm, ss;
+    DecodeDate(params.TGA_Date, y, m, d, hh, mm, ss);
+    const int parts[6] = {m, d, y, hh, mm, ss};
+    for (int i = 0; i < 6; ++i)
+        Put16(ext + 367 + 2 * i, unsigned(std::clamp(parts[i], 0, 65535)));
+    std::memcpy(ext + 379, params.TGA_JobName.data(), std::min<size_t>(40, params.TGA_JobName.size()));
+    ext[471] = params.TGA_Background.r;
+    ext[472] = params.TGA_Background.g;
+    ext[473] = params.TGA_Background.b;
+    // Ratios above 6.5535 do not fit the 16-bit fields; they are clamped.
+    auto ratio = [](double v) { return unsigned(std::clamp(std::trunc(v * 10000.0), 0.0, 65535.0)); };
+    Put16(ext + 474, ratio(params.TGA_AspectRatio));
+    Put16(ext + 476, 10000);
+    Put16(ext + 478, ratio(params.TGA_Gamma));
+    Put16(ext + 480, 10000);
+    const uint32_t extOffset = uint32_t(stream.Position() - start);
+    uint8_t footer[kFooterSize] = {};
+    Put32(footer, extOffset);
+    std::memcpy(footer + 8, kSignature, sizeof kSignature);
+    ok = ok && stream.WriteExact(ext, kExtensionSize) && stream.WriteExact(footer, kFooterSize);
+    if (!ok)
+        progress.Fail("The TGA file cannot be written");
+}
+
+} // namespace imageio

@@ -1,0 +1,445 @@
+#include "Pcxfilter.h"
+
+#include "Ieutils.h"
+#include "Neurquant.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace imageio {
+
+namespace {
+
+constexpr size_t kHeaderSize = 128;
+constexpr size_t kPaletteSize = 768;
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+void Put16(uint8_t* p, unsigned v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+
+// Picture data of a PCX, decoded line by line. A run may continue into the
+// next line, so what lies beyond one line stays pending for the next.
+class LineDecoder {
+public:
+    LineDecoder(const uint8_t* data, size_t size, bool rle) : data_(data), size_(size), rle_(rle) {}
+
+    // Fills `line` with `n` bytes; false when the data ends first (the rest
+    // of the line is then 0).
+    bool Decode(uint8_t* line, size_t n)
+    {
+        size_t filled = 0;
+        if (!rle_) {
+            const size_t take = std::min(n, size_ - pos_);
+            if (take)
+                std::memcpy(line, data_ + pos_, take);
+            pos_ += take;
+            std::memset(line + take, 0, n - take);
+            return take == n;
+        }
+        const size_t fromPending = std::min(n, pending_);
+        std::memset(line, pendingValue_, fromPending);
+        pending_ -= fromPending;
+        filled = fromPending;
+        while (filled < n) {
+            if (pos_ >= size_)
+                break;
+            const uint8_t b = data_[pos_++];
+            if (b < 192) {
+                line[filled++] = b;
+                continue;
+            }
+            if (pos_ >= size_)
+                break;
+            const uint8_t v = data_[pos_++];
+            const size_t count = size_t(b - 192);
+            const size_t here = std::min(count, n - filled);
+            std::memset(line + filled, v, here);
+            filled += here;
+            pending_ = count - here;
+            pendingValue_ = v;
+        }
+        std::memset(line + filled, 0, n - filled);
+        return filled == n;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    bool rle_;
+    size_t pos_ = 0;
+    size_t pending_ = 0;
+    uint8_t pendingValue_ = 0;
+};
+
+struct Header {
+    uint8_t manufacturer = 0, version = 0, encoding = 0, bits = 0, planes = 0;
+    int width = 0, height = 0;
+    int dpiX = 0, dpiY = 0;
+    size_t bytesPerLine = 0;
+    std::array<TRGB, 16> palette16{};
+};
+
+Header ParseHeader(const uint8_t* h)
+{
+    Header r;
+    r.manufacturer = h[0];
+    r.version = h[1];
+    r.encoding = h[2];
+    r.bits = h[3];
+    const int xmin = Get16(h + 4), ymin = Get16(h + 6), xmax = Get16(h + 8), ymax = Get16(h + 10);
+    r.width = xmax - xmin + 1;
+    r.height = ymax - ymin + 1;
+    r.dpiX = Get16(h + 12);
+    r.dpiY = Get16(h + 14);
+    for (size_t i = 0; i < 16; ++i)
+        r.palette16[i] = TRGB{h[16 + i * 3 + 2], h[16 + i * 3 + 1], h[16 + i * 3]};
+    r.planes = h[65];
+    r.bytesPerLine = Get16(h + 66);
+    return r;
+}
+
+enum class Layout { None, Mono, Bits2, Bits4, Bits8, TrueColor, Planes16 };
+
+Layout LayoutOf(const Header& h)
+{
+    if (h.planes == 1 && h.bits == 1)
+        return Layout::Mono;
+    if (h.planes == 1 && h.bits == 2)
+        return Layout::Bits2;
+    if (h.planes == 1 && h.bits == 4)
+        return Layout::Bits4;
+    if (h.planes == 1 && h.bits == 8)
+        return Layout::Bits8;
+    if (h.planes == 3 && h.bits == 8)
+        return Layout::TrueColor;
+    if (h.planes == 4 && h.bits == 1)
+        return Layout::Planes16;
+    return Layout::None;
+}
+
+inline void Put(uint8_t* row, int x, TRGB c)
+{
+    uint8_t* p = row + size_t(x) * 3;
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
+}
+
+} // namespace
+
+int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOnly, TIOParamsVals& params,
+                  TProgressRec& progress)
+{
+    const int64_t start = stream.Position();
+    const int64_t available = stream.Size() - start;
+    if (size <= 0 || size > available)
+        size = available;
+    uint8_t raw[kHeaderSize];
+    if (size < int64_t(kHeaderSize) || !stream.ReadExact(raw, kHeaderSize)) {
+        progress.Fail("The PCX file is too short");
+        return 0;
+    }
+    const Header h = ParseHeader(raw);
+    if (h.manufacturer != 10 || h.bits > 8 || h.encoding > 1) {
+        progress.Fail("The file is not a PCX picture");
+        return 0;
+    }
+    const Layout layout = LayoutOf(h);
+    if (h.width <= 0 || h.height <= 0 || layout == Layout::None) {
+        progress.Fail("The PCX picture has a size or layout that cannot be read");
+        return 0;
+    }
+    // Each line must hold the row's pixels, or decoding would read beyond it.
+    const size_t needed = (size_t(h.width) * h.bits + 7) / 8;
+    if (h.bytesPerLine < needed) {
+        progress.Fail("The PCX picture's lines are shorter than its width");
+        return 0;
+    }
+
+    params.DpiX = h.dpiX;
+    params.DpiY = h.dpiY;
+    if (h.dpiX == 0 || h.dpiY == 0) {
+        params.DpiX = gSystemDPIX;
+        params.DpiY = gSystemDPIY;
+    }
+
+    std::array<TRGB, 256> palette256{};
+    if (layout == Layout::Bits8) {
+        // Files without the trailing palette show as grey rather than black.
+        for (size_t i = 0; i < 256; ++i)
+            palette256[i] = TRGB{uint8_t(i), uint8_t(i), uint8_t(i)};
+        uint8_t pal[kPaletteSize];
+        if (size >= int64_t(kHeaderSize + kPaletteSize) && stream.Seek(start + size - int64_t(kPaletteSize)) &&
+            stream.ReadExact(pal, kPaletteSize))
+            for (size_t i = 0; i < 256; ++i)
+                palette256[i] = TRGB{pal[i * 3 + 2], pal[i * 3 + 1], pal[i * 3]};
+        stream.Seek(start + int64_t(kHeaderSize));
+    }
+
+    params.BitsPerSample = h.bits;
+    params.SamplesPerPixel = h.planes;
+    params.Width = h.width;
+    params.Height = h.height;
+    params.PCX_Version = h.version;
+    params.FreeColorMap();
+    if (layout == Layout::Bits8) {
+        params.SetColorMap(palette256.data(), 256);
+    } else if (layout == Layout::Planes16) {
+        params.SetColorMap(h.palette16.data(), 16);
+        params.BitsPerSample = 4;
+        params.SamplesPerPixel = 1;
+    } else if (layout != Layout::TrueColor) {
+        params.SetColorMap(h.palette16.data(), 1 << h.bits);
+    }
+    if (paramsOnly)
+        return 0;
+
+    std::vector<uint8_t> data(size_t(size) - kHeaderSize);
+    data.resize(stream.Read(data.data(), data.size()));
+    if (!IECreatePicture(bitmap, h.width, h.height, layout == Layout::Mono ? 1 : 24)) {
+        progress.Fail("The PCX picture is too large");
+        return 0;
+    }
+    if (layout == Layout::Mono)
+        bitmap.Palette() = {dib::RGBQuad{0, 0, 0, 0}, dib::RGBQuad{255, 255, 255, 0}};
+
+    LineDecoder decoder(data.data(), data.size(), h.encoding == 1);
+    const size_t bpl = h.bytesPerLine;
+    std::vector<uint8_t> lines(bpl * h.planes);
+    progress.Factor = 100.0 / h.height;
+    for (int y = 0; y < h.height; ++y) {
+        progress.Report(int(y * progress.Factor));
+        if (progress.Aborted())
+            return 0;
+        bool complete = true;
+        for (size_t p = 0; p < h.planes; ++p)
+            complete = decoder.Decode(lines.data() + p * bpl, bpl) && complete;
+        uint8_t* row = bitmap.ViewRow(y);
+        const uint8_t* l = lines.data();
+        switch (layout) {
+        case Layout::Mono:
+            std::memcpy(row, l, needed);
+            break;
+        case Layout::Bits2:
+            for (int x = 0; x < h.width; ++x)
+                Put(row, x, h.palette16[(l[x >> 2] >> (6 - 2 * (x & 3))) & 3]);
+            break;
+        case Layout::Bits4:
+            for (int x = 0; x < h.width; ++x)
+                Put(row, x, h.palette16[(l[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]);
+            break;
+        case Layout::Bits8:
+            for (int x = 0; x < h.width; ++x)
+                Put(row, x, palette256[l[x]]);
+            break;
+        case Layout::TrueColor:
+            for (int x = 0; x < h.width; ++x)
+                Put(row, x, TRGB{l[2 * bpl + size_t(x)], l[bpl + size_t(x)], l[x]});
+            break;
+        case Layout::Planes16:
+            for (int x = 0; x < h.width; ++x) {
+                const int shift = 7 - (x & 7);
+                const size_t at = size_t(x >> 3);
+                int index = 0;
+                for (int p = 0; p < 4; ++p)
+                    index |= ((l[size_t(p) * bpl + at] >> shift) & 1) << p;
+                Put(row, x, h.palette16[size_t(index)]);
+            }
+            break;
+        case Layout::None:
+            break;
+        }
+        if (!complete) {
+            progress.Fail("The PCX picture data ends early");
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void ReadPcx(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
+{
+    TFileStream file;
+    if (!file.Open(fileName, TFileStream::Mode::Read)) {
+        progress.Fail("Cannot open the file " + fileName);
+        return;
+    }
+    ReadPcxStream(file, bitmap, file.Size(), false, params, progress);
+}
+
+void PcxEncodeLine(const uint8_t* data, size_t n, size_t stride, std::vector<uint8_t>& out)
+{
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t v = data[i * stride];
+        size_t run = 1;
+        while (run < 63 && i + run < n && data[(i + run) * stride] == v)
+            ++run;
+        if (run > 1 || v >= 192)
+            out.push_back(uint8_t(192 + run));
+        out.push_back(v);
+        i += run;
+    }
+    if (n & 1)
+        out.push_back(0);
+}
+
+void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
+{
+    if (bitmap.Empty() || (bitmap.Bits() != 24 && bitmap.Bits() != 1)) {
+        progress.Fail("Only 24-bit and 1-bit pictures can be written as PCX");
+        return;
+    }
+    const int width = bitmap.Width(), height = bitmap.Height();
+    int depth = params.BitsPerSample == 1 ? 1 : params.BitsPerSample * params.SamplesPerPixel;
+    // Depths PCX cannot hold (a 15-bit picture read elsewhere) are written as true colour.
+    if (depth != 1 && depth != 4 && depth != 8)
+        depth = 24;
+
+    dib::Dib converted;
+    const dib::Dib* source = &bitmap;
+    TRGB color0{0, 0, 0}, color1{255, 255, 255};
+    if (depth == 1) {
+        if (bitmap.Bits() != 1) {
+            if (!IEReduceToTwoColors(bitmap, converted, color0, color1)) {
+                IEDitherToBW(bitmap, converted);
+                color0 = TRGB{0, 0, 0};
+                color1 = TRGB{255, 255, 255};
+            }
+            source = &converted;
+        }
+    } else if (bitmap.Bits() != 24) {
+        if (!IECopyTo24(bitmap, converted)) {
+            progress.Fail("The picture cannot be converted for PCX");
+            return;
+        }
+        source = &converted;
+    }
+
+    uint8_t header[kHeaderSize] = {};
+    header[0] = 10;
+    header[1] = uint8_t(params.PCX_Version);
+    const bool rle = params.PCX_Compression != ioPCX_UNCOMPRESSED;
+    header[2] = rle ? 1 : 0;
+    Put16(header + 8, unsigned(width - 1));
+    Put16(header + 10, unsigned(height - 1));
+    Put16(header + 12, unsigned(params.DpiX) & 0xFFFF);
+    Put16(header + 14, unsigned(params.DpiY) & 0xFFFF);
+    Put16(header + 68, 1);
+
+    std::array<TRGB, 256> palette{};
+    std::unique_ptr<TIEQuantizer> quantizer;
+    size_t bpl = 0;
+    int planes = 1;
+    switch (depth) {
+    case 1:
+        header[3] = 1;
+        bpl = size_t(width + 7) / 8;
+        palette[0] = color0;
+        palette[1] = color1;
+        break;
+    case 4:
+        header[3] = 4;
+        bpl = size_t(width + 1) / 2;
+        quantizer = std::make_unique<TIEQuantizer>(*source, palette.data(), 15, 16, -1, 0);
+        break;
+    case 8:
+        header[3] = 8;
+        bpl = size_t(width);
+        quantizer = std::make_unique<TIEQuantizer>(*source, palette.data(), 255, 256, -1, 0);
+        break;
+    default:
+        header[3] = 8;
+        planes = 3;
+        bpl = size_t(width);
+        Put16(header + 68, 0);
+        break;
+    }
+    if (depth <= 4)
+        for (size_t i = 0; i < 16; ++i) {
+            header[16 + i * 3] = palette[i].r;
+            header[16 + i * 3 + 1] = palette[i].g;
+            header[16 + i * 3 + 2] = palette[i].b;
+        }
+    const size_t pixelBytes = bpl;
+    bpl += bpl & 1;
+    header[65] = uint8_t(planes);
+    Put16(header + 66, unsigned(bpl));
+    if (!stream.WriteExact(header, kHeaderSize)) {
+        progress.Fail("The PCX file cannot be written");
+        return;
+    }
+
+    auto index = [&](const uint8_t* p) {
+        return uint8_t(std::max(0, quantizer->GetRGBIndex(TRGB{p[0], p[1], p[2]})));
+    };
+    std::vector<uint8_t> line(bpl), out;
+    out.reserve(bpl * 2 * size_t(planes) + 4);
+    progress.Factor = 100.0 / height;
+    for (int y = 0; y < height; ++y) {
+        progress.Report(int(y * progress.Factor));
+        if (progress.Aborted())
+            return;
+        const uint8_t* row = source->ViewRow(y);
+        out.clear();
+        auto emit = [&](const uint8_t* data, size_t stride) {
+            if (rle) {
+                PcxEncodeLine(data, pixelBytes, stride, out);
+                return;
+            }
+            for (size_t i = 0; i < pixelBytes; ++i)
+                out.push_back(data[i * stride]);
+            out.resize(out.size() + bpl - pixelBytes, 0);
+        };
+        switch (depth) {
+        case 1:
+            emit(row, 1);
+            break;
+        case 4:
+            std::fill(line.begin(), line.end(), 0);
+            for (int x = 0; x < width; ++x)
+                line[size_t(x >> 1)] |= uint8_t(index(row + size_t(x) * 3) << ((x & 1) ? 0 : 4));
+            emit(line.data(), 1);
+            break;
+        case 8:
+            for (int x = 0; x < width; ++x)
+                line[size_t(x)] = index(row + size_t(x) * 3);
+            emit(line.data(), 1);
+            break;
+        default:
+            emit(row + 2, 3);
+            emit(row + 1, 3);
+            emit(row, 3);
+            break;
+        }
+        if (!stream.WriteExact(out.data(), out.size())) {
+            progress.Fail("The PCX file cannot be written");
+            return;
+        }
+    }
+    if (depth == 8) {
+        uint8_t tail[1 + kPaletteSize];
+        tail[0] = 12;
+        for (size_t i = 0; i < 256; ++i) {
+            tail[1 + i * 3] = palette[i].r;
+            tail[2 + i * 3] = palette[i].g;
+            tail[3 + i * 3] = palette[i].b;
+        }
+        if (!stream.WriteExact(tail, sizeof tail))
+            progress.Fail("The PCX file cannot be written");
+    }
+}
+
+void WritePcx(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
+{
+    TFileStream file;
+    if (!file.Open(fileName, TFileStream::Mode::Create)) {
+        progress.Fail("Cannot create the file " + fileName);
+        return;
+    }
+    WritePcxStream(file, bitmap, params, progress);
+}
+
+} // namespace imageio

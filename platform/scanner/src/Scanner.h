@@ -1,0 +1,41 @@
+// Scanners through SANE: the list of sources and one scanned page into a
+// picture (24-bit colour or grey, 1-bit line art). Reports failure by its
+// result and never shows anything.
+#pragma once
+
+#include "Dib.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace scanner {
+
+struct Source {
+    std::string name;   // what Acquire takes
+    std::string vendor, model, type;
+};
+
+// The scanners SANE finds (local ones only); empty with `error` set when
+// SANE cannot start.
+std::vector<Source> ListSources(std::string* error = nullptr);
+
+struct AcquireOptions {
+    std::string source;     // empty: the first source found
+    int dpi = 0;            // 0: the device's own setting
+    bool color = true;      // else grey
+    // Called with 0..100 while reading; returning false stops the scan.
+    std::function<bool(int percent)> progress;
+};
+
+struct AcquireResult {
+    bool ok = false;
+    bool cancelled = false;
+    std::string error;
+    int dpi = 0;            // resolution of the picture
+};
+
+// Scans one page into `picture` (bottom-up rows as every picture here).
+AcquireResult Acquire(const AcquireOptions& options, dib::Dib& picture);
+
+} // namespace scanner
