@@ -7,7 +7,13 @@
 #include "ImageView.h"
 #include "NewImage1.h"
 
+#include "Ruler.h"
+
 #include <QAction>
+#include <QComboBox>
+#include <QLayout>
+#include <QMenuBar>
+#include <QSpinBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QImage>
@@ -38,7 +44,7 @@ inline void AnswerFileDialog(const QString& path)
             return;
         }
         d->selectFile(path);
-        d->accept();
+        static_cast<QDialog*>(d)->accept();
     });
 }
 
