@@ -2,6 +2,7 @@
 
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
+#include "Ieutils.h"
 #include "ImageView.h"
 #include "NewImage1.h"
 #include "KeyState.h"
@@ -12,16 +13,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFrame>
 #include <QImage>
-#include <QImageReader>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -129,8 +129,7 @@ QStringList Items(std::initializer_list<const char*> texts)
     return out;
 }
 
-// A 24-bit picture as Qt sees it, and back: where the picture meets the
-// clipboard and the compressed undo snapshots.
+// A 24-bit picture as Qt sees it, for the clipboard.
 QImage DibToImage(const dib::Dib& dib)
 {
     QImage image(dib.Width(), dib.Height(), QImage::Format_RGB32);
@@ -143,48 +142,6 @@ QImage DibToImage(const dib::Dib& dib)
             dst[x] = qRgb(src[2], src[1], src[0]);
     }
     return image;
-}
-
-bool ImageToDib(const QImage& source, dib::Dib& dib)
-{
-    if (source.isNull())
-        return false;
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    if (!dib.Create(image.width(), image.height(), 24))
-        return false;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uint8_t* dst = dib.ViewRow(y);
-        for (int x = 0; x < image.width(); ++x, dst += 3) {
-            dst[0] = uint8_t(qBlue(src[x]));
-            dst[1] = uint8_t(qGreen(src[x]));
-            dst[2] = uint8_t(qRed(src[x]));
-        }
-    }
-    return true;
-}
-
-bool WriteUndoPng(const dib::Dib& picture, int level, std::vector<uint8_t>& stream)
-{
-    const QImage image = DibToImage(picture);
-    if (image.isNull())
-        return false;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // Qt's PNG quality runs opposite to the zlib level.
-    if (!image.save(&buffer, "PNG", std::clamp(100 - level * 11, 0, 100)))
-        return false;
-    stream.assign(bytes.begin(), bytes.end());
-    return true;
-}
-
-bool ReadUndoPng(const std::vector<uint8_t>& stream, dib::Dib& picture)
-{
-    QImage image;
-    if (!image.loadFromData(stream.data(), int(stream.size()), "PNG"))
-        return false;
-    return ImageToDib(image, picture);
 }
 
 QColor FromTColor(uint32_t c)
@@ -220,8 +177,19 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings("Sof
     BuildPages();
     BuildMenus();
     BrushForm = new TBrushForm(*this, this);
-    UndoWriter = WriteUndoPng;
-    UndoReader = ReadUndoPng;
+    ImageReader = [this](const QString& name, dib::Dib& picture, QString& error) {
+        return ReadPictureFile(name, picture, error);
+    };
+    ImageWriter = [this](const QString& name, const dib::Dib& picture, QString& error) {
+        return WritePictureFile(name, picture, error);
+    };
+    UndoIO.StreamHeaders = false;
+    UndoWriter = [this](const dib::Dib& picture, int level, std::vector<uint8_t>& stream) {
+        return WriteUndoStream(picture, level, stream);
+    };
+    UndoReader = [this](const std::vector<uint8_t>& stream, dib::Dib& picture) {
+        return ReadUndoStream(stream, picture);
+    };
     connect(NoteTool, &QTabWidget::currentChanged, this, &TEaselwinForm::NoteToolPageChanged);
     connect(action_btn, &QToolButton::clicked, this, &TEaselwinForm::action_btnClick);
 
@@ -1508,6 +1476,76 @@ bool TEaselwinForm::SaveImageFile(const QString& fileName, bool)
     if (!ok && WngForm)
         WngForm->Ask("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
     return ok;
+}
+
+bool TEaselwinForm::ReadPictureFile(const QString& name, dib::Dib& picture, QString& error)
+{
+    dib::Dib loaded;
+    ImageIO.SetAttachedBitmap(&loaded);
+    ImageIO.LoadFromFile(QFile::encodeName(name).toStdString());
+    ImageIO.SetAttachedBitmap(nullptr);
+    if (ImageIO.Aborting || loaded.Empty()) {
+        error = QString::fromStdString(ImageIO.LastError);
+        return false;
+    }
+    if (loaded.Bits() != 24) {
+        dib::Dib full;
+        if (!imageio::IECopyTo24(loaded, full))
+            return false;
+        loaded = std::move(full);
+    }
+    picture = std::move(loaded);
+    return true;
+}
+
+bool TEaselwinForm::WritePictureFile(const QString& name, const dib::Dib& picture, QString& error)
+{
+    // Writing prepares only pictures that are not 24-bit; a 24-bit picture
+    // is read, never changed.
+    if (picture.Bits() != 24)
+        return false;
+    ImageIO.SetAttachedBitmap(const_cast<dib::Dib*>(&picture));
+    ImageIO.SaveToFile(QFile::encodeName(name).toStdString());
+    ImageIO.SetAttachedBitmap(nullptr);
+    if (ImageIO.Aborting) {
+        error = QString::fromStdString(ImageIO.LastError);
+        return false;
+    }
+    return true;
+}
+
+bool TEaselwinForm::WriteUndoStream(const dib::Dib& picture, int level, std::vector<uint8_t>& stream)
+{
+    if (picture.Bits() != 24)
+        return false;
+    imageio::TMemoryStream memory;
+    UndoIO.Params.PNG_Compression = level;
+    UndoIO.SetAttachedBitmap(const_cast<dib::Dib*>(&picture));
+    UndoIO.SaveToStreamPNG(memory);
+    UndoIO.SetAttachedBitmap(nullptr);
+    if (UndoIO.Aborting || memory.Size() == 0)
+        return false;
+    stream = std::move(memory.Data());
+    return true;
+}
+
+bool TEaselwinForm::ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture)
+{
+    imageio::TMemoryStream memory(stream.data(), stream.size());
+    dib::Dib loaded;
+    UndoIO.SetAttachedBitmap(&loaded);
+    UndoIO.LoadFromStreamPNG(memory);
+    UndoIO.SetAttachedBitmap(nullptr);
+    if (UndoIO.Aborting || loaded.Empty())
+        return false;
+    if (loaded.Bits() != 24) {
+        dib::Dib full;
+        if (!imageio::IECopyTo24(loaded, full))
+            return false;
+        loaded = std::move(full);
+    }
+    picture = std::move(loaded);
+    return true;
 }
 
 void TEaselwinForm::RefreshView()

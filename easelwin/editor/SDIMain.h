@@ -3,6 +3,7 @@
 // and the editing state that the other units share through EaselwinForm.
 #pragma once
 
+#include "Imageio.h"
 #include "PictureDocument.h"
 #include "Registry.h"
 
@@ -199,6 +200,9 @@ public:
     int32_t UndoPngLevel = 1; // the PNG compression of the undo coder
     UndoStreamWriter UndoWriter;
     UndoStreamReader UndoReader;
+    // Opens and saves pictures; writes and reads the compressed undo snapshots.
+    imageio::TImageIO ImageIO;
+    imageio::TImageIO UndoIO;
     // The picture has a file of its own (opened, or saved under a name).
     bool FileNamed = false;
     QString OpenDialogDir, SaveDialogDir;
@@ -243,6 +247,10 @@ private:
     void BuildPages();
     QListWidget* PageList(QWidget* page, const char* name, const QStringList& items);
     void ShowFileCaption();
+    bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);
+    bool WritePictureFile(const QString& name, const dib::Dib& picture, QString& error);
+    bool WriteUndoStream(const dib::Dib& picture, int level, std::vector<uint8_t>& stream);
+    bool ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture);
     bool RestoreUndoSlot(int slot);
     void ReleaseUndoSlot(int slot);
     // Runs the active page through the whole mask (the mask commands).
