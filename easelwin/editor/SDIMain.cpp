@@ -992,36 +992,15 @@ void TEaselwinForm::ResetAllSettings()
     }
 }
 
-void TEaselwinForm::ApplyThroughFullMask(int)
-{
-    // The whole picture as the mask: the page's application through the mask
-    // then reaches every pixel (capped by the tile where tiles are on).
-    IplImagePtr savedLevel = iplCloneImage(LevelImage.get());
-    if (!savedLevel)
-        return;
-    const int32_t rowFrom = ChangedRowFrom, rowTo = ChangedRowTo, colFrom = ChangedColFrom, colTo = ChangedColTo;
-    ChangedRowFrom = 0;
-    ChangedRowTo = ImageHeight;
-    ChangedColFrom = 0;
-    ChangedColTo = ImageWidth;
-    iplSet(LevelImage.get(), 255);
-    // The page applications through the mask come with the canvas commands;
-    // until then the picture is left as it is.
-    ChangedRowFrom = rowFrom;
-    ChangedRowTo = rowTo;
-    ChangedColFrom = colFrom;
-    ChangedColTo = colTo;
-    iplCopy(savedLevel.get(), LevelImage.get());
-}
-
 void TEaselwinForm::MaskFromTile()
 {
-    // Background tiles are not available yet, so tiles are never on.
+    // Acts only while background tiles are on; the editor has no tiles yet.
 }
 
 void TEaselwinForm::MaskFromPicture()
 {
-    // Needs the grey-scale dialog, which is not part of the editor yet.
+    // Asks its strength in the grey-scale dialog, which the editor does not
+    // have yet.
 }
 
 // ---------------------------------------------------------------- pages

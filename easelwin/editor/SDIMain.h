@@ -253,8 +253,6 @@ private:
     bool ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture);
     bool RestoreUndoSlot(int slot);
     void ReleaseUndoSlot(int slot);
-    // Runs the active page through the whole mask (the mask commands).
-    void ApplyThroughFullMask(int tag);
     QToolButton* ToolButton(const char* name, const QString& hint, int tag);
     QAction* MenuItem(QMenu* menu, const char* name, const QString& text, int tag, const QKeySequence& key = {});
     void ColorShapeClicked(QFrame* shape, ColorSpec& spec);
