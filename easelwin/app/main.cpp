@@ -1,6 +1,8 @@
 // Easelwin: start-up in a fixed order, then the message loop.
+#include "ActionsForm1.h"
 #include "Iecoders.h"
 #include "KeyState.h"
+#include "NewImage1.h"
 #include "SDIMain.h"
 #include "WngForm1.h"
 
@@ -27,6 +29,10 @@ int main(int argc, char** argv)
     EaselwinForm = mainForm.get();
     auto wngForm = std::make_unique<TWngForm>(mainForm.get());
     WngForm = wngForm.get();
+    auto newImage = std::make_unique<TNewImage>(mainForm.get());
+    NewImage = newImage.get();
+    // The chooser is placed inside the main window, which owns it.
+    ActionsForm = new TActionsForm(mainForm.get());
 
     // Maximised; the geometry is set as well, for desktops without a window
     // manager to do it.
@@ -37,6 +43,9 @@ int main(int argc, char** argv)
     // initialisation must run all the same.
     QMetaObject::invokeMethod(mainForm.get(), [&] { mainForm->FormActivate(); }, Qt::QueuedConnection);
     const int rc = app.exec();
+    ActionsForm = nullptr;
+    NewImage = nullptr;
+    newImage.reset();
     WngForm = nullptr;
     wngForm.reset();
     EaselwinForm = nullptr;

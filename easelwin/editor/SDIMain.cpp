@@ -1,6 +1,10 @@
 #include "SDIMain.h"
 
+#include "ActionsForm1.h"
+#include "BrushForm1.h"
+#include "Ieutils.h"
 #include "ImageView.h"
+#include "NewImage1.h"
 #include "KeyState.h"
 #include "Random31.h"
 #include "Ruler.h"
@@ -9,9 +13,18 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
 #include <QFrame>
+#include <QImage>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +36,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -55,6 +70,80 @@ const PageDef kPages[14] = {
     {"PageNoise", "Noise"},   {"PageOrnament", "Orna"},
 };
 
+// Per page: action kind, status text, popup menu of the picture (0 keeps the
+// previous one) and whether the shape name is shown from that menu.
+struct PageSetting {
+    int32_t kind;
+    const char* status;
+    int menu;
+    bool showShape;
+};
+const PageSetting kPageSettings[14] = {
+    {8, "Drawing ...", 12, true},         {0, "Adjust RGB colors ...", 12, true},
+    {1, "Color manipulation ...", 12, true}, {2, "Image Control actions ...", 12, true},
+    {3, "Image warping ...", 0, false},   {4, "Shift combining ...", 12, true},
+    {5, "Apply 3x3 filters ...", 12, true}, {7, "Retouch tools ...", 11, true},
+    {21, "IPL Filters ...", 12, true},    {22, "Convolve 7x7 ...", 12, false},
+    {23, "Color Twist ...", 12, false},   {24, "Histogram & stretching...", 12, false},
+    {25, "Noise ...", 12, true},          {26, "Ornaments ...", 14, true},
+};
+
+// Shape codes of the Draw page's menu: one-colour and two-colour shapes.
+struct ShapeCode {
+    const char* item;
+    int plain;
+    int mixed;
+};
+const ShapeCode kShapeCodes[] = {
+    {"P12Hand", 22, 22},    {"P12HandDisc", 22, 22}, {"P12Line", 1, 1},       {"P12GradL", 2, 2},
+    {"P12RectF", 3, 12},    {"P12EllipF", 4, 13},    {"P12Text", 6, 6},       {"P12RectO", 7, 7},
+    {"P12EllipO", 8, 8},    {"P12CircleF", 9, 14},   {"P12CircleO", 10, 10},
+};
+
+const char* const kFileFilter =
+    "All supported graphics|*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.pcx;*.png;*.bmp;*.tga;*.targa;|JPEG files "
+    "(*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF files (*.gif)|*.gif|TIFF files (*.tif;*.tiff)|*.tif;*.tiff|PCX files "
+    "(*.pcx)|*.pcx|PNG files (*.png)|*.png|BMP files (*.bmp)|*.bmp|TARGA files (*.tga,*.targa)|*.tga;*.targa|";
+
+// "Description|pattern;pattern|..." as Qt's name filters.
+QStringList QtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        out << parts[i] + " (" + patterns.join(' ') + ")";
+    }
+    return out;
+}
+
+const char* const kDrawListItems[21] = {"Normal", "XOR",    "AND",    "OR",       "ADD",    "SUB",   "cADD",
+                                        "cSUB",   "Higher", "Lower",  "Mean",     "MinMax", "Random", "Equalize",
+                                        "Burn",   "sADD",   "sSUB",   "Multiply", "Modulo", "A x B", "Intensity"};
+
+QStringList Items(std::initializer_list<const char*> texts)
+{
+    QStringList out;
+    for (const char* t : texts)
+        out << t;
+    return out;
+}
+
+// A 24-bit picture as Qt sees it, for the clipboard.
+QImage DibToImage(const dib::Dib& dib)
+{
+    QImage image(dib.Width(), dib.Height(), QImage::Format_RGB32);
+    if (image.isNull() || dib.Bits() != 24)
+        return {};
+    for (int y = 0; y < dib.Height(); ++y) {
+        const uint8_t* src = dib.ViewRow(y);
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < dib.Width(); ++x, src += 3)
+            dst[x] = qRgb(src[2], src[1], src[0]);
+    }
+    return image;
+}
+
 QColor FromTColor(uint32_t c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -85,7 +174,24 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings("Sof
 
     BuildStatusBar();
     BuildToolPanel();
+    BuildPages();
     BuildMenus();
+    BrushForm = new TBrushForm(*this, this);
+    ImageReader = [this](const QString& name, dib::Dib& picture, QString& error) {
+        return ReadPictureFile(name, picture, error);
+    };
+    ImageWriter = [this](const QString& name, const dib::Dib& picture, QString& error) {
+        return WritePictureFile(name, picture, error);
+    };
+    UndoIO.StreamHeaders = false;
+    UndoWriter = [this](const dib::Dib& picture, int level, std::vector<uint8_t>& stream) {
+        return WriteUndoStream(picture, level, stream);
+    };
+    UndoReader = [this](const std::vector<uint8_t>& stream, dib::Dib& picture) {
+        return ReadUndoStream(stream, picture);
+    };
+    connect(NoteTool, &QTabWidget::currentChanged, this, &TEaselwinForm::NoteToolPageChanged);
+    connect(action_btn, &QToolButton::clicked, this, &TEaselwinForm::action_btnClick);
 
     PanelPaint = new QWidget(this);
     PanelPaint->setObjectName("PanelPaint");
@@ -301,7 +407,8 @@ void TEaselwinForm::BuildMenus()
     connect(exit, &QAction::triggered, this, &TEaselwinForm::ExitItemClick);
 
     QMenu* edit = bar->addMenu("&Edit");
-    MenuItem(edit, "UndoItem", "&Undo", 11, QKeySequence("Ctrl+Z"));
+    UndoItem = MenuItem(edit, "UndoItem", "&Undo", 11, QKeySequence("Ctrl+Z"));
+    UndoItem->setEnabled(false);
     edit->addSeparator();
     MenuItem(edit, "CClipItem", "Copy image to clipboard", 12, QKeySequence("Ctrl+C"));
     MenuItem(edit, "EClipItem", "Empty clipboard", 13, QKeySequence("Ctrl+E"));
@@ -381,8 +488,141 @@ void TEaselwinForm::BuildMenus()
                                     {"P12RectO", "Rectangle Outlined"}, {"P12EllipO", "Ellipse Outlined"},
                                     {"P12CircleO", "Circle Outlined"}, {"P12Text", "Text"}});
     PMenu13 = radioMenu("PMenu13", {{"P13Vert", "Waves vertical"}, {"P13Horz", "Waves horizontal"}});
-    PMenu14 = radioMenu("PMenu14", {});
+    PMenu14 = radioMenu("PMenu14", {{"P14Hand", "Free Hand"}, {"P14HandDisc", "Jittered Hand"}});
     PMenu17 = radioMenu("PMenu17", {{"P170Persp", "Perspective"}, {"P170Bilin", "Bilinear"}});
+    PMenu17->actions()[0]->setProperty("Tag", 0);
+    PMenu17->actions()[1]->setProperty("Tag", 1);
+    PMenu17->addSeparator();
+    auto* movement = new QActionGroup(PMenu17);
+    const char* const constraints[7] = {"Free points",    "X length fixed",  "Y length fixed",  "X mirror",
+                                        "Y mirror",       "Diagonal mirror", "All points fixed"};
+    for (int i = 0; i < 7; ++i) {
+        QAction* a = PMenu17->addAction(constraints[i]);
+        a->setObjectName(QString("P171Item%1").arg(i + 1));
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        a->setProperty("Tag", i + 1);
+        movement->addAction(a);
+        connect(a, &QAction::triggered, this, &TEaselwinForm::P171Click);
+    }
+    const std::pair<QMenu*, void (TEaselwinForm::*)()> handlers[] = {
+        {PMenu11, &TEaselwinForm::P11Click}, {PMenu12, &TEaselwinForm::P12Click},
+        {PMenu13, &TEaselwinForm::P13Click}, {PMenu14, &TEaselwinForm::P14Click}};
+    for (const auto& [menu, handler] : handlers)
+        for (QAction* a : menu->actions())
+            connect(a, &QAction::triggered, this, handler);
+    for (QAction* a : {PMenu17->actions()[0], PMenu17->actions()[1]})
+        connect(a, &QAction::triggered, this, &TEaselwinForm::P170Click);
+}
+
+// ---------------------------------------------------------------- tool pages
+
+QListWidget* TEaselwinForm::PageList(QWidget* page, const char* name, const QStringList& items)
+{
+    auto* list = new QListWidget(page);
+    list->setObjectName(name);
+    list->addItems(items);
+    list->setProperty("Tag", 0);
+    connect(list, &QListWidget::itemSelectionChanged, this, &TEaselwinForm::Common_LBClick);
+    page->layout()->addWidget(list);
+    return list;
+}
+
+void TEaselwinForm::BuildPages()
+{
+    QWidget* pages[14];
+    for (int i = 0; i < 14; ++i) {
+        pages[i] = NoteTool->widget(i);
+        auto* column = new QVBoxLayout(pages[i]);
+        column->setContentsMargins(2, 2, 2, 2);
+        column->setSpacing(2);
+    }
+    QStringList drawModes;
+    for (const char* m : kDrawListItems)
+        drawModes << m;
+    const QStringList colourSources = Items({"Foreground", "Background", "Mixed", "SolidMix", "Gradient", "SolidGradient"});
+
+    Draw_LB1 = PageList(pages[0], "Draw_LB1", drawModes);
+    Draw_LB2 = PageList(pages[0], "Draw_LB2", colourSources);
+
+    Adjust_LB1 = PageList(pages[1], "Adjust_LB1", Items({"Brightness", "Color stretch", "MinMedMax", "HSV", "LMH"}));
+    auto* rgb = new QWidget(pages[1]);
+    auto* rgbRow = new QHBoxLayout(rgb);
+    rgbRow->setContentsMargins(0, 0, 0, 0);
+    QPushButton** adjust[3] = {&Adjust_btn1, &Adjust_btn2, &Adjust_btn3};
+    const char* const rgbText[3] = {"R", "G", "B"};
+    for (int i = 0; i < 3; ++i) {
+        *adjust[i] = new QPushButton(rgbText[i], rgb);
+        (*adjust[i])->setObjectName(QString("Adjust_btn%1").arg(i + 1));
+        rgbRow->addWidget(*adjust[i]);
+    }
+    pages[1]->layout()->addWidget(rgb);
+
+    Colors_LB1 = PageList(pages[2], "Colors_LB1",
+                          Items({"Red-Green", "Green-Blue", "Blue-Red", "Max RG", "Max GB", "Max RGB", "Max BR",
+                                 "Min RG", "Min GB", "Min BR", "Min RGB", "MinMax", "Circular", "F<>B byte",
+                                 "F<>B color", "Cast colors", "Treshold", "Reduction", ""}));
+    Warp_LB1 = PageList(pages[4], "Warp_LB1",
+                        Items({"Move", "Smear", "Smudge", "Ripples", "Long ripple", "Baloon", "Double baloon",
+                               "Splash", "Blob", "Blub", "Inside twirl", "Outside twirl", "Full twirl", "ROI warp",
+                               "Explode", "Motion", "Waves"}));
+    Shift_LB1 = PageList(pages[5], "Shift_LB1", drawModes + Items({"Bump", "Bump color"}));
+    FilterA_LB1 = PageList(pages[6], "FilterA_LB1",
+                           Items({"Soften", "Blur", "Sharpen", "Sharpen +", "Emboss horizontal", "Emboss vertical",
+                                  "Sobel edges horizontal", "Sobel edges vertical", "Top hat", "Grease",
+                                  "Closest color", "Focus", "Unfocus", "Graver up", "Graver down",
+                                  "Durer horizontal", "Durer vertical", "MinMax", "Contour difference",
+                                  "Bevel horizontal", "Bevel vertical", "Nylon raster", "Pencil scratch",
+                                  "Full multiply", "Metal plate"}));
+    FilterA_LB2 = PageList(pages[6], "FilterA_LB2", {});
+    FilterA_LB2->hide();
+    FilterA_LB3 = PageList(pages[6], "FilterA_LB3", Items({"Linear", "Cl. color", "Difference", "MinMax", "ArithBool"}));
+    Rtch_LB1 = PageList(pages[7], "Rtch_LB1",
+                        Items({"Soften", "Sharpen", "Lighten", "Darken", "Higher", "Lower", "SPREAD", "Stretch",
+                               "Squeez", "Equalize", "Burn", "Gray", "Negative", "Intensity", "Bump", "Push",
+                               "Smudge"}));
+    FilterB_LB1 = PageList(pages[8], "FilterB_LB1",
+                           Items({"Prewitt 3x3V", "Prewitt 3x3H", "Sobel 3x3V", "Sobel 3x3H", "Laplace 3x3",
+                                  "Laplace 5x5", "Gauss 3x3", "Gauss 5x5", "Highpass 3x3", "Highpass 5x5",
+                                  "Sharpen 3x3", "Blur", "Median", "Maximum", "Minimum", "Erode", "Dilate", "Open",
+                                  "Close"}));
+    Conv_LB1 = PageList(pages[9], "Conv_LB1",
+                        Items({"Blur 7x7", "Sharpen+ 7x7", "Grease 7x7", "Litograph 5x5", "Structure horizontal 7x7",
+                               "Structure vertical 7x7", "Gaussian 7x7", "Top hat 7x7", "Variance 7x7",
+                               "Psychidelic distilation 5x5", "Contour 7x7"}));
+    Conv_LB2 = PageList(pages[9], "Conv_LB2", {});
+    Conv_LB2->hide();
+    Twist_LB1 = PageList(pages[10], "Twist_LB1",
+                         Items({"Average blue channel", "Average green channel", "Average red channel",
+                                "Kill blue channel", "Kill green channel", "Kill red channel", "Sature colors a bit",
+                                "Sature colors more", "Sature color maximal", "Lighten", "Darken", "Go to gray",
+                                "Cast colors a bit", "Cast colors more", "Cast colors maximal", "Rotate colors",
+                                "Go to black & white"}));
+    Histo_LB1 = PageList(pages[11], "Histo_LB1",
+                         Items({"Eq. luminance", "Eq. channels", "Eq. average", "Low +", "High +", "Logarithm",
+                                "Low+ High-", "Low- High+", "Stretch middle", "Stretch lo/hi", "Group colors"}));
+    Histo_LB2 = PageList(pages[11], "Histo_LB2", {});
+    Histo_LB2->hide();
+    Noise_LB1 = PageList(pages[12], "Noise_LB1",
+                         Items({"Pixels", "Lines", "Crossing over", "Linear 2D", "Turbulence", "Marble", "Skin",
+                                "Woodrings"}));
+    Noise_LB2 = PageList(pages[12], "Noise_LB2", Items({"Mixed BF", "Gradient", "Intensity", "Save as mask"}));
+    NoiseBook = new QStackedWidget(pages[12]);
+    NoiseBook->setObjectName("NoiseBook");
+    for (int i = 0; i < 2; ++i)
+        NoiseBook->addWidget(new QWidget(NoiseBook));
+    pages[12]->layout()->addWidget(NoiseBook);
+    Orna_LB1 = PageList(pages[13], "Orna_LB1",
+                        Items({"Mirror X", "Mirror Y", "Mirror XY", "Polar 180", "Polar 120", "Polar 90", "Polar 72",
+                               "Polar 60", "Tree", "Bush", "Closer", "Repeater"}));
+    Orna_LB2 = PageList(pages[13], "Orna_LB2", colourSources);
+    OrnaBook = new QStackedWidget(pages[13]);
+    OrnaBook->setObjectName("OrnaBook");
+    for (int i = 0; i < 3; ++i)
+        OrnaBook->addWidget(new QWidget(OrnaBook));
+    pages[13]->layout()->addWidget(OrnaBook);
+    for (int i : {3, 11})
+        static_cast<QVBoxLayout*>(pages[i]->layout())->addStretch(1);
 }
 
 // ---------------------------------------------------------------- start-up and closing
@@ -410,12 +650,32 @@ void TEaselwinForm::FormActivate()
     SetColour(HighColor, 0xFFFFFF);
     ShowColourShapes();
     RuntimeRandom().Seed(uint64_t(std::time(nullptr)));
+    if (BrushForm) {
+        BrushForm->SetDefaults();
+        BrushForm->ApplySettings();
+    }
     LoadSettings();
     WarpPoints[6] = {0, 1}; // WarpMethod perspective, WarpConstraint free points
     BumpFactor = 1.0f;
     CompositeType = 5;
-    action_btn->setText("1.   Draw");
+    if (ActionsForm) {
+        ActionsForm->PlaceInto(NoteTool);
+        ActionsForm->Actions_LB1->setCurrentRow(0);
+        action_btn->setText(ActionsForm->Actions_LB1->item(0)->text());
+    } else {
+        action_btn->setText("1.   Draw");
+    }
+    // The start choices of the lists; a choice made here is no click.
+    for (QListWidget* list : PanelTool->findChildren<QListWidget*>()) {
+        if (list->objectName() == "Actions_LB1")
+            continue;
+        const QSignalBlocker quiet(list);
+        if (list->count() > 0)
+            list->setCurrentRow(list == Rtch_LB1 ? 6 : 0);
+        list->setProperty("Tag", list == Rtch_LB1 ? 6 : 0);
+    }
     Paint1->PopupMenu = PMenu12;
+    InitUndo();
     Activated = true;
 
     // The editor opens on a blank picture of the new-picture size, so there
@@ -423,7 +683,8 @@ void TEaselwinForm::FormActivate()
     const QString old = FileName;
     FileName = "temp_picture.bmp";
     if (NewImageDocument(FileName)) {
-        setWindowTitle(TitleBase + " - " + FileName);
+        FileNamed = false;
+        ShowFileCaption();
         ShowSize();
     } else {
         FileName = old;
@@ -471,7 +732,58 @@ void TEaselwinForm::closeEvent(QCloseEvent* e)
 void TEaselwinForm::SettingsClick()
 {
     const int tag = sender() ? sender()->property("Tag").toInt() : 0;
+    const bool picture = HasDocument();
     switch (tag) {
+    case 1:
+        NewClick();
+        break;
+    case 2:
+        OpenClick();
+        break;
+    case 3:
+        if (picture)
+            SaveClick(false);
+        break;
+    case 4:
+        if (picture)
+            SaveClick(true);
+        break;
+    case 5:
+        if (picture)
+            RevertClick();
+        break;
+    case 11:
+        Undo();
+        break;
+    case 12:
+        if (picture)
+            CopyImageToClipboard();
+        break;
+    case 13:
+        EmptyClipboard();
+        break;
+    case 14:
+        if (picture)
+            ClearImage();
+        break;
+    case 18:
+        if (picture)
+            InvertMaskClick();
+        break;
+    case 19:
+        if (picture)
+            InvertContourClick();
+        break;
+    case 21:
+        if (BrushForm)
+            BrushForm->exec();
+        break;
+    case 27:
+        ChooseFont();
+        break;
+    case 28:
+        ResetAllSettings();
+        break;
     case 31:
         Paint1->SetScrollBarsShown(ScrollItem->isChecked());
         break;
@@ -484,6 +796,14 @@ void TEaselwinForm::SettingsClick()
     case 34:
         PanelTool->setVisible(VTbarItem->isChecked());
         break;
+    case 101:
+        if (picture)
+            MaskFromTile();
+        break;
+    case 102:
+        if (picture)
+            MaskFromPicture();
+        break;
     case 310: {
         auto* row = static_cast<QHBoxLayout*>(centralWidget()->layout());
         const bool atLeft = row->indexOf(PanelTool) == 0;
@@ -492,10 +812,509 @@ void TEaselwinForm::SettingsClick()
         break;
     }
     default:
-        // The remaining commands arrive with the dialogs and pages they open.
+        // Printing (6) has no behaviour here; the other settings dialogs
+        // (7, 22 to 26, 29, 38, 41, 42, 201) arrive with their own units.
         break;
     }
     QApplication::restoreOverrideCursor();
+}
+
+void TEaselwinForm::ShowFileCaption()
+{
+    setWindowTitle(TitleBase + " - " + FileName);
+}
+
+QString TEaselwinForm::RunOpenDialog()
+{
+    QFileDialog dialog(this, "Open", OpenDialogDir);
+    dialog.setObjectName("OpenDialog");
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(QtNameFilters(kFileFilter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+QString TEaselwinForm::RunSaveDialog()
+{
+    QFileDialog dialog(this, "Save As", SaveDialogDir);
+    dialog.setObjectName("SaveDialog");
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("bmp");
+    dialog.setNameFilters(QtNameFilters(kFileFilter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+void TEaselwinForm::OpenClick()
+{
+    const QString old = FileName;
+    try {
+        const QString chosen = RunOpenDialog();
+        if (chosen.isEmpty())
+            return;
+        FileName = chosen;
+        if (OpenImageFile(FileName)) {
+            FileNamed = true;
+            ShowFileCaption();
+            ShowSize();
+            OpenDialogDir = QFileInfo(FileName).absolutePath();
+        } else {
+            FileName = old;
+        }
+    } catch (...) {
+        // A failure inside the open leaves the editor as it was.
+        FileName = old;
+    }
+}
+
+void TEaselwinForm::SaveClick(bool saveAs)
+{
+    if (!PictureLoaded) {
+        if (WngForm)
+            WngForm->Ask("Error...", "Nothing loaded, nothing to save. Press any button. ");
+        return;
+    }
+    // A picture made with New has no file yet: it is saved under a name the
+    // user gives, never under a made-up name in whatever folder is current.
+    if (saveAs || !FileNamed) {
+        const QString chosen = RunSaveDialog();
+        if (chosen.isEmpty())
+            return;
+        const QString old = FileName;
+        const bool oldNamed = FileNamed;
+        FileName = chosen;
+        ShowFileCaption();
+        if (SaveImageFile(FileName, true)) {
+            FileNamed = true;
+            SaveDialogDir = QFileInfo(FileName).absolutePath();
+        } else {
+            // The picture is not on disk under the new name; keep the old one.
+            FileName = old;
+            FileNamed = oldNamed;
+            ShowFileCaption();
+        }
+        return;
+    }
+    if (WngForm && WngForm->Ask("Save...", "Press OK to save all changes !"))
+        SaveImageFile(FileName, false);
+}
+
+void TEaselwinForm::RevertClick()
+{
+    if (!WngForm || !WngForm->Ask("Revert...", "Press OK to lose all changes since your last save!"))
+        return;
+    // A picture that was never saved has no file to go back to.
+    if (!FileNamed)
+        return;
+    if (OpenImageFile(FileName))
+        ShowSize();
+}
+
+void TEaselwinForm::NewClick()
+{
+    const QString old = FileName;
+    FileName = "temp_picture.bmp";
+    if (::NewImage) {
+        ::NewImage->exec();
+        if (::NewImage->OkPressed) {
+            NewImage.Width = ::NewImage->EdWidth->value();
+            NewImage.Height = ::NewImage->EdHeight->value();
+            NewImage.BackgroundIndex = ::NewImage->BackgroundIndex;
+            if (NewImageDocument(FileName)) {
+                FileNamed = false;
+                ShowFileCaption();
+                ShowSize();
+                return;
+            }
+        }
+    }
+    FileName = old;
+}
+
+void TEaselwinForm::ChooseFont()
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, CanvasFont, this, QString(), QFontDialog::DontUseNativeDialog);
+    if (ok && HasDocument())
+        CanvasFont = chosen;
+}
+
+void TEaselwinForm::CopyImageToClipboard()
+{
+    const QImage image = DibToImage(*WorkBitmap);
+    if (!image.isNull())
+        QGuiApplication::clipboard()->setImage(image);
+}
+
+void TEaselwinForm::EmptyClipboard()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void TEaselwinForm::ClearImage()
+{
+    PushUndo();
+    const uint32_t c = BackColor.Color;
+    DisplayBitmap->Fill(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+    WorkBitmap->Fill(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+    iplSet(LevelImage.get(), 0);
+    iplSet(MaskImage.get(), 0);
+    SetPanelText(3, "Contour: OFF");
+    ResetContourState();
+    Paint1->PictureChanged();
+    RefreshView();
+}
+
+void TEaselwinForm::InvertMaskClick()
+{
+    iplXorS(LevelImage.get(), LevelImage.get(), 255);
+}
+
+void TEaselwinForm::InvertContourClick()
+{
+    if (ContourImage)
+        iplXorS(ContourImage.get(), ContourImage.get(), 255);
+}
+
+void TEaselwinForm::ResetAllSettings()
+{
+    if (!WngForm || !WngForm->Ask("Reset all...", "Press OK to set all parameters to default!"))
+        return;
+    if (BrushForm) {
+        BrushForm->SetDefaults();
+        BrushForm->ApplySettings();
+    }
+}
+
+void TEaselwinForm::MaskFromTile()
+{
+    // Acts only while background tiles are on; the editor has no tiles yet.
+}
+
+void TEaselwinForm::MaskFromPicture()
+{
+    // Asks its strength in the grey-scale dialog, which the editor does not
+    // have yet.
+}
+
+// ---------------------------------------------------------------- pages
+
+void TEaselwinForm::NoteToolPageChanged(int index)
+{
+    if (index < 0 || index >= 14)
+        return;
+    Paint1->setProperty("Tag", 0);
+    if (QuadShown) {
+        DragMode = 0;
+        QuadShown = false;
+    }
+    const int32_t previous = ActionKind;
+    if (previous == 2 && HasDocument()) {
+        // Leaving the Ctrl page takes the mask highlighting off the display.
+        RestoreImage();
+        RefreshView();
+    }
+    const PageSetting& page = kPageSettings[index];
+    ActionKind = page.kind;
+    SetPanelText(0, page.status);
+    QMenu* menu = page.menu == 11 ? PMenu11 : page.menu == 12 ? PMenu12 : page.menu == 14 ? PMenu14 : nullptr;
+    if (menu)
+        Paint1->PopupMenu = menu;
+    if (page.showShape && menu)
+        ShowShapeName(menu);
+
+    if (index == 3 && HasDocument()) {
+        // The mask shows on the display as the picture XOR the applied level;
+        // the work copy is untouched, so the next page change removes it.
+        for (int32_t row = 0; row < ImageHeight; ++row) {
+            uint8_t* d = DisplayBits + size_t(row) * size_t(RowStride24);
+            const uint8_t* l = LevelBits + size_t(row) * size_t(RowStride8);
+            for (int32_t x = 0; x < ImageWidth; ++x, d += 3) {
+                d[0] ^= l[x];
+                d[1] ^= l[x];
+                d[2] ^= l[x];
+            }
+        }
+        RefreshView();
+    }
+}
+
+void TEaselwinForm::Common_LBClick()
+{
+    auto* list = qobject_cast<QListWidget*>(sender());
+    if (!list)
+        return;
+    const QList<QListWidgetItem*> chosen = list->selectedItems();
+    const int index = chosen.isEmpty() ? list->count() : list->row(chosen.front());
+    list->setProperty("Tag", index);
+
+    if (list == Adjust_LB1) {
+        const char* const* captions = nullptr;
+        static const char* const mmm[3] = {"Mi", "Me", "Ma"};
+        static const char* const hsv[3] = {"H", "S", "V"};
+        static const char* const lmh[3] = {"L", "M", "H"};
+        static const char* const rgb[3] = {"R", "G", "B"};
+        captions = index == 2 ? mmm : index == 3 ? hsv : index == 4 ? lmh : rgb;
+        Adjust_btn1->setText(captions[0]);
+        Adjust_btn2->setText(captions[1]);
+        Adjust_btn3->setText(captions[2]);
+    } else if (list == Noise_LB1) {
+        NoiseBook->setCurrentIndex(index <= 2 ? 0 : 1);
+    } else if (list == Orna_LB1) {
+        OrnaBook->setCurrentIndex(index == 8 || index == 9 ? 1 : index == 10 || index == 11 ? 2 : 0);
+    }
+    // The other lists only keep their choice; their pages read it when they act.
+}
+
+void TEaselwinForm::ShowShapeName(QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isCheckable() && a->isChecked()) {
+            SetPanelText(5, "Shape: " + a->text());
+            return;
+        }
+    }
+}
+
+int TEaselwinForm::ShapeKind(bool mixed) const
+{
+    int code = 0;
+    for (const ShapeCode& shape : kShapeCodes) {
+        const QAction* a = PMenu12->findChild<QAction*>(shape.item);
+        if (a && a->isChecked())
+            code += mixed ? shape.mixed : shape.plain;
+    }
+    return code;
+}
+
+void TEaselwinForm::P11Click()
+{
+    if (auto* a = qobject_cast<QAction*>(sender()))
+        a->setChecked(true);
+}
+
+void TEaselwinForm::P12Click()
+{
+    if (auto* a = qobject_cast<QAction*>(sender()))
+        a->setChecked(true);
+    ShowShapeName(PMenu12);
+}
+
+void TEaselwinForm::P13Click()
+{
+    if (auto* a = qobject_cast<QAction*>(sender()))
+        a->setChecked(true);
+}
+
+void TEaselwinForm::P14Click()
+{
+    if (auto* a = qobject_cast<QAction*>(sender()))
+        a->setChecked(true);
+    ShowShapeName(PMenu14);
+}
+
+void TEaselwinForm::P170Click()
+{
+    if (auto* a = qobject_cast<QAction*>(sender())) {
+        a->setChecked(true);
+        WarpPoints[6].x = a->property("Tag").toInt();
+    }
+}
+
+void TEaselwinForm::P171Click()
+{
+    if (auto* a = qobject_cast<QAction*>(sender())) {
+        a->setChecked(true);
+        WarpPoints[6].y = a->property("Tag").toInt();
+    }
+}
+
+void TEaselwinForm::action_btnClick()
+{
+    if (!ActionsForm)
+        return;
+    if (ActionsForm->isVisible()) {
+        ActionsForm->hide();
+        action_btn->setChecked(false);
+    } else {
+        ActionsForm->ShowChooser();
+        action_btn->setChecked(true);
+    }
+}
+
+// ---------------------------------------------------------------- undo ring
+
+void TEaselwinForm::InitUndo()
+{
+    UndoRing& r = UndoSlots;
+    r.Index = -1;
+    r.Count = std::clamp(UndoPrefs.UndoNumber, 1, kUndoSlots);
+    r.UseClones = UndoPrefs.UndoBMP;
+    r.StrokesPerSnapshot = std::clamp(UndoPrefs.UndoStrokes, 1, 999);
+    r.StrokeCounter = r.StrokesPerSnapshot;
+    for (int i = 0; i < kUndoSlots; ++i)
+        ReleaseUndoSlot(i);
+    if (UndoPrefs.UndoPNG1)
+        UndoPngLevel = 1;
+    else if (UndoPrefs.UndoPNG2)
+        UndoPngLevel = 4;
+    if (UndoItem)
+        UndoItem->setEnabled(false);
+}
+
+void TEaselwinForm::ApplyUndoPreferences()
+{
+    UndoRing& r = UndoSlots;
+    const int32_t count = std::clamp(UndoPrefs.UndoNumber, 1, kUndoSlots);
+    // Snapshots beyond a lowered count would break the ring's order: a
+    // smaller ring starts empty.
+    bool beyond = false;
+    for (int i = count; i < kUndoSlots; ++i)
+        beyond = beyond || r.Used[i];
+    if (beyond)
+        ClearUndo();
+    r.Count = count;
+    r.UseClones = UndoPrefs.UndoBMP;
+    if (UndoPrefs.UndoPNG1)
+        UndoPngLevel = 1;
+    else if (UndoPrefs.UndoPNG2)
+        UndoPngLevel = 4;
+    r.StrokesPerSnapshot = std::clamp(UndoPrefs.UndoStrokes, 1, 999);
+    r.StrokeCounter = r.StrokesPerSnapshot;
+}
+
+void TEaselwinForm::ReleaseUndoSlot(int slot)
+{
+    UndoRing& r = UndoSlots;
+    r.Clones[slot].reset();
+    r.Streams[slot].reset();
+    r.Used[slot] = false;
+}
+
+void TEaselwinForm::ClearUndo()
+{
+    UndoRing& r = UndoSlots;
+    for (int i = 0; i < kUndoSlots; ++i)
+        ReleaseUndoSlot(i);
+    r.Index = -1;
+    r.StrokeCounter = r.StrokesPerSnapshot;
+    if (UndoItem)
+        UndoItem->setEnabled(false);
+}
+
+void TEaselwinForm::PushUndo()
+{
+    if (!HasDocument())
+        return;
+    UndoRing& r = UndoSlots;
+    r.Index = r.Index + 1 >= r.Count ? 0 : r.Index + 1;
+    const int i = r.Index;
+    r.IsClone[i] = r.UseClones;
+    bool taken = false;
+    if (r.UseClones) {
+        r.Streams[i].reset();
+        IplImage* clone = r.Clones[i].get();
+        if (clone && clone->width == ImageWidth && clone->height == ImageHeight) {
+            iplCopy(WorkImage.get(), clone);
+        } else {
+            r.Clones[i].reset();
+            r.Clones[i] = iplCloneImage(WorkImage.get());
+        }
+        taken = r.Clones[i] != nullptr;
+    } else {
+        r.Clones[i].reset();
+        if (!r.Streams[i])
+            r.Streams[i] = std::make_unique<std::vector<uint8_t>>();
+        r.Streams[i]->clear();
+        taken = UndoWriter && UndoWriter(*WorkBitmap, UndoPngLevel, *r.Streams[i]);
+        if (!taken)
+            r.Streams[i].reset();
+    }
+    r.Widths[i] = ImageWidth;
+    r.Heights[i] = ImageHeight;
+    // A snapshot that could not be taken leaves its slot unused, so undo
+    // stops there instead of restoring something else.
+    r.Used[i] = taken;
+    if (UndoItem)
+        UndoItem->setEnabled(true);
+}
+
+void TEaselwinForm::CountStrokeForUndo()
+{
+    UndoRing& r = UndoSlots;
+    ++r.StrokeCounter;
+    if (r.StrokeCounter > r.StrokesPerSnapshot) {
+        PushUndo();
+        r.StrokeCounter = 1;
+    }
+}
+
+bool TEaselwinForm::RestoreUndoSlot(int i)
+{
+    UndoRing& r = UndoSlots;
+    // Decode before anything of the picture changes: a snapshot that cannot
+    // be read must leave the picture as it is.
+    dib::Dib decoded;
+    if (r.IsClone[i]) {
+        const IplImage* clone = r.Clones[i].get();
+        if (!clone || clone->width != r.Widths[i] || clone->height != r.Heights[i])
+            return false;
+    } else {
+        if (!r.Streams[i] || !UndoReader || !UndoReader(*r.Streams[i], decoded) || decoded.Bits() != 24 ||
+            decoded.Width() != r.Widths[i] || decoded.Height() != r.Heights[i])
+            return false;
+    }
+    if (r.Widths[i] != ImageWidth || r.Heights[i] != ImageHeight) {
+        if (!ResizeDocument(r.Widths[i], r.Heights[i]))
+            return false;
+    }
+    if (r.IsClone[i]) {
+        iplCopy(r.Clones[i].get(), WorkImage.get());
+        r.Clones[i].reset();
+    } else {
+        const size_t bytes = size_t(ImageWidth) * 3;
+        for (int32_t row = 0; row < ImageHeight; ++row)
+            std::memcpy(WorkBitmap->Row(row), decoded.Row(row), bytes);
+        r.Streams[i].reset();
+    }
+    return true;
+}
+
+void TEaselwinForm::Undo()
+{
+    UndoRing& r = UndoSlots;
+    if (!HasDocument() || r.Index < 0)
+        return;
+    if (r.Index >= r.Count || !r.Used[r.Index]) {
+        ClearUndo();
+        return;
+    }
+    const int i = r.Index;
+    if (!RestoreUndoSlot(i)) {
+        if (WngForm)
+            WngForm->Ask("Error...", "The undo data could not be read. The picture is kept as it is.");
+        return;
+    }
+    r.Used[i] = false;
+    r.Index = i - 1;
+    if (r.Index < 0 && r.Used[r.Count - 1])
+        r.Index = r.Count - 1;
+    if (r.Index < 0 && UndoItem)
+        UndoItem->setEnabled(false);
+    RestoreImage();
+    if (QuadShown) {
+        DragMode = 0;
+        QuadShown = false;
+    }
+    r.StrokeCounter = r.StrokesPerSnapshot;
+    Paint1->PictureChanged();
+    RefreshView();
 }
 
 // ---------------------------------------------------------------- document
@@ -597,6 +1416,9 @@ bool TEaselwinForm::BuildDocument(const QString&, bool isNew, dib::Dib* decoded)
 
 bool TEaselwinForm::AfterLayDocument()
 {
+    // A new document starts with an empty ring.
+    ClearUndo();
+    InitUndo();
     ImgCtrlResetClick();
     Paint1->SetBackground(palette().color(QPalette::Button));
     SetPanelText(3, "Contour: OFF");
@@ -633,6 +1455,76 @@ bool TEaselwinForm::SaveImageFile(const QString& fileName, bool)
     if (!ok && WngForm)
         WngForm->Ask("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
     return ok;
+}
+
+bool TEaselwinForm::ReadPictureFile(const QString& name, dib::Dib& picture, QString& error)
+{
+    dib::Dib loaded;
+    ImageIO.SetAttachedBitmap(&loaded);
+    ImageIO.LoadFromFile(QFile::encodeName(name).toStdString());
+    ImageIO.SetAttachedBitmap(nullptr);
+    if (ImageIO.Aborting || loaded.Empty()) {
+        error = QString::fromStdString(ImageIO.LastError);
+        return false;
+    }
+    if (loaded.Bits() != 24) {
+        dib::Dib full;
+        if (!imageio::IECopyTo24(loaded, full))
+            return false;
+        loaded = std::move(full);
+    }
+    picture = std::move(loaded);
+    return true;
+}
+
+bool TEaselwinForm::WritePictureFile(const QString& name, const dib::Dib& picture, QString& error)
+{
+    // Writing prepares only pictures that are not 24-bit; a 24-bit picture
+    // is read, never changed.
+    if (picture.Bits() != 24)
+        return false;
+    ImageIO.SetAttachedBitmap(const_cast<dib::Dib*>(&picture));
+    ImageIO.SaveToFile(QFile::encodeName(name).toStdString());
+    ImageIO.SetAttachedBitmap(nullptr);
+    if (ImageIO.Aborting) {
+        error = QString::fromStdString(ImageIO.LastError);
+        return false;
+    }
+    return true;
+}
+
+bool TEaselwinForm::WriteUndoStream(const dib::Dib& picture, int level, std::vector<uint8_t>& stream)
+{
+    if (picture.Bits() != 24)
+        return false;
+    imageio::TMemoryStream memory;
+    UndoIO.Params.PNG_Compression = level;
+    UndoIO.SetAttachedBitmap(const_cast<dib::Dib*>(&picture));
+    UndoIO.SaveToStreamPNG(memory);
+    UndoIO.SetAttachedBitmap(nullptr);
+    if (UndoIO.Aborting || memory.Size() == 0)
+        return false;
+    stream = std::move(memory.Data());
+    return true;
+}
+
+bool TEaselwinForm::ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture)
+{
+    imageio::TMemoryStream memory(stream.data(), stream.size());
+    dib::Dib loaded;
+    UndoIO.SetAttachedBitmap(&loaded);
+    UndoIO.LoadFromStreamPNG(memory);
+    UndoIO.SetAttachedBitmap(nullptr);
+    if (UndoIO.Aborting || loaded.Empty())
+        return false;
+    if (loaded.Bits() != 24) {
+        dib::Dib full;
+        if (!imageio::IECopyTo24(loaded, full))
+            return false;
+        loaded = std::move(full);
+    }
+    picture = std::move(loaded);
+    return true;
 }
 
 void TEaselwinForm::RefreshView()

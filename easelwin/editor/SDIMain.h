@@ -3,18 +3,24 @@
 // and the editing state that the other units share through EaselwinForm.
 #pragma once
 
+#include "Imageio.h"
 #include "PictureDocument.h"
 #include "Registry.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QFrame;
 class QLabel;
+class QListWidget;
 class QMenu;
+class QStackedWidget;
+class TBrushForm;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
@@ -40,6 +46,34 @@ public:
     using PictureReader = std::function<bool(const QString& fileName, dib::Dib& picture, QString& error)>;
     using PictureWriter = std::function<bool(const QString& fileName, const dib::Dib& picture, QString& error)>;
 
+    // The undo snapshots in compressed form: a bare PNG stream of the work
+    // copy at a compression level, and back. Both report failure by result.
+    using UndoStreamWriter = std::function<bool(const dib::Dib& picture, int level, std::vector<uint8_t>& stream)>;
+    using UndoStreamReader = std::function<bool(const std::vector<uint8_t>& stream, dib::Dib& picture)>;
+
+    static constexpr int kUndoSlots = 10;
+    struct UndoRing {
+        std::array<std::unique_ptr<std::vector<uint8_t>>, kUndoSlots> Streams; // PNG snapshot, or null
+        std::array<IplImagePtr, kUndoSlots> Clones;                          // own pixels, or null
+        int32_t Index = -1;                                                  // newest snapshot; -1 empty
+        std::array<bool, kUndoSlots> Used{};
+        std::array<int32_t, kUndoSlots> Widths{};
+        std::array<int32_t, kUndoSlots> Heights{};
+        int32_t Count = 5;               // slots in use by the ring, 1..10
+        int32_t StrokesPerSnapshot = 10; // 1..999
+        int32_t StrokeCounter = 10;
+        std::array<bool, kUndoSlots> IsClone{};
+        bool UseClones = true;
+    };
+    // The undo choices of the preferences, as the ring reads them.
+    struct UndoPreferences {
+        int32_t UndoNumber = 5;   // "Number of undo buffers in memory"
+        int32_t UndoStrokes = 10; // "Number of strokes and shapes for undo"
+        bool UndoBMP = true;      // uncompressed snapshots
+        bool UndoPNG1 = false;    // low PNG compression
+        bool UndoPNG2 = false;    // medium PNG compression
+    };
+
     explicit TEaselwinForm(QWidget* owner = nullptr);
     ~TEaselwinForm() override;
 
@@ -58,6 +92,36 @@ public:
     bool SaveImageFile(const QString& fileName, bool saveAs);
     bool ResizeDocument(int width, int height);
     void RefreshView();
+
+    // --- commands ---
+    void OpenClick();
+    void SaveClick(bool saveAs);
+    void NewClick();
+    void RevertClick();
+    void ChooseFont();
+    void CopyImageToClipboard();
+    void EmptyClipboard();
+    void ClearImage();
+    void InvertMaskClick();
+    void InvertContourClick();
+    void ResetAllSettings();
+    void MaskFromTile();
+    void MaskFromPicture();
+    void ShowShapeName(QMenu* menu);
+    int ShapeKind(bool mixed) const;
+    // The file dialogs; the tests answer them through these.
+    QString RunOpenDialog();
+    QString RunSaveDialog();
+
+    // --- the undo ring ---
+    void PushUndo();
+    void Undo();
+    void ClearUndo();
+    void InitUndo();
+    // A stroke starts: takes a snapshot every StrokesPerSnapshot strokes.
+    void CountStrokeForUndo();
+    // Takes the preferences' undo choices without emptying the ring.
+    void ApplyUndoPreferences();
 
     // --- progress, status bar and view ---
     // Hides PainterState::Progress, which the constructor points here.
@@ -104,6 +168,17 @@ public:
     QAction* HRulerItem = nullptr;
     QAction* VRulerItem = nullptr;
     QAction* VTbarItem = nullptr;
+    QAction* UndoItem = nullptr;
+    TBrushForm* BrushForm = nullptr;
+    // The pages' lists; each keeps its choice in its "Tag" property.
+    QListWidget *Draw_LB1 = nullptr, *Draw_LB2 = nullptr, *Adjust_LB1 = nullptr, *Colors_LB1 = nullptr,
+                *Warp_LB1 = nullptr, *Shift_LB1 = nullptr, *FilterA_LB1 = nullptr, *FilterA_LB2 = nullptr,
+                *FilterA_LB3 = nullptr, *Rtch_LB1 = nullptr, *FilterB_LB1 = nullptr, *Conv_LB1 = nullptr,
+                *Conv_LB2 = nullptr, *Twist_LB1 = nullptr, *Histo_LB1 = nullptr, *Histo_LB2 = nullptr,
+                *Noise_LB1 = nullptr, *Noise_LB2 = nullptr, *Orna_LB1 = nullptr, *Orna_LB2 = nullptr;
+    QPushButton *Adjust_btn1 = nullptr, *Adjust_btn2 = nullptr, *Adjust_btn3 = nullptr;
+    QStackedWidget* NoiseBook = nullptr;
+    QStackedWidget* OrnaBook = nullptr;
 
     // --- shared state ---
     QString TitleBase;
@@ -120,6 +195,18 @@ public:
     PictureReader ImageReader;
     PictureWriter ImageWriter;
     registry::Key Settings;
+    UndoRing UndoSlots;
+    UndoPreferences UndoPrefs;
+    int32_t UndoPngLevel = 1; // the PNG compression of the undo coder
+    UndoStreamWriter UndoWriter;
+    UndoStreamReader UndoReader;
+    // Opens and saves pictures; writes and reads the compressed undo snapshots.
+    imageio::TImageIO ImageIO;
+    imageio::TImageIO UndoIO;
+    // The picture has a file of its own (opened, or saved under a name).
+    bool FileNamed = false;
+    QString OpenDialogDir, SaveDialogDir;
+    QFont CanvasFont;
 
 public slots:
     void SettingsClick();
@@ -129,6 +216,15 @@ public slots:
     void ImgCtrlResetClick();
     void ImgCtrlRePanClick();
     void ReverseFBClick();
+    void NoteToolPageChanged(int index);
+    void Common_LBClick();
+    void P11Click();
+    void P12Click();
+    void P13Click();
+    void P14Click();
+    void P170Click();
+    void P171Click();
+    void action_btnClick();
     void ColorForgMouseDown();
     void ColorBackMouseDown();
     void Paint1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
@@ -148,6 +244,15 @@ private:
     void BuildMenus();
     void BuildToolPanel();
     void BuildStatusBar();
+    void BuildPages();
+    QListWidget* PageList(QWidget* page, const char* name, const QStringList& items);
+    void ShowFileCaption();
+    bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);
+    bool WritePictureFile(const QString& name, const dib::Dib& picture, QString& error);
+    bool WriteUndoStream(const dib::Dib& picture, int level, std::vector<uint8_t>& stream);
+    bool ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture);
+    bool RestoreUndoSlot(int slot);
+    void ReleaseUndoSlot(int slot);
     QToolButton* ToolButton(const char* name, const QString& hint, int tag);
     QAction* MenuItem(QMenu* menu, const char* name, const QString& text, int tag, const QKeySequence& key = {});
     void ColorShapeClicked(QFrame* shape, ColorSpec& spec);
@@ -157,6 +262,7 @@ private:
     std::chrono::steady_clock::time_point startTime_{};
     // Pan: the picture point and the screen point of the press.
     int panX_ = 0, panY_ = 0, panScrX_ = 0, panScrY_ = 0;
+    int previousActionKind_ = 8;
 };
 
 // The one main form of the run.
