@@ -1,12 +1,43 @@
+// Easelwin: start-up in a fixed order, then the message loop.
+#include "KeyState.h"
+#include "SDIMain.h"
+#include "WngForm1.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
+#include <memory>
+
+// The picture file layer's default coder hooks (GIF and TIFF LZW) are filled
+// here, before any form exists, so that every I/O object made later starts
+// with them. The image I/O layer has not arrived yet: nothing to install.
+static void InstallCodecHooks()
+{
+}
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Easelwin");
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    KeyState keys;
+    InstallCodecHooks();
+
+    // Forms of the run, in their order of creation; each lives until the end.
+    auto mainForm = std::make_unique<TEaselwinForm>();
+    EaselwinForm = mainForm.get();
+    auto wngForm = std::make_unique<TWngForm>(mainForm.get());
+    WngForm = wngForm.get();
+
+    // Maximised; the geometry is set as well, for desktops without a window
+    // manager to do it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        mainForm->setGeometry(screen->availableGeometry());
+    mainForm->showMaximized();
+    // Without a window manager the window may never be activated; the one-time
+    // initialisation must run all the same.
+    QMetaObject::invokeMethod(mainForm.get(), [&] { mainForm->FormActivate(); }, Qt::QueuedConnection);
+    const int rc = app.exec();
+    WngForm = nullptr;
+    wngForm.reset();
+    EaselwinForm = nullptr;
+    mainForm.reset();
+    return rc;
 }

@@ -1,0 +1,260 @@
+#include "ImageView.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setObjectName("Paint1");
+    setFrameShape(QFrame::NoFrame);
+    background_ = palette().color(QPalette::Window);
+    viewport()->setCursor(Qt::CrossCursor);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TImageView::Blank()
+{
+    bitmap_.Clear();
+    rubber_ = RubberBand{};
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TImageView::Assign(dib::Dib&& picture)
+{
+    bitmap_ = std::move(picture);
+    ClampOrigin();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TImageView::PictureChanged()
+{
+    ClampOrigin();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TImageView::SetZoom(double percent)
+{
+    if (!(percent > 0))
+        return;
+    zoom_ = percent;
+    ClampOrigin();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TImageView::SetViewXY(int x, int y)
+{
+    viewX_ = x;
+    viewY_ = y;
+    ClampOrigin();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TImageView::SetCentered(bool on)
+{
+    centered_ = on;
+    viewport()->update();
+}
+
+void TImageView::SetScrollBarsShown(bool on)
+{
+    const auto policy = on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+}
+
+void TImageView::SetBackground(const QColor& colour)
+{
+    background_ = colour;
+    viewport()->update();
+}
+
+int TImageView::ExtentW() const
+{
+    return int(std::ceil(bitmap_.Width() * Scale()));
+}
+
+int TImageView::ExtentH() const
+{
+    return int(std::ceil(bitmap_.Height() * Scale()));
+}
+
+int TImageView::OffsetX() const
+{
+    const int free = viewport()->width() - ExtentW();
+    return centered_ && free > 0 ? free / 2 : 0;
+}
+
+int TImageView::OffsetY() const
+{
+    const int free = viewport()->height() - ExtentH();
+    return centered_ && free > 0 ? free / 2 : 0;
+}
+
+int TImageView::XScr2Bmp(int X) const
+{
+    return int(std::floor((X - OffsetX() + viewX_) / Scale()));
+}
+
+int TImageView::YScr2Bmp(int Y) const
+{
+    return int(std::floor((Y - OffsetY() + viewY_) / Scale()));
+}
+
+int TImageView::XBmp2Scr(int x) const
+{
+    return int(std::floor(x * Scale())) - viewX_ + OffsetX();
+}
+
+int TImageView::YBmp2Scr(int y) const
+{
+    return int(std::floor(y * Scale())) - viewY_ + OffsetY();
+}
+
+void TImageView::ClampOrigin()
+{
+    viewX_ = std::clamp(viewX_, 0, std::max(0, ExtentW() - viewport()->width()));
+    viewY_ = std::clamp(viewY_, 0, std::max(0, ExtentH() - viewport()->height()));
+}
+
+void TImageView::UpdateScrollBars()
+{
+    syncing_ = true;
+    horizontalScrollBar()->setRange(0, std::max(0, ExtentW() - viewport()->width()));
+    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+    horizontalScrollBar()->setSingleStep(std::max(1, int(Scale() * 8)));
+    horizontalScrollBar()->setValue(viewX_);
+    verticalScrollBar()->setRange(0, std::max(0, ExtentH() - viewport()->height()));
+    verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
+    verticalScrollBar()->setSingleStep(std::max(1, int(Scale() * 8)));
+    verticalScrollBar()->setValue(viewY_);
+    syncing_ = false;
+}
+
+void TImageView::scrollContentsBy(int, int)
+{
+    if (syncing_)
+        return;
+    viewX_ = horizontalScrollBar()->value();
+    viewY_ = verticalScrollBar()->value();
+    viewport()->update();
+}
+
+void TImageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    ClampOrigin();
+    UpdateScrollBars();
+}
+
+void TImageView::Update()
+{
+    viewport()->repaint();
+}
+
+void TImageView::SetRubberBand(const RubberBand& band)
+{
+    rubber_ = band;
+    viewport()->update();
+}
+
+void TImageView::ClearRubberBand()
+{
+    rubber_ = RubberBand{};
+    viewport()->update();
+}
+
+void TImageView::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), background_);
+    if (bitmap_.Empty() || bitmap_.Bits() != 24)
+        return;
+
+    // Only the visible part of the picture is converted: its rows are turned
+    // top-down here, where the memory meets the screen.
+    // The first column is taken down to a multiple of four, so the band
+    // starts on a 4-byte boundary as QImage wants its data.
+    const int x0 = std::max(0, XScr2Bmp(0)) & ~3;
+    const int y0 = std::max(0, YScr2Bmp(0));
+    const int x1 = std::min(bitmap_.Width() - 1, XScr2Bmp(viewport()->width() - 1));
+    const int y1 = std::min(bitmap_.Height() - 1, YScr2Bmp(viewport()->height() - 1));
+    if (x1 < x0 || y1 < y0)
+        return;
+    const uchar* first = bitmap_.Row(bitmap_.MaxY() - y1) + size_t(x0) * 3;
+    const QImage band(first, x1 - x0 + 1, y1 - y0 + 1, qsizetype(bitmap_.Stride()), QImage::Format_BGR888);
+    const QImage upright = band.mirrored(false, true);
+    const QRect target(QPoint(XBmp2Scr(x0), YBmp2Scr(y0)), QPoint(XBmp2Scr(x1 + 1) - 1, YBmp2Scr(y1 + 1) - 1));
+    p.drawImage(target, upright);
+    DrawRubberBand(p);
+}
+
+void TImageView::DrawRubberBand(QPainter& p) const
+{
+    if (rubber_.kind == RubberKind::None || rubber_.points.empty())
+        return;
+    // Inverting keeps the figure visible over any picture, as an XOR pen did.
+    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    QPen pen(Qt::white);
+    pen.setWidthF(std::max(1.0, rubber_.width * Scale()));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double half = Scale() / 2;
+    auto at = [&](const QPoint& q) { return QPointF(XBmp2Scr(q.x()) + half, YBmp2Scr(q.y()) + half); };
+    const QPointF a = at(rubber_.points.front());
+    const QPointF b = rubber_.points.size() > 1 ? at(rubber_.points[1]) : a;
+    switch (rubber_.kind) {
+    case RubberKind::Line:
+        p.drawLine(a, b);
+        break;
+    case RubberKind::Rectangle:
+        p.drawRect(QRectF(a, b).normalized());
+        break;
+    case RubberKind::Ellipse:
+        p.drawEllipse(QRectF(a, b).normalized());
+        break;
+    case RubberKind::Circle: {
+        const double r = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+        p.drawEllipse(a, r, r);
+        break;
+    }
+    case RubberKind::Polygon: {
+        QPolygonF poly;
+        for (const QPoint& q : rubber_.points)
+            poly << at(q);
+        p.drawPolyline(poly);
+        break;
+    }
+    case RubberKind::None:
+        break;
+    }
+}
+
+void TImageView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    emit MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
+}
+
+void TImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    emit MouseMove(event->modifiers(), pos.x(), pos.y());
+}
+
+void TImageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    emit MouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
+}

@@ -1,0 +1,163 @@
+// The editor's main window: menus, tool bar, tool-page notebook, colour
+// panel, status bar and the picture view, around the one picture document
+// and the editing state that the other units share through EaselwinForm.
+#pragma once
+
+#include "PictureDocument.h"
+#include "Registry.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class TImageView;
+class TRuler;
+
+class TEaselwinForm : public QMainWindow, public TPictureDocument {
+    Q_OBJECT
+public:
+    struct WarpPoint {
+        int32_t x = 0, y = 0;
+    };
+    // What the new-picture dialog hands back.
+    struct NewImageSpec {
+        int Width = 400;
+        int Height = 400;
+        int BackgroundIndex = 0; // 0 white, 1 black, 2 foreground, 3 background colour
+    };
+
+    // The picture file layer: reads a file into a picture, writes a picture
+    // to a file. Both report failure by their result with the text to show.
+    using PictureReader = std::function<bool(const QString& fileName, dib::Dib& picture, QString& error)>;
+    using PictureWriter = std::function<bool(const QString& fileName, const dib::Dib& picture, QString& error)>;
+
+    explicit TEaselwinForm(QWidget* owner = nullptr);
+    ~TEaselwinForm() override;
+
+    // --- start-up and closing ---
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void LoadSettings();
+    void SaveSettings();
+
+    // --- the document ---
+    bool OpenImageFile(const QString& fileName);
+    // Opens a picture that the file layer has already decoded.
+    bool OpenDecodedPicture(dib::Dib&& picture);
+    bool NewImageDocument(const QString& fileName);
+    bool SaveImageFile(const QString& fileName, bool saveAs);
+    bool ResizeDocument(int width, int height);
+    void RefreshView();
+
+    // --- progress, status bar and view ---
+    // Hides PainterState::Progress, which the constructor points here.
+    bool Progress(int done, int total);
+    static int StrToIntDef(const QString& text, int def);
+    static double StrToFloatDef(const QString& text, double def);
+    void SetPanelText(int panel, const QString& text);
+    QString PanelText(int panel) const;
+    void StartPan(int x, int y, int X, int Y);
+    void PanView(int x, int y);
+    void EndPan(Qt::MouseButton button, int X, int Y);
+    void PickColour(const dib::Dib& image, int x, int y);
+    // Sets a colour record from a TColor (0x00BBGGRR).
+    static void SetColour(ColorSpec& spec, uint32_t colour);
+    void ShowColourShapes();
+
+    // --- components ---
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusPanels[6] = {};
+    QWidget* PanelPaint = nullptr;
+    TImageView* Paint1 = nullptr;
+    TRuler* RulerBoxH = nullptr;
+    TRuler* RulerBoxV = nullptr;
+    QWidget* PanelTool = nullptr;
+    QWidget* PanelTU = nullptr;
+    QTabWidget* NoteTool = nullptr;
+    QWidget* PanelTD = nullptr;
+    QFrame* ColorForg = nullptr;
+    QFrame* ColorBack = nullptr;
+    QFrame* ColorPass = nullptr;
+    QPushButton* ReverseFB = nullptr;
+    QPushButton* AppImage = nullptr;
+    QPushButton* AppConture = nullptr;
+    QPushButton* AppMask = nullptr;
+    QPushButton* GradientSF = nullptr;
+    QToolButton* action_btn = nullptr;
+    QMenu* PMenu11 = nullptr;
+    QMenu* PMenu12 = nullptr;
+    QMenu* PMenu13 = nullptr;
+    QMenu* PMenu14 = nullptr;
+    QMenu* PMenu17 = nullptr;
+    QAction* CenterItem = nullptr;
+    QAction* ScrollItem = nullptr;
+    QAction* HRulerItem = nullptr;
+    QAction* VRulerItem = nullptr;
+    QAction* VTbarItem = nullptr;
+
+    // --- shared state ---
+    QString TitleBase;
+    QString FileName;
+    WarpPoint WarpPoints[7];
+    double ZoomPercent = 100.0;
+    int32_t ActionKind = 8;
+    int32_t DragMode = 0;
+    int32_t CompositeType = 5;
+    bool Activated = false;
+    bool QuadShown = false;
+    bool PictureLoaded = false;
+    NewImageSpec NewImage;
+    PictureReader ImageReader;
+    PictureWriter ImageWriter;
+    registry::Key Settings;
+
+public slots:
+    void SettingsClick();
+    void ExitItemClick();
+    void ImgCtrlZoomInClick();
+    void ImgCtrlZoomOutClick();
+    void ImgCtrlResetClick();
+    void ImgCtrlRePanClick();
+    void ReverseFBClick();
+    void ColorForgMouseDown();
+    void ColorBackMouseDown();
+    void Paint1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+    void Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
+    void Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool BuildDocument(const QString& fileName, bool isNew, dib::Dib* decoded);
+    bool AfterLayDocument();
+    void ShowWrongFormat();
+    void ShowSize();
+    void BuildMenus();
+    void BuildToolPanel();
+    void BuildStatusBar();
+    QToolButton* ToolButton(const char* name, const QString& hint, int tag);
+    QAction* MenuItem(QMenu* menu, const char* name, const QString& text, int tag, const QKeySequence& key = {});
+    void ColorShapeClicked(QFrame* shape, ColorSpec& spec);
+
+    // Progress of the current long operation.
+    QString savedStatus_;
+    std::chrono::steady_clock::time_point startTime_{};
+    // Pan: the picture point and the screen point of the press.
+    int panX_ = 0, panY_ = 0, panScrX_ = 0, panScrY_ = 0;
+};
+
+// The one main form of the run.
+extern TEaselwinForm* EaselwinForm;

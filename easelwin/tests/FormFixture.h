@@ -1,0 +1,67 @@
+// A main form as start-up makes it, with its message box, and a helper that
+// answers the next message box the form shows.
+#pragma once
+
+#include "KeyState.h"
+#include "SDIMain.h"
+#include "WngForm1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct BoxSeen {
+    int shown = 0;
+    QString caption, text;
+};
+
+// Presses OK (or Cancel) on the next message box and records what it said.
+inline void AnswerNextBox(BoxSeen& seen, bool ok, int triesLeft = 200)
+{
+    QTimer::singleShot(5, [&seen, ok, triesLeft] {
+        auto* box = qobject_cast<TWngForm*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                AnswerNextBox(seen, ok, triesLeft - 1);
+            return;
+        }
+        ++seen.shown;
+        seen.caption = box->windowTitle();
+        seen.text = box->Wngmsg->text();
+        (ok ? box->WngOK : box->WngNOK)->click();
+    });
+}
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        keys = std::make_unique<KeyState>();
+        form = std::make_unique<TEaselwinForm>();
+        EaselwinForm = form.get();
+        box = std::make_unique<TWngForm>(form.get());
+        WngForm = box.get();
+        form->resize(900, 700);
+        form->show();
+        form->FormActivate();
+    }
+    void TearDown() override
+    {
+        WngForm = nullptr;
+        box.reset();
+        EaselwinForm = nullptr;
+        form.reset();
+        keys.reset();
+    }
+
+    QTemporaryDir config;
+    std::unique_ptr<KeyState> keys;
+    std::unique_ptr<TEaselwinForm> form;
+    std::unique_ptr<TWngForm> box;
+};
