@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PictureDocument.h"
+#include "Strokeengine.h"
 #include "Registry.h"
 
 #include <QMainWindow>
@@ -22,7 +23,7 @@ class QToolButton;
 class TImageView;
 class TRuler;
 
-class TEaselwinForm : public QMainWindow, public TPictureDocument {
+class TEaselwinForm : public QMainWindow, public TStrokeEngine {
     Q_OBJECT
 public:
     struct WarpPoint {
@@ -110,8 +111,6 @@ public:
     QString FileName;
     WarpPoint WarpPoints[7];
     double ZoomPercent = 100.0;
-    int32_t ActionKind = 8;
-    int32_t DragMode = 0;
     int32_t CompositeType = 5;
     bool Activated = false;
     bool QuadShown = false;

@@ -4,33 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 TStrokeEngine::TStrokeEngine() = default;
 
-TStrokeEngine::~TStrokeEngine() { DetachDocument(); }
-
-bool TStrokeEngine::AttachDocument(dib::Dib& display, dib::Dib& work, dib::Dib& level, dib::Dib& mask)
-{
-    DetachDocument();
-    if (!AttachPicture(display, work, level, mask))
-        return false;
-    MaskDC = MGL_createCustomDC(ImageWidth, ImageHeight, 8, nullptr, RowStride8, MaskBits);
-    LevelDC = MGL_createCustomDC(ImageWidth, ImageHeight, 8, nullptr, RowStride8, LevelBits);
-    if (!MaskDC || !LevelDC) {
-        DetachDocument();
-        return false;
-    }
-    DabRowFrom = DabRowTo = DabColFrom = DabColTo = 0;
-    return true;
-}
-
-void TStrokeEngine::DetachDocument()
-{
-    MGL_destroyDC(MaskDC);
-    MGL_destroyDC(LevelDC);
-    DetachPicture();
-}
+TStrokeEngine::~TStrokeEngine() = default;
 
 int32_t TStrokeEngine::ShapeDragMode(int32_t item, bool twoColourShapes)
 {
@@ -49,7 +26,7 @@ int32_t TStrokeEngine::ShapeDragMode(int32_t item, bool twoColourShapes)
 
 void TStrokeEngine::StrokeBegin(int x, int y, bool twoColourShapes)
 {
-    if (!HasPicture())
+    if (!HasDocument())
         return;
     StrokeX = x;
     StrokeY = y;
@@ -72,10 +49,8 @@ void TStrokeEngine::StrokeBegin(int x, int y, bool twoColourShapes)
         StrokeCounter = 1;
     }
     if (ClearMasks) {
-        for (int32_t row = 0; row < ImageHeight; ++row) {
-            std::memset(LevelBits + size_t(row) * size_t(RowStride8), 0, size_t(ImageWidth));
-            std::memset(MaskBits + size_t(row) * size_t(RowStride8), 0, size_t(ImageWidth));
-        }
+        iplSet(LevelImage.get(), 0);
+        iplSet(MaskImage.get(), 0);
         ChangedRowFrom = ImageHeight;
         ChangedRowTo = 0;
         ChangedColFrom = ImageWidth;
@@ -86,7 +61,7 @@ void TStrokeEngine::StrokeBegin(int x, int y, bool twoColourShapes)
 
 void TStrokeEngine::StrokeMove(int x, int y)
 {
-    if (!HasPicture() || DragMode != 22)
+    if (!HasDocument() || DragMode != 22)
         return;
     StrokeLastX = x;
     StrokeLastY = y;
@@ -135,7 +110,7 @@ void TStrokeEngine::DrawTwoColour(int filledKind, int outlinedKind)
 
 void TStrokeEngine::StrokeEnd(int x, int y)
 {
-    if (!HasPicture())
+    if (!HasDocument())
         return;
     MGL_makeCurrentDC(MaskDC.get());
     // The preview lives over the view only: clearing it is all there is to erase.
@@ -149,7 +124,7 @@ void TStrokeEngine::StrokeEnd(int x, int y)
     if (DragMode != 22 && DragMode != 0) {
         const int ax = anchorX_, ay = anchorY_;
         const int d = EndDrag(DragMode, x, y);
-        if (ClearMasks && RestoreImage)
+        if (ClearMasks)
             RestoreImage();
         const int dx = std::abs(x - ax), dy = std::abs(y - ay);
         switch (d) {
@@ -211,12 +186,7 @@ void TStrokeEngine::StrokeEnd(int x, int y)
     if (ActionKind != 2) {
         if (CompositeShadow)
             CompositeShadow();
-        if (CommitImage)
-            CommitImage();
-        else
-            for (int32_t row = 0; row < ImageHeight; ++row)
-                std::memcpy(WorkBits + size_t(row) * size_t(RowStride24),
-                            DisplayBits + size_t(row) * size_t(RowStride24), size_t(ImageWidth) * 3);
+        CommitImage();
     }
     Brush = savedBrush;
     PaintColor = savedPaint;
@@ -456,7 +426,7 @@ void TStrokeEngine::DrawPainterGradient()
 
 bool TStrokeEngine::ImgDrawClick()
 {
-    if (!HasPicture())
+    if (!HasDocument())
         return false;
     PrepareDraw();
     if (PushUndo)
@@ -475,12 +445,7 @@ bool TStrokeEngine::ImgDrawClick()
     }
     if (Progress)
         Progress(100, 100);
-    if (CommitImage)
-        CommitImage();
-    else
-        for (int32_t row = 0; row < ImageHeight; ++row)
-            std::memcpy(WorkBits + size_t(row) * size_t(RowStride24), DisplayBits + size_t(row) * size_t(RowStride24),
-                        size_t(ImageWidth) * 3);
+    CommitImage();
     if (RefreshView)
         RefreshView();
     return true;

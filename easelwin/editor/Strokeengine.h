@@ -4,12 +4,14 @@
 // copy into the display picture. Holds the brush shape drawers, the stroke
 // rules, the Draw page's painters and its whole-picture pass, and the state
 // of the rubber-band previews (which the window draws over its view, never
-// into the pixels). Plain C++: the window reads its controls into the records
-// here and calls in; later tools reach it through the named hooks.
+// into the pixels). Plain C++ over the picture document: the main window
+// derives from it, reads its controls into the records here and calls in;
+// later tools reach it through the named hooks.
 #pragma once
 
 #include "Imagemgl.h"
 #include "Mgl.h"
+#include "PictureDocument.h"
 #include "Pixelpainter.h"
 
 #include <cstdint>
@@ -47,25 +49,14 @@ struct RubberFigure {
     int width = 1;
 };
 
-class TStrokeEngine : public PainterState {
+class TStrokeEngine : public TPictureDocument {
 public:
     TStrokeEngine();
-    ~TStrokeEngine();
-    TStrokeEngine(const TStrokeEngine&) = delete;
-    TStrokeEngine& operator=(const TStrokeEngine&) = delete;
-
-    // Lays the engine over the four pictures (display and work 24-bit, level
-    // and mask 8-bit) and makes the drawing contexts of the two masks. False,
-    // and nothing attached, when the pictures do not fit together.
-    bool AttachDocument(dib::Dib& display, dib::Dib& work, dib::Dib& level, dib::Dib& mask);
-    void DetachDocument();
-    bool HasPicture() const { return DisplayBits != nullptr; }
+    ~TStrokeEngine() override;
 
     // --- hooks for the window and for tools that come later ---------------
     std::function<void()> PushUndo;         // the undo ring's snapshot
     std::function<void()> CompositeShadow;  // the drop shadow at a stroke's end
-    std::function<void()> CommitImage;      // display -> work copy (default: a plain copy)
-    std::function<void()> RestoreImage;     // work copy -> display (default: a plain copy)
     std::function<void()> RefreshView;
     std::function<void(const RubberFigure&)> ShowRubber; // kind None clears it
     std::function<void(int, int)> OpenTextTool;
@@ -93,7 +84,6 @@ public:
     bool TextPending = false;
 
     TDabPlotter Plot{*this};
-    MGLDCPtr MaskDC, LevelDC;
 
     void StrokeBegin(int x, int y, bool twoColourShapes);
     void StrokeMove(int x, int y);

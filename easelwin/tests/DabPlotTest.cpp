@@ -65,8 +65,9 @@ TEST(DabPlot, RandomPointsFillTheSquareOrOnlyTheDisc)
         for (int i = 0; i < 4000; ++i) {
             const auto o = p.RandomOffset();
             maxAbs = std::max({maxAbs, std::abs(o[0]), std::abs(o[1])});
-            if (round)
+            if (round) {
                 EXPECT_LE(o[0] * o[0] + o[1] * o[1], 25);
+            }
             corner = corner || (std::abs(o[0]) == 5 && std::abs(o[1]) == 5);
         }
         EXPECT_EQ(maxAbs, 5);

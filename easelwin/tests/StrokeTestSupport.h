@@ -10,19 +10,26 @@
 #include <vector>
 
 struct StrokeRig {
-    dib::Dib display, work, level, mask;
+    dib::Dib display;
     TStrokeEngine engine;
+    dib::Dib& work;
+    dib::Dib& level;
+    dib::Dib& mask;
     Random31 seeded{99};
 
-    StrokeRig(int width, int height, std::array<uint8_t, 3> ground = {40, 80, 120})
+    static TStrokeEngine& Lay(TStrokeEngine& e, dib::Dib& display, int width, int height,
+                              std::array<uint8_t, 3> ground)
     {
         display.Create(width, height, 24);
-        work.Create(width, height, 24);
-        level.Create(width, height, 8);
-        mask.Create(width, height, 8);
-        work.Fill(ground[0], ground[1], ground[2]);
         display.Fill(ground[0], ground[1], ground[2]);
-        engine.AttachDocument(display, work, level, mask);
+        e.LayDocument(display);
+        return e;
+    }
+
+    StrokeRig(int width, int height, std::array<uint8_t, 3> ground = {40, 80, 120})
+        : work(*Lay(engine, display, width, height, ground).WorkBitmap), level(*engine.LevelBitmap),
+          mask(*engine.MaskBitmap)
+    {
         engine.Random = seeded.Ref();
         MGL_makeCurrentDC(engine.MaskDC.get());
         MGL_setColorCI(255);
