@@ -191,7 +191,6 @@ void TStrokeEngine::StrokeEnd(int x, int y)
     Brush = savedBrush;
     PaintColor = savedPaint;
     RestoreStrokeState();
-    Brush = savedBrush;
     if (RefreshView)
         RefreshView();
 }

@@ -78,7 +78,10 @@ public:
     int32_t ShapeSize = 0;
     int32_t DabRowFrom = 0, DabRowTo = 0, DabColFrom = 0, DabColTo = 0;
     int32_t UndoStrokes = 1;
-    int32_t StrokeCounter = 0;
+    // Strokes since the last snapshot; this large start (also the undo
+    // ring's reset value) makes the next stroke take one.
+    static constexpr int32_t kStrokeCountReset = 1 << 30;
+    int32_t StrokeCounter = kStrokeCountReset;
     bool PickJittered = false;
     int32_t TextHalfWidth = 0, TextHalfHeight = 0;
     bool TextPending = false;
