@@ -11,6 +11,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <map>
 
 class QAction;
 class QFrame;
@@ -106,6 +107,18 @@ public:
     QAction* VRulerItem = nullptr;
     QAction* VTbarItem = nullptr;
 
+    // --- mouse on the picture ---
+    // The page's prepare routine by action kind: reads the page's controls,
+    // installs its painter and returns the two-colour shape flag. The pages
+    // register theirs; a stroke page without one starts no stroke.
+    std::map<int32_t, std::function<bool()>> PreparePage;
+    // The page's whole-picture operation by action kind.
+    std::map<int32_t, std::function<void()>> ApplyPageToImage;
+    // Pen width of the rubber-band previews.
+    int32_t RubberWidth = 1;
+    // The shape item checked in the Draw page's shape menu.
+    int32_t CheckedShapeItem() const;
+
     // --- shared state ---
     QString TitleBase;
     QString FileName;
@@ -133,6 +146,7 @@ public slots:
     void Paint1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
     void Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+    void AppImageClick();
 
 protected:
     bool event(QEvent* e) override;

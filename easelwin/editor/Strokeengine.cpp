@@ -44,8 +44,8 @@ void TStrokeEngine::StrokeBegin(int x, int y, bool twoColourShapes)
     BeginStrokeRules(d != 22);
     ++StrokeCounter;
     if (StrokeCounter > UndoStrokes) {
-        if (PushUndo)
-            PushUndo();
+        if (OnPushUndo)
+            OnPushUndo();
         StrokeCounter = 1;
     }
     if (ClearMasks) {
@@ -74,8 +74,8 @@ void TStrokeEngine::StrokeMove(int x, int y)
     }
     if (RulesActive)
         StepStrokeRules();
-    if (RefreshView)
-        RefreshView();
+    if (OnRefreshView)
+        OnRefreshView();
     StrokeX = x;
     StrokeY = y;
 }
@@ -115,8 +115,8 @@ void TStrokeEngine::StrokeEnd(int x, int y)
     MGL_makeCurrentDC(MaskDC.get());
     // The preview lives over the view only: clearing it is all there is to erase.
     RubberBand(x, y, 1, false);
-    if (ShowRubber)
-        ShowRubber(RubberFigure{});
+    if (OnShowRubber)
+        OnShowRubber(RubberFigure{});
     StrokeLastX = x;
     StrokeLastY = y;
     const BrushSpec savedBrush = Brush;
@@ -134,8 +134,8 @@ void TStrokeEngine::StrokeEnd(int x, int y)
                 DrawShape();
             break;
         case 2:
-            if ((x != ax || y != ay) && DrawLinearGradient &&
-                DrawLinearGradient(LineGeometry(StrokeX, StrokeY, StrokeLastX, StrokeLastY))) {
+            if ((x != ax || y != ay) && OnDrawLinearGradient &&
+                OnDrawLinearGradient(LineGeometry(StrokeX, StrokeY, StrokeLastX, StrokeLastY))) {
                 ChangedRowFrom = ChangedColFrom = 0;
                 ChangedRowTo = ImageHeight;
                 ChangedColTo = ImageWidth;
@@ -184,15 +184,15 @@ void TStrokeEngine::StrokeEnd(int x, int y)
     }
     DragMode = 0;
     if (ActionKind != 2) {
-        if (CompositeShadow)
-            CompositeShadow();
+        if (OnCompositeShadow)
+            OnCompositeShadow();
         CommitImage();
     }
     Brush = savedBrush;
     PaintColor = savedPaint;
     RestoreStrokeState();
-    if (RefreshView)
-        RefreshView();
+    if (OnRefreshView)
+        OnRefreshView();
 }
 
 void TStrokeEngine::DrawShape()
@@ -252,8 +252,8 @@ void TStrokeEngine::ApplyMaskRegion(int rowFrom, int rowTo, int colFrom, int col
     colTo = std::min(colTo, ImageWidth);
     if (!Painter || rowFrom >= rowTo || colFrom >= colTo)
         return;
-    if (PrepareRegion)
-        PrepareRegion(rowFrom, rowTo, colFrom, colTo);
+    if (OnPrepareRegion)
+        OnPrepareRegion(rowFrom, rowTo, colFrom, colTo);
     for (int32_t row = rowFrom; row < rowTo; ++row) {
         SetCursor(row, colFrom);
         const uint8_t* tile = TileBits && TileWidth > 0 && TileHeight > 0
@@ -275,8 +275,8 @@ void TStrokeEngine::ApplyMaskRegion(int rowFrom, int rowTo, int colFrom, int col
             ++CurLevel;
         }
     }
-    if (CleanupRegion)
-        CleanupRegion();
+    if (OnCleanupRegion)
+        OnCleanupRegion();
 }
 
 // ---------------------------------------------------------------- drags and previews
@@ -286,8 +286,8 @@ void TStrokeEngine::BeginDrag(int mode, int x, int y)
     if (mode == 6) {
         if (TextPending)
             TextPending = false;
-        else if (OpenTextTool)
-            OpenTextTool(x, y);
+        else if (OnOpenTextTool)
+            OnOpenTextTool(x, y);
     } else {
         DragMode = mode;
     }
@@ -307,8 +307,8 @@ void TStrokeEngine::RubberBandStart(int x, int y)
     anchorY_ = lastY_ = y;
     rubberShown_ = false;
     rubber_ = RubberFigure{};
-    if (RefreshView)
-        RefreshView();
+    if (OnRefreshView)
+        OnRefreshView();
 }
 
 void TStrokeEngine::RubberMove(int x, int y, int width)
@@ -331,8 +331,8 @@ void TStrokeEngine::RubberMove(int x, int y, int width)
     lastX_ = x;
     lastY_ = y;
     rubberShown_ = true;
-    if (ShowRubber)
-        ShowRubber(rubber_);
+    if (OnShowRubber)
+        OnShowRubber(rubber_);
 }
 
 void TStrokeEngine::RubberBand(int x, int y, int width, bool draw)
@@ -428,8 +428,8 @@ bool TStrokeEngine::ImgDrawClick()
     if (!HasDocument())
         return false;
     PrepareDraw();
-    if (PushUndo)
-        PushUndo();
+    if (OnPushUndo)
+        OnPushUndo();
     for (int32_t row = 0; row < ImageHeight; ++row) {
         if (Progress && Progress(row, ImageHeight))
             return false;
@@ -445,7 +445,7 @@ bool TStrokeEngine::ImgDrawClick()
     if (Progress)
         Progress(100, 100);
     CommitImage();
-    if (RefreshView)
-        RefreshView();
+    if (OnRefreshView)
+        OnRefreshView();
     return true;
 }

@@ -55,17 +55,19 @@ public:
     ~TStrokeEngine() override;
 
     // --- hooks for the window and for tools that come later ---------------
-    std::function<void()> PushUndo;         // the undo ring's snapshot
-    std::function<void()> CompositeShadow;  // the drop shadow at a stroke's end
-    std::function<void()> RefreshView;
-    std::function<void(const RubberFigure&)> ShowRubber; // kind None clears it
-    std::function<void(int, int)> OpenTextTool;
+    std::function<void()> OnPushUndo;         // the undo ring's snapshot
+    std::function<void()> OnCompositeShadow;  // the drop shadow at a stroke's end
+    std::function<void()> OnRefreshView;
+    std::function<void(const RubberFigure&)> OnShowRubber; // kind None clears it
+    std::function<void(int, int)> OnOpenTextTool;
     // The Linear Gradient shape: fills the whole mask for the segment; false
     // draws nothing.
-    std::function<bool(const LineRecord&)> DrawLinearGradient;
+    std::function<bool(const LineRecord&)> OnDrawLinearGradient;
     // Image-processing pages prepare and clean up each walked rectangle.
-    std::function<void(int, int, int, int)> PrepareRegion;
-    std::function<void()> CleanupRegion;
+    std::function<void(int, int, int, int)> OnPrepareRegion;
+    std::function<void()> OnCleanupRegion;
+    // Image-processing pages free their result image after a stroke.
+    std::function<void(int32_t)> OnFreePageResult;
 
     // --- the stroke ---------------------------------------------------------
     int32_t StrokeX = 0, StrokeY = 0, StrokeLastX = 0, StrokeLastY = 0;

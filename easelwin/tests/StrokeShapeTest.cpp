@@ -167,7 +167,7 @@ TEST(StrokeShape, SnapshotEveryUndoStrokesStrokes)
     e.UndoStrokes = 3;
     std::vector<int> snapshots;
     int stroke = 0;
-    e.PushUndo = [&] { snapshots.push_back(stroke); };
+    e.OnPushUndo = [&] { snapshots.push_back(stroke); };
     for (stroke = 1; stroke <= 7; ++stroke) {
         e.StrokeBegin(5, 5, false);
         e.StrokeEnd(5, 5);
@@ -204,7 +204,7 @@ TEST(StrokeShape, WholePictureDrawPassPaintsEveryPixel)
         e.ForeColor = MakeColourRecord(c.colour);
         e.DrawPage.DrawMode = c.mode;
         std::vector<int> undo;
-        e.PushUndo = [&] { undo.push_back(1); };
+        e.OnPushUndo = [&] { undo.push_back(1); };
         ASSERT_TRUE(e.ImgDrawClick());
         const uint8_t b = uint8_t(c.colour >> 16), g = uint8_t(c.colour >> 8), r = uint8_t(c.colour);
         const std::array<uint8_t, 3> want = c.mode == 0 ? std::array<uint8_t, 3>{b, g, r}
