@@ -292,6 +292,8 @@ void TEaselwinForm::BuildToolPanel()
     connect(AppImage, &QPushButton::clicked, this, &TEaselwinForm::AppImageClick);
     td->addWidget(AppConture, 1, 2, 1, 2);
     td->addWidget(AppMask, 1, 4);
+    connect(AppConture, &QPushButton::clicked, this, [this] { AppContureClick(16); });
+    connect(AppMask, &QPushButton::clicked, this, [this] { AppContureClick(17); });
     column->addWidget(PanelTD);
 }
 
@@ -334,8 +336,10 @@ void TEaselwinForm::BuildMenus()
     edit->addSeparator();
     connect(MenuItem(edit, "AppImageItem", "Apply action on image", 0, QKeySequence("Ctrl+Ins")), &QAction::triggered,
             this, &TEaselwinForm::AppImageClick);
-    MenuItem(edit, "AppContureItem", "Apply action on contour", 0, QKeySequence("Shift+Ins"));
-    MenuItem(edit, "AppMaskItem", "Apply action through mask", 0, QKeySequence("Ctrl+M"));
+    connect(MenuItem(edit, "AppContureItem", "Apply action on contour", 0, QKeySequence("Shift+Ins")),
+            &QAction::triggered, this, [this] { AppContureClick(16); });
+    connect(MenuItem(edit, "AppMaskItem", "Apply action through mask", 0, QKeySequence("Ctrl+M")),
+            &QAction::triggered, this, [this] { AppContureClick(17); });
     edit->addSeparator();
     MenuItem(edit, "InvertMask", "Invert Mask", 18, QKeySequence("Ctrl+Alt+M"));
     MenuItem(edit, "InvertConture", "Invert Contour", 19, QKeySequence("Ctrl+Alt+E"));
@@ -986,6 +990,26 @@ void TEaselwinForm::Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers,
     }
     if (Paint1->PopupMenu)
         Paint1->PopupMenu->popup(QCursor::pos());
+}
+
+void TEaselwinForm::AppContureClick(int tag)
+{
+    if (!HasDocument())
+        return;
+    if (OnPushUndo)
+        OnPushUndo();
+    ClearMasks = false;
+    const auto prepare = PreparePage.find(ActionKind);
+    if (prepare != PreparePage.end() && prepare->second)
+        prepare->second();
+    if (tag == 16) {
+        if (OnApplyThroughContour)
+            OnApplyThroughContour();
+    } else {
+        ApplyThroughMask();
+    }
+    CommitImage();
+    RefreshView();
 }
 
 void TEaselwinForm::AppImageClick()

@@ -147,6 +147,8 @@ public slots:
     void Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
     void Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void AppImageClick();
+    // "Contour" (Tag 16) and "Mask" (Tag 17): the sender's Tag says which.
+    void AppContureClick(int tag);
 
 protected:
     bool event(QEvent* e) override;

@@ -220,7 +220,10 @@ void TStrokeEngine::DrawShape()
         DrawEllipseShapeRect(type, StrokeX, StrokeY, StrokeLastX, StrokeLastY, DrawShapeKind == 8, step, w,
                              ShapeSize);
         break;
-    default: // 6, the text, is stamped by the text tool when it exists
+    case 6:
+        StampText();
+        break;
+    default:
         break;
     }
     MGL_makeCurrentDC(previous);
@@ -448,4 +451,121 @@ bool TStrokeEngine::ImgDrawClick()
     if (OnRefreshView)
         OnRefreshView();
     return true;
+}
+
+// ---------------------------------------------------------------- text and mask
+
+void TStrokeEngine::StampText()
+{
+    if (!TextBitmap || TextBitmap->Empty() || TextBitmap->Bits() != 8)
+        return;
+    const dib::Dib& text = *TextBitmap;
+    const int left = StrokeX, top = StrokeY; // view coordinates of the text's box
+    for (int ty = 0; ty < text.Height(); ++ty) {
+        const int y = top + ty;
+        if (y < 0 || y > MaxY)
+            continue;
+        const uint8_t* src = text.ViewRow(ty);
+        uint8_t* dst = MaskBits + size_t(MaxY - y) * size_t(RowStride8);
+        for (int tx = 0; tx < text.Width(); ++tx) {
+            const int x = left + tx;
+            if (x >= 0 && x <= MaxX)
+                dst[x] |= src[tx];
+        }
+    }
+    if (Brush.ScratchKind > 0)
+        StampBrushShape(Brush.ScratchKind, StrokeX, StrokeY, StrokeLastX, StrokeLastY);
+    BlurStrokeMask();
+}
+
+void TStrokeEngine::ApplyThroughMask()
+{
+    if (!HasDocument())
+        return;
+    for (int32_t row = 0; row < ImageHeight; ++row) {
+        uint8_t* level = LevelBits + size_t(row) * size_t(RowStride8);
+        uint8_t* mask = MaskBits + size_t(row) * size_t(RowStride8);
+        std::copy(level, level + ImageWidth, mask);
+        std::fill(level, level + ImageWidth, uint8_t(0));
+    }
+    ApplyMaskRegion(ChangedRowFrom, ChangedRowTo, ChangedColFrom, ChangedColTo);
+}
+
+// ---------------------------------------------------------------- automatic brushing
+
+namespace {
+
+void SetRgb(const ColorSpec& c) { MGL_setColorRGB(c.Bgr[2], c.Bgr[1], c.Bgr[0]); }
+
+} // namespace
+
+void TStrokeEngine::AutoDabLine(int x0, int y0, int x1, int y1, ColorSpec colour, int size)
+{
+    SetRgb(colour);
+    Plot.DabDiameter = size;
+    Plot.DabRadius = size / 2;
+    Plot.Walk(x0, MglY(y0), x1, MglY(y1), &TDabPlotter::PlotRoundDabSpaced);
+}
+
+void TStrokeEngine::AutoSprayLine(int x0, int y0, int x1, int y1, ColorSpec colour, int count, int thickness,
+                                  int diameter)
+{
+    SetRgb(colour);
+    Plot.DabCount = count;
+    Plot.DabRadius = thickness / 2;
+    Plot.DabDiameter = diameter;
+    const int ringStep = std::max(Brush.SprayRingStep, 1);
+    for (int left = diameter; left >= 1; left -= ringStep) {
+        const int counter = Plot.SpacingCounter;
+        Plot.Walk(x0, MglY(y0), x1, MglY(y1), &TDabPlotter::PlotSpray);
+        if (left - ringStep >= 1)
+            Plot.SpacingCounter = counter;
+        --Plot.DabDiameter;
+    }
+}
+
+void TStrokeEngine::AutoHairsLine(int x0, int y0, int x1, int y1, ColorSpec colour, int count, int thickness,
+                                  int diameter)
+{
+    SetRgb(colour);
+    Plot.DabCount = count;
+    Plot.DabRadius = thickness / 2;
+    Plot.DabDiameter = diameter;
+    Plot.Walk(x0, MglY(y0), x1, MglY(y1), &TDabPlotter::PlotHairs);
+}
+
+void TStrokeEngine::AutoPatternLine(int x0, int y0, int x1, int y1, ColorSpec colour, int count, int thickness,
+                                    int diameter)
+{
+    SetRgb(colour);
+    Plot.DabCount = count;
+    Plot.DabRadius = thickness / 2;
+    Plot.DabDiameter = diameter;
+    Plot.PrepareSprayPattern();
+    Plot.Walk(x0, MglY(y0), x1, MglY(y1), &TDabPlotter::PlotSprayPattern);
+}
+
+void TStrokeEngine::AutoLinePatternLine(int x0, int y0, int x1, int y1, ColorSpec colour, int spacing,
+                                        int thickness, int diameter)
+{
+    SetRgb(colour);
+    Plot.DabDiameter = diameter;
+    Plot.DabRadius = diameter / 2;
+    Plot.PrepareLinePattern(x0, y0, x1, y1, spacing + thickness);
+    Plot.DabRadius = thickness / 2;
+    Plot.Walk(x0, MglY(y0), x1, MglY(y1), &TDabPlotter::PlotSprayPattern);
+}
+
+void TStrokeEngine::AutoFilledCircle(int x0, int y0, int, int, ColorSpec colour, int size, int extra)
+{
+    SetRgb(colour);
+    const int r = size + extra - size / 2;
+    MGL_fillEllipseCoord(x0, MglY(y0), r, r);
+}
+
+void TStrokeEngine::AutoFilledRect(int x0, int y0, int x1, int y1, ColorSpec colour, int size)
+{
+    SetRgb(colour);
+    const SegmentRect b = SegmentBounds(x0, y0, x1, y1, MaxY, size / 2);
+    MGL_fillRectCoord(b.left, b.top, b.right, b.bottom);
 }

@@ -148,6 +148,25 @@ public:
     void SprayPatternLine(int x0, int y0, int points, int thickness, int w, int x1, int y1);
     void LinePatternLine(int x0, int y0, int spacing, int thickness, int w, int x1, int y1);
 
+    // Draws the prepared text (TextBitmap) into the mask, OR-ed, at the
+    // segment's start; scratches and blur as for any shape.
+    void StampText();
+    // Applies the installed painter through the user's mask: the level map
+    // becomes the stroke mask and is cleared, then the changed area is walked.
+    void ApplyThroughMask();
+    // The contour path of "Apply action on contour" (the contour comes later).
+    std::function<void()> OnApplyThroughContour;
+
+    // --- automatic-brushing primitives: direct colour into the current context
+    void AutoDabLine(int x0, int y0, int x1, int y1, ColorSpec colour, int size);
+    void AutoSprayLine(int x0, int y0, int x1, int y1, ColorSpec colour, int count, int thickness, int diameter);
+    void AutoHairsLine(int x0, int y0, int x1, int y1, ColorSpec colour, int count, int thickness, int diameter);
+    void AutoPatternLine(int x0, int y0, int x1, int y1, ColorSpec colour, int count, int thickness, int diameter);
+    void AutoLinePatternLine(int x0, int y0, int x1, int y1, ColorSpec colour, int spacing, int thickness,
+                             int diameter);
+    void AutoFilledCircle(int x0, int y0, int x1, int y1, ColorSpec colour, int size, int extra);
+    void AutoFilledRect(int x0, int y0, int x1, int y1, ColorSpec colour, int size);
+
     // --- stroke rules ------------------------------------------------------------
     bool RulesActive = false, SizeRuleOn = false, CapRuleOn = false;
     int32_t SizeSteps = 0, CapSteps = 0, SizeDir = -1, CapDir = -1;

@@ -150,4 +150,22 @@ TEST_F(MouseStrokeTest, ApplyOnImagePaintsTheWholePicture)
         }
 }
 
+TEST_F(MouseStrokeTest, ThroughTheMaskRepaintsWhereTheLastStrokesPainted)
+{
+    Drag({{40, 40}, {100, 40}});
+    form->ForeColor = MakeColourRecord(0x00FF00); // green
+    int undo = 0;
+    form->OnPushUndo = [&] { ++undo; };
+    form->AppMask->click();
+    EXPECT_EQ(undo, 1);
+    const dib::Dib& d = *form->WorkBitmap;
+    const uint8_t* on = d.ViewRow(40) + 70 * 3;
+    EXPECT_EQ(on[1], 255);
+    EXPECT_EQ(on[2], 0);
+    const uint8_t* off = d.ViewRow(100) + 70 * 3;
+    EXPECT_EQ(off[0], 255); // still the white ground
+    EXPECT_EQ(off[1], 255);
+    EXPECT_EQ(off[2], 255);
+}
+
 } // namespace

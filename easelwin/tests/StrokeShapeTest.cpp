@@ -231,4 +231,40 @@ TEST(StrokeShape, WholePictureDrawPassStopsOnEscape)
     EXPECT_EQ(rig.display.Row(3)[0], kGround[0]);
 }
 
+TEST(StrokeShape, TextIsOredIntoTheMaskAtItsBox)
+{
+    StrokeRig rig(40, 30, kGround);
+    TStrokeEngine& e = rig.engine;
+    HardBrush(e);
+    e.PrepareDraw();
+    e.CreateTextBitmap(6, 4);
+    ASSERT_TRUE(e.TextBitmap);
+    e.TextBitmap->FillIndex(0);
+    e.TextBitmap->ViewRow(1)[2] = 255; // one text pixel at (2, 1) of the box
+    e.TextHalfWidth = 3, e.TextHalfHeight = 2;
+    e.TextPending = true; // placed by the text tool: the press does not open it again
+    e.ShapeMenuItem = ShapeText;
+    e.StrokeBegin(20, 15, false);
+    EXPECT_FALSE(e.TextPending);
+    e.DragMode = 6; // the text tool's drag
+    e.StrokeEnd(20, 15);
+    EXPECT_EQ(rig.CountMask(), 1);
+    EXPECT_EQ(rig.MaskAt(20 - 3 + 2, 15 - 2 + 1), 255);
+    EXPECT_EQ(rig.display.ViewRow(14)[19 * 3 + 2], OneBlend(255, kGround[2], PainterState::Capacity / 2));
+}
+
+TEST(StrokeShape, AutomaticBrushPrimitivesDrawTheirColourDirectly)
+{
+    StrokeRig rig(40, 30, kGround);
+    TStrokeEngine& e = rig.engine;
+    MGL_makeCurrentDC(e.DisplayDC.get());
+    e.AutoFilledRect(10, 10, 20, 12, MakeColourRecord(0x102030), 4);
+    const uint8_t* p = rig.display.ViewRow(11) + 15 * 3;
+    EXPECT_EQ(p[0], 0x10);
+    EXPECT_EQ(p[1], 0x20);
+    EXPECT_EQ(p[2], 0x30);
+    EXPECT_EQ(rig.display.ViewRow(11)[7 * 3], kGround[0]); // outside the grown box
+    EXPECT_EQ(rig.display.ViewRow(11)[8 * 3], 0x10);       // grown by size / 2
+}
+
 } // namespace
