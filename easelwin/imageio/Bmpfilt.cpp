@@ -1,0 +1,559 @@
+#include "Bmpfilt.h"
+
+#include "Ieutils.h"
+#include "Neurquant.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace imageio {
+
+namespace {
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+void Put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void Put32(uint8_t* p, uint32_t v) { Put16(p, v); Put16(p + 2, v >> 16); }
+
+int DpiFromPpm(int32_t ppm, int fallback)
+{
+    const int dpi = IERound(double(ppm) / 100.0 * 2.54);
+    return dpi == 0 ? fallback : dpi;
+}
+
+// One channel of a bit-field pixel, widened to 8 bits by repeating its bits
+// so that full intensity stays 255.
+struct Channel {
+    int shift = 0;
+    int bits = 0;
+    uint32_t mask = 0;
+    explicit Channel(uint32_t m) : mask(m)
+    {
+        if (m) {
+            shift = std::countr_zero(m);
+            bits = std::popcount(m);
+        }
+    }
+    uint8_t Get(uint32_t v) const
+    {
+        if (!bits)
+            return 0;
+        uint32_t c = (v & mask) >> shift;
+        if (bits >= 8)
+            return uint8_t(c >> (bits - 8));
+        uint32_t out = 0;
+        for (int have = 0; have < 8; have += bits)
+            out = (out << bits) | c;
+        int total = ((8 + bits - 1) / bits) * bits;
+        return uint8_t(out >> (total - 8));
+    }
+};
+
+struct Palette256 {
+    std::array<TRGB, 256> entries{};
+    explicit Palette256(const TIOParamsVals& params)
+    {
+        const int n = std::min<int>(256, std::min<int>(params.ColorMapCount, int(params.ColorMap.size())));
+        for (int i = 0; i < n; ++i)
+            entries[size_t(i)] = params.ColorMap[size_t(i)];
+    }
+};
+
+inline void PutPixel(uint8_t* row, int x, TRGB c)
+{
+    uint8_t* p = row + size_t(x) * 3;
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
+}
+
+// Decodes RLE8 or RLE4 data; pixels outside the picture are dropped and the
+// decoder never reads past `data`.
+void DecodeRLE(const uint8_t* data, size_t n, bool rle4, dib::Dib& bitmap, const Palette256& pal,
+               TProgressRec& progress)
+{
+    const int width = bitmap.Width(), height = bitmap.Height();
+    int memRow = 0, x = 0;
+    auto put = [&](unsigned index) {
+        if (x >= 0 && x < width && memRow >= 0 && memRow < height)
+            PutPixel(bitmap.Row(memRow), x, pal.entries[index & 0xFF]);
+        ++x;
+    };
+    size_t i = 0;
+    while (i + 1 < n) {
+        const uint8_t first = data[i], second = data[i + 1];
+        i += 2;
+        if (first > 0) {
+            for (int k = 0; k < first; ++k)
+                put(rle4 ? ((k & 1) ? (second & 0x0F) : (second >> 4)) : second);
+            continue;
+        }
+        if (second == 0) {
+            ++memRow;
+            x = 0;
+            if (memRow >= height)
+                return;
+            progress.Report(int(memRow * progress.Factor));
+            if (progress.Aborted())
+                return;
+        } else if (second == 1) {
+            return;
+        } else if (second == 2) {
+            if (i + 1 >= n)
+                return;
+            x += data[i];
+            memRow += data[i + 1];
+            i += 2;
+            if (memRow >= height)
+                return;
+        } else {
+            const size_t bytes = rle4 ? (size_t(second) + 1) / 2 : second;
+            if (i + bytes > n)
+                return;
+            for (int k = 0; k < second; ++k)
+                put(rle4 ? ((k & 1) ? (data[i + k / 2] & 0x0F) : (data[i + k / 2] >> 4)) : data[i + k]);
+            i += bytes + (bytes & 1);
+        }
+    }
+}
+
+// ---- run-length row coders ----
+
+void FlushLiteral(std::vector<uint8_t>& out, const uint8_t* p, int n, bool rle4)
+{
+    if (n <= 0)
+        return;
+    if (!rle4) {
+        if (n == 1) {
+            out.insert(out.end(), {1, p[0]});
+        } else if (n == 2) {
+            out.insert(out.end(), {1, p[0], 1, p[1]});
+        } else {
+            out.push_back(0);
+            out.push_back(uint8_t(n));
+            out.insert(out.end(), p, p + n);
+            if (n & 1)
+                out.push_back(0);
+        }
+        return;
+    }
+    if (n == 1) {
+        out.insert(out.end(), {1, uint8_t(p[0] << 4)});
+    } else if (n == 2) {
+        out.insert(out.end(), {2, uint8_t((p[0] << 4) | p[1])});
+    } else {
+        out.push_back(0);
+        out.push_back(uint8_t(n));
+        int bytes = 0;
+        for (int k = 0; k < n / 2; ++k, ++bytes)
+            out.push_back(uint8_t((p[2 * k] << 4) | p[2 * k + 1]));
+        if (n & 1) {
+            out.push_back(uint8_t(p[n - 1] << 4));
+            ++bytes;
+        }
+        if (bytes & 1)
+            out.push_back(0);
+    }
+}
+
+void EncodeRLERow(std::vector<uint8_t>& out, const uint8_t* idx, int w, bool rle4)
+{
+    int pos = 0, lit = 0;
+    while (pos < w) {
+        if (pos - lit >= 255) {
+            FlushLiteral(out, idx + lit, pos - lit, rle4);
+            lit = pos;
+        }
+        if (pos + 1 < w && idx[pos] == idx[pos + 1]) {
+            FlushLiteral(out, idx + lit, pos - lit, rle4);
+            int e = pos + 2;
+            while (e < w && idx[e] == idx[pos] && e - pos < 255)
+                ++e;
+            out.push_back(uint8_t(e - pos));
+            out.push_back(rle4 ? uint8_t((idx[pos] << 4) | idx[pos]) : idx[pos]);
+            lit = pos = e;
+        } else {
+            ++pos;
+        }
+    }
+    FlushLiteral(out, idx + lit, pos - lit, rle4);
+    out.push_back(0);
+    out.push_back(0);
+}
+
+} // namespace
+
+bool IsBMPStream(TStream& stream)
+{
+    uint16_t word = 0;
+    const int64_t start = stream.Position();
+    const bool yes = stream.Size() > 14 && stream.ReadU16(word) && word == 0x4D42;
+    stream.Seek(start);
+    return yes;
+}
+
+int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, TIOParamsVals& params,
+                  TProgressRec& progress)
+{
+    const int64_t start = s.Position();
+    uint8_t fh[14];
+    if (!s.ReadExact(fh, 14)) {
+        progress.Fail("BMP: the file is too short");
+        return 0;
+    }
+    const uint32_t fileSize = Get32(fh + 2), dataOffset = Get32(fh + 10);
+    if (fileSize != 0 && size <= 0)
+        size = fileSize;
+    if (Get16(fh) != 0x4D42) {
+        progress.Fail("BMP: this is not a bitmap file");
+        return 0;
+    }
+    uint32_t headerSize = 0;
+    if (!s.ReadU32(headerSize) || !s.Seek(s.Position() - 4) || headerSize < 12) {
+        progress.Fail("BMP: the picture header is damaged");
+        return 0;
+    }
+    params.FreeColorMap();
+    int32_t width = 0, height = 0;
+    int bits = 0;
+    uint32_t compression = 0, imageSize = 0;
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    bool haveMasks = false;
+    if (headerSize == 12) {
+        uint8_t h[12];
+        if (!s.ReadExact(h, 12)) {
+            progress.Fail("BMP: the file is truncated");
+            return 0;
+        }
+        params.BMP_Version = ioBMP_BMOS2V1;
+        width = Get16(h + 4);
+        height = Get16(h + 6);
+        bits = Get16(h + 10);
+        params.DpiX = gSystemDPIX;
+        params.DpiY = gSystemDPIY;
+        if (bits >= 1 && bits <= 8) {
+            std::vector<TRGB> map(size_t(1) << bits);
+            if (!s.ReadExact(map.data(), map.size() * 3)) {
+                progress.Fail("BMP: the palette is truncated");
+                return 0;
+            }
+            params.SetColorMap(map.data(), int(map.size()));
+        }
+    } else {
+        uint8_t h[64] = {};
+        const uint32_t take = std::min<uint32_t>(headerSize, 64);
+        if (!s.ReadExact(h, take) || (headerSize > 64 && !s.Seek(s.Position() + (headerSize - 64)))) {
+            progress.Fail("BMP: the file is truncated");
+            return 0;
+        }
+        params.BMP_Version = headerSize == 64 ? ioBMP_BMOS2V2 : headerSize == 40 ? ioBMP_BM3 : ioBMP_BM;
+        width = int32_t(Get32(h + 4));
+        height = int32_t(Get32(h + 8));
+        bits = Get16(h + 14);
+        compression = Get32(h + 16);
+        imageSize = Get32(h + 20);
+        params.DpiX = DpiFromPpm(int32_t(Get32(h + 24)), gSystemDPIX);
+        params.DpiY = DpiFromPpm(int32_t(Get32(h + 28)), gSystemDPIY);
+        uint32_t used = Get32(h + 32);
+        if (used == 0 && bits >= 1 && bits <= 8)
+            used = 1u << bits;
+        // Only 256 entries can be addressed; larger counts are skipped over.
+        const uint32_t keep = std::min<uint32_t>(used, 256);
+        if (used > 0) {
+            std::vector<uint8_t> raw(size_t(keep) * 4);
+            if (!s.ReadExact(raw.data(), raw.size()) ||
+                (used > keep && !s.Seek(s.Position() + int64_t(used - keep) * 4))) {
+                progress.Fail("BMP: the palette is truncated");
+                return 0;
+            }
+            std::vector<TRGB> map(keep);
+            for (size_t i = 0; i < keep; ++i)
+                map[i] = TRGB{raw[i * 4], raw[i * 4 + 1], raw[i * 4 + 2]};
+            params.SetColorMap(map.data(), int(keep));
+        }
+        if (compression == 3) {
+            // Headers of 52 bytes and more carry the masks inside themselves.
+            if (headerSize >= 52) {
+                for (int k = 0; k < 3; ++k)
+                    masks[k] = Get32(h + 40 + 4 * k);
+            } else if (!s.ReadU32(masks[0]) || !s.ReadU32(masks[1]) || !s.ReadU32(masks[2])) {
+                progress.Fail("BMP: the colour masks are truncated");
+                return 0;
+            }
+            haveMasks = true;
+        }
+    }
+    if (compression == 0 || compression == 3)
+        params.BMP_Compression = ioBMP_UNCOMPRESSED;
+    else if (compression == 1 || compression == 2)
+        params.BMP_Compression = ioBMP_RLE;
+    if (dataOffset != 0 && !s.Seek(start + int64_t(dataOffset))) {
+        progress.Fail("BMP: the pixel data is missing");
+        return 0;
+    }
+    int64_t dataBytes = size > 0 ? size - (s.Position() - start) : int64_t(imageSize);
+    dataBytes = std::clamp<int64_t>(dataBytes, 0, s.Remaining());
+
+    // Rows stored top row first (negative height) are accepted for plain data.
+    const bool topDown = height < 0;
+    if (topDown)
+        height = height == INT32_MIN ? 0 : -height;
+    params.Width = width;
+    params.Height = height;
+    switch (bits) {
+    case 1: params.BitsPerSample = 1; params.SamplesPerPixel = 1; break;
+    case 4: params.BitsPerSample = 4; params.SamplesPerPixel = 1; break;
+    case 8: params.BitsPerSample = 8; params.SamplesPerPixel = 1; break;
+    case 16: params.BitsPerSample = 5; params.SamplesPerPixel = 3; break;
+    case 24:
+    case 32: params.BitsPerSample = 8; params.SamplesPerPixel = 3; break;
+    default: break;
+    }
+    if (paramsOnly)
+        return 0;
+
+    const bool rle = compression == 1 || compression == 2;
+    const bool supported = (bits == 1 && compression == 0) || (bits == 4 && (compression == 0 || compression == 2)) ||
+                           (bits == 8 && (compression == 0 || compression == 1)) ||
+                           ((bits == 16 || bits == 24 || bits == 32) && (compression == 0 || compression == 3));
+    if (!supported || (rle && topDown)) {
+        progress.Fail("BMP: this kind of bitmap (" + std::to_string(bits) + " bits, compression " +
+                      std::to_string(compression) + ") is not supported");
+        return 0;
+    }
+    if (width <= 0 || height <= 0 || width > dib::Dib::kMaxSide || height > dib::Dib::kMaxSide) {
+        progress.Fail("BMP: the picture size is impossible");
+        return 0;
+    }
+    const size_t rowSize = dib::RowStride(width, bits);
+    if (!rle && (rowSize == 0 || uint64_t(rowSize) * uint64_t(height) > uint64_t(s.Remaining()))) {
+        progress.Fail("BMP: the file is truncated");
+        return 0;
+    }
+    if (rle && dataBytes < 2) {
+        progress.Fail("BMP: the pixel data is missing");
+        return 0;
+    }
+    if (!IECreatePicture(bitmap, width, height, bits == 1 ? 1 : 24)) {
+        progress.Fail("BMP: the picture is too large");
+        return 0;
+    }
+    progress.Factor = 100.0 / height;
+    const Palette256 pal(params);
+    auto memRowOf = [&](int stored) { return topDown ? height - 1 - stored : stored; };
+    auto step = [&](int stored) {
+        progress.Report(int(stored * progress.Factor));
+        return !progress.Aborted();
+    };
+
+    if (rle) {
+        std::vector<uint8_t> data(static_cast<size_t>(dataBytes));
+        const size_t got = s.Read(data.data(), data.size());
+        DecodeRLE(data.data(), got, compression == 2, bitmap, pal, progress);
+        return 0;
+    }
+    if (bits == 4 || bits == 8) {
+        std::vector<uint8_t> data(rowSize * size_t(height));
+        if (!s.ReadExact(data.data(), data.size())) {
+            progress.Fail("BMP: the file is truncated");
+            return 0;
+        }
+        for (int stored = 0; stored < height; ++stored) {
+            if (!step(stored))
+                return 0;
+            const uint8_t* src = data.data() + rowSize * size_t(stored);
+            uint8_t* dst = bitmap.Row(memRowOf(stored));
+            for (int x = 0; x < width; ++x) {
+                const unsigned index = bits == 8 ? src[x] : ((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+                PutPixel(dst, x, pal.entries[index]);
+            }
+        }
+        return 0;
+    }
+    std::vector<uint8_t> row(rowSize);
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+    const bool masked32 = bits == 32 && haveMasks;
+    for (int stored = 0; stored < height; ++stored) {
+        if (!step(stored))
+            return 0;
+        if (!s.ReadExact(row.data(), rowSize)) {
+            progress.Fail("BMP: the file is truncated");
+            return 0;
+        }
+        uint8_t* dst = bitmap.Row(memRowOf(stored));
+        if (bits == 1 || bits == 24) {
+            std::memcpy(dst, row.data(), std::min(rowSize, bitmap.Stride()));
+        } else if (bits == 16 || masked32) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = bits == 16 ? Get16(&row[size_t(x) * 2]) : Get32(&row[size_t(x) * 4]);
+                PutPixel(dst, x, TRGB{blue.Get(v), green.Get(v), red.Get(v)});
+            }
+        } else {
+            for (int x = 0; x < width; ++x)
+                std::memcpy(dst + size_t(x) * 3, &row[size_t(x) * 4], 3);
+        }
+    }
+    if (bits == 1) {
+        bitmap.Palette() = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        // Bit 1 is delivered as the lighter colour.
+        if (params.ColorMapCount == 2 && params.ColorMap.size() == 2) {
+            auto lum = [](TRGB c) { return 299 * c.r + 587 * c.g + 114 * c.b; };
+            if (lum(params.ColorMap[0]) > lum(params.ColorMap[1]))
+                for (int r = 0; r < height; ++r) {
+                    uint8_t* p = bitmap.Row(r);
+                    for (size_t k = 0; k < bitmap.Stride(); ++k)
+                        p[k] = uint8_t(~p[k]);
+                }
+        }
+    }
+    return 0;
+}
+
+void BMPWriteStream(TStream& s, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
+{
+    if (bitmap.Empty() || (bitmap.Bits() != 24 && bitmap.Bits() != 1)) {
+        progress.Fail("BMP: there is no picture to write");
+        return;
+    }
+    const int64_t start = s.Position();
+    const int depth = (params.BitsPerSample == 1 || params.BitsPerSample == 4) ? params.BitsPerSample
+                      : params.SamplesPerPixel == 1                            ? 8
+                                                                               : 24;
+    const int width = bitmap.Width(), height = bitmap.Height();
+    const bool os2v1 = params.BMP_Version == ioBMP_BMOS2V1;
+    const bool rle = !os2v1 && params.BMP_Compression == ioBMP_RLE && (depth == 4 || depth == 8);
+    bool ok = true;
+
+    uint8_t fileHeader[14] = {'B', 'M'};
+    std::vector<uint8_t> header(os2v1 ? 12 : params.BMP_Version == ioBMP_BMOS2V2 ? 64 : 40, 0);
+    Put32(header.data(), uint32_t(header.size()));
+    if (os2v1) {
+        Put16(header.data() + 4, uint32_t(width));
+        Put16(header.data() + 6, uint32_t(height));
+        Put16(header.data() + 8, 1);
+    } else {
+        Put32(header.data() + 4, uint32_t(width));
+        Put32(header.data() + 8, uint32_t(height));
+        Put16(header.data() + 12, 1);
+        Put32(header.data() + 16, rle ? (depth == 4 ? 2 : 1) : 0);
+        Put32(header.data() + 24, uint32_t(IERound(params.DpiX / 2.54 * 100)));
+        Put32(header.data() + 28, uint32_t(IERound(params.DpiY / 2.54 * 100)));
+        Put32(header.data() + 32, depth <= 8 ? 1u << depth : 0);
+        Put32(header.data() + 36, 1u << depth);
+    }
+    ok &= s.WriteExact(fileHeader, 14);
+    ok &= s.WriteExact(header.data(), header.size());
+    progress.Factor = 100.0 / height;
+    const size_t rowSize = dib::RowStride(width, depth);
+    std::vector<uint8_t> row(rowSize);
+    auto writePalette = [&](const std::vector<TRGB>& pal) {
+        for (const TRGB& c : pal) {
+            const uint8_t entry[4] = {c.b, c.g, c.r, 0};
+            ok &= s.WriteExact(entry, os2v1 ? 3 : 4);
+        }
+    };
+    auto step = [&](int memRow) {
+        progress.Report(int(memRow * progress.Factor));
+        return !progress.Aborted();
+    };
+    int64_t offset = 0;
+
+    if (depth == 4 || depth == 8) {
+        dib::Dib copy;
+        const dib::Dib* source = &bitmap;
+        if (bitmap.Bits() == 1) {
+            IECopyTo24(bitmap, copy);
+            source = &copy;
+        }
+        const int colors = 1 << depth;
+        std::vector<TRGB> pal(static_cast<size_t>(colors));
+        TIEQuantizer quantizer(*source, pal.data(), 0x7FFFFFF, colors, -1, 0);
+        params.SetColorMap(pal.data(), colors);
+        writePalette(pal);
+        offset = s.Position();
+        std::vector<uint8_t> indexes(static_cast<size_t>(width));
+        std::vector<uint8_t> coded;
+        for (int memRow = 0; memRow < height; ++memRow) {
+            if (!step(memRow))
+                return;
+            const uint8_t* p = source->Row(memRow);
+            for (int x = 0; x < width; ++x, p += 3)
+                indexes[size_t(x)] = uint8_t(std::max(0, quantizer.GetRGBIndex(TRGB{p[0], p[1], p[2]})));
+            if (rle) {
+                coded.clear();
+                EncodeRLERow(coded, indexes.data(), width, depth == 4);
+                ok &= s.WriteExact(coded.data(), coded.size());
+                continue;
+            }
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < width; ++x) {
+                if (depth == 8)
+                    row[size_t(x)] = indexes[size_t(x)];
+                else
+                    row[size_t(x >> 1)] |= uint8_t((indexes[size_t(x)] & 0x0F) << ((x & 1) ? 0 : 4));
+            }
+            ok &= s.WriteExact(row.data(), rowSize);
+        }
+        if (params.BMP_Compression == ioBMP_RLE) {
+            const uint8_t end[2] = {0, 1};
+            ok &= s.WriteExact(end, 2);
+        }
+    } else if (depth == 1) {
+        dib::Dib converted;
+        const dib::Dib* source = &bitmap;
+        std::vector<TRGB> pal{TRGB{0, 0, 0}, TRGB{255, 255, 255}};
+        if (bitmap.Bits() != 1) {
+            TRGB dark, light;
+            if (IEReduceToTwoColors(bitmap, converted, dark, light))
+                pal = {dark, light};
+            else
+                IEDitherToBW(bitmap, converted);
+            source = &converted;
+        }
+        params.SetColorMap(pal.data(), 2);
+        writePalette(pal);
+        offset = s.Position();
+        for (int memRow = 0; memRow < height; ++memRow) {
+            if (!step(memRow))
+                return;
+            std::memcpy(row.data(), source->Row(memRow), std::min(rowSize, source->Stride()));
+            ok &= s.WriteExact(row.data(), rowSize);
+        }
+    } else {
+        dib::Dib copy;
+        const dib::Dib* source = &bitmap;
+        if (bitmap.Bits() == 1) {
+            IECopyTo24(bitmap, copy);
+            source = &copy;
+        }
+        offset = s.Position();
+        for (int memRow = 0; memRow < height; ++memRow) {
+            if (!step(memRow))
+                return;
+            ok &= s.WriteExact(source->Row(memRow), rowSize);
+        }
+    }
+    if (progress.Aborted())
+        return;
+    const int64_t end = s.Position();
+    Put32(fileHeader + 2, uint32_t(end - start));
+    Put32(fileHeader + 10, uint32_t(offset - start));
+    if (os2v1) {
+        Put16(header.data() + 10, uint32_t(depth));
+    } else {
+        Put32(header.data() + 20, uint32_t(end - offset));
+        Put16(header.data() + 14, uint32_t(depth));
+    }
+    ok &= s.Seek(start);
+    ok &= s.WriteExact(fileHeader, 14);
+    ok &= s.WriteExact(header.data(), header.size());
+    ok &= s.Seek(end);
+    if (!ok)
+        progress.Fail("BMP: the picture could not be written completely");
+}
+
+} // namespace imageio

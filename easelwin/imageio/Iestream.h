@@ -1,0 +1,87 @@
+// Byte streams with a position that the picture readers and writers work on:
+// a growable memory stream and a file stream. Reads never fail loudly: they
+// return how many bytes they delivered, and the codecs check that.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace imageio {
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    // Copies up to `count` bytes to `buffer`; returns how many were copied.
+    virtual size_t Read(void* buffer, size_t count) = 0;
+    // Writes `count` bytes; returns how many were written.
+    virtual size_t Write(const void* buffer, size_t count) = 0;
+    // Moves to an absolute position (0 .. Size()); false when that is impossible.
+    virtual bool Seek(int64_t position) = 0;
+    virtual int64_t Position() const = 0;
+    virtual int64_t Size() const = 0;
+
+    int64_t Remaining() const { return Size() - Position(); }
+    // True only when all `count` bytes were read.
+    bool ReadExact(void* buffer, size_t count) { return Read(buffer, count) == count; }
+    bool WriteExact(const void* buffer, size_t count) { return Write(buffer, count) == count; }
+
+    // Little-endian helpers; the read ones leave `value` 0 on a short read.
+    bool ReadU8(uint8_t& value);
+    bool ReadU16(uint16_t& value);
+    bool ReadU32(uint32_t& value);
+    bool ReadI32(int32_t& value);
+    bool WriteU8(uint8_t value);
+    bool WriteU16(uint16_t value);
+    bool WriteU32(uint32_t value);
+    bool WriteI32(int32_t value) { return WriteU32(uint32_t(value)); }
+};
+
+// A stream over a byte vector that it owns; writing past the end grows it.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+    TMemoryStream(const void* data, size_t size);
+
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    bool Seek(int64_t position) override;
+    int64_t Position() const override { return int64_t(pos_); }
+    int64_t Size() const override { return int64_t(data_.size()); }
+
+    const std::vector<uint8_t>& Data() const { return data_; }
+    std::vector<uint8_t>& Data() { return data_; }
+    void Clear() { data_.clear(); pos_ = 0; }
+
+private:
+    std::vector<uint8_t> data_;
+    size_t pos_ = 0;
+};
+
+// A stream over a file. Open() reports failure by its result.
+class TFileStream : public TStream {
+public:
+    enum class Mode { Read, Create, ReadWrite };
+    TFileStream() = default;
+    bool Open(const std::string& name, Mode mode);
+    bool IsOpen() const { return file_ != nullptr; }
+    void Close() { file_.reset(); }
+
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    bool Seek(int64_t position) override;
+    int64_t Position() const override;
+    int64_t Size() const override;
+
+private:
+    struct Closer {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<FILE, Closer> file_;
+};
+
+} // namespace imageio

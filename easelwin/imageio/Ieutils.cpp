@@ -1,0 +1,139 @@
+#include "Ieutils.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace imageio {
+
+bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits)
+{
+    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > gIEMaxPixels)
+        return false;
+    return bitmap.Create(width, height, bits);
+}
+
+bool IECopyTo24(const dib::Dib& source, dib::Dib& target)
+{
+    if (source.Empty() || !target.Create(source.Width(), source.Height(), 24))
+        return false;
+    const int bits = source.Bits();
+    const auto& pal = source.Palette();
+    for (int row = 0; row < source.Height(); ++row) {
+        const uint8_t* s = source.Row(row);
+        uint8_t* d = target.Row(row);
+        for (int x = 0; x < source.Width(); ++x, d += 3) {
+            if (bits == 24 || bits == 32) {
+                const uint8_t* p = s + size_t(x) * size_t(bits / 8);
+                d[0] = p[0];
+                d[1] = p[1];
+                d[2] = p[2];
+                continue;
+            }
+            unsigned index = 0;
+            if (bits == 8)
+                index = s[x];
+            else if (bits == 4)
+                index = (s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+            else
+                index = (s[x >> 3] >> (7 - (x & 7))) & 1;
+            if (index < pal.size()) {
+                d[0] = pal[index].blue;
+                d[1] = pal[index].green;
+                d[2] = pal[index].red;
+            } else if (bits == 1) {
+                d[0] = d[1] = d[2] = index ? 255 : 0;
+            }
+        }
+    }
+    return true;
+}
+
+void IEMake24Or1(dib::Dib& bitmap)
+{
+    if (bitmap.Empty() || bitmap.Bits() == 24 || bitmap.Bits() == 1)
+        return;
+    dib::Dib copy;
+    if (IECopyTo24(bitmap, copy))
+        bitmap = std::move(copy);
+}
+
+bool IEReduceToTwoColors(const dib::Dib& source, dib::Dib& target, TRGB& dark, TRGB& light)
+{
+    if (source.Bits() != 24 || source.Empty())
+        return false;
+    TRGB colors[2];
+    int found = 0;
+    for (int row = 0; row < source.Height(); ++row) {
+        const uint8_t* p = source.Row(row);
+        for (int x = 0; x < source.Width(); ++x, p += 3) {
+            const TRGB c{p[0], p[1], p[2]};
+            if (found > 0 && c == colors[0])
+                continue;
+            if (found > 1 && c == colors[1])
+                continue;
+            if (found == 2)
+                return false;
+            colors[found++] = c;
+        }
+    }
+    if (found == 1)
+        colors[1] = colors[0];
+    auto lum = [](TRGB c) { return 299 * c.r + 587 * c.g + 114 * c.b; };
+    if (lum(colors[1]) < lum(colors[0]))
+        std::swap(colors[0], colors[1]);
+    dark = colors[0];
+    light = colors[1];
+    if (!target.Create(source.Width(), source.Height(), 1))
+        return false;
+    target.Palette() = {{dark.b, dark.g, dark.r, 0}, {light.b, light.g, light.r, 0}};
+    for (int row = 0; row < source.Height(); ++row) {
+        const uint8_t* p = source.Row(row);
+        uint8_t* d = target.Row(row);
+        for (int x = 0; x < source.Width(); ++x, p += 3)
+            if (found == 2 && TRGB{p[0], p[1], p[2]} == light)
+                d[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+    return true;
+}
+
+void IEDitherToBW(const dib::Dib& source, dib::Dib& target)
+{
+    static const uint8_t bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    if (source.Bits() != 24 || !target.Create(source.Width(), source.Height(), 1))
+        return;
+    target.Palette() = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    for (int row = 0; row < source.Height(); ++row) {
+        const uint8_t* p = source.Row(row);
+        uint8_t* d = target.Row(row);
+        const int y = source.MaxY() - row;
+        for (int x = 0; x < source.Width(); ++x, p += 3) {
+            const int grey = (p[2] * 299 + p[1] * 587 + p[0] * 114) / 1000;
+            const int threshold = bayer[y & 3][x & 3] * 16 + 8;
+            if (grey >= threshold)
+                d[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
+    }
+}
+
+int IEFindNearestColor(const TRGB* palette, int count, TRGB color)
+{
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < count; ++i) {
+        const int dr = int(palette[i].r) - color.r, dg = int(palette[i].g) - color.g,
+                  db = int(palette[i].b) - color.b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int IERound(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+} // namespace imageio

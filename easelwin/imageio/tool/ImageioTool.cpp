@@ -1,0 +1,193 @@
+// imageio-tool: reads any file the I/O object reads and writes any format
+// it writes, for tests and for anyone checking a file.
+//   imageio-tool info FILE                      the parameters a read leaves
+//   imageio-tool convert IN OUT [Name=value...] parameters set by name before writing
+//   imageio-tool raw IN OUT.ppm                 the decoded pixels as PPM (PBM for 1 bit)
+#include "Imageio.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace imageio;
+
+namespace {
+
+struct Field {
+    const char* name;
+    std::function<std::string(const TIOParamsVals&)> get;
+    std::function<bool(TIOParamsVals&, const std::string&)> set; // empty: read only
+};
+
+bool ParseInt(const std::string& text, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == 0;
+}
+
+template <typename T>
+Field Int(const char* name, T TIOParamsVals::*member)
+{
+    return Field{name, [member](const TIOParamsVals& p) { return std::to_string(int64_t(p.*member)); },
+                 [member](TIOParamsVals& p, const std::string& v) {
+                     long n;
+                     if (!ParseInt(v, n))
+                         return false;
+                     p.*member = T(n);
+                     return true;
+                 }};
+}
+
+Field Color(const char* name, TRGB TIOParamsVals::*member)
+{
+    return Field{name,
+                 [member](const TIOParamsVals& p) {
+                     const TRGB c = p.*member;
+                     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+                 },
+                 [member](TIOParamsVals& p, const std::string& v) {
+                     unsigned r, g, b;
+                     if (std::sscanf(v.c_str(), "%u,%u,%u", &r, &g, &b) != 3 || r > 255 || g > 255 || b > 255)
+                         return false;
+                     p.*member = TRGB{uint8_t(b), uint8_t(g), uint8_t(r)};
+                     return true;
+                 }};
+}
+
+Field Text(const char* name, std::string TIOParamsVals::*member)
+{
+    return Field{name, [member](const TIOParamsVals& p) { return p.*member; },
+                 [member](TIOParamsVals& p, const std::string& v) {
+                     p.*member = v;
+                     return true;
+                 }};
+}
+
+const std::vector<Field>& Fields()
+{
+    static const std::vector<Field> fields = {
+        Field{"Format", [](const TIOParamsVals& p) { return p.GetFileTypeStr(); }, {}},
+        Int("FileType", &TIOParamsVals::FileType),
+        Int("Width", &TIOParamsVals::Width),
+        Int("Height", &TIOParamsVals::Height),
+        Int("BitsPerSample", &TIOParamsVals::BitsPerSample),
+        Int("SamplesPerPixel", &TIOParamsVals::SamplesPerPixel),
+        Int("DpiX", &TIOParamsVals::DpiX),
+        Int("DpiY", &TIOParamsVals::DpiY),
+        Field{"ColorMapCount", [](const TIOParamsVals& p) { return std::to_string(p.ColorMapCount); }, {}},
+        Int("TIFF_Compression", &TIOParamsVals::TIFF_Compression),
+        Int("TIFF_ImageIndex", &TIOParamsVals::TIFF_ImageIndex),
+        Int("TIFF_PhotometInterpret", &TIOParamsVals::TIFF_PhotometInterpret),
+        Text("GIF_Version", &TIOParamsVals::GIF_Version),
+        Int("GIF_ImageIndex", &TIOParamsVals::GIF_ImageIndex),
+        Int("GIF_Interlaced", &TIOParamsVals::GIF_Interlaced),
+        Int("GIF_Transparent", &TIOParamsVals::GIF_Transparent),
+        Color("GIF_TranspColor", &TIOParamsVals::GIF_TranspColor),
+        Color("GIF_Background", &TIOParamsVals::GIF_Background),
+        Int("JPEG_Quality", &TIOParamsVals::JPEG_Quality),
+        Int("JPEG_ColorSpace", &TIOParamsVals::JPEG_ColorSpace),
+        Int("JPEG_Progressive", &TIOParamsVals::JPEG_Progressive),
+        Int("PCX_Version", &TIOParamsVals::PCX_Version),
+        Int("PCX_Compression", &TIOParamsVals::PCX_Compression),
+        Int("BMP_Version", &TIOParamsVals::BMP_Version),
+        Int("BMP_Compression", &TIOParamsVals::BMP_Compression),
+        Int("ICO_ImageIndex", &TIOParamsVals::ICO_ImageIndex),
+        Int("CUR_ImageIndex", &TIOParamsVals::CUR_ImageIndex),
+        Int("PNG_Interlaced", &TIOParamsVals::PNG_Interlaced),
+        Color("PNG_Background", &TIOParamsVals::PNG_Background),
+        Int("PNG_Filter", &TIOParamsVals::PNG_Filter),
+        Int("PNG_Compression", &TIOParamsVals::PNG_Compression),
+        Int("TGA_Compressed", &TIOParamsVals::TGA_Compressed),
+        Int("TGA_GrayLevel", &TIOParamsVals::TGA_GrayLevel),
+    };
+    return fields;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "imageio-tool: %s\n", message.c_str());
+    return 1;
+}
+
+bool Load(TImageIO& io, const std::string& name)
+{
+    io.LoadFromFile(name);
+    if (io.Aborting && io.AttachedBitmap()->Empty())
+        return false;
+    return !io.Aborting;
+}
+
+bool WritePnm(const dib::Dib& bitmap, const std::string& name)
+{
+    FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool bilevel = bitmap.Bits() == 1;
+    std::fprintf(f, bilevel ? "P4\n%d %d\n" : "P6\n%d %d\n255\n", bitmap.Width(), bitmap.Height());
+    std::vector<uint8_t> row;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* src = bitmap.ViewRow(y);
+        row.clear();
+        if (bilevel) {
+            // PBM: 1 is black, the picture's set bits are white.
+            for (int k = 0; k < (bitmap.Width() + 7) / 8; ++k)
+                row.push_back(uint8_t(~src[k]));
+            if (bitmap.Width() % 8)
+                row.back() &= uint8_t(0xFF << (8 - bitmap.Width() % 8));
+        } else {
+            for (int x = 0; x < bitmap.Width(); ++x)
+                row.insert(row.end(), {src[x * 3 + 2], src[x * 3 + 1], src[x * 3]});
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Fail("usage: imageio-tool info FILE | convert IN OUT [Name=value ...] | raw IN OUT.ppm");
+    dib::Dib bitmap;
+    TImageIO io;
+    io.SetAttachedBitmap(&bitmap);
+    const std::string& command = args[0];
+    if (command == "info" && args.size() == 2) {
+        if (!Load(io, args[1]))
+            return Fail(args[1] + ": " + (io.LastError.empty() ? "cannot be read" : io.LastError));
+        for (const Field& f : Fields())
+            std::printf("%s=%s\n", f.name, f.get(io.Params).c_str());
+        return 0;
+    }
+    if (command == "convert" && args.size() >= 3) {
+        if (!Load(io, args[1]))
+            return Fail(args[1] + ": " + (io.LastError.empty() ? "cannot be read" : io.LastError));
+        for (size_t i = 3; i < args.size(); ++i) {
+            const size_t eq = args[i].find('=');
+            const std::string name = args[i].substr(0, eq);
+            bool done = false;
+            for (const Field& f : Fields())
+                if (eq != std::string::npos && name == f.name && f.set)
+                    done = f.set(io.Params, args[i].substr(eq + 1));
+            if (!done)
+                return Fail("cannot set " + args[i]);
+        }
+        io.SaveToFile(args[2]);
+        if (io.Aborting)
+            return Fail(args[2] + ": " + (io.LastError.empty() ? "cannot be written" : io.LastError));
+        return 0;
+    }
+    if (command == "raw" && args.size() == 3) {
+        if (!Load(io, args[1]))
+            return Fail(args[1] + ": " + (io.LastError.empty() ? "cannot be read" : io.LastError));
+        if (!WritePnm(bitmap, args[2]))
+            return Fail(args[2] + ": cannot be written");
+        return 0;
+    }
+    return Fail("usage: imageio-tool info FILE | convert IN OUT [Name=value ...] | raw IN OUT.ppm");
+}

@@ -1,0 +1,22 @@
+// Feeds arbitrary bytes to the BMP reader, then writes what it read.
+#include "Bmpfilt.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    imageio::gIEMaxPixels = 1 << 22; // keep allocations within the fuzzer's limit
+    imageio::TMemoryStream stream(data, size);
+    dib::Dib bitmap;
+    imageio::TIOParamsVals params;
+    bool aborted = false;
+    imageio::TProgressRec progress;
+    progress.AbortFlag = &aborted;
+    imageio::BMPReadStream(stream, bitmap, 0, false, params, progress);
+    if (!aborted && !bitmap.Empty()) {
+        imageio::TMemoryStream out;
+        imageio::BMPWriteStream(out, bitmap, params, progress);
+    }
+    return 0;
+}
