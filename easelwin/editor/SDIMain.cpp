@@ -225,6 +225,30 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings("Sof
     // Whole-picture passes of the painters report through the progress routine.
     PainterState::Progress = [this](int done, int total) { return Progress(done, total); };
 
+    // The stroke engine reaches the view through these; the previews are
+    // drawn over the view and never touch the picture.
+    OnRefreshView = [this] { RefreshView(); };
+    OnShowRubber = [this](const RubberFigure& f) {
+        static const TImageView::RubberKind kKinds[] = {TImageView::RubberKind::None, TImageView::RubberKind::Line,
+                                                        TImageView::RubberKind::Rectangle,
+                                                        TImageView::RubberKind::Ellipse, TImageView::RubberKind::Circle};
+        if (f.kind == RubberFigure::None) {
+            Paint1->ClearRubberBand();
+            return;
+        }
+        TImageView::RubberBand band;
+        band.kind = kKinds[f.kind];
+        band.points = {QPoint(f.x0, f.y0), QPoint(f.x1, f.y1)};
+        band.width = f.width;
+        Paint1->SetRubberBand(band);
+    };
+    PreparePage[8] = [this] { return PrepareDraw(); };
+    ApplyPageToImage[8] = [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ImgDrawClick();
+        QApplication::restoreOverrideCursor();
+    };
+
     TitleBase.clear();
     FileName.clear();
     FormCreate();
@@ -371,8 +395,11 @@ void TEaselwinForm::BuildToolPanel()
     td->addWidget(GradientSF, 0, 3);
     td->addWidget(ColorPass, 0, 4);
     td->addWidget(AppImage, 1, 0, 1, 2);
+    connect(AppImage, &QPushButton::clicked, this, &TEaselwinForm::AppImageClick);
     td->addWidget(AppConture, 1, 2, 1, 2);
     td->addWidget(AppMask, 1, 4);
+    connect(AppConture, &QPushButton::clicked, this, [this] { AppContureClick(16); });
+    connect(AppMask, &QPushButton::clicked, this, [this] { AppContureClick(17); });
     column->addWidget(PanelTD);
 }
 
@@ -414,9 +441,12 @@ void TEaselwinForm::BuildMenus()
     MenuItem(edit, "EClipItem", "Empty clipboard", 13, QKeySequence("Ctrl+E"));
     MenuItem(edit, "ClearItem", "Clear Image", 14, QKeySequence("Ctrl+D"));
     edit->addSeparator();
-    MenuItem(edit, "AppImageItem", "Apply action on image", 0, QKeySequence("Ctrl+Ins"));
-    MenuItem(edit, "AppContureItem", "Apply action on contour", 0, QKeySequence("Shift+Ins"));
-    MenuItem(edit, "AppMaskItem", "Apply action through mask", 0, QKeySequence("Ctrl+M"));
+    connect(MenuItem(edit, "AppImageItem", "Apply action on image", 0, QKeySequence("Ctrl+Ins")), &QAction::triggered,
+            this, &TEaselwinForm::AppImageClick);
+    connect(MenuItem(edit, "AppContureItem", "Apply action on contour", 0, QKeySequence("Shift+Ins")),
+            &QAction::triggered, this, [this] { AppContureClick(16); });
+    connect(MenuItem(edit, "AppMaskItem", "Apply action through mask", 0, QKeySequence("Ctrl+M")),
+            &QAction::triggered, this, [this] { AppContureClick(17); });
     edit->addSeparator();
     MenuItem(edit, "InvertMask", "Invert Mask", 18, QKeySequence("Ctrl+Alt+M"));
     MenuItem(edit, "InvertConture", "Invert Contour", 19, QKeySequence("Ctrl+Alt+E"));
@@ -1753,12 +1783,60 @@ bool TEaselwinForm::eventFilter(QObject* watched, QEvent* e)
 
 // ---------------------------------------------------------------- mouse on the picture
 
+namespace {
+
+// Pages whose press starts a stroke and whose release ends it.
+bool IsStrokePage(int32_t kind)
+{
+    switch (kind) {
+    case 0: case 1: case 4: case 5: case 8: case 21: case 22: case 23: case 24: case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int32_t TEaselwinForm::CheckedShapeItem() const
+{
+    static const std::pair<const char*, int32_t> kItems[] = {
+        {"P12Hand", ShapeFreeHand},         {"P12HandDisc", ShapeJitteredHand}, {"P12Line", ShapeLine},
+        {"P12GradL", ShapeLinearGradient},  {"P12RectF", ShapeRectFilled},      {"P12EllipF", ShapeEllipseFilled},
+        {"P12CircleF", ShapeCircleFilled},  {"P12RectO", ShapeRectOutlined},    {"P12EllipO", ShapeEllipseOutlined},
+        {"P12CircleO", ShapeCircleOutlined}, {"P12Text", ShapeText}};
+    for (const QAction* a : PMenu12->actions())
+        if (a->isChecked())
+            for (const auto& [name, item] : kItems)
+                if (a->objectName() == QLatin1String(name))
+                    return item;
+    return ShapeFreeHand;
+}
+
 void TEaselwinForm::Paint1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)
 {
     if (!HasDocument())
         return;
-    if (shift.testFlag(Qt::ControlModifier) && (button == Qt::LeftButton || button == Qt::RightButton))
-        StartPan(Paint1->XScr2Bmp(X), Paint1->YScr2Bmp(Y), X, Y);
+    const int x = Paint1->XScr2Bmp(X);
+    const int y = Paint1->YScr2Bmp(Y);
+    const bool ctrl = shift.testFlag(Qt::ControlModifier), alt = shift.testFlag(Qt::AltModifier);
+    const bool shiftKey = shift.testFlag(Qt::ShiftModifier);
+    if (ctrl && !alt && !shiftKey) {
+        StartPan(x, y, X, Y);
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    ClearMasks = !(shiftKey && !alt);
+    if (!IsStrokePage(ActionKind))
+        return;
+    const auto prepare = PreparePage.find(ActionKind);
+    if (prepare == PreparePage.end() || !prepare->second)
+        return;
+    const bool twoColourShapes = prepare->second();
+    ShapeMenuItem = ActionKind == 8 ? CheckedShapeItem() : int32_t(ShapeFreeHand);
+    StrokeBegin(x, y, twoColourShapes);
+    RubberWidth = Brush.PenSize;
 }
 
 void TEaselwinForm::Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y)
@@ -1768,18 +1846,69 @@ void TEaselwinForm::Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y)
     const int x = Paint1->XScr2Bmp(X);
     const int y = Paint1->YScr2Bmp(Y);
     SetPanelText(1, " X = " + QString::number(x) + " Y = " + QString::number(y));
-    if (DragMode == 20 && shift.testFlag(Qt::ControlModifier))
-        PanView(x, y);
+    switch (DragMode) {
+    case 0:
+        break;
+    case 20:
+        if (shift.testFlag(Qt::ControlModifier))
+            PanView(x, y);
+        break;
+    case 22:
+        StrokeMove(x, y);
+        break;
+    default:
+        RubberMove(x, y, RubberWidth);
+        break;
+    }
 }
 
 void TEaselwinForm::Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y)
 {
     if (!HasDocument())
         return;
+    const int x = Paint1->XScr2Bmp(X);
+    const int y = Paint1->YScr2Bmp(Y);
     if (DragMode == 20) {
         EndPan(button, X, Y);
         return;
     }
-    if (button != Qt::LeftButton && Paint1->PopupMenu)
+    if (button == Qt::LeftButton) {
+        if (IsStrokePage(ActionKind) && DragMode != 0) {
+            StrokeEnd(x, y);
+            if (ActionKind >= 21 && OnFreePageResult)
+                OnFreePageResult(ActionKind);
+        }
+        return;
+    }
+    if (Paint1->PopupMenu)
         Paint1->PopupMenu->popup(QCursor::pos());
+}
+
+void TEaselwinForm::AppContureClick(int tag)
+{
+    if (!HasDocument())
+        return;
+    if (OnPushUndo)
+        OnPushUndo();
+    ClearMasks = false;
+    const auto prepare = PreparePage.find(ActionKind);
+    if (prepare != PreparePage.end() && prepare->second)
+        prepare->second();
+    if (tag == 16) {
+        if (OnApplyThroughContour)
+            OnApplyThroughContour();
+    } else {
+        ApplyThroughMask();
+    }
+    CommitImage();
+    RefreshView();
+}
+
+void TEaselwinForm::AppImageClick()
+{
+    if (!HasDocument())
+        return;
+    const auto apply = ApplyPageToImage.find(ActionKind);
+    if (apply != ApplyPageToImage.end() && apply->second)
+        apply->second();
 }

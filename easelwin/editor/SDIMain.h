@@ -5,6 +5,7 @@
 
 #include "Imageio.h"
 #include "PictureDocument.h"
+#include "Strokeengine.h"
 #include "Registry.h"
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <vector>
 
 class QAction;
@@ -28,7 +30,7 @@ class QToolButton;
 class TImageView;
 class TRuler;
 
-class TEaselwinForm : public QMainWindow, public TPictureDocument {
+class TEaselwinForm : public QMainWindow, public TStrokeEngine {
     Q_OBJECT
 public:
     struct WarpPoint {
@@ -180,13 +182,23 @@ public:
     QStackedWidget* NoiseBook = nullptr;
     QStackedWidget* OrnaBook = nullptr;
 
+    // --- mouse on the picture ---
+    // The page's prepare routine by action kind: reads the page's controls,
+    // installs its painter and returns the two-colour shape flag. The pages
+    // register theirs; a stroke page without one starts no stroke.
+    std::map<int32_t, std::function<bool()>> PreparePage;
+    // The page's whole-picture operation by action kind.
+    std::map<int32_t, std::function<void()>> ApplyPageToImage;
+    // Pen width of the rubber-band previews.
+    int32_t RubberWidth = 1;
+    // The shape item checked in the Draw page's shape menu.
+    int32_t CheckedShapeItem() const;
+
     // --- shared state ---
     QString TitleBase;
     QString FileName;
     WarpPoint WarpPoints[7];
     double ZoomPercent = 100.0;
-    int32_t ActionKind = 8;
-    int32_t DragMode = 0;
     int32_t CompositeType = 5;
     bool Activated = false;
     bool QuadShown = false;
@@ -230,6 +242,9 @@ public slots:
     void Paint1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
     void Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+    void AppImageClick();
+    // "Contour" (Tag 16) and "Mask" (Tag 17): the sender's Tag says which.
+    void AppContureClick(int tag);
 
 protected:
     bool event(QEvent* e) override;
