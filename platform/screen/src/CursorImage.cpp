@@ -11,7 +11,7 @@ std::optional<CursorImage> GetCursorImage(const Connection& c)
 {
     ::Display* d = c.Display();
     int eventBase = 0, errorBase = 0;
-    if (!XFixesQueryExtension(d, &eventBase, &errorBase))
+    if (c.Broken() || !XFixesQueryExtension(d, &eventBase, &errorBase))
         return std::nullopt;
     ErrorTrap trap(c);
     XFixesCursorImage* img = XFixesGetCursorImage(d);

@@ -115,7 +115,7 @@ struct HotKeys::Impl {
             std::vector<int> fired;
             {
                 std::lock_guard lock(mutex);
-                if (stopping)
+                if (stopping || conn->Broken())
                     return;
                 while (XPending(d)) {
                     XEvent e;
@@ -132,6 +132,8 @@ struct HotKeys::Impl {
                 callback(id);
             if (poll(fds, 2, -1) < 0 && errno != EINTR)
                 return;
+            if (fds[0].revents & (POLLHUP | POLLERR))
+                return; // the server went away
             wake.Drain();
         }
     }
@@ -173,6 +175,8 @@ bool HotKeys::Register(int id, unsigned modifiers, int vk)
 {
     std::lock_guard lock(impl_->mutex);
     ::Display* d = impl_->conn->Display();
+    if (impl_->conn->Broken())
+        return false;
     const unsigned long keysym = KeysymForVirtualKey(vk);
     const KeyCode code = keysym ? XKeysymToKeycode(d, keysym) : 0;
     if (!code)

@@ -29,7 +29,8 @@ std::optional<PointerState> InputPoller::Pointer() const
     Window root = 0, child = 0;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned mask = 0;
-    if (!XQueryPointer(conn_.Display(), conn_.Root(), &root, &child, &rx, &ry, &wx, &wy, &mask))
+    if (conn_.Broken() ||
+        !XQueryPointer(conn_.Display(), conn_.Root(), &root, &child, &rx, &ry, &wx, &wy, &mask))
         return std::nullopt; // the pointer is on another screen
     PointerState s;
     s.x = rx;
@@ -45,6 +46,8 @@ bool InputPoller::Keyboard(KeyboardState& out) const
     out.fill(0);
     char keys[32] = {};
     XQueryKeymap(conn_.Display(), keys);
+    if (conn_.Broken())
+        return false;
     constexpr uint8_t kDown = 0x80;
     for (int code = 0; code < 256; ++code) {
         if (!(keys[code / 8] & (1 << (code % 8))))

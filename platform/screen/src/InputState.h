@@ -26,7 +26,7 @@ public:
     explicit InputPoller(const Connection& c);
 
     std::optional<PointerState> Pointer() const;
-    // The keys and buttons down now.
+    // The keys and buttons down now; false when the connection broke.
     bool Keyboard(KeyboardState& out) const;
 
 private:

@@ -212,7 +212,7 @@ bool Grabber::UsesShm() const
 
 bool Grabber::Grab(const Rect& area, dib::Dib& target, int bits)
 {
-    if (area.Empty() || (bits != 24 && bits != 32))
+    if (area.Empty() || (bits != 24 && bits != 32) || impl_->conn.Broken())
         return false;
     if (target.Width() != area.Width() || target.Height() != area.Height() || target.Bits() != bits) {
         if (!target.Create(area.Width(), area.Height(), bits))
@@ -225,7 +225,7 @@ bool Grabber::Grab(const Rect& area, dib::Dib& target, int bits)
 
 bool Grabber::GrabInto(const Rect& area, dib::Dib& target, int tx, int ty)
 {
-    if (target.Bits() != 24 && target.Bits() != 32)
+    if ((target.Bits() != 24 && target.Bits() != 32) || impl_->conn.Broken())
         return false;
     // Clip against the screen and the target together, keeping the offsets.
     const Rect targetInScreen{area.left - tx, area.top - ty, area.left - tx + target.Width(),

@@ -145,6 +145,8 @@ struct Walker {
 std::vector<WindowInfo> ListWindows(const Connection& c, const ListOptions& options)
 {
     ::Display* d = c.Display();
+    if (c.Broken())
+        return {};
     ErrorTrap trap(c); // windows may vanish while we walk
     std::vector<WindowId> top;
     if (!Children(d, c.Root(), top))
@@ -155,6 +157,8 @@ std::vector<WindowInfo> ListWindows(const Connection& c, const ListOptions& opti
     Walker walker{d, atoms, options, out};
     for (auto it = top.rbegin(); it != top.rend(); ++it)
         walker.Add(*it, 0, 0, 0, 0, true);
+    if (trap.Check() < 0)
+        return {};
     WindowInfo root;
     root.id = c.Root();
     root.topLevel = true;
@@ -167,6 +171,8 @@ std::vector<WindowInfo> ListWindows(const Connection& c, const ListOptions& opti
 std::optional<Rect> WindowRect(const Connection& c, WindowId w)
 {
     ::Display* d = c.Display();
+    if (c.Broken())
+        return std::nullopt;
     ErrorTrap trap(c);
     XWindowAttributes attr{};
     if (!XGetWindowAttributes(d, w, &attr))

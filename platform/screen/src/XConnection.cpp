@@ -23,8 +23,23 @@ Rect Rect::Union(const Rect& o) const
     return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
 }
 
+namespace {
+
+// Xlib's own handler ends the process when the server goes away. Ours only
+// returns; each display's exit handler then decides: ours mark the
+// connection broken, the default one of displays opened elsewhere still
+// exits as before.
+int QuietIoError(::Display*)
+{
+    return 0;
+}
+
+} // namespace
+
 std::unique_ptr<Connection> Connection::Open(const char* name)
 {
+    static std::once_flag ioHandler;
+    std::call_once(ioHandler, [] { XSetIOErrorHandler(QuietIoError); });
     if (!name) {
         const char* env = getenv("DISPLAY");
         if (!env || !*env)
@@ -33,7 +48,16 @@ std::unique_ptr<Connection> Connection::Open(const char* name)
     ::Display* d = XOpenDisplay(name);
     if (!d)
         return nullptr;
-    return std::make_unique<Connection>(Connection::Opened{d});
+    auto c = std::make_unique<Connection>(Connection::Opened{d});
+    XSetIOErrorExitHandler(d, &Connection::OnBroken, c.get());
+    return c;
+}
+
+void Connection::OnBroken(::Display*, void* self)
+{
+    // Returning (instead of exiting, as Xlib's own handler does) leaves the
+    // display marked dead: later requests on it fail at once.
+    static_cast<Connection*>(self)->broken_ = true;
 }
 
 Connection::~Connection()
@@ -96,6 +120,8 @@ ErrorTrap::~ErrorTrap()
 int ErrorTrap::Check()
 {
     XSync(conn_.Display(), False);
+    if (conn_.Broken() && code_ == 0)
+        code_ = -1;
     return code_;
 }
 

@@ -3,6 +3,7 @@
 // worker that touches the screen opens its own.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -41,8 +42,15 @@ public:
     // Sends queued requests and waits until the server handled them.
     void Sync() const;
 
+    // True once the connection to the server broke (the server ended or the
+    // link dropped). Xlib would end the process then; we keep it alive and
+    // every call on a broken connection fails.
+    bool Broken() const { return broken_.load(); }
+
 private:
+    static void OnBroken(_XDisplay*, void* self);
     _XDisplay* display_;
+    std::atomic<bool> broken_{false};
 };
 
 // Collects the X protocol errors raised on this thread while it lives,
@@ -53,7 +61,8 @@ public:
     ~ErrorTrap();
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
-    // Syncs with the server and answers the first error code seen (0 = none).
+    // Syncs with the server and answers the first error code seen (0 = none,
+    // -1 when the connection broke).
     int Check();
 
 private:
