@@ -113,6 +113,7 @@ const Command kCommands[] = {
 const int kWorkingCommands[] = {
     ID_RECORD, ID_PAUSE, ID_STOP, ID_DELETE, ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL, ID_VIEW_TOGGLE,
     ID_BAR_ANNOTATION, ID_BAR_AUDIO, ID_BAR_CURSOR, ID_BAR_ZOOM, ID_HELP_CONTENTS, ID_WEB_LINK, ID_APP_EXIT,
+    ID_INPUT_FIXED, ID_HIGHLIGHT, ID_AUTOHIGHLIGHT,
 };
 
 // Tool-bar buttons per bar; 0 is a separator.
@@ -825,6 +826,8 @@ namespace {
 
 QImage FrozenScreen(const QRect& vs)
 {
+    // A menu that just closed still shows until our windows repaint under it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return QImage();

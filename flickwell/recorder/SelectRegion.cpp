@@ -85,7 +85,7 @@ void CSelectRegion::Finish(const QRect& r)
 
 CSelectCoordinates::CSelectCoordinates(const QRect& virtualScreen, QImage frozen, CFixedRegionDlg* dialog,
                                        QWidget* parent)
-    : CSelectRegion(virtualScreen, std::move(frozen), parent), dialog_(dialog)
+    : CSelectRegion(virtualScreen, std::move(frozen), parent ? parent : dialog), dialog_(dialog)
 {
 }
 

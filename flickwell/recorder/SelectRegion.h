@@ -34,7 +34,9 @@ private:
     QSize shownSize_{-1, -1};
 };
 
-// Hands the band to the Fixed Region dialog that asked for it.
+// Hands the band to the Fixed Region dialog that asked for it. Without a
+// parent of its own it becomes the dialog's, so the modal dialog lets its
+// input through.
 class CSelectCoordinates : public CSelectRegion {
     Q_OBJECT
 public:
