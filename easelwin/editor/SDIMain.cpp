@@ -171,6 +171,9 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings("Sof
     QFont tahoma("DejaVu Sans");
     tahoma.setPixelSize(11);
     setFont(tahoma);
+    // Strokes and whole-picture passes take their snapshots on the one ring.
+    OnPushUndo = [this] { PushUndo(); };
+    OnCountStroke = [this] { CountStrokeForUndo(); };
 
     BuildStatusBar();
     BuildToolPanel();

@@ -42,11 +42,15 @@ void TStrokeEngine::StrokeBegin(int x, int y, bool twoColourShapes)
     Jittered = ShapeMenuItem == ShapeJitteredHand;
     const int32_t d = ShapeDragMode(ShapeMenuItem, twoColourShapes);
     BeginStrokeRules(d != 22);
-    ++StrokeCounter;
-    if (StrokeCounter > UndoStrokes) {
-        if (OnPushUndo)
-            OnPushUndo();
-        StrokeCounter = 1;
+    if (OnCountStroke) {
+        OnCountStroke();
+    } else {
+        ++StrokeCounter;
+        if (StrokeCounter > UndoStrokes) {
+            if (OnPushUndo)
+                OnPushUndo();
+            StrokeCounter = 1;
+        }
     }
     if (ClearMasks) {
         iplSet(LevelImage.get(), 0);

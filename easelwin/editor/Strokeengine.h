@@ -56,6 +56,9 @@ public:
 
     // --- hooks for the window and for tools that come later ---------------
     std::function<void()> OnPushUndo;         // the undo ring's snapshot
+    // Counts a stroke towards the next snapshot; when set it replaces the
+    // engine's own counter, so the undo ring keeps the one count.
+    std::function<void()> OnCountStroke;
     std::function<void()> OnCompositeShadow;  // the drop shadow at a stroke's end
     std::function<void()> OnRefreshView;
     std::function<void(const RubberFigure&)> OnShowRubber; // kind None clears it
