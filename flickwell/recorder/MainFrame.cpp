@@ -9,6 +9,15 @@
 #include "Shell.h"
 #include "ShellHelpers.h"
 #include "StatusArea.h"
+#include "FixedRegionDlg.h"
+#include "SelectRegion.h"
+#include "SelectWindow.h"
+#include "VideoFocusWnd.h"
+
+#ifdef FLICKWELL_HAVE_SCREEN
+#include "VirtualScreen.h"
+#include "WindowList.h"
+#endif
 
 #include <QActionGroup>
 #include <QApplication>
@@ -278,6 +287,9 @@ void CMainFrame::CreateActions()
             Say(QString("Unable to launch browser: %1").arg(31));
     });
     connect(actions_[ID_APP_EXIT], &QAction::triggered, this, &QWidget::close);
+    connect(actions_[ID_INPUT_FIXED], &QAction::triggered, this, &CMainFrame::OnFixedRegion);
+    connect(actions_[ID_HIGHLIGHT], &QAction::triggered, this, &CMainFrame::OnHighlight);
+    connect(actions_[ID_AUTOHIGHLIGHT], &QAction::triggered, this, &CMainFrame::OnAutoHighlight);
 }
 
 QMenu* CMainFrame::PopupMenu(const QString& title, std::initializer_list<int> ids)
@@ -476,6 +488,13 @@ void CMainFrame::OnRecord()
         return;
     if (!take_->CanRecord()) {
         statusBar()->showMessage("Screen recording is not available in this version.", 5000);
+        return;
+    }
+    // A new take on a window or region starts once the user has pointed at it;
+    // the take then reads the capture rectangle from the settings.
+    if (s == TakeState::Idle && InputNeedsSelection()) {
+        if (!selection_)
+            OpenSelection(kSelectInput);
         return;
     }
     take_->Record();
@@ -802,6 +821,209 @@ void CMainFrame::Say(const QString& text)
 {
     if (say_)
         say_(text);
+}
+
+// ---- screen selection and highlight frame ----
+
+namespace {
+
+QRect VirtualScreenRect()
+{
+#ifdef FLICKWELL_HAVE_SCREEN
+    if (auto c = screen::Connection::Open()) {
+        const screen::VirtualScreen vs = screen::GetVirtualScreen(*c);
+        if (vs.cx > 0 && vs.cy > 0)
+            return QRect(vs.x, vs.y, vs.cx, vs.cy);
+    }
+#endif
+    const DesktopRect d = VirtualDesktop();
+    return QRect(d.x, d.y, d.width, d.height);
+}
+
+// The windows that can be picked, top of the stacking order first.
+std::vector<PickRecord> PickableWindows(const QRect& vs)
+{
+    std::vector<PickRecord> list;
+#ifdef FLICKWELL_HAVE_SCREEN
+    if (auto c = screen::Connection::Open()) {
+        for (const screen::WindowInfo& w : screen::ListWindows(*c)) {
+            PickRecord r;
+            r.window = w.id;
+            r.parentWindow = w.parent;
+            r.rect = {w.rect.left, w.rect.top, w.rect.right, w.rect.bottom};
+            r.visible = w.viewable && !w.inputOnly;
+            r.minimised = w.minimised;
+            r.className = w.className;
+            // Menus and drop-downs bypass the window manager; they are what the
+            // user points at when one is open.
+            if (w.overrideRedirect && w.topLevel && w.viewable)
+                r.flags |= kPickMenu;
+            list.push_back(std::move(r));
+        }
+        return list;
+    }
+#endif
+    // Without a window list the desktop is the one window there is.
+    PickRecord desktop;
+    desktop.rect = {vs.left(), vs.top(), vs.right() + 1, vs.bottom() + 1};
+    list.push_back(desktop);
+    return list;
+}
+
+QImage FrozenScreen(const QRect& vs)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(0, vs.x(), vs.y(), vs.width(), vs.height()).toImage();
+}
+
+} // namespace
+
+bool CMainFrame::InputNeedsSelection() const
+{
+    const CRecorderSettings& st = *settings_;
+    return st.VideoInput == 1 || st.VideoInput == 2 || (st.VideoInput == 3 && st.VideoUseStartPt == 0);
+}
+
+bool CMainFrame::OpenSelection(int purpose)
+{
+    if (selection_)
+        return false;
+    selectionPurpose_ = purpose;
+    const QRect vs = VirtualScreenRect();
+    std::vector<PickRecord> windows = PickableWindows(vs);
+    if (windows.empty())
+        return false;
+    int kind = 0; // 1 window picker, 2 region, 3 fixed picker
+    if (purpose == kSelectInput)
+        kind = InputNeedsSelection() ? settings_->VideoInput : 0;
+    else
+        kind = 1; // the zoom and highlight targets are windows
+
+    if (kind == 0)
+        return false;
+    busy_ = true;
+    QImage frozen = FrozenScreen(vs);
+    if (kind == 2) {
+        selection_ = new CSelectRegion(vs, std::move(frozen));
+    } else {
+        auto* picker = new CSelectWindow(vs, std::move(frozen), std::move(windows));
+        if (kind == 3)
+            picker->SetFixed(QSize(settings_->VideoRectWidth, settings_->VideoRectHeight));
+        selection_ = picker;
+    }
+    selection_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(selection_, &CSelectionWnd::Picked, this, &CMainFrame::OnSelectionPicked, Qt::QueuedConnection);
+    connect(selection_, &CSelectionWnd::Cancelled, this, &CMainFrame::OnSelectionCancelled, Qt::QueuedConnection);
+    selection_->show();
+    update();
+    return true;
+}
+
+bool CMainFrame::OpenCoordinateSelection(CFixedRegionDlg* dialog)
+{
+    if (selection_)
+        return false;
+    const QRect vs = VirtualScreenRect();
+    busy_ = true;
+    selectionPurpose_ = -1;
+    selection_ = new CSelectCoordinates(vs, FrozenScreen(vs), dialog);
+    selection_->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->SetSelecting(true);
+    QPointer<CFixedRegionDlg> guard(dialog);
+    auto done = [this, guard] {
+        if (guard)
+            guard->SetSelecting(false);
+        CloseSelection();
+    };
+    connect(selection_, &CSelectionWnd::Picked, this, done, Qt::QueuedConnection);
+    connect(selection_, &CSelectionWnd::Cancelled, this, done, Qt::QueuedConnection);
+    selection_->show();
+    return true;
+}
+
+void CMainFrame::CloseSelection()
+{
+    if (selection_)
+        selection_->close();
+    selection_ = nullptr;
+    busy_ = false;
+}
+
+void CMainFrame::OnSelectionPicked(QRect rect, quint64 window)
+{
+    const int purpose = selectionPurpose_;
+    CloseSelection();
+    CRecorderSettings& st = *settings_;
+    if (purpose == kSelectHighlight) {
+        HighlightFrame()->HighlightRect(rect, st.HighlightObjectWidth);
+        return;
+    }
+    if (purpose != kSelectInput)
+        return;
+    st.captureLeft = rect.left();
+    st.captureTop = rect.top();
+    st.captureRight = rect.left() + rect.width();
+    st.captureBottom = rect.top() + rect.height();
+    st.capturedWindow = window;
+    if (take_->State() == TakeState::Idle && take_->CanRecord()) {
+        take_->Record();
+        UpdateTitle(true);
+    }
+}
+
+void CMainFrame::OnSelectionCancelled()
+{
+    CloseSelection();
+    UpdateTitle(true);
+}
+
+CVideoFocusWnd* CMainFrame::HighlightFrame()
+{
+    if (!highlight_)
+        highlight_ = new CVideoFocusWnd(settings_->HighlightObjectColor, this);
+    return highlight_;
+}
+
+void CMainFrame::OnFixedRegion()
+{
+    CRecorderSettings& st = *settings_;
+    const FixedRegionRecord record{st.VideoRectX, st.VideoRectY, st.VideoRectWidth, st.VideoRectHeight,
+                                   st.VideoUseStartPt != 0};
+    CFixedRegionDlg dialog(record, VirtualDesktop(), this);
+    connect(&dialog, &CFixedRegionDlg::SelectRequested, this, [this, &dialog] { OpenCoordinateSelection(&dialog); });
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    CloseSelection();
+    if (ok) {
+        const FixedRegionRecord& r = dialog.Record();
+        st.VideoRectX = r.x, st.VideoRectY = r.y, st.VideoRectWidth = r.width, st.VideoRectHeight = r.height;
+        st.VideoUseStartPt = r.useStartPoint;
+        st.VideoInput = 3;
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnHighlight()
+{
+    if (highlight_ && highlight_->isVisible()) {
+        highlight_->hide();
+        return;
+    }
+    OpenSelection(kSelectHighlight);
+}
+
+void CMainFrame::OnAutoHighlight()
+{
+    CRecorderSettings& st = *settings_;
+    st.AutoHighlightObject = !st.AutoHighlightObject;
+    if (!st.AutoHighlightObject) {
+        if (highlight_)
+            highlight_->hide();
+    } else {
+        HighlightFrame();
+    }
+    UpdateCommandStates();
 }
 
 // ---- placement, menus, closing ----

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "RecorderSettings.h"
+#include "SelectWindow.h"
+#include "VideoFocusWnd.h"
 #include "TakeControl.h"
 
 #include <QMainWindow>
@@ -30,6 +32,7 @@ class TrayIcon;
 namespace flickwell {
 
 class CStatusArea;
+class CFixedRegionDlg;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -88,11 +91,31 @@ public:
     // Any thread: the latest sound level. Never waits for the window thread.
     void PostLevel(int peak, int fullScale);
 
+    // Screen selection. Purpose 0 capture input, 1 zoom target, 2 highlight
+    // target. False when nothing was opened (no windows, nothing to pick for
+    // the input mode, or the window could not be made).
+    enum SelectPurpose { kSelectInput, kSelectZoom, kSelectHighlight };
+    bool OpenSelection(int purpose);
+    bool OpenCoordinateSelection(CFixedRegionDlg* dialog);
+    void CloseSelection();
+    CSelectionWnd* Selection() const { return selection_; }
+    // Whether a take on the current input mode first needs the user to point.
+    bool InputNeedsSelection() const;
+    // The highlight frame; made on first use and kept.
+    CVideoFocusWnd* HighlightFrame();
+    // Runs "Fixed Region"; on OK the input mode becomes the fixed region.
+    void OnFixedRegion();
+    void OnHighlight();
+    void OnAutoHighlight();
+
 public slots:
     void OnRecord();
     void OnPause();
     void OnStop();
     void OnDelete();
+    // The selection ended with a rectangle (screen pixels) or without.
+    void OnSelectionPicked(QRect rect, quint64 window);
+    void OnSelectionCancelled();
     // Private messages of the take and the library side.
     void OnTakeFinished(int reason);
     void OnAutoPaused();
@@ -148,6 +171,10 @@ private:
     QString title_;
     QTimer timer1_, timer2_;
     QPointer<QWidget> lastForeground_;
+
+    QPointer<CSelectionWnd> selection_;
+    int selectionPurpose_ = kSelectInput;
+    QPointer<CVideoFocusWnd> highlight_;
 
     std::atomic<int> levelPeak_{0}, levelFull_{0};
     std::atomic<bool> levelQueued_{false};

@@ -1,0 +1,57 @@
+// "Creating AVI file...": the modeless progress window of the long audio steps
+// at the end of a take. The caller's loop reads Cancelled().
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+namespace flickwell {
+
+class CAviProgressDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAviProgressDlg(QWidget* parent = nullptr);
+
+    void SetProgress(int maximum, int position);
+    void SetRemainingSeconds(int seconds);
+    bool Cancelled() const { return cancelled_; }
+
+    // "%02d:%02d:%02d" for seconds above 0, empty otherwise.
+    static QString RemainingText(int seconds);
+
+    QProgressBar* Bar() const { return bar_; }
+    QLabel* TimeText() const { return time_; }
+
+public slots:
+    // Cancel only marks the take's end as unwanted; the caller closes the window.
+    void reject() override { cancelled_ = true; }
+
+private:
+    bool cancelled_ = false;
+    QProgressBar* bar_;
+    QLabel* time_;
+};
+
+// "Tip": one hint and "&Don't show me this message again". Runs to Accepted
+// when the box was ticked, Rejected otherwise.
+class CTipDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CTipDlg(const QString& text, QWidget* parent = nullptr);
+    class QCheckBox* DontShowBox() const { return dontShow_; }
+
+public slots:
+    void Close();
+    // Escape and the title bar's close end the way Close does.
+    void reject() override { Close(); }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    class QCheckBox* dontShow_;
+};
+
+} // namespace flickwell

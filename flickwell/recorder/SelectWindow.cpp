@@ -1,0 +1,137 @@
+#include "SelectWindow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace flickwell {
+
+namespace {
+
+// Exclusive-or with this colour shows on light and dark screens alike.
+const QColor kFrameColour(0xFF, 0xFF, 0x00);
+
+QRect ToQRect(const PickRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+} // namespace
+
+CSelectionWnd::CSelectionWnd(const QRect& virtualScreen, QImage frozen, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                          Qt::X11BypassWindowManagerHint),
+      vs_(virtualScreen), frozen_(std::move(frozen))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    setGeometry(vs_);
+}
+
+CSelectionWnd::~CSelectionWnd()
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+}
+
+void CSelectionWnd::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    raise();
+    grabMouse();
+}
+
+void CSelectionWnd::SetFrame(const QRect& r, int thickness)
+{
+    if (r == frame_ && thickness == thickness_)
+        return;
+    const QRect old = frame_;
+    frame_ = r;
+    thickness_ = thickness;
+    // Only the strips under the old and the new frame need painting again.
+    update(old.adjusted(-1, -1, 1, 1));
+    update(frame_.adjusted(-1, -1, 1, 1));
+}
+
+void CSelectionWnd::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    if (frozen_.isNull())
+        p.fillRect(e->rect(), Qt::black);
+    else
+        p.drawImage(e->rect(), frozen_, e->rect());
+    if (frame_.width() <= 1 || frame_.height() <= 1)
+        return;
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(kFrameColour, 1));
+    for (int i = 0; i < thickness_; ++i) {
+        const QRect r = frame_.adjusted(i, i, -i, -i);
+        if (r.width() <= 1 || r.height() <= 1)
+            break;
+        // Exclusive right and bottom: the outline's last pixels are right-1, bottom-1.
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CSelectionWnd::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton) {
+        SetFrame(QRect(), thickness_);
+        emit Cancelled();
+    }
+}
+
+// ---- window picker ----
+
+CSelectWindow::CSelectWindow(const QRect& virtualScreen, QImage frozen, std::vector<PickRecord> windows, QWidget* parent)
+    : CSelectionWnd(virtualScreen, std::move(frozen), parent), windows_(std::move(windows))
+{
+    PrepareForSelection(windows_);
+}
+
+void CSelectWindow::SetFixed(const QSize& size)
+{
+    fixed_ = true;
+    fixedSize_ = size;
+}
+
+QRect CSelectWindow::FrameAt(int x, int y, unsigned long* window) const
+{
+    const QRect& vs = VirtualScreen();
+    if (fixed_)
+        return ToQRect(PlaceFixed(x, y, fixedSize_.width(), fixedSize_.height(), vs.width(), vs.height()));
+    const int i = PickWindowAt(windows_, x + vs.x(), y + vs.y());
+    if (i < 0)
+        return Frame();
+    if (window)
+        *window = windows_[size_t(i)].window;
+    const PickRect screen{vs.x(), vs.y(), vs.x() + vs.width(), vs.y() + vs.height()};
+    return ToQRect(windows_[size_t(i)].rect.Intersect(screen).Offset(-vs.x(), -vs.y()));
+}
+
+void CSelectWindow::mouseMoveEvent(QMouseEvent* e)
+{
+    // The pointer's position at creation is not a move of the user's.
+    if (skipFirstMove_) {
+        skipFirstMove_ = false;
+        if (!fixed_)
+            return;
+    }
+    const QPoint p = e->position().toPoint();
+    SetFrame(FrameAt(p.x(), p.y()), fixed_ ? 2 : 4);
+}
+
+void CSelectWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPoint p = e->position().toPoint();
+    unsigned long window = 0;
+    const QRect r = FrameAt(p.x(), p.y(), &window);
+    SetFrame(QRect(), 1);
+    emit Picked(r.translated(VirtualScreen().topLeft()), window);
+}
+
+} // namespace flickwell
