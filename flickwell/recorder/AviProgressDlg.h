@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 
@@ -40,7 +41,7 @@ class CTipDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CTipDlg(const QString& text, QWidget* parent = nullptr);
-    class QCheckBox* DontShowBox() const { return dontShow_; }
+    QCheckBox* DontShowBox() const { return dontShow_; }
 
 public slots:
     void Close();
@@ -51,7 +52,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    class QCheckBox* dontShow_;
+    QCheckBox* dontShow_;
 };
 
 } // namespace flickwell

@@ -14,10 +14,6 @@
 #include "SelectWindow.h"
 #include "VideoFocusWnd.h"
 
-#ifdef FLICKWELL_HAVE_SCREEN
-#include "VirtualScreen.h"
-#include "WindowList.h"
-#endif
 
 #include <QActionGroup>
 #include <QApplication>
@@ -827,49 +823,6 @@ void CMainFrame::Say(const QString& text)
 
 namespace {
 
-QRect VirtualScreenRect()
-{
-#ifdef FLICKWELL_HAVE_SCREEN
-    if (auto c = screen::Connection::Open()) {
-        const screen::VirtualScreen vs = screen::GetVirtualScreen(*c);
-        if (vs.cx > 0 && vs.cy > 0)
-            return QRect(vs.x, vs.y, vs.cx, vs.cy);
-    }
-#endif
-    const DesktopRect d = VirtualDesktop();
-    return QRect(d.x, d.y, d.width, d.height);
-}
-
-// The windows that can be picked, top of the stacking order first.
-std::vector<PickRecord> PickableWindows(const QRect& vs)
-{
-    std::vector<PickRecord> list;
-#ifdef FLICKWELL_HAVE_SCREEN
-    if (auto c = screen::Connection::Open()) {
-        for (const screen::WindowInfo& w : screen::ListWindows(*c)) {
-            PickRecord r;
-            r.window = w.id;
-            r.parentWindow = w.parent;
-            r.rect = {w.rect.left, w.rect.top, w.rect.right, w.rect.bottom};
-            r.visible = w.viewable && !w.inputOnly;
-            r.minimised = w.minimised;
-            r.className = w.className;
-            // Menus and drop-downs bypass the window manager; they are what the
-            // user points at when one is open.
-            if (w.overrideRedirect && w.topLevel && w.viewable)
-                r.flags |= kPickMenu;
-            list.push_back(std::move(r));
-        }
-        return list;
-    }
-#endif
-    // Without a window list the desktop is the one window there is.
-    PickRecord desktop;
-    desktop.rect = {vs.left(), vs.top(), vs.right() + 1, vs.bottom() + 1};
-    list.push_back(desktop);
-    return list;
-}
-
 QImage FrozenScreen(const QRect& vs)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -891,8 +844,8 @@ bool CMainFrame::OpenSelection(int purpose)
     if (selection_)
         return false;
     selectionPurpose_ = purpose;
-    const QRect vs = VirtualScreenRect();
-    std::vector<PickRecord> windows = PickableWindows(vs);
+    const QRect vs = ScreenVirtualRect();
+    std::vector<PickRecord> windows = ListPickableWindows(vs);
     if (windows.empty())
         return false;
     int kind = 0; // 1 window picker, 2 region, 3 fixed picker
@@ -925,7 +878,7 @@ bool CMainFrame::OpenCoordinateSelection(CFixedRegionDlg* dialog)
 {
     if (selection_)
         return false;
-    const QRect vs = VirtualScreenRect();
+    const QRect vs = ScreenVirtualRect();
     busy_ = true;
     selectionPurpose_ = -1;
     selection_ = new CSelectCoordinates(vs, FrozenScreen(vs), dialog);

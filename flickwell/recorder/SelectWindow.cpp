@@ -1,7 +1,14 @@
 #include "SelectWindow.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+
+#ifdef FLICKWELL_HAVE_SCREEN
+#include "VirtualScreen.h"
+#include "WindowList.h"
+#endif
 
 namespace flickwell {
 
@@ -81,6 +88,49 @@ void CSelectionWnd::mousePressEvent(QMouseEvent* e)
         SetFrame(QRect(), thickness_);
         emit Cancelled();
     }
+}
+
+QRect ScreenVirtualRect()
+{
+#ifdef FLICKWELL_HAVE_SCREEN
+    if (auto c = screen::Connection::Open()) {
+        const screen::VirtualScreen vs = screen::GetVirtualScreen(*c);
+        if (vs.cx > 0 && vs.cy > 0)
+            return QRect(vs.x, vs.y, vs.cx, vs.cy);
+    }
+#endif
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480);
+}
+
+// The windows that can be picked, top of the stacking order first.
+std::vector<PickRecord> ListPickableWindows(const QRect& vs)
+{
+    std::vector<PickRecord> list;
+#ifdef FLICKWELL_HAVE_SCREEN
+    if (auto c = screen::Connection::Open()) {
+        for (const screen::WindowInfo& w : screen::ListWindows(*c)) {
+            PickRecord r;
+            r.window = w.id;
+            r.parentWindow = w.parent;
+            r.rect = {w.rect.left, w.rect.top, w.rect.right, w.rect.bottom};
+            r.visible = w.viewable && !w.inputOnly;
+            r.minimised = w.minimised;
+            r.className = w.className;
+            // Menus and drop-downs bypass the window manager; they are what the
+            // user points at when one is open.
+            if (w.overrideRedirect && w.topLevel && w.viewable)
+                r.flags |= kPickMenu;
+            list.push_back(std::move(r));
+        }
+        return list;
+    }
+#endif
+    // Without a window list the desktop is the one window there is.
+    PickRecord desktop;
+    desktop.rect = {vs.left(), vs.top(), vs.right() + 1, vs.bottom() + 1};
+    list.push_back(desktop);
+    return list;
 }
 
 // ---- window picker ----

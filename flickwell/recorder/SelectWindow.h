@@ -13,6 +13,12 @@
 
 namespace flickwell {
 
+// The virtual screen in screen pixels (all monitors).
+QRect ScreenVirtualRect();
+// The windows that can be picked now, top of the stacking order first; the
+// desktop alone when no window list can be read.
+std::vector<PickRecord> ListPickableWindows(const QRect& virtualScreen);
+
 // Covers the virtual screen with a still picture of it, so the screen stays
 // visible while only the frames move. Window thread only.
 class CSelectionWnd : public QWidget {

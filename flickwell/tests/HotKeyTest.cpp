@@ -54,6 +54,7 @@ struct Fixture {
         take = t2.get();
         frame->SetTakeControl(std::move(t2));
         frame->SetMessageSink([this](const QString& s) { said.push_back(s.toStdString()); });
+        frame->Settings().VideoInput = 0; // the whole screen: Record needs no pointing first
     }
     ~Fixture() { fs::remove_all(dir); }
 };

@@ -62,6 +62,7 @@ protected:
         take_ = take.get();
         frame->SetTakeControl(std::move(take));
         frame->SetMessageSink([this](const QString& text) { said_.push_back(text.toStdString()); });
+        frame->Settings().VideoInput = 0; // the whole screen: Record needs no pointing first
         return frame;
     }
 
