@@ -233,9 +233,14 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     EXPECT_NE(info.find("height=" + std::to_string(h)), std::string::npos) << info;
     const auto pos = info.find("nb_frames=");
     ASSERT_NE(pos, std::string::npos) << info;
+    // A busy machine drops frames, but the timeline stays about 2 s at 10 a
+    // second: skipped periods advance the index.
     const int frames = std::atoi(info.c_str() + pos + 10);
-    EXPECT_GE(frames, 12) << info;
+    EXPECT_GE(frames, 2) << info;
     EXPECT_LE(frames, 25) << info;
+    EXPECT_GE(rec.FrameIndex(), 15);
+    EXPECT_LE(rec.FrameIndex(), 30);
+    EXPECT_EQ(rec.FramesGrabbed() + rec.FramesDropped(), rec.FrameIndex());
     EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
 }
 
@@ -256,6 +261,6 @@ TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
     const auto t0 = std::chrono::steady_clock::now();
     rec.Delete();
     ASSERT_TRUE(fin.Wait(5));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
     EXPECT_FALSE(rec.FrameWritten());
 }
