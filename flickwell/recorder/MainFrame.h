@@ -47,6 +47,8 @@ public:
     // Seams the take and the screen layer fill in.
     void SetTakeControl(std::unique_ptr<ITakeControl> take);
     ITakeControl& Take() { return *take_; }
+    // Puts the screen recorder behind the take commands.
+    void InstallRecorder();
     // Registers the four hot keys of the settings; each failure is reported.
     void SetHotKeys(IHotKeys* hotKeys);
     // Where the window's messages go; by default message boxes (never while

@@ -139,6 +139,7 @@ int CRecorderApp::Run(QApplication& app, int argc, char** argv)
 
     frame_ = std::make_unique<CMainFrame>(key, moduleFolder.toStdString() + "/", switches.hidden);
     CMainFrame* frame = frame_.get();
+    frame->InstallRecorder();
     hotKeys_ = MakeScreenHotKeys(frame);
     frame->SetHotKeys(hotKeys_.get());
     server.SetMessageHandler([frame](uint32_t msg, int64_t, int64_t) { return frame->OnRemoteMessage(msg); });

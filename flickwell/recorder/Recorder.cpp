@@ -1,0 +1,185 @@
+#include "Recorder.h"
+
+#include "AviOut.h"
+#include "RecorderSettings.h"
+#include "ShellHelpers.h"
+
+#include "VirtualScreen.h"
+#include "XConnection.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace flickwell {
+
+RecorderSetup RecorderSetup::FromSettings(const CRecorderSettings& s)
+{
+    RecorderSetup r;
+    r.handler = static_cast<uint32_t>(s.AviHandler);
+    r.rate = s.AviFR.rate;
+    r.scale = s.AviFR.scale;
+    r.quality = s.AviQuality;
+    r.keyFrameEvery = s.AviKeyframeRate;
+    r.drawCursor = s.VideoCaptureMouse != 0;
+    r.roundFrameSize = s.RoundFrameSize != 0;
+    r.pauseOnStart = s.VideoPauseOnStart != 0;
+    r.tempDir = s.VideoTempDir;
+    return r;
+}
+
+CRecorder::CRecorder(RecorderSetup setup, FinishHandler onFinished)
+    : setup_(std::move(setup)), onFinished_(std::move(onFinished))
+{
+}
+
+CRecorder::~CRecorder()
+{
+    if (capture_.joinable()) {
+        Delete();
+        capture_.join();
+    }
+    if (!tempPath_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(tempPath_, ec);
+    }
+}
+
+int CRecorder::RoundSide(int v)
+{
+    switch (v % 4) {
+    case 3: return v + 1;
+    case 1: return v - 1;
+    case 2: return v - 2;
+    default: return v;
+    }
+}
+
+bool CRecorder::Start(int left, int top, int right, int bottom)
+{
+    startError_.clear();
+    if (capture_.joinable()) {
+        startError_ = "A take is already running.";
+        return false;
+    }
+    if (setup_.rate <= 0 || setup_.scale <= 0) {
+        startError_ = "The frame rate must be above 0.";
+        return false;
+    }
+    {
+        const auto conn = screen::Connection::Open(setup_.display.empty() ? nullptr : setup_.display.c_str());
+        if (!conn) {
+            startError_ = "Unable to create display DC";
+            return false;
+        }
+        const screen::Rect desk = screen::GetVirtualScreen(*conn).Bounds();
+        left = std::max(left, desk.left);
+        top = std::max(top, desk.top);
+        right = std::min(right, desk.right);
+        bottom = std::min(bottom, desk.bottom);
+    }
+    int w = right - left, h = bottom - top;
+    if (setup_.roundFrameSize && w > 0 && h > 0) {
+        w = RoundSide(w);
+        h = RoundSide(h);
+    }
+    if (w <= 0 || h <= 0) {
+        startError_ = "Choose a larger capture area";
+        return false;
+    }
+    left_ = left, top_ = top, width_ = w, height_ = h;
+
+    std::string temp;
+    std::string dir = setup_.tempDir;
+    if (dir.empty()) {
+        std::error_code ec;
+        dir = std::filesystem::temp_directory_path(ec).string();
+    }
+    if (!UniqueTempFile(dir, "Vidlore Recorder_capture", ".avi", temp)) {
+        startError_ = "Unable to create a temporary file in " + dir;
+        return false;
+    }
+    tempPath_ = temp;
+    // Without the pause-on-start wait the thread takes frames at once.
+    state_ = setup_.pauseOnStart ? kRecPaused : kRecRecording;
+    notCapturing_ = setup_.pauseOnStart;
+    capture_ = std::thread([this] { CaptureMain(); });
+    return true;
+}
+
+void CRecorder::Resume()
+{
+    state_ = kRecRecording;
+    notCapturing_ = false;
+    pauseEvent_.Reset();
+    recordEvent_.Set();
+}
+
+void CRecorder::Pause()
+{
+    state_ = kRecPaused;
+    notCapturing_ = true;
+    pauseEvent_.Set();
+}
+
+void CRecorder::Stop()
+{
+    notCapturing_ = true;
+    state_ = kRecStopped;
+    recordEvent_.Set();
+    pauseEvent_.Set();
+}
+
+void CRecorder::Delete()
+{
+    notCapturing_ = true;
+    state_ = kRecDeleted;
+    recordEvent_.Set();
+    pauseEvent_.Set();
+}
+
+void CRecorder::KeepTempFile()
+{
+    tempPath_.clear();
+}
+
+bool CRecorder::SaveAs(const std::filesystem::path& target, std::string& error)
+{
+    if (capture_.joinable()) {
+        if (!finished_) {
+            error = "The take is still running.";
+            return false;
+        }
+        capture_.join();
+    }
+    std::error_code ec;
+    if (tempPath_.empty() || !std::filesystem::is_regular_file(tempPath_, ec)) {
+        error = "Unable to save file. Temporary capture file does not exist!";
+        return false;
+    }
+    // Both names may reach the same file through different spellings.
+    if (std::filesystem::exists(target, ec) && std::filesystem::equivalent(target, tempPath_, ec)) {
+        error = "Unable to Save as temporary file";
+        return false;
+    }
+    if (!MoveTakeFile(tempPath_, target, error))
+        return false;
+    tempPath_.clear();
+    return true;
+}
+
+void CRecorder::CaptureMain()
+{
+    std::string errors;
+    int reason = kTakeOk;
+    try {
+        reason = RunTake(errors);
+    } catch (const std::exception& e) {
+        errors = std::string("The take failed: ") + e.what();
+        reason = kTakeError;
+    }
+    finished_ = true;
+    if (onFinished_)
+        onFinished_(reason, errors);
+}
+
+} // namespace flickwell

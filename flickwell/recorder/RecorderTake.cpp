@@ -1,0 +1,204 @@
+#include "RecorderTake.h"
+
+#include "MainFrame.h"
+#include "MessageBoxes.h"
+#include "RecorderSettings.h"
+#include "ShellHelpers.h"
+
+#include "VirtualScreen.h"
+#include "XConnection.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+namespace flickwell {
+
+namespace {
+const QString kCaption = QStringLiteral("Flickwell");
+}
+
+CRecorderTake::CRecorderTake(CRecorderSettings& settings, QWidget* window, std::function<void(int)> onFinished,
+                             std::function<void(const QString&)> say)
+    : settings_(settings), window_(window), onFinished_(std::move(onFinished)), say_(std::move(say))
+{
+}
+
+CRecorderTake::~CRecorderTake()
+{
+    *alive_ = false;
+}
+
+TakeState CRecorderTake::State() const
+{
+    if (!recorder_)
+        return TakeState::Idle;
+    if (finishing_ || recorder_->Finished())
+        return TakeState::Finishing;
+    switch (recorder_->State()) {
+    case kRecRecording: return TakeState::Recording;
+    case kRecPaused: return TakeState::Paused;
+    default: return TakeState::Finishing;
+    }
+}
+
+void CRecorderTake::Record()
+{
+    if (recorder_) {
+        if (State() == TakeState::Paused)
+            recorder_->Resume();
+        return;
+    }
+    StartTake();
+}
+
+bool CRecorderTake::StartTake()
+{
+    const CRecorderSettings& st = settings_;
+    int left = st.captureLeft, top = st.captureTop, right = st.captureRight, bottom = st.captureBottom;
+    if (st.VideoInput == 0 || (st.VideoInput == 3 && st.VideoUseStartPt)) {
+        if (st.VideoInput == 0) {
+            const auto conn = screen::Connection::Open();
+            if (!conn) {
+                say_("Unable to open the display.");
+                return false;
+            }
+            const screen::Rect r = screen::GetVirtualScreen(*conn).Bounds();
+            left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+        } else {
+            left = st.VideoRectX, top = st.VideoRectY;
+            right = left + st.VideoRectWidth, bottom = top + st.VideoRectHeight;
+        }
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    QPointer<QWidget> window = window_;
+    auto handler = [this, alive, window](int reason, const std::string& errors) {
+        // Capture thread: only post.
+        if (!window)
+            return;
+        QMetaObject::invokeMethod(
+            window.data(),
+            [this, alive, reason, errors] {
+                const auto a = alive.lock();
+                if (a && *a)
+                    OnRecorderFinished(reason, errors);
+            },
+            Qt::QueuedConnection);
+    };
+    auto rec = std::make_unique<CRecorder>(RecorderSetup::FromSettings(st), handler);
+    if (!rec->Start(left, top, right, bottom)) {
+        say_(QString::fromStdString(rec->StartError()));
+        return false;
+    }
+    finishing_ = false;
+    recorder_ = std::move(rec);
+    return true;
+}
+
+void CRecorderTake::Pause()
+{
+    if (recorder_)
+        recorder_->Pause();
+}
+
+void CRecorderTake::Stop()
+{
+    if (recorder_)
+        recorder_->Stop();
+}
+
+void CRecorderTake::Delete()
+{
+    if (recorder_)
+        recorder_->Delete();
+}
+
+void CRecorderTake::OnRecorderFinished(int reason, const std::string& errors)
+{
+    if (!recorder_)
+        return;
+    finishing_ = true;
+    if (!errors.empty())
+        say_(QString::fromStdString(errors));
+    if (reason == kTakeOk && recorder_->FrameWritten() && recorder_->State() != kRecDeleted)
+        NameAndSave();
+    recorder_.reset();
+    finishing_ = false;
+    if (onFinished_)
+        onFinished_(reason);
+}
+
+void CRecorderTake::NameAndSave()
+{
+    CRecorderSettings& st = settings_;
+    QString path;
+    switch (st.VideoFileNaming) {
+    case 0: {
+        const QString folder = QFileInfo(QString::fromStdString(st.FileSaveAsMru.MostRecent())).absolutePath();
+        QFileDialog dlg(window_, "Save Movie File As", st.FileSaveAsMru.MostRecent().empty() ? QString() : folder,
+                        "AVI Files (*.avi)");
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix("avi");
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+            path = dlg.selectedFiles().front();
+            st.FileSaveAsMru.Add(path.toStdString());
+        }
+        break;
+    }
+    case 1: {
+        path = QString::fromStdString(FixedName(st.VideoFileOutputDir, st.VideoFixedFileName).string());
+        if (QFileInfo::exists(path) &&
+            ui::ShowMessage(window_, kCaption, QString("%1 already exists.\nDo you want to replace it?").arg(path),
+                            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+                QMessageBox::Yes)
+            path.clear();
+        break;
+    }
+    case 2:
+        path = QString::fromStdString(
+            NumberedName(st.VideoFileOutputDir, st.VideoAutoFilePrefix, ".avi", numbered_).string());
+        break;
+    default:
+        return;
+    }
+
+    bool saved = false;
+    while (!path.isEmpty()) {
+        std::string error;
+        if (recorder_->SaveAs(path.toStdString(), error)) {
+            saved = true;
+            break;
+        }
+        const QString text = QString("Unable to save file: %1.\r\n\r\nMedia Player or some other application may have "
+                                     "this file open.\r\nPlease close any application using this file, then hit "
+                                     "Retry.")
+                                 .arg(path) +
+                             "\r\n\r\n" + QString::fromStdString(error);
+        if (ui::ShowMessage(window_, kCaption, text, QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel) !=
+            QMessageBox::Retry)
+            break;
+    }
+    if (!saved) {
+        // The recording is the user's: it goes only when they say so.
+        const QString temp = QString::fromStdString(recorder_->TempPath().string());
+        if (ui::ShowMessage(window_, kCaption,
+                            QString("The movie was not saved. Delete the recording?\n\nNo keeps it as %1").arg(temp),
+                            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No) != QMessageBox::Yes)
+            recorder_->KeepTempFile();
+        return;
+    }
+    if (st.VideoAutoPlay && !OpenAddress(QUrl::fromLocalFile(path).toString()))
+        say_("Unable to launch media player");
+}
+
+void CMainFrame::InstallRecorder()
+{
+    SetTakeControl(std::make_unique<CRecorderTake>(*settings_, this, [this](int reason) { OnTakeFinished(reason); },
+                                                   [this](const QString& text) { Say(text); }));
+}
+
+} // namespace flickwell

@@ -1,0 +1,266 @@
+#include "AviOut.h"
+#include "FrameTiming.h"
+#include "Recorder.h"
+#include "RecorderSync.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace flickwell;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    explicit TempDir(const fs::path& base = fs::temp_directory_path())
+    {
+        std::string t = (base / "flickrecXXXXXX").string();
+        if (::mkdtemp(t.data()))
+            path = t;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            fs::remove_all(path, ec);
+    }
+};
+
+void WriteFile(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(RecorderTiming, PeriodsAndCarry)
+{
+    CFrameTiming t;
+    EXPECT_FALSE(t.Init(0, 1, 0));
+    EXPECT_FALSE(t.Init(5, 0, 0));
+
+    ASSERT_TRUE(t.Init(5, 1, 1000));
+    EXPECT_EQ(t.PeriodMs(), 200);
+    auto s = t.Next(1050); // a frame that took 50 ms
+    EXPECT_EQ(s.waitMs, 150);
+    EXPECT_EQ(s.skipped, 0);
+    EXPECT_EQ(t.PeriodStart(), 1200);
+
+    // 15 a second: 66 ms with 666 us carried, fifteen periods make 999 ms.
+    ASSERT_TRUE(t.Init(15, 1, 0));
+    EXPECT_EQ(t.PeriodMs(), 66);
+    EXPECT_EQ(t.RemainderUs(), 666);
+    for (int i = 0; i < 15; ++i)
+        t.Next(t.PeriodStart());
+    EXPECT_EQ(t.PeriodStart(), 999);
+
+    // Faster than the millisecond clock still has a period to divide by.
+    ASSERT_TRUE(t.Init(5000, 1, 0));
+    EXPECT_EQ(t.PeriodMs(), 1);
+    EXPECT_NO_FATAL_FAILURE(t.Next(100));
+}
+
+TEST(RecorderTiming, LateFramesSkipPeriods)
+{
+    CFrameTiming t;
+    ASSERT_TRUE(t.Init(5, 1, 0));
+    // A pass that took three periods skips two.
+    const auto s = t.Next(600);
+    EXPECT_EQ(s.skipped, 2);
+    EXPECT_EQ(s.waitMs, 0);
+    EXPECT_EQ(t.PeriodStart(), 600);
+    // Back on time afterwards.
+    const auto n = t.Next(650);
+    EXPECT_EQ(n.skipped, 0);
+    EXPECT_EQ(n.waitMs, 150);
+}
+
+TEST(RecorderSync, AutoResetEventWakesOnceAndTimesOut)
+{
+    CAutoResetEvent e;
+    EXPECT_FALSE(e.WaitFor(10));
+    e.Set();
+    EXPECT_TRUE(e.WaitFor(0));
+    EXPECT_FALSE(e.WaitFor(0)); // cleared by the first wait
+    e.Set();
+    e.Reset();
+    EXPECT_FALSE(e.WaitFor(0));
+
+    std::thread waker([&e] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        e.Set();
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(e.WaitFor(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    waker.join();
+}
+
+TEST(RecorderFiles, RoundSide)
+{
+    const int cases[][2] = {{640, 640}, {641, 640}, {642, 640}, {643, 644}, {3, 4}, {1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CRecorder::RoundSide(c[0]), c[1]) << c[0];
+}
+
+TEST(RecorderFiles, MoveTakeFileRenamesAndCopiesAcrossFileSystems)
+{
+    TempDir a;
+    ASSERT_FALSE(a.path.empty());
+    std::string err;
+    WriteFile(a.path / "take.avi", "movie");
+    WriteFile(a.path / "old.avi", "old");
+    ASSERT_TRUE(MoveTakeFile(a.path / "take.avi", a.path / "old.avi", err)) << err;
+    EXPECT_EQ(ReadFile(a.path / "old.avi"), "movie");
+    EXPECT_FALSE(fs::exists(a.path / "take.avi"));
+
+    // A missing source fails and says so.
+    EXPECT_FALSE(MoveTakeFile(a.path / "none.avi", a.path / "x.avi", err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_FALSE(fs::exists(a.path / "x.avi"));
+
+    // /dev/shm usually is another file system than the temporary folder.
+    if (!fs::is_directory("/dev/shm"))
+        return;
+    TempDir b("/dev/shm");
+    if (b.path.empty())
+        return;
+    WriteFile(b.path / "take.avi", std::string(200000, 'q'));
+    ASSERT_TRUE(MoveTakeFile(b.path / "take.avi", a.path / "cross.avi", err)) << err;
+    EXPECT_EQ(fs::file_size(a.path / "cross.avi"), 200000u);
+    EXPECT_FALSE(fs::exists(b.path / "take.avi"));
+    EXPECT_FALSE(fs::exists(a.path / "cross.avi.part"));
+}
+
+TEST(RecorderFiles, SaveAsWithoutTakeFails)
+{
+    CRecorder r(RecorderSetup{}, nullptr);
+    std::string err;
+    EXPECT_FALSE(r.SaveAs(fs::temp_directory_path() / "never.avi", err));
+    EXPECT_EQ(err, "Unable to save file. Temporary capture file does not exist!");
+}
+
+namespace {
+
+struct FinishWait {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    int reason = -1;
+    std::string errors;
+    CRecorder::FinishHandler Handler()
+    {
+        return [this](int r, const std::string& e) {
+            std::lock_guard l(m);
+            done = true, reason = r, errors = e;
+            cv.notify_all();
+        };
+    }
+    bool Wait(int seconds)
+    {
+        std::unique_lock l(m);
+        return cv.wait_for(l, std::chrono::seconds(seconds), [this] { return done; });
+    }
+};
+
+std::string RunCommand(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+bool HaveDisplayAndProbe()
+{
+    return std::getenv("DISPLAY") && std::system("ffprobe -version >/dev/null 2>&1") == 0;
+}
+
+} // namespace
+
+TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
+{
+    if (!HaveDisplayAndProbe())
+        GTEST_SKIP() << "needs an X display and ffprobe";
+    TempDir dir;
+    RecorderSetup setup;
+    setup.rate = 10;
+    setup.tempDir = dir.path.string();
+    FinishWait fin;
+    CRecorder rec(setup, fin.Handler());
+    ASSERT_TRUE(rec.Start(0, 0, 100000, 100000)) << rec.StartError();
+    const int w = rec.OutputWidth(), h = rec.OutputHeight();
+    ASSERT_GT(w, 0);
+    rec.Resume();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    rec.Stop();
+    ASSERT_TRUE(fin.Wait(20));
+    EXPECT_EQ(fin.reason, kTakeOk) << fin.errors;
+    EXPECT_TRUE(rec.FrameWritten());
+
+    const fs::path out = dir.path / "movie.avi";
+    std::string err;
+    ASSERT_TRUE(rec.SaveAs(out, err)) << err;
+    EXPECT_FALSE(fs::exists(rec.TempPath()));
+
+    const std::string info = RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                                 "stream=codec_name,width,height,nb_frames -of default=nw=1 '" +
+                                 out.string() + "'");
+    EXPECT_NE(info.find("codec_name=zmbv"), std::string::npos) << info;
+    EXPECT_NE(info.find("width=" + std::to_string(w)), std::string::npos) << info;
+    EXPECT_NE(info.find("height=" + std::to_string(h)), std::string::npos) << info;
+    const auto pos = info.find("nb_frames=");
+    ASSERT_NE(pos, std::string::npos) << info;
+    // A busy machine drops frames, but the timeline stays about 2 s at 10 a
+    // second: skipped periods advance the index.
+    const int frames = std::atoi(info.c_str() + pos + 10);
+    EXPECT_GE(frames, 2) << info;
+    EXPECT_LE(frames, 25) << info;
+    EXPECT_GE(rec.FrameIndex(), 15);
+    EXPECT_LE(rec.FrameIndex(), 30);
+    EXPECT_EQ(rec.FramesGrabbed() + rec.FramesDropped(), rec.FrameIndex());
+    EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
+}
+
+TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    TempDir dir;
+    RecorderSetup setup;
+    setup.rate = 1;
+    setup.scale = 2; // one frame every two seconds: the wait must be cut short
+    setup.tempDir = dir.path.string();
+    FinishWait fin;
+    CRecorder rec(setup, fin.Handler());
+    ASSERT_TRUE(rec.Start(0, 0, 64, 64)) << rec.StartError();
+    rec.Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto t0 = std::chrono::steady_clock::now();
+    rec.Delete();
+    ASSERT_TRUE(fin.Wait(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(rec.FrameWritten());
+}
