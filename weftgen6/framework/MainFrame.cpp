@@ -1,4 +1,5 @@
 #include "MainFrame.h"
+#include "MutagFilterDoc.h"
 
 #include "MutChildWnd.h"
 #include "MutagView.h"
@@ -107,6 +108,7 @@ CMainFrame::CMainFrame()
     statusBar()->addPermanentWidget(m_pane1);
     m_pane1->setText(QStringLiteral("Welcome..."));
 
+    SetStatusSink([this](const std::string& text) { SetStatusText(text); });
     m_idle = new QTimer(this);
     m_idle->setInterval(250);
     connect(m_idle, &QTimer::timeout, this, &CMainFrame::OnIdleTick);
@@ -120,6 +122,7 @@ CMainFrame::~CMainFrame()
     // The children go while this frame is still whole: the area's signals
     // would otherwise reach a half-destroyed frame.
     qApp->removeEventFilter(this);
+    SetStatusSink(nullptr);
     m_idle->stop();
     disconnect(m_mdi, nullptr, this, nullptr);
     qDeleteAll(m_mdi->subWindowList());
@@ -192,7 +195,11 @@ void CMainFrame::CreateMenus()
     add(edit, ID_LAST, tr("&Forward\tRight Arrow"), nullptr);
 
     QMenu* seq = menuBar()->addMenu(tr("&Sequence"));
-    add(seq, ID_CHOOSE, tr("Choose Effect\tF6"), nullptr, {K(Qt::Key_F6)});
+    const auto chooseEffect = [this] {
+        if (CMutagView* v = ActiveView(); v && v->Document())
+            v->Document()->OnChooseEffect();
+    };
+    add(seq, ID_CHOOSE, tr("Choose Effect\tF6"), chooseEffect, {K(Qt::Key_F6)});
     add(seq, ID_WIZARD, tr("&Wizard chooses all\tF7"), nullptr, {K(Qt::Key_F7), K(Qt::Key_G)});
     add(seq, ID_VARIATIONS, tr("&Variations on theme\tF8"), nullptr, {K(Qt::Key_F8)});
     add(seq, ID_VIGNETTE, tr("Make a Vignette\tF11"), nullptr, {K(Qt::Key_F11)});
@@ -204,7 +211,7 @@ void CMainFrame::CreateMenus()
     add(seq, ID_REVERT, tr("&Revert to Original"), nullptr);
 
     QMenu* props = menuBar()->addMenu(tr("&Properties"));
-    add(props, ID_CHOOSE, tr("Choose &Effect\tF6"), nullptr);
+    add(props, ID_CHOOSE, tr("Choose &Effect\tF6"), chooseEffect);
     add(props, ID_SETTINGS, tr("Effect &Settings\tF9"), nullptr, {K(Qt::Key_F9)});
     add(props, ID_QUALITY, tr("Image &Quality\tQ"), nullptr, {K(Qt::Key_Q)});
     add(props, ID_MIX, tr("&Mix\tM"), nullptr, {K(Qt::Key_M)});
@@ -241,9 +248,8 @@ void CMainFrame::CreateMenus()
     add(help, ID_HELP_TOPICS, tr("&Help Topics\tF1"), [app] { app->ShowHelpTopic(0); }, {K(Qt::Key_F1)});
     add(help, ID_TIP, tr("Helpful T&ip..."), [app] { app->OnTipOfTheDay(); });
 
-    // Esc stops the worker; the stop command arrives with the worker.
     QMenu* hidden = new QMenu(this);
-    add(hidden, ID_STOP, tr("Stop"), nullptr, {K(Qt::Key_Escape)});
+    add(hidden, ID_STOP, tr("Stop"), [app] { if (app) app->OnStop(); }, {K(Qt::Key_Escape)});
 }
 
 void CMainFrame::CreateToolBar()
@@ -354,6 +360,7 @@ void CMainFrame::UpdateCommandUI()
         case ID_SIZE75:
         case ID_SIZE_NORMAL: on = zoom; break;
         case ID_STOP: on = worker && on; break;
+        case ID_CHOOSE: on = picture && !worker; break;
         default:
             if (id >= ID_MRU_FIRST && id < ID_MRU_FIRST + 4) {
                 std::string path;
@@ -401,9 +408,7 @@ void CMainFrame::SetProgress(int percent)
 void CMainFrame::OnIdleTick()
 {
     CZaprinApp* app = TheApp();
-    if (app && app->WorkerRunning())
-        SetProgress(app->GetPercentPtr()->load());
-    else
+    if (!app || !app->OnIdle())
         UpdateCommandUI();
 }
 

@@ -2,6 +2,7 @@
 
 #include "BmpDialog.h"
 #include "ImageLoad.h"
+#include "Log.h"
 #include "MutagView.h"
 #include "ZaprinApp.h"
 
@@ -50,6 +51,8 @@ bool CMutagFilterDoc::SetDocBitmap(const PackedDib& packed, const std::string& n
 {
     if (!m_pView || !m_pView->SetViewBitmap(packed))
         return false;
+    m_pOrig = CreateDADCFromDib(packed);
+    m_Spec.m_bWizardChoosesAll = 1;
     m_name = name;
     UpdateTitle(m_pView->Zoom());
     return true;
@@ -64,4 +67,40 @@ void CMutagFilterDoc::UpdateTitle(int zoom)
 {
     if (m_pView)
         m_pView->SetFrameTitle(QString::fromStdString(Title(zoom)));
+}
+
+void CMutagFilterDoc::OnChooseEffect()
+{
+    if (!m_pOrig || (TheApp() && TheApp()->WorkerRunning()))
+        return;
+    if (m_Spec.ChooseEffectDlg(m_usage, m_pView))
+        StartIdea();
+}
+
+bool CMutagFilterDoc::StartIdea(int antiAliasLevel)
+{
+    CDADC* view = m_pView ? m_pView->DrawingPicture() : nullptr;
+    if (!m_pOrig || !view || !TheApp())
+        return false;
+    const SIZE size{m_pOrig->Width(), m_pOrig->Height()};
+    if (!m_Spec.GoodParams(size))
+        return false;
+    m_Spec.NewSeed();
+    m_Spec.AutoChooseParams(m_pOrig.get());
+    auto drawing = std::make_unique<CDADC>(size.cx * antiAliasLevel, size.cy * antiAliasLevel);
+    if (!drawing->Ok()) {
+        AlertBox("BFT:Could not create second thread RAM");
+        return false;
+    }
+    m_Spec.SetDCs(view, drawing.get(), m_pOrig.get());
+    return TheApp()->BeginFilterThread(m_pView, m_Spec, std::move(drawing));
+}
+
+void CMutagFilterDoc::DoGenerationEndedAction(bool aborted)
+{
+    // Until the sequence keeps entries there is nothing to roll back on a
+    // stop; errors the worker deferred are shown now.
+    (void)aborted;
+    if (TheLog().HasPendingError())
+        TheLog().ShowPendingError();
 }

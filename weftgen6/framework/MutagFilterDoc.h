@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Dadc.h"
+#include "FilSpec.h"
 
 #include <optional>
 #include <string>
@@ -32,8 +33,20 @@ public:
     // Whether the view shows an idea rather than the original.
     bool ShowsIdea() const { return false; }
 
+    // Choose Effect, then a new idea of the chosen effect.
+    void OnChooseEffect();
+    // Checks the working specification and starts the worker on it; false
+    // (shown) when the idea cannot be drawn.
+    bool StartIdea(int antiAliasLevel = 1);
+    // The worker's outcome, handed over once by the application.
+    void DoGenerationEndedAction(bool aborted);
+    const CFilSpec& WorkingSpec() const { return m_Spec; }
+
 private:
     std::string m_name;
     std::string m_path;
     CMutagView* m_pView = nullptr; // the view shows what the document gives it
+    std::unique_ptr<CDADC> m_pOrig; // the original, read by the worker while it draws
+    CFilSpec m_Spec;                // the working specification
+    int m_usage[NUM_XFORMS] = {};
 };

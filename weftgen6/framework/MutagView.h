@@ -24,6 +24,8 @@ public:
     // Takes a picture the document already holds.
     void SetPicture(std::unique_ptr<CDADC> picture);
     const CDADC* Picture() const { return m_pDrwDC.get(); }
+    // The picture the mixer writes an idea into.
+    CDADC* DrawingPicture() { return m_pDrwDC.get(); }
     CMutagFilterDoc* Document() const { return m_pDoc; }
     int GetWidth() const;
     int GetHeight() const;

@@ -77,7 +77,7 @@ void CZaprinApp::InitDefaults()
     m_percent = 0;
     m_nextImageNumber = 1;
     m_docCount = 0;
-    m_workerRunning = false;
+    AbortFlag() = 0;
 }
 
 bool CZaprinApp::InitInstance(const QStringList& arguments)
@@ -113,7 +113,7 @@ bool CZaprinApp::InitInstance(const QStringList& arguments)
     });
     RestoreWindowPlacement();
     m_percent = 0;
-    m_workerRunning = false;
+    AbortFlag() = 0;
     CheckFolders();
     SeedRandom(uint32_t(std::time(nullptr)) + uint32_t(std::clock()));
     if (!m_cacheDir.empty())
@@ -307,6 +307,46 @@ bool CZaprinApp::OpenImageAsNewDoc(const std::optional<std::string>& path)
     if (CMutagView* view = frame->View())
         view->FitFrame(Zoomed(view->GetWidth(), view->Zoom()), Zoomed(view->GetHeight(), view->Zoom()));
     return true;
+}
+
+bool CZaprinApp::BeginFilterThread(CMutagView* view, CFilSpec& spec, std::unique_ptr<CDADC> drawing)
+{
+    m_percent = 0;
+    if (!m_worker.Start(spec, std::move(drawing)))
+        return false;
+    m_pWorkerView = view;
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateCommandUI();
+    return true;
+}
+
+bool CZaprinApp::OnIdle()
+{
+    if (!m_worker.Exists())
+        return false;
+    if (!m_worker.TakeEnded()) {
+        if (m_pMainFrame)
+            m_pMainFrame->SetProgress(m_percent.load());
+        return true;
+    }
+    CMutagView* view = std::exchange(m_pWorkerView, nullptr);
+    if (view && view->Document())
+        view->Document()->DoGenerationEndedAction(AbortFlag().load() != 0);
+    else
+        AlertBox("Could not get document from thread view");
+    AbortFlag() = 0;
+    if (m_pMainFrame) {
+        m_pMainFrame->SetProgress(101);
+        m_pMainFrame->UpdateCommandUI();
+    }
+    if (view)
+        view->PictureChanged();
+    return false;
+}
+
+void CZaprinApp::OnStop()
+{
+    AbortFlag() = WorkerRunning() ? 1 : 0;
 }
 
 void CZaprinApp::OnFileOpen()

@@ -7,6 +7,7 @@
 
 #include "AppSettings.h"
 #include "Dadc.h"
+#include "FilterThread.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +18,9 @@
 #include <vector>
 
 class CMainFrame;
+class CFilSpec;
 class CMutagFilterDoc;
+class CMutagView;
 class CSingleInstance;
 class QPrinter;
 
@@ -68,7 +71,14 @@ public:
     std::atomic<int>* GetPercentPtr() { return &m_percent; }
     // True while a worker renders an idea; every command that changes a
     // document is disabled then.
-    bool WorkerRunning() const { return m_workerRunning.load(); }
+    bool WorkerRunning() const { return m_worker.Exists(); }
+    // Starts the one worker on `spec`, drawing into `drawing`; false (shown,
+    // nothing started) when it cannot. Window thread.
+    bool BeginFilterThread(CMutagView* view, CFilSpec& spec, std::unique_ptr<CDADC> drawing);
+    // The window thread's poll: hands an ended drawing back to its document
+    // once, or shows the progress. True while a worker exists.
+    bool OnIdle();
+    void OnStop();
     int DocCount() const { return m_docCount; }
     CMainFrame* MainFrame() const { return m_pMainFrame; }
     QPrinter& Printer();
@@ -92,7 +102,8 @@ private:
     std::string m_cacheDir;
     std::string m_helpPath;
     std::atomic<int> m_percent{0};
-    std::atomic<bool> m_workerRunning{false};
+    CFilterWorker m_worker;
+    CMutagView* m_pWorkerView = nullptr; // the view whose idea the worker draws
     int m_nextImageNumber = 1;
     int m_docCount = 0;
     bool m_showSplash = true;
