@@ -93,3 +93,9 @@ double KeepWithinRange(double x, double min, double max);
 COLORREF ScaleColor(COLORREF c, double f);
 COLORREF BlendColors(double t, COLORREF a, COLORREF b);
 bool BinaryImageThreshold(int& threshold, const uint32_t histogram[256]);
+
+// Width and height of a picture in pixels.
+struct SIZE {
+    int cx = 0;
+    int cy = 0;
+};

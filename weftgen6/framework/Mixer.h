@@ -1,0 +1,37 @@
+// Turns an effect's drawing into the picture the user sees: averages each
+// level × level block down to one pixel and blends it with the original by
+// the idea's mix (even, by position, by distance, or by closeness to a
+// colour). AAMixBlit runs on the worker thread; the rest anywhere.
+#pragma once
+
+#include "Dadc.h"
+#include "Hsv.h"
+
+#include <atomic>
+#include <string>
+
+struct MixParams {
+    MixParams() = default;
+    // A random mix for an idea of effect `effect` (window thread's draws).
+    void AutoChoose(int effect);
+
+    int m_iMixType = 0; // 0 to 12, see GetMixTypeDesc
+    CHsv m_Hsv;         // the colour type 12 measures against
+    int m_iPercentOrig = 50;
+    int m_iMixSharpness = 50;
+};
+
+constexpr int kMixTypeCount = 13;
+std::string GetMixTypeDesc(int type);
+int GetMixTypeFromDesc(const std::string& text);
+
+double RectMixWeight(int x, int y, SIZE size);
+// The original's and the effect's weights at (x, y); they add up to 1.
+void ComputeMixWeights(double& orig, double& effect, const MixParams& mix, int x, int y, SIZE size,
+                       double halfDiagonal, const uint8_t* field);
+
+// Writes `target` (the original's size) from `effect` (1, 2 or 4 times as
+// large), blended with `original` when one is given. False when the mix
+// ended without writing the target.
+bool AAMixBlit(CDADC* target, const CDADC* effect, const CDADC* original, const MixParams* mix,
+               std::atomic<int>* percent);

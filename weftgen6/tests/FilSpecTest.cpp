@@ -1,0 +1,151 @@
+#include "FilSpec.h"
+#include "Log.h"
+#include "TestSupport.h"
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+// Replays the rule's draws from `seed`; the number of draws it takes.
+int DrawsUntil(uint32_t seed, const int usage[NUM_XFORMS], int least)
+{
+    SeedRandom(seed);
+    for (int draws = 1;; ++draws)
+        if (draws > 5000 || usage[RandomInt(0, 49)] == least)
+            return draws;
+}
+
+} // namespace
+
+TEST(FilSpec, NewSpecIsNullAndRefusesToCheckOrDraw)
+{
+    CFilSpec spec;
+    EXPECT_EQ(spec.GetType(), NULLFILTER);
+    EXPECT_EQ(spec.m_bWizardChoosesAll, 1);
+    EXPECT_EQ(spec.m_iSeed, 0);
+    RecordedBoxes rec;
+    EXPECT_FALSE(spec.GoodParams({10, 10}));
+    EXPECT_EQ(rec.Texts(), std::vector<std::string>{"CFilSpec::Effect 50 not\n(yet) supported, ::GoodParams"});
+    CDADC a(4, 4), b(4, 4), c(4, 4);
+    spec.SetDCs(&a, &b, &c);
+    EXPECT_FALSE(spec.Apply());
+    EXPECT_EQ(rec.Texts().size(), 1u); // the null effect draws nothing, silently
+    EXPECT_FALSE(spec.OpenChooseParams());
+    EXPECT_EQ(rec.Texts().back(), "CFilSpec::OCP, Xforms 50 not\n(yet) supported");
+}
+
+TEST(FilSpec, OutOfRangeAndPendingEffectsAreRefused)
+{
+    RecordedBoxes rec;
+    CDADC a(4, 4), b(4, 4), c(4, 4);
+    for (int type : {-3, 3, 51, 1000000}) {
+        CFilSpec spec;
+        spec.SetType(type);
+        spec.SetDCs(&a, &b, &c);
+        EXPECT_FALSE(spec.Apply());
+        EXPECT_FALSE(spec.GoodParams({4, 4}));
+        spec.AutoChooseParams(&c);
+        EXPECT_EQ(spec.GetType(), type);
+    }
+    const auto texts = rec.Texts();
+    EXPECT_EQ(texts[0], "FI:Xform -3,? not \n(yet) supported");
+    EXPECT_EQ(texts[3], "FI:Xform 3,Clouds not \n(yet) supported");
+    EXPECT_EQ(texts[6], "FI:Xform 51,? not \n(yet) supported");
+    EXPECT_EQ(texts[2], "ACP::Xform -3 not\n(yet) supported");
+}
+
+TEST(FilSpec, NameTableAndPlainCopies)
+{
+    EXPECT_STREQ(GetXformName(0), "Banya");
+    EXPECT_STREQ(GetXformName(27), "Mosaic");
+    EXPECT_STREQ(GetXformName(49), "Wood");
+    EXPECT_STREQ(GetXformName(50), "Null");
+    EXPECT_STREQ(GetXformName(-1), "?");
+    EXPECT_STREQ(GetXformName(51), "?");
+    EXPECT_EQ(GetXformInfo(50), nullptr);
+    EXPECT_EQ(GetXformInfo(48)->autoArg, AutoArg::NoRandomChoice);
+    EXPECT_STREQ(GetXformInfo(38)->dialogTitle, "Aerial View Settings");
+    std::set<std::string> names;
+    for (int i = 0; i < NUM_XFORMS; ++i)
+        names.insert(GetXformName(i));
+    EXPECT_EQ(names.size(), 50u);
+
+    CFilSpec a;
+    a.m_iSeed = 1234;
+    a.m_Mix.m_iMixType = 7;
+    a.m_Hsv.SetHsv(120, 0.5, 0.5);
+    CFilSpec b;
+    std::memcpy(static_cast<void*>(&b), &a, sizeof a);
+    EXPECT_EQ(b.m_iSeed, 1234);
+    EXPECT_EQ(b.m_Mix.m_iMixType, 7);
+    EXPECT_EQ(b.m_Hsv.GetHue(), 120);
+}
+
+TEST(FilSpec, LeastUsedTypeWithCountedDraws)
+{
+    CFilSpec spec;
+    int usage[NUM_XFORMS] = {};
+    for (int i : {8, 9, 25, 34, 48})
+        usage[i] = 1000000;
+    for (uint32_t seed = 1; seed < 50; ++seed) {
+        SeedRandom(seed);
+        const int k = spec.ChooseLeastUsedType(usage);
+        EXPECT_EQ(usage[k], 0);
+        // The generator stands exactly after the draws the rule takes.
+        const int next = RandomRaw();
+        EXPECT_GE(DrawsUntil(seed, usage, 0), 1);
+        EXPECT_EQ(RandomRaw(), next);
+    }
+    int one[NUM_XFORMS];
+    for (int& u : one)
+        u = 5;
+    one[17] = 2;
+    SeedRandom(99);
+    EXPECT_EQ(spec.ChooseLeastUsedType(one), 17);
+    int full[NUM_XFORMS];
+    for (int& u : full)
+        u = 1000000;
+    SeedRandom(7);
+    const int last = spec.ChooseLeastUsedType(full);
+    SeedRandom(7);
+    int expected = 0;
+    for (int i = 0; i < 5001; ++i)
+        expected = RandomInt(0, 49);
+    EXPECT_EQ(last, expected);
+}
+
+TEST(FilSpec, WizardChoosesAndFlags)
+{
+    int usage[NUM_XFORMS] = {};
+    CFilSpec spec;
+    spec.m_Hsv.SetHsv(200, 1, 1);
+    spec.m_ReliefMap.m_iWizardChooses = 0;
+    spec.WizardChooses(usage, true);
+    EXPECT_EQ(spec.m_Mix.m_iMixType, 9);
+    EXPECT_EQ(spec.m_Mix.m_iPercentOrig, 80);
+    EXPECT_EQ(spec.m_Mix.m_iMixSharpness, 48);
+    EXPECT_EQ(spec.m_ReliefMap.m_iWizardChooses, 1);
+    EXPECT_EQ(spec.m_Hsv.GetHue(), 0);
+    spec.m_Banya.m_iWizardChooses = 0;
+    spec.SetAllWizardFlags(0);
+    EXPECT_EQ(spec.m_bWizardChoosesAll, 0);
+    EXPECT_EQ(spec.m_Banya.m_iWizardChooses, 1);
+    EXPECT_EQ(spec.m_Wood.m_iWizardChooses, 1);
+    // Invert is the last draw: above 80 of RandomInt(0, 100).
+    int inverted = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        SeedRandom(seed);
+        spec.WizardChooses(usage, true);
+        const bool inv = spec.m_Hsv.GetInvert();
+        inverted += inv;
+        SeedRandom(seed);
+        spec.ChooseLeastUsedType(usage);
+        EXPECT_EQ(inv, RandomInt(0, 100) > 80);
+    }
+    EXPECT_GT(inverted, 20);
+    EXPECT_LT(inverted, 110);
+    RecordedBoxes rec;
+    spec.AutoChooseParams(nullptr);
+    EXPECT_EQ(rec.Texts().back(), "No original image approach");
+}

@@ -1,0 +1,198 @@
+#include "FilSpec.h"
+#include "Log.h"
+#include "TestSupport.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes BytesOf(const CDADC& p)
+{
+    return Bytes(p.Bits(), p.Bits() + p.ImageBytes());
+}
+
+// A stand-in generator: random noise from the worker's own generator, with
+// progress per row and a stop test per row.
+bool Noise(CFilSpec& spec)
+{
+    XformContext& c = spec.Context();
+    CDADC& out = *c.pdcFil;
+    for (int y = 0; y < out.Height(); ++y) {
+        uint8_t* row = out.Dib().ViewRow(y);
+        for (int x = 0; x < out.Width() * 3; ++x)
+            row[x] = uint8_t(RandomInt(0, 255));
+        SetPercent(c.progress, 0, 100, y * 100 / out.Height());
+        if (AbortFlag().load())
+            return true;
+    }
+    SetPercent(c.progress, 0, 100, 101, "");
+    return true;
+}
+
+struct Idea {
+    CDADC original{6, 4};
+    CDADC view{6, 4};
+    std::atomic<int> percent{0};
+    CFilSpec spec;
+
+    Idea(int seed, int mixType)
+    {
+        spec.m_iSeed = seed;
+        spec.m_Mix.m_iMixType = mixType;
+        spec.m_Mix.m_iPercentOrig = 40;
+        spec.Context().pdcIn = &original;
+        spec.Context().pdcDrw = &view;
+        spec.Context().progress = &percent;
+        for (size_t i = 0; i < original.ImageBytes(); ++i)
+            original.Bits()[i] = uint8_t(i * 7);
+    }
+    // Draws on a worker at anti-alias level 2 and waits for the hand-back.
+    void Draw(const std::function<bool(CFilSpec&)>& generator)
+    {
+        CFilterWorker worker;
+        ASSERT_TRUE(worker.Start(spec, std::make_unique<CDADC>(12, 8), generator));
+        while (!worker.TakeEnded())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+} // namespace
+
+TEST(Worker, SameSpecAndSeedRedrawIdentically)
+{
+    Idea first(4321, 1);
+    first.Draw(Noise);
+    EXPECT_EQ(first.percent.load(), 75); // the mixer's last of four rows
+    EXPECT_EQ(first.spec.GetFilterDC(), nullptr);
+    // Unrelated draws on this thread must not matter, nor which thread draws.
+    SeedRandom(77);
+    for (int i = 0; i < 1000; ++i)
+        RandomRaw();
+    Idea again(4321, 1);
+    again.Draw(Noise);
+    EXPECT_EQ(BytesOf(first.view), BytesOf(again.view));
+    CDADC drawing(12, 8);
+    Idea here(4321, 1);
+    here.spec.Context().pdcFil = &drawing;
+    RunFilterSteps(here.spec, Noise);
+    EXPECT_EQ(BytesOf(first.view), BytesOf(here.view));
+    Idea other(4322, 1);
+    other.Draw(Noise);
+    EXPECT_NE(BytesOf(first.view), BytesOf(other.view));
+}
+
+TEST(Worker, StopDuringTheGeneratorSkipsTheMix)
+{
+    Idea idea(5, 0);
+    const Bytes before = BytesOf(idea.view);
+    std::mutex m;
+    std::condition_variable cv;
+    bool started = false;
+    CFilterWorker worker;
+    ASSERT_TRUE(worker.Start(idea.spec, std::make_unique<CDADC>(6, 4), [&](CFilSpec& s) {
+        {
+            std::lock_guard g(m);
+            started = true;
+        }
+        cv.notify_one();
+        while (!AbortFlag().load())
+            std::this_thread::yield();
+        return Noise(s);
+    }));
+    {
+        std::unique_lock g(m);
+        cv.wait(g, [&] { return started; });
+    }
+    EXPECT_TRUE(worker.Exists());
+    EXPECT_FALSE(worker.TakeEnded());
+    RecordedBoxes rec;
+    EXPECT_FALSE(worker.Start(idea.spec, std::make_unique<CDADC>(6, 4)));
+    EXPECT_EQ(rec.Texts(), std::vector<std::string>{"BFT:A thread is already running"});
+    AbortFlag() = 1;
+    while (!worker.TakeEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(worker.TakeEnded()); // handed back once
+    EXPECT_FALSE(worker.Exists());
+    EXPECT_EQ(AbortFlag().load(), 1); // for the document to read
+    EXPECT_EQ(BytesOf(idea.view), before);
+    AbortFlag() = 0;
+}
+
+TEST(Worker, StopDuringMixingKeepsThePicture)
+{
+    Idea idea(6, 1);
+    std::vector<std::string> texts;
+    std::mutex m;
+    SetStatusSink([&](const std::string& t) {
+        std::lock_guard g(m);
+        texts.push_back(t);
+        if (t == "Mixing...")
+            AbortFlag() = 1; // the user presses Stop just as mixing starts
+    });
+    idea.Draw(Noise);
+    SetStatusSink(nullptr);
+    EXPECT_EQ(AbortFlag().load(), 0);
+    Idea same(6, 1);
+    CDADC drawing(12, 8);
+    same.spec.Context().pdcFil = &drawing;
+    RunFilterSteps(same.spec, Noise);
+    EXPECT_EQ(BytesOf(idea.view), BytesOf(same.view));
+    std::lock_guard g(m);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Mixing..."), texts.end());
+}
+
+TEST(Worker, ContextAndProgress)
+{
+    CDADC in(10, 10), fil(30, 30), fil4(40, 40), wide(20, 40), drw(10, 10);
+    XformContext c;
+    EXPECT_FALSE(c.CheckDCsOK());
+    EXPECT_EQ(c.GetAntiAliasLevel(), 1);
+    c.pdcIn = &in;
+    c.pdcDrw = &drw;
+    c.pdcFil = &fil;
+    EXPECT_FALSE(c.CheckDCsOK());
+    EXPECT_EQ(c.GetAntiAliasLevel(), 1);
+    c.pdcFil = &fil4;
+    EXPECT_TRUE(c.CheckDCsOK());
+    EXPECT_EQ(c.GetAntiAliasLevel(), 4);
+    c.pdcFil = &wide;
+    EXPECT_FALSE(c.CheckDCsOK());
+
+    std::atomic<int> percent{7};
+    std::string status = "unchanged";
+    SetStatusSink([&](const std::string& t) { status = t; });
+    SetPercent(&percent, 40, 40, 50, "text");
+    EXPECT_EQ(percent.load(), 7);
+    EXPECT_EQ(status, "unchanged");
+    EXPECT_TRUE(TheLog().HasPendingError());
+    {
+        RecordedBoxes rec;
+        TheLog().ShowPendingError();
+    }
+    SetPercent(&percent, 5, 100, 101, "");
+    EXPECT_EQ(percent.load(), 100);
+    EXPECT_EQ(status, "");
+    SetPercent(&percent, 20, 60, 50);
+    EXPECT_EQ(percent.load(), 40);
+    SetPercent(nullptr, 0, 100, 50, "x");
+    EXPECT_EQ(status, "");
+    SetStatusSink(nullptr);
+}
+
+TEST(Worker, NullEffectEndsWithoutMixing)
+{
+    Idea idea(1, 1);
+    const Bytes before = BytesOf(idea.view);
+    CFilterWorker worker;
+    ASSERT_TRUE(worker.Start(idea.spec, std::make_unique<CDADC>(6, 4)));
+    while (!worker.TakeEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(BytesOf(idea.view), before);
+    RecordedBoxes rec;
+    EXPECT_FALSE(worker.Start(idea.spec, std::make_unique<CDADC>()));
+    EXPECT_FALSE(worker.Exists());
+}
