@@ -5,6 +5,8 @@
 // only the wizard flag; CFilSpec refuses to check, choose or draw them.
 #pragma once
 
+#include "ColorTV.h"
+
 #include <cstdint>
 
 constexpr int NUM_XFORMS = 50;
@@ -37,7 +39,6 @@ using BanyaParams = PendingParams<0>;
 using BlueChinaParams = PendingParams<1>;
 using BubbleParams = PendingParams<2>;
 using CloudsParams = PendingParams<3>;
-using ColorTVParams = PendingParams<4>;
 using CrazyPavingParams = PendingParams<5>;
 using CrossStitchParams = PendingParams<6>;
 using CubistParams = PendingParams<7>;

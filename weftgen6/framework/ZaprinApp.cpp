@@ -1,4 +1,5 @@
 #include "ZaprinApp.h"
+#include "PicCache.h"
 
 #include "Log.h"
 #include "MainFrame.h"
@@ -118,6 +119,7 @@ bool CZaprinApp::InitInstance(const QStringList& arguments)
     SeedRandom(uint32_t(std::time(nullptr)) + uint32_t(std::clock()));
     if (!m_cacheDir.empty())
         DeleteFilesInDir(m_cacheDir, "*.TMP");
+    ThePictureCache().SetCacheSize(40);
     OpenLog();
     SetHelpFile();
     CSplashWnd::ShowSplashScreen(m_pMainFrame);

@@ -1,0 +1,25 @@
+// Color TV: the picture as a close look at a colour television screen,
+// each square cell a red, a green and a blue vertical stripe.
+#pragma once
+
+#include "Utils.h"
+
+#include <cstdint>
+
+struct XformContext;
+
+constexpr int COLORTV_MIN_PIXEL = 3;
+constexpr int COLORTV_MAX_PIXEL = 36;
+
+struct ColorTVParams {
+    int32_t m_iWizardChooses = 1;
+    int32_t m_iPixelSize = 19;
+    COLORREF m_crBackground = 0;
+
+    bool GoodParams();
+    void AutoChoose();
+};
+
+// Draws into the context's drawing; false when the pictures are missing or
+// the user stopped. Worker thread.
+bool ApplyColorTVFilter(const ColorTVParams& params, XformContext& context);
