@@ -3,6 +3,8 @@
 // and the editing state that the other units share through EaselwinForm.
 #pragma once
 
+#include "Fileandregistry.h"
+#include "Imageio.h"
 #include "PictureDocument.h"
 #include "Registry.h"
 
@@ -19,7 +21,9 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class TChannelForm;
 class TImageView;
+class TRestrictForm;
 class TRuler;
 
 class TEaselwinForm : public QMainWindow, public TPictureDocument {
@@ -49,6 +53,13 @@ public:
     void FormClose();
     void LoadSettings();
     void SaveSettings();
+    // The persisted settings as the form holds them now, and back.
+    EditorSettings CurrentSettings();
+    void UseSettings(const EditorSettings& s);
+    void ApplyFormatOptions();
+    void StoreFormatOptions();
+    // The channel and restriction dialogs into Channels and Restrict.
+    void ReadChannelSettings();
 
     // --- the document ---
     bool OpenImageFile(const QString& fileName);
@@ -120,6 +131,12 @@ public:
     PictureReader ImageReader;
     PictureWriter ImageWriter;
     registry::Key Settings;
+    TRestrictForm* RestrictForm = nullptr;
+    TChannelForm* ChannelForm = nullptr;
+    imageio::TImageIO ImageIO;
+    file_formats FileFormats;
+    DirectorySettings Directories = DefaultDirectories();
+    FontSpec TextFont;
 
 public slots:
     void SettingsClick();
