@@ -1,12 +1,10 @@
+#include "RecorderApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Flickwell");
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    flickwell::CRecorderApp recorder;
+    return recorder.Run(app, argc, argv);
 }

@@ -1,0 +1,93 @@
+// Command ids of the recorder's menus, tool bars and tray menu, and the
+// numbers of the messages other programs and the recorder's threads send to
+// the main window.
+#pragma once
+
+#include <cstdint>
+
+namespace flickwell {
+
+enum CommandId : int {
+    ID_RECORD = 32771,
+    ID_PAUSE = 32772,
+    ID_STOP = 32773,
+    ID_DELETE = 32774,
+    ID_INPUT_SCREEN = 32822,
+    ID_INPUT_WINDOW = 32823,
+    ID_INPUT_REGION = 32824,
+    ID_INPUT_FIXED = 32825,
+    ID_OUTPUT_FILE = 32900,
+    ID_OUTPUT_LIVE = 32901,
+    ID_SINGLE_FRAME = 32863,
+    ID_QUICK_CAPTURE = 32906,
+
+    ID_VIEW_STANDARD = 32826,
+    ID_VIEW_COMPACT = 32776,
+    ID_VIEW_MINIMAL = 32827,
+    ID_VIEW_TOGGLE = 32828,
+    ID_BAR_ANNOTATION = 32850,
+    ID_BAR_AUDIO = 32818,
+    ID_BAR_CURSOR = 32849,
+    ID_BAR_ZOOM = 32819,
+    ID_INKPANE = 32895,
+
+    ID_ADD_TIMEDATE = 32847,
+    ID_ADD_CAPTION = 32848,
+    ID_ADD_WATERMARK = 32904,
+    ID_HIGHLIGHT = 32893,
+    ID_AUTOHIGHLIGHT = 32899,
+    ID_RECORD_AUDIO = 32782,
+    ID_CURSOR_SOUNDS = 32783,
+    ID_KEY_SOUNDS = 32784,
+    ID_HIDE_CURSOR = 32853,
+    ID_SHOW_CURSOR = 32778,
+    ID_HIGHLIGHT_CLICKS = 32780,
+    ID_HIGHLIGHT_CURSOR = 32779,
+    ID_HIGHLIGHT_BOTH = 32871,
+    ID_AUTOPAN = 32786,
+    ID_AUTOZOOM = 32841,
+    ID_ZOOM_OUT = 32787,
+    ID_ZOOM_IN = 32788,
+    ID_ZOOM_50 = 32834,
+    ID_ZOOM_75 = 32832,
+    ID_ZOOM_100 = 32833,
+    ID_ZOOM_125 = 32835,
+    ID_ZOOM_150 = 32836,
+    ID_ZOOM_TO = 32837,
+    ID_ZOOM_FULL = 32840,
+    ID_ZOOM_WINDOW = 32845,
+    ID_ZOOM_REGION = 32846,
+    ID_ZOOM_UNDO = 32838,
+    ID_EFFECTS_SETTINGS = 32855,
+
+    ID_PREFERENCES = 32857,
+    ID_PAGE_AVI = 32873,
+    ID_PAGE_FILE = 32872,
+    ID_PAGE_HOTKEYS = 32875,
+    ID_PAGE_LIVE = 32902,
+    ID_PAGE_PROGRAM = 32876,
+    ID_PAGE_ANNOTATION = 32882,
+    ID_PAGE_AUDIO = 32883,
+    ID_PAGE_CURSOR = 32880,
+    ID_PAGE_WATERMARK = 32903,
+    ID_PAGE_ZOOM = 32881,
+    ID_EDITOR = 32885,
+
+    ID_QUICK_HELP = 32866,
+    ID_HELP_CONTENTS = 57666,
+    ID_HELP_USING = 57668,
+    ID_SUPPORT = 32865,
+    ID_WEB_LINK = 32869,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+};
+
+// Remote messages: from other programs and a second instance.
+enum RemoteMessage : uint32_t {
+    MSG_REMOTE_RECORD = 0x4DC,
+    MSG_REMOTE_PAUSE = 0x4DD,
+    MSG_REMOTE_STOP = 0x4DE,
+    MSG_REMOTE_STOP_AND_CLOSE = 0x4DF,
+};
+
+} // namespace flickwell

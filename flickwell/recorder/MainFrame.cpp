@@ -1,0 +1,895 @@
+#include "MainFrame.h"
+
+#include "Art.h"
+#include "CommandIds.h"
+#include "HelpWindow.h"
+#include "MessageBoxes.h"
+#include "ProductInfo.h"
+#include "Registry.h"
+#include "Shell.h"
+#include "ShellHelpers.h"
+#include "StatusArea.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace flickwell {
+
+namespace {
+
+struct Command {
+    int id;
+    const char* text;   // menu text; empty for tool-bar-only commands
+    const char* prompt; // status-bar prompt "\n" tool tip
+};
+
+const Command kCommands[] = {
+    {ID_RECORD, "&Record", "Record video from the screen\nRecord"},
+    {ID_PAUSE, "&Pause", "Pause screen video capture\nPause"},
+    {ID_STOP, "&Stop", "Stop screen video capture\nStop"},
+    {ID_DELETE, "&Delete", "Delete current video capture\nDelete"},
+    {ID_INPUT_SCREEN, "&Screen", "Capture entire desktop\nScreen"},
+    {ID_INPUT_WINDOW, "&Window", "Capture a selected window\nWindow"},
+    {ID_INPUT_REGION, "&Region", "Capture a selected region\nRegion"},
+    {ID_INPUT_FIXED, "&Fixed Region...", "Capture a fixed size region\nFixed Region"},
+    {ID_OUTPUT_FILE, "&File", "Output capture to a movie file\nFile"},
+    {ID_OUTPUT_LIVE, "&Live", "Output capture as a live video source\nLive"},
+    {ID_SINGLE_FRAME, "Single &Frame", "Toggle single frame capture mode\nSingle Frame"},
+    {ID_QUICK_CAPTURE, "&Quick Capture", "Increase the effective capture rate\nQuick Capture"},
+    {ID_VIEW_STANDARD, "&Standard", "Standard large view\nStandard"},
+    {ID_VIEW_COMPACT, "&Compact", "Compact view\nCompact"},
+    {ID_VIEW_MINIMAL, "&Minimal", "Minimal view\nMinimal"},
+    {ID_VIEW_TOGGLE, "", "Toggle view options\nToggle View"},
+    {ID_BAR_ANNOTATION, "A&nnotation Toolbar", "Show/hide the Annotation toolbar\nAnnotation Toolbar"},
+    {ID_BAR_AUDIO, "&Audio Toolbar", "Show/hide the Audio toolbar\nAudio Toolbar"},
+    {ID_BAR_CURSOR, "&Cursor Toolbar", "Show/hide the Cursor effects toolbar\nCursor Toolbar"},
+    {ID_BAR_ZOOM, "&Zoom && Pan Toolbar", "Show/hide the zoom/pan toolbar\nZoom & Pan Toolbar"},
+    {ID_INKPANE, "Ink&pane", "Show/hide the Inkpane annotation tool\nInkpane"},
+    {ID_ADD_TIMEDATE, "Add &Time/Date", "Add time and date to the movie\nAdd Time/Date"},
+    {ID_ADD_CAPTION, "Add &Caption", "Add a caption to the movie\nAdd Caption"},
+    {ID_ADD_WATERMARK, "Add &Watermark", "Add a watermark to the movie\nAdd Watermark"},
+    {ID_HIGHLIGHT, "&Highlight", "Highlight a desktop object\nHighlight"},
+    {ID_AUTOHIGHLIGHT, "&AutoHighlight", "Automatically highlight desktop objects\nAutoHighlight"},
+    {ID_RECORD_AUDIO, "&Record Audio", "Record audio from the microphone\nRecord Audio"},
+    {ID_CURSOR_SOUNDS, "&Cursor Sounds", "Add mouse click sound effects\nCursor Sounds"},
+    {ID_KEY_SOUNDS, "&Keyboard Sounds", "Add keyboard sound effects\nKeyboard Sounds"},
+    {ID_HIDE_CURSOR, "&Hide Cursor", "Don't include the mouse in the capture\nHide Cursor"},
+    {ID_SHOW_CURSOR, "&Show Cursor", "Include the mouse in the capture\nShow Cursor"},
+    {ID_HIGHLIGHT_CLICKS, "Highlight &Clicks", "Highlight mouse clicks in the capture\nHighlight Clicks"},
+    {ID_HIGHLIGHT_CURSOR, "Highlight C&ursor", "Highlight the mouse in the capture\nHighlight Cursor"},
+    {ID_HIGHLIGHT_BOTH, "Highlight Cu&rsor && Clicks", "Highlight the mouse & clicks in the capture\nHighlight Cursor && Clicks"},
+    {ID_AUTOPAN, "Auto&Pan", "Automatically pan capture area\nAutoPan"},
+    {ID_AUTOZOOM, "Auto&Zoom", "Apply zoom transition effect\nAutoZoom"},
+    {ID_ZOOM_OUT, "Zoom &Out", "Zoom out capture area\nZoom Out"},
+    {ID_ZOOM_IN, "Zoom &In", "Zoom in capture area\nZoom In"},
+    {ID_ZOOM_50, "50%", "Zoom capture area to 50% of movie size\n50%"},
+    {ID_ZOOM_75, "75%", "Zoom capture area to 75% of movie size\n75%"},
+    {ID_ZOOM_100, "100%", "Zoom capture area to 100% of movie size\n100%"},
+    {ID_ZOOM_125, "125%", "Zoom capture area to 125% of movie size\n125%"},
+    {ID_ZOOM_150, "150%", "Zoom capture area to 150% of movie size\n150%"},
+    {ID_ZOOM_TO, "", "Zoom capture area to preset\nZoom To"},
+    {ID_ZOOM_FULL, "&Full Screen", "Zoom capture area to full screen size\nFull Screen"},
+    {ID_ZOOM_WINDOW, "&Window", "Zoom to selected window\nWindow"},
+    {ID_ZOOM_REGION, "&Region", "Zoom to selected region\nRegion"},
+    {ID_ZOOM_UNDO, "Zoom &Undo", "Undo last zoom effect\nZoom Undo"},
+    {ID_EFFECTS_SETTINGS, "&Settings...", "View or change effects settings\nEffects"},
+    {ID_PREFERENCES, "&Preferences...", "View or change program settings\nPreferences"},
+    {ID_PAGE_AVI, "A&VI", "View or change AVI file settings\nAVI"},
+    {ID_PAGE_FILE, "&File", "View or change file format/name settings\nFile"},
+    {ID_PAGE_HOTKEYS, "&Hotkeys", "View or change hotkey settings\nHotkeys"},
+    {ID_PAGE_LIVE, "&Live", "View or change live output settings\nLive"},
+    {ID_PAGE_PROGRAM, "&Program", "View or change general program settings\nProgram"},
+    {ID_PAGE_ANNOTATION, "A&nnotation", "View or change annotation effects settings\nAnnotation"},
+    {ID_PAGE_AUDIO, "&Audio", "View or change audio effects settings\nAudio"},
+    {ID_PAGE_CURSOR, "&Cursor", "View or change cursor effects settings\nCursor"},
+    {ID_PAGE_WATERMARK, "&Watermark", "View or change watermark settings\nWatermark"},
+    {ID_PAGE_ZOOM, "&Zoom && Pan", "View or change zoom/pan effects settings\nZoom & Pan"},
+    {ID_EDITOR, "", "Launch Production Tool\nProduction Tool"},
+    {ID_QUICK_HELP, "&Quick Help...", "Explains how to quickly use the program\nQuick Help"},
+    {ID_HELP_CONTENTS, "&Contents and Index", "Displays help topics and index\nContents and Index"},
+    {ID_HELP_USING, "&Using Help", "Displays how to use Windows Help\nUsing Help"},
+    {ID_SUPPORT, "&Support...", "Displays technical support information\nSupport"},
+    {ID_WEB_LINK, "", "Go to website for info and updates\nHelp on the Web"},
+    {ID_APP_ABOUT, "", "Display program info, version and copyright\nAbout"},
+    {ID_APP_EXIT, "&Exit", "Quit the application; prompts to save documents\nExit"},
+};
+
+// Commands this window carries out itself; the rest belong to the option
+// sheets, selectors and dialogs and stay disabled until those exist.
+const int kWorkingCommands[] = {
+    ID_RECORD, ID_PAUSE, ID_STOP, ID_DELETE, ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL, ID_VIEW_TOGGLE,
+    ID_BAR_ANNOTATION, ID_BAR_AUDIO, ID_BAR_CURSOR, ID_BAR_ZOOM, ID_HELP_CONTENTS, ID_WEB_LINK, ID_APP_EXIT,
+};
+
+// Tool-bar buttons per bar; 0 is a separator.
+const std::vector<int> kBarButtons[CMainFrame::kBarCount] = {
+    {ID_RECORD, ID_PAUSE, ID_STOP, ID_DELETE, 0, ID_VIEW_TOGGLE, ID_PREFERENCES, ID_EDITOR, ID_INKPANE, ID_HELP_CONTENTS},
+    {ID_HIDE_CURSOR, ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH},
+    {ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS},
+    {ID_AUTOPAN, ID_AUTOZOOM, 0, ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_TO, ID_ZOOM_UNDO},
+    {ID_ADD_TIMEDATE, ID_ADD_CAPTION, ID_ADD_WATERMARK, 0, ID_AUTOHIGHLIGHT, ID_HIGHLIGHT},
+};
+
+const int32_t kBarBits[CMainFrame::kBarCount] = {0, kPrefCursorBar, kPrefAudioBar, kPrefZoomBar, kPrefAnnotationBar};
+const char* const kBarNames[CMainFrame::kBarCount] = {"Main", "Cursor", "Audio", "Zoom & Pan", "Annotation"};
+// The order the effect bars sit in below the main bar.
+const CMainFrame::Bar kEffectBarOrder[] = {CMainFrame::kAnnotationBar, CMainFrame::kAudioBar, CMainFrame::kCursorBar,
+                                           CMainFrame::kZoomBar};
+
+struct HotKeyField {
+    int32_t CRecorderSettings::*field;
+    const char* failure;
+};
+const HotKeyField kHotKeyFields[4] = {
+    {&CRecorderSettings::CaptureKey, "Unable to register Record/Pause hotkey"},
+    {&CRecorderSettings::StopKey, "Unable to register Stop hotkey"},
+    {&CRecorderSettings::AutoPanKey, "Unable to register AutoPan hotkey"},
+    {&CRecorderSettings::HideKey, "Unable to register Hide hotkey"},
+};
+
+bool RecorderExists(TakeState s)
+{
+    return s == TakeState::Recording || s == TakeState::Paused || s == TakeState::Finishing;
+}
+
+DesktopRect VirtualDesktop()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {0, 0, 640, 480};
+    const QRect r = screen->virtualGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QString WindowsText(QString text)
+{
+    return text.replace("\r\n", "\n");
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(std::shared_ptr<registry::Key> key, const std::string& programFolder, bool startedHidden,
+                       QWidget* parent)
+    : QMainWindow(parent), key_(std::move(key)), settings_(std::make_unique<CRecorderSettings>(programFolder)),
+      take_(std::make_unique<CNoTakeControl>()), startedHidden_(startedHidden)
+{
+    setObjectName("CMainFrame");
+    settings_->Load(*key_, VirtualDesktop());
+    say_ = [this](const QString& text) {
+        if (!startedHidden_)
+            ui::ShowMessage(this, ProductInfo().recorderName, WindowsText(text), QMessageBox::Warning);
+    };
+
+    // A small fixed frame: caption, system menu, minimise box only.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (!settings_->Preference(kPrefNotTopmost))
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    setWindowIcon(RecorderIcon(false));
+    setWindowTitle(ProductInfo().recorderName);
+    title_ = ProductInfo().recorderName;
+
+    statusArea_ = new CStatusArea(this);
+    setCentralWidget(statusArea_);
+    setFocusProxy(statusArea_);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    statusBar()->setSizeGripEnabled(false);
+    for (Bar b : kEffectBarOrder)
+        barShown_[b] = settings_->Preference(kBarBits[b]);
+
+    if (!startedHidden_) {
+        if (settings_->UiView == 2)
+            ApplyView();
+        else
+            Relayout();
+    }
+    CreateTray();
+
+    timer1_.setInterval(1000);
+    connect(&timer1_, &QTimer::timeout, this, &CMainFrame::OnTimer1);
+    timer1_.start();
+    timer2_.setInterval(300);
+    connect(&timer2_, &QTimer::timeout, this, &CMainFrame::OnBlink);
+
+    if (settings_->customCursorFailed)
+        QMetaObject::invokeMethod(
+            this, [this] { Say("Unable to initialize custom cursor.\r\nUsing default cursor."); },
+            Qt::QueuedConnection);
+    UpdateTitle(true);
+}
+
+CMainFrame::~CMainFrame()
+{
+    timer1_.stop();
+    timer2_.stop();
+    if (hotKeys_)
+        for (int id = 0; id < 4; ++id)
+            if ((*settings_).*kHotKeyFields[id].field)
+                hotKeys_->Unregister(id);
+}
+
+// ---- creation ----
+
+void CMainFrame::CreateActions()
+{
+    for (const auto& c : kCommands) {
+        const QString prompt = QString::fromUtf8(c.prompt);
+        const QString statusText = prompt.section('\n', 0, 0);
+        const QString tip = prompt.section('\n', 1);
+        auto* a = new QAction(*c.text ? QString::fromUtf8(c.text) : tip, this);
+        a->setStatusTip(statusText);
+        a->setToolTip(QString(tip).replace("&&", "&"));
+        a->setIcon(CommandIcon(c.id));
+        a->setIconVisibleInMenu(false);
+        a->setEnabled(false);
+        actions_[c.id] = a;
+    }
+    for (int id : kWorkingCommands)
+        actions_[id]->setEnabled(true);
+
+    auto checkable = [this](std::initializer_list<int> ids, bool exclusive) {
+        QActionGroup* group = exclusive ? new QActionGroup(this) : nullptr;
+        for (int id : ids) {
+            actions_[id]->setCheckable(true);
+            if (group)
+                group->addAction(actions_[id]);
+        }
+    };
+    checkable({ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL}, true);
+    checkable({ID_INPUT_SCREEN, ID_INPUT_WINDOW, ID_INPUT_REGION, ID_INPUT_FIXED}, true);
+    checkable({ID_OUTPUT_FILE, ID_OUTPUT_LIVE}, true);
+    checkable({ID_HIDE_CURSOR, ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH}, true);
+    checkable({ID_BAR_ANNOTATION, ID_BAR_AUDIO, ID_BAR_CURSOR, ID_BAR_ZOOM, ID_INKPANE, ID_SINGLE_FRAME,
+               ID_QUICK_CAPTURE, ID_ADD_TIMEDATE, ID_ADD_CAPTION, ID_ADD_WATERMARK, ID_HIGHLIGHT, ID_AUTOHIGHLIGHT,
+               ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS, ID_AUTOPAN, ID_AUTOZOOM},
+              false);
+
+    connect(actions_[ID_RECORD], &QAction::triggered, this, &CMainFrame::OnRecord);
+    connect(actions_[ID_PAUSE], &QAction::triggered, this, &CMainFrame::OnPause);
+    connect(actions_[ID_STOP], &QAction::triggered, this, &CMainFrame::OnStop);
+    connect(actions_[ID_DELETE], &QAction::triggered, this, &CMainFrame::OnDelete);
+    connect(actions_[ID_VIEW_STANDARD], &QAction::triggered, this, [this] { SetView(0); });
+    connect(actions_[ID_VIEW_COMPACT], &QAction::triggered, this, [this] { SetView(1); });
+    connect(actions_[ID_VIEW_MINIMAL], &QAction::triggered, this, [this] { SetView(2); });
+    connect(actions_[ID_VIEW_TOGGLE], &QAction::triggered, this, &CMainFrame::OnToggleView);
+    const std::pair<int, Bar> barCommands[] = {
+        {ID_BAR_ANNOTATION, kAnnotationBar}, {ID_BAR_AUDIO, kAudioBar}, {ID_BAR_CURSOR, kCursorBar}, {ID_BAR_ZOOM, kZoomBar}};
+    for (auto [id, bar] : barCommands)
+        connect(actions_[id], &QAction::triggered, this, [this, bar = bar] { ShowToolBar(bar, !barShown_[bar]); });
+    connect(actions_[ID_HELP_CONTENTS], &QAction::triggered, this, [this] { ShowHelp(this); });
+    actions_[ID_HELP_CONTENTS]->setShortcut(QKeySequence(Qt::Key_F1));
+    actions_[ID_HELP_CONTENTS]->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(actions_[ID_HELP_CONTENTS]);
+    connect(actions_[ID_WEB_LINK], &QAction::triggered, this, [this] {
+        if (!OpenAddress(ProductInfo().webLinkAddress))
+            Say(QString("Unable to launch browser: %1").arg(31));
+    });
+    connect(actions_[ID_APP_EXIT], &QAction::triggered, this, &QWidget::close);
+}
+
+QMenu* CMainFrame::PopupMenu(const QString& title, std::initializer_list<int> ids)
+{
+    auto* m = new QMenu(title, this);
+    for (int id : ids) {
+        if (id == 0)
+            m->addSeparator();
+        else
+            m->addAction(actions_.at(id));
+    }
+    return m;
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenu* capture = PopupMenu("&Capture", {ID_RECORD, ID_PAUSE, ID_STOP, ID_DELETE, 0, ID_INPUT_SCREEN,
+                                            ID_INPUT_WINDOW, ID_INPUT_REGION, ID_INPUT_FIXED, 0, ID_OUTPUT_FILE,
+                                            ID_OUTPUT_LIVE, 0, ID_SINGLE_FRAME, ID_QUICK_CAPTURE});
+    QMenu* view = PopupMenu("&View", {ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL, 0, ID_BAR_ANNOTATION,
+                                      ID_BAR_AUDIO, ID_BAR_CURSOR, ID_BAR_ZOOM, 0, ID_INKPANE});
+    QMenu* effects = new QMenu("&Effects", this);
+    QMenu* annotation = effects->addMenu("&Annotation");
+    for (int id : std::initializer_list<int>{ID_ADD_TIMEDATE, ID_ADD_CAPTION, ID_ADD_WATERMARK, 0, ID_HIGHLIGHT, ID_AUTOHIGHLIGHT})
+        id ? (void)annotation->addAction(actions_[id]) : (void)annotation->addSeparator();
+    QMenu* audio = effects->addMenu("A&udio");
+    for (int id : {ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS})
+        audio->addAction(actions_[id]);
+    QMenu* cursor = effects->addMenu("&Cursor");
+    for (int id : {ID_HIDE_CURSOR, ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH})
+        cursor->addAction(actions_[id]);
+    QMenu* zoom = effects->addMenu("&Zoom && Pan");
+    for (int id : std::initializer_list<int>{ID_AUTOPAN, ID_AUTOZOOM, 0, ID_ZOOM_OUT, ID_ZOOM_IN, 0, ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100,
+                   ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_FULL, 0, ID_ZOOM_WINDOW, ID_ZOOM_REGION, 0, ID_ZOOM_UNDO})
+        id ? (void)zoom->addAction(actions_[id]) : (void)zoom->addSeparator();
+    effects->addSeparator();
+    effects->addAction(actions_[ID_EFFECTS_SETTINGS]);
+    QMenu* options = PopupMenu("&Options", {ID_PREFERENCES, 0, ID_PAGE_AVI, ID_PAGE_FILE, ID_PAGE_HOTKEYS,
+                                            ID_PAGE_LIVE, ID_PAGE_PROGRAM, 0, ID_PAGE_ANNOTATION, ID_PAGE_AUDIO,
+                                            ID_PAGE_CURSOR, ID_PAGE_WATERMARK, ID_PAGE_ZOOM});
+    QMenu* help = PopupMenu("&Help", {ID_QUICK_HELP, ID_HELP_CONTENTS, ID_HELP_USING, 0, ID_SUPPORT, 0});
+    menus_[0] = capture, menus_[1] = view, menus_[2] = effects, menus_[3] = options, menus_[4] = help;
+    for (QMenu* m : menus_) {
+        menuBar()->addMenu(m);
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+
+    // The drop-down menus of the tool bars and the tray menu.
+    inputMenu_ = PopupMenu("Input", {ID_INPUT_SCREEN, ID_INPUT_WINDOW, ID_INPUT_REGION, ID_INPUT_FIXED, 0,
+                                     ID_OUTPUT_FILE, ID_OUTPUT_LIVE});
+    viewMenu_ = PopupMenu("View", {ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL, 0, ID_BAR_ANNOTATION,
+                                   ID_BAR_AUDIO, ID_BAR_CURSOR, ID_BAR_ZOOM, 0, ID_INKPANE});
+    zoomMenu_ = PopupMenu("Zoom", {ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, 0, ID_ZOOM_FULL, 0,
+                                   ID_ZOOM_WINDOW, ID_ZOOM_REGION});
+    optionsMenu_ = PopupMenu("Options", {ID_PAGE_AVI, ID_PAGE_FILE, ID_PAGE_HOTKEYS, ID_PAGE_LIVE, ID_PAGE_PROGRAM, 0,
+                                         ID_PAGE_ANNOTATION, ID_PAGE_AUDIO, ID_PAGE_CURSOR, ID_PAGE_WATERMARK,
+                                         ID_PAGE_ZOOM});
+    trayMenu_ = PopupMenu(QString(), {ID_RECORD, ID_PAUSE, ID_STOP, ID_DELETE, 0});
+    trayMenu_->addMenu(effects)->setText("&Effects");
+    trayMenu_->addMenu(optionsMenu_)->setText("&Options");
+    trayMenu_->addSeparator();
+    trayMenu_->addAction(actions_[ID_APP_EXIT]);
+    for (QMenu* m : {inputMenu_, viewMenu_, zoomMenu_, optionsMenu_, trayMenu_})
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+}
+
+void CMainFrame::CreateToolBars()
+{
+    const std::map<int, QMenu*> dropDowns = {
+        {ID_RECORD, inputMenu_}, {ID_VIEW_TOGGLE, viewMenu_}, {ID_PREFERENCES, optionsMenu_}, {ID_ZOOM_TO, zoomMenu_}};
+    for (int b = 0; b < kBarCount; ++b) {
+        auto* bar = new QToolBar(kBarNames[b], this);
+        bar->setObjectName(QString(kBarNames[b]) + " bar");
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setIconSize(QSize(16, 16));
+        bar->toggleViewAction()->setVisible(false);
+        for (int id : kBarButtons[b]) {
+            if (id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            bar->addAction(actions_.at(id));
+            if (auto it = dropDowns.find(id); it != dropDowns.end()) {
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions_.at(id)));
+                if (button) {
+                    button->setMenu(it->second);
+                    button->setPopupMode(QToolButton::MenuButtonPopup);
+                }
+            }
+        }
+        bars_[b] = bar;
+    }
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void CMainFrame::CreateTray()
+{
+    tray_ = std::make_unique<shell::TrayIcon>();
+    tray_->SetIcon(RecorderIcon(false));
+    tray_->SetToolTip(ProductInfo().recorderName);
+    tray_->SetMenu(trayMenu_);
+    connect(tray_.get(), &shell::TrayIcon::DoubleClicked, this, &CMainFrame::OnTrayDoubleClick);
+    if (!startedHidden_)
+        tray_->Show();
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+// ---- seams ----
+
+void CMainFrame::SetTakeControl(std::unique_ptr<ITakeControl> take)
+{
+    take_ = take ? std::move(take) : std::make_unique<CNoTakeControl>();
+    UpdateTitle(true);
+}
+
+void CMainFrame::SetHotKeys(IHotKeys* hotKeys)
+{
+    hotKeys_ = hotKeys;
+    if (!hotKeys_)
+        return;
+    for (int id = 0; id < 4; ++id) {
+        const int32_t code = (*settings_).*kHotKeyFields[id].field;
+        if (code == 0)
+            continue;
+        const auto [mods, vk] = HotKeyCodeToModifiersAndKey(code);
+        if (!hotKeys_->Register(id, mods, vk))
+            Say(kHotKeyFields[id].failure);
+    }
+}
+
+bool CMainFrame::SetHotKey(int32_t code, int id)
+{
+    if (id < 0 || id > 3 || !IsValidHotKeyCode(code))
+        return false;
+    int32_t& stored = (*settings_).*kHotKeyFields[id].field;
+    if (code == 0) {
+        if (stored && hotKeys_)
+            hotKeys_->Unregister(id);
+        stored = 0;
+        return true;
+    }
+    if (!hotKeys_)
+        return false;
+    if (stored)
+        hotKeys_->Unregister(id);
+    const auto [mods, vk] = HotKeyCodeToModifiersAndKey(code);
+    if (!hotKeys_->Register(id, mods, vk)) {
+        if (stored) { // the old key keeps working
+            const auto [oldMods, oldVk] = HotKeyCodeToModifiersAndKey(stored);
+            hotKeys_->Register(id, oldMods, oldVk);
+        }
+        return false;
+    }
+    stored = code;
+    return true;
+}
+
+void CMainFrame::OnHotKey(int id)
+{
+    if (busy_ || id < 0 || id >= 4)
+        return;
+    const TakeState s = take_->State();
+    switch (id) {
+    case 0:
+        s == TakeState::Recording ? OnPause() : OnRecord();
+        break;
+    case 1:
+        if (TakeExists(s))
+            OnStop();
+        break;
+    case 2:
+        settings_->AutoPan = !settings_->AutoPan;
+        UpdateCommandStates();
+        break;
+    case 3:
+        if (tray_->IsShown())
+            tray_->Hide();
+        else if (!startedHidden_)
+            tray_->Show();
+        break;
+    }
+}
+
+// ---- commands ----
+
+void CMainFrame::OnRecord()
+{
+    const TakeState s = take_->State();
+    if (s != TakeState::Idle && s != TakeState::Paused)
+        return;
+    if (!take_->CanRecord()) {
+        statusBar()->showMessage("Screen recording is not available in this version.", 5000);
+        return;
+    }
+    take_->Record();
+    UpdateTitle(true);
+}
+
+void CMainFrame::OnPause()
+{
+    if (take_->State() != TakeState::Recording)
+        return;
+    take_->Pause();
+    UpdateTitle(true);
+}
+
+void CMainFrame::OnStop()
+{
+    if (!TakeExists(take_->State()))
+        return;
+    stopRequested_ = true;
+    take_->Stop();
+    UpdateTitle(true);
+}
+
+void CMainFrame::OnDelete()
+{
+    if (!TakeExists(take_->State()))
+        return;
+    take_->Delete();
+    UpdateTitle(true);
+}
+
+int32_t CMainFrame::OnRemoteMessage(uint32_t msg)
+{
+    const TakeState s = take_->State();
+    // The answer goes back first; the command and any message follow from the
+    // event loop, so that the sender is never kept waiting on a message box.
+    auto later = [this](auto fn) { QMetaObject::invokeMethod(this, fn, Qt::QueuedConnection); };
+    auto refuse = [&](const char* text) {
+        later([this, text] { Say(text); });
+        return 1;
+    };
+    switch (msg) {
+    case MSG_REMOTE_RECORD:
+        if (s != TakeState::Idle && s != TakeState::Paused)
+            return refuse("Unable to record/resume (Recorder is not idle or paused)");
+        later([this] { OnRecord(); });
+        return 0;
+    case MSG_REMOTE_PAUSE:
+        if (s != TakeState::Recording)
+            return refuse("Unable to pause (Recorder is not recording)");
+        later([this] { OnPause(); });
+        return 0;
+    case MSG_REMOTE_STOP:
+        if (!TakeExists(s))
+            return refuse("Unable to stop (Recorder is not recording/paused)");
+        later([this] { OnStop(); });
+        return 0;
+    case MSG_REMOTE_STOP_AND_CLOSE:
+        if (!RecorderExists(s)) {
+            later([this] { close(); });
+            return 0;
+        }
+        closePending_ = true;
+        if (!stopRequested_ && s != TakeState::Finishing)
+            later([this] { OnDelete(); });
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CMainFrame::ActivateFromOutside()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    if (QWidget* popup = QApplication::activeModalWidget(); popup && popup != this) {
+        popup->raise();
+        popup->activateWindow();
+    }
+}
+
+void CMainFrame::OnTakeFinished(int /*reason*/)
+{
+    stopRequested_ = false;
+    zoomFactor_ = 1.0f;
+    UpdateTitle(true);
+    if (closePending_)
+        close();
+}
+
+void CMainFrame::OnAutoPaused()
+{
+    if (!startedHidden_)
+        showNormal();
+    UpdateTitle(true);
+}
+
+void CMainFrame::OnAnnotationClosed()
+{
+    settings_->SetPreference(kPrefAnnotationWindow, false);
+    UpdateCommandStates();
+}
+
+void CMainFrame::PostLevel(int peak, int fullScale)
+{
+    levelPeak_ = peak;
+    levelFull_ = fullScale;
+    if (levelQueued_.exchange(true))
+        return; // a repaint is already on its way and will read the latest level
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            levelQueued_ = false;
+            statusArea_->SetLevel(levelPeak_, levelFull_);
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    const TakeState s = take_->State();
+    const bool take = TakeExists(s);
+    actions_[ID_RECORD]->setEnabled(s == TakeState::Idle || s == TakeState::Paused);
+    actions_[ID_PAUSE]->setEnabled(s == TakeState::Recording);
+    actions_[ID_STOP]->setEnabled(take);
+    actions_[ID_DELETE]->setEnabled(take && settings_->Output == 0);
+
+    const CRecorderSettings& st = *settings_;
+    const int view = std::clamp(st.UiView, 0, 2);
+    actions_[std::array{ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL}[view]]->setChecked(true);
+    actions_[ID_BAR_ANNOTATION]->setChecked(barShown_[kAnnotationBar]);
+    actions_[ID_BAR_AUDIO]->setChecked(barShown_[kAudioBar]);
+    actions_[ID_BAR_CURSOR]->setChecked(barShown_[kCursorBar]);
+    actions_[ID_BAR_ZOOM]->setChecked(barShown_[kZoomBar]);
+    actions_[ID_INKPANE]->setChecked(st.Preference(kPrefAnnotationWindow));
+    const int inputs[] = {ID_INPUT_SCREEN, ID_INPUT_WINDOW, ID_INPUT_REGION, ID_INPUT_FIXED};
+    actions_[inputs[std::clamp(st.VideoInput, 0, 3)]]->setChecked(true);
+    actions_[st.Output == 1 ? ID_OUTPUT_LIVE : ID_OUTPUT_FILE]->setChecked(true);
+    actions_[ID_SINGLE_FRAME]->setChecked(st.RecordOneFrame);
+    actions_[ID_QUICK_CAPTURE]->setChecked(st.QuickCapture);
+    actions_[ID_ADD_TIMEDATE]->setChecked(st.Preference(kPrefTimeDate));
+    actions_[ID_ADD_CAPTION]->setChecked(st.Preference(kPrefCaption));
+    actions_[ID_ADD_WATERMARK]->setChecked(st.Watermark.IncludeWatermark);
+    actions_[ID_AUTOHIGHLIGHT]->setChecked(st.AutoHighlightObject);
+    actions_[ID_RECORD_AUDIO]->setChecked(st.RecordAudio);
+    actions_[ID_CURSOR_SOUNDS]->setChecked(st.RecordClickAudio);
+    actions_[ID_KEY_SOUNDS]->setChecked(st.RecordKeyAudio);
+    actions_[ID_AUTOPAN]->setChecked(st.AutoPan);
+    actions_[ID_AUTOZOOM]->setChecked(st.AutoZoom);
+    int cursorMode = ID_HIDE_CURSOR;
+    if (st.VideoCaptureMouse)
+        cursorMode = st.HighlightCursor ? (st.HighlightClicks ? ID_HIGHLIGHT_BOTH : ID_HIGHLIGHT_CURSOR)
+                                        : (st.HighlightClicks ? ID_HIGHLIGHT_CLICKS : ID_SHOW_CURSOR);
+    actions_[cursorMode]->setChecked(true);
+    // Exit waits while one of the program's dialogs is open.
+    actions_[ID_APP_EXIT]->setEnabled(QApplication::activeModalWidget() == nullptr);
+}
+
+// ---- layout and views ----
+
+int CMainFrame::StatusAreaHeight() const
+{
+    switch (settings_->UiView) {
+    case 1:
+        return 1;
+    case 2:
+        return 0;
+    default:
+        return 204;
+    }
+}
+
+void CMainFrame::PackToolBars(int width)
+{
+    for (QToolBar* bar : bars_)
+        removeToolBar(bar);
+    addToolBar(Qt::TopToolBarArea, bars_[kMainBar]);
+    bars_[kMainBar]->show();
+    int row = width; // forces a new row before the first effect bar
+    for (Bar b : kEffectBarOrder) {
+        if (!barShown_[b])
+            continue;
+        const int w = bars_[b]->sizeHint().width();
+        if (row + w > width) {
+            addToolBarBreak(Qt::TopToolBarArea);
+            row = 0;
+        }
+        addToolBar(Qt::TopToolBarArea, bars_[b]);
+        bars_[b]->show();
+        row += w;
+    }
+}
+
+void CMainFrame::Relayout()
+{
+    if (startedHidden_ || !settings_ || isMinimized())
+        return;
+    int width = 20;
+    const QFontMetrics fm(menuBar()->font());
+    for (QMenu* m : menus_)
+        width += fm.horizontalAdvance(QString(m->title()).remove('&')) + 2 * fm.averageCharWidth() + 8;
+    width = std::max(width, 260);
+    PackToolBars(width);
+
+    int row = width, height = bars_[kMainBar]->sizeHint().height();
+    for (Bar b : kEffectBarOrder) {
+        if (!barShown_[b])
+            continue;
+        const QSize hint = bars_[b]->sizeHint();
+        if (row + hint.width() > width) {
+            row = 0;
+            height += hint.height();
+        }
+        row += hint.width();
+    }
+    if (!menuBar()->isHidden())
+        height += menuBar()->sizeHint().height();
+    height += StatusAreaHeight();
+    statusArea_->setFixedHeight(StatusAreaHeight());
+    if (!statusBar()->isHidden())
+        height += statusBar()->sizeHint().height();
+    setFixedSize(width, height);
+}
+
+void CMainFrame::ShowToolBar(Bar bar, bool show)
+{
+    if (bar == kMainBar || bar >= kBarCount)
+        return;
+    barShown_[bar] = show;
+    bars_[bar]->setVisible(show);
+    UpdateCommandStates();
+    Relayout();
+}
+
+void CMainFrame::ApplyView()
+{
+    const bool minimal = settings_->UiView == 2;
+    statusBar()->setHidden(minimal);
+    menuBar()->setHidden(minimal);
+    UpdateCommandStates();
+    Relayout();
+}
+
+void CMainFrame::SetView(int view)
+{
+    settings_->UiView = view;
+    ApplyView();
+}
+
+void CMainFrame::OnToggleView()
+{
+    SetView((settings_->UiView + 1) % 3);
+    if (settings_->UiView == 1 || startedHidden_)
+        return;
+    // Keep the pointer on the button so that the user can click on through.
+    if (QWidget* button = bars_[kMainBar]->widgetForAction(actions_[ID_VIEW_TOGGLE]))
+        QCursor::setPos(button->mapToGlobal(QPoint(button->width() / 3, button->height() / 2)));
+}
+
+// ---- title, timers, tray ----
+
+void CMainFrame::UpdateTitle(bool refresh)
+{
+    if (refresh) {
+        timer2_.stop();
+        title_ = ProductInfo().recorderName;
+        bool active = false;
+        QString state;
+        switch (take_->State()) {
+        case TakeState::Selecting:
+            title_ += " - Select Input";
+            break;
+        case TakeState::Paused:
+            title_ += " - Paused";
+            state = "Paused";
+            timer2_.start();
+            break;
+        case TakeState::Recording:
+            title_ += " - Recording";
+            state = "Recording";
+            active = true;
+            break;
+        default:
+            break;
+        }
+        const QIcon icon = RecorderIcon(active);
+        setWindowIcon(icon);
+        if (tray_)
+            tray_->SetIcon(icon);
+        setWindowTitle(title_);
+        statusArea_->SetStateText(state);
+        UpdateCommandStates();
+    }
+    statusArea_->repaint();
+}
+
+void CMainFrame::OnTimer1()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != this)
+        lastForeground_ = active;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnBlink()
+{
+    setWindowTitle(windowTitle().isEmpty() ? title_ : QString());
+}
+
+void CMainFrame::OnTrayDoubleClick()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool CMainFrame::TrayShown() const
+{
+    return tray_ && tray_->IsShown();
+}
+
+void CMainFrame::Say(const QString& text)
+{
+    if (say_)
+        say_(text);
+}
+
+// ---- placement, menus, closing ----
+
+void CMainFrame::RestorePlacement()
+{
+    move(settings_->RecorderWinLeft, settings_->RecorderWinTop);
+    showNormal();
+}
+
+void CMainFrame::SavePlacement()
+{
+    const QRect r = frameGeometry();
+    settings_->RecorderWinLeft = r.left();
+    settings_->RecorderWinTop = r.top();
+    settings_->RecorderWinRight = r.left() + r.width();
+    settings_->RecorderWinBottom = r.top() + r.height();
+}
+
+void CMainFrame::ExtendMenus()
+{
+    const CProductInfo& info = ProductInfo();
+    QMenu* options = menus_[3];
+    options->addSeparator();
+    actions_[ID_EDITOR]->setText("&" + info.editorName);
+    options->addAction(actions_[ID_EDITOR]);
+    QMenu* help = menus_[4];
+    actions_[ID_WEB_LINK]->setText("&" + info.webLinkText);
+    help->addAction(actions_[ID_WEB_LINK]);
+    actions_[ID_APP_ABOUT]->setText("&About " + info.productName + "...");
+    help->addAction(actions_[ID_APP_ABOUT]);
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* e)
+{
+    QMainWindow::focusInEvent(e);
+    statusArea_->setFocus();
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // Without a tray icon a hidden window could not be found again.
+    if (!TrayShown())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            hide();
+            if (settings_->Preference(kPrefTrayTipShown))
+                return;
+            QMessageBox tip(QMessageBox::Information, "Tip",
+                            "You have just minimized this application to a system tray icon on the Windows "
+                            "taskbar.\n\nDouble click the tray icon to restore the application.  Right click the "
+                            "tray icon to access the application menu items.",
+                            QMessageBox::Close);
+            tip.setCheckBox(new QCheckBox("&Don't show me this message again", &tip));
+            tip.exec();
+            if (tip.checkBox()->isChecked())
+                settings_->SetPreference(kPrefTrayTipShown, true);
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    if (RecorderExists(take_->State())) {
+        Say("Please stop video capture before exiting");
+        if (!startedHidden_) {
+            showNormal();
+            activateWindow();
+        }
+        e->ignore();
+        return;
+    }
+    tray_->Hide();
+    if (!startedHidden_)
+        SavePlacement();
+    for (Bar b : kEffectBarOrder)
+        settings_->SetPreference(kBarBits[b], barShown_[b]);
+    settings_->Save(*key_);
+    key_->Save();
+    timer1_.stop();
+    timer2_.stop();
+    e->accept();
+    emit Closed();
+}
+
+} // namespace flickwell

@@ -1,0 +1,156 @@
+// The recorder's one main window: menus, the five tool bars, the status
+// area, the tray icon, the timers, the title and icon states, the remote and
+// private messages, the system-wide hot keys, placement and closing. It owns
+// the settings record and the take of the moment.
+#pragma once
+
+#include "RecorderSettings.h"
+#include "TakeControl.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QMenu;
+class QToolBar;
+
+namespace registry {
+class Key;
+}
+namespace shell {
+class TrayIcon;
+}
+
+namespace flickwell {
+
+class CStatusArea;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // `key` is the profile key the settings live in; `programFolder` ends in "/".
+    CMainFrame(std::shared_ptr<registry::Key> key, const std::string& programFolder, bool startedHidden,
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    enum Bar { kMainBar, kCursorBar, kAudioBar, kZoomBar, kAnnotationBar, kBarCount };
+
+    // Seams the take and the screen layer fill in.
+    void SetTakeControl(std::unique_ptr<ITakeControl> take);
+    ITakeControl& Take() { return *take_; }
+    // Registers the four hot keys of the settings; each failure is reported.
+    void SetHotKeys(IHotKeys* hotKeys);
+    // Where the window's messages go; by default message boxes (never while
+    // started hidden).
+    void SetMessageSink(std::function<void(const QString&)> sink) { say_ = std::move(sink); }
+
+    CRecorderSettings& Settings() { return *settings_; }
+    bool StartedHidden() const { return startedHidden_; }
+    bool ClosePending() const { return closePending_; }
+    void SetBusy(bool busy) { busy_ = busy; }
+    QAction* Action(int id) const;
+    QToolBar* ToolBar(Bar bar) const { return bars_[bar]; }
+    CStatusArea* StatusArea() const { return statusArea_; }
+    const QString& Title() const { return title_; }
+    QMenu* TrayMenu() const { return trayMenu_; }
+    bool TrayShown() const;
+
+    // A remote command (0x4DC-0x4DF): 0 done, 1 not in a state for it.
+    int32_t OnRemoteMessage(uint32_t msg);
+    // A second start asks this one to come to the front.
+    void ActivateFromOutside();
+
+    // Registers hot key `id` (0 record/pause, 1 stop, 2 auto-pan, 3 hide) for
+    // `code`, or unregisters it for 0; stores the code. False when it could
+    // not be registered; the stored code then stays.
+    bool SetHotKey(int32_t code, int id);
+    void OnHotKey(int id);
+
+    void Relayout();
+    void UpdateTitle(bool refresh);
+    void ShowToolBar(Bar bar, bool show);
+    bool ToolBarShown(Bar bar) const { return barShown_[bar]; }
+    // Applies "UiView": 0 standard, 1 compact, 2 minimal.
+    void ApplyView();
+    void RestorePlacement();
+    void SavePlacement();
+    // Adds the items that carry product texts to the Options and Help menus.
+    void ExtendMenus();
+    // Status-area height of the current view.
+    int StatusAreaHeight() const;
+
+    // Any thread: the latest sound level. Never waits for the window thread.
+    void PostLevel(int peak, int fullScale);
+
+public slots:
+    void OnRecord();
+    void OnPause();
+    void OnStop();
+    void OnDelete();
+    // Private messages of the take and the library side.
+    void OnTakeFinished(int reason);
+    void OnAutoPaused();
+    void OnAnnotationClosed();
+
+signals:
+    // The window has closed for good; the program ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateTray();
+    void PackToolBars(int width);
+    void UpdateCommandStates();
+    void OnToggleView();
+    void SetView(int view);
+    void OnTimer1();
+    void OnBlink();
+    void OnTrayDoubleClick();
+    void Say(const QString& text);
+    QMenu* PopupMenu(const QString& title, std::initializer_list<int> ids);
+
+    std::shared_ptr<registry::Key> key_;
+    std::unique_ptr<CRecorderSettings> settings_;
+    std::unique_ptr<ITakeControl> take_;
+    IHotKeys* hotKeys_ = nullptr;
+    std::function<void(const QString&)> say_;
+    const bool startedHidden_;
+
+    std::map<int, QAction*> actions_;
+    std::array<QToolBar*, kBarCount> bars_{};
+    std::array<bool, kBarCount> barShown_{true, false, false, false, false};
+    QMenu* menus_[5] = {};
+    QMenu* trayMenu_ = nullptr;
+    QMenu* inputMenu_ = nullptr;  // 142
+    QMenu* viewMenu_ = nullptr;   // 143
+    QMenu* zoomMenu_ = nullptr;   // 145
+    QMenu* optionsMenu_ = nullptr; // 150
+    CStatusArea* statusArea_ = nullptr;
+    std::unique_ptr<shell::TrayIcon> tray_;
+
+    bool busy_ = false;
+    bool closePending_ = false;
+    bool stopRequested_ = false;
+    float zoomFactor_ = 1.0f;
+    QString title_;
+    QTimer timer1_, timer2_;
+    QPointer<QWidget> lastForeground_;
+
+    std::atomic<int> levelPeak_{0}, levelFull_{0};
+    std::atomic<bool> levelQueued_{false};
+};
+
+} // namespace flickwell

@@ -1,0 +1,11 @@
+#include "ProductInfo.h"
+
+namespace flickwell {
+
+const CProductInfo& ProductInfo()
+{
+    static const CProductInfo info;
+    return info;
+}
+
+} // namespace flickwell

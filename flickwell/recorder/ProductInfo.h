@@ -1,0 +1,22 @@
+// The texts that brand the recorder.
+#pragma once
+
+#include <QString>
+
+namespace flickwell {
+
+struct CProductInfo {
+    QString companyName = "Orlenby";
+    QString productName = "Vidlore";
+    QString recorderName = "Vidlore Recorder";
+    QString editorName = "Vidlore Producer";
+    QString editorExecutable = "VlrProd.exe";
+    QString productWebAddress = "https://vidlore.example.org/";
+    QString webLinkText = "Orlenby on the Web";
+    QString webLinkAddress = "https://orlenby.example.org/";
+    QString supportAddress = "support@orlenby.example.org";
+};
+
+const CProductInfo& ProductInfo();
+
+} // namespace flickwell

@@ -1,0 +1,54 @@
+// The main window's view of the take: what state it is in and the four take
+// commands. The recorder of a take fills this in; until then the window runs
+// with a stand-in that records nothing and says so.
+#pragma once
+
+#include <QString>
+
+namespace flickwell {
+
+enum class TakeState { Idle, Selecting, Recording, Paused, Finishing };
+
+class ITakeControl {
+public:
+    virtual ~ITakeControl() = default;
+    virtual TakeState State() const = 0;
+    // Record or resume; Pause; Stop (the take is saved); Delete (discarded).
+    // Each reports the end of the take through CMainFrame::OnTakeFinished.
+    virtual void Record() = 0;
+    virtual void Pause() = 0;
+    virtual void Stop() = 0;
+    virtual void Delete() = 0;
+    // False while recording is not part of the program; the window then tells
+    // the user instead of starting a take.
+    virtual bool CanRecord() const = 0;
+};
+
+// The stand-in: always idle.
+class CNoTakeControl : public ITakeControl {
+public:
+    TakeState State() const override { return TakeState::Idle; }
+    void Record() override {}
+    void Pause() override {}
+    void Stop() override {}
+    void Delete() override {}
+    bool CanRecord() const override { return false; }
+};
+
+inline bool TakeExists(TakeState s)
+{
+    return s == TakeState::Recording || s == TakeState::Paused;
+}
+
+// The system-wide hot keys of the recorder. Supplied by the screen layer;
+// without one the recorder runs without hot keys.
+class IHotKeys {
+public:
+    virtual ~IHotKeys() = default;
+    // modifiers: 1 Alt, 2 Control, 4 Shift; virtualKey as the hot-key code
+    // gives it. False when the key cannot be had (another client holds it).
+    virtual bool Register(int id, int modifiers, int virtualKey) = 0;
+    virtual void Unregister(int id) = 0;
+};
+
+} // namespace flickwell

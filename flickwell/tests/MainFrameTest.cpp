@@ -1,0 +1,321 @@
+#include "CommandIds.h"
+#include "MainFrame.h"
+#include "Registry.h"
+#include "StatusArea.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace flickwell;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A take whose state the test sets; records what the window asked of it.
+class FakeTake : public ITakeControl {
+public:
+    TakeState state = TakeState::Idle;
+    std::vector<std::string> calls;
+    TakeState State() const override { return state; }
+    void Record() override { calls.push_back("Record"), state = TakeState::Recording; }
+    void Pause() override { calls.push_back("Pause"), state = TakeState::Paused; }
+    void Stop() override { calls.push_back("Stop"), state = TakeState::Finishing; }
+    void Delete() override { calls.push_back("Delete"), state = TakeState::Finishing; }
+    bool CanRecord() const override { return true; }
+};
+
+class FakeHotKeys : public IHotKeys {
+public:
+    std::map<int, std::pair<int, int>> registered;
+    std::set<int> refusedKeys; // virtual keys another client holds
+    bool Register(int id, int mods, int vk) override
+    {
+        if (refusedKeys.count(vk))
+            return false;
+        registered[id] = {mods, vk};
+        return true;
+    }
+    void Unregister(int id) override { registered.erase(id); }
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char t[] = "/tmp/fw-frame-XXXXXX";
+        dir_ = mkdtemp(t);
+        key_ = std::make_shared<registry::Key>(kProfileKey, dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::unique_ptr<CMainFrame> MakeFrame(bool hidden = false)
+    {
+        auto frame = std::make_unique<CMainFrame>(key_, "/opt/flickwell/", hidden);
+        auto take = std::make_unique<FakeTake>();
+        take_ = take.get();
+        frame->SetTakeControl(std::move(take));
+        frame->SetMessageSink([this](const QString& text) { said_.push_back(text.toStdString()); });
+        return frame;
+    }
+
+    fs::path dir_;
+    std::shared_ptr<registry::Key> key_;
+    FakeTake* take_ = nullptr;
+    std::vector<std::string> said_;
+};
+
+void Drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(MainFrameTest, RemoteCommandsAnswerByTheTakeState)
+{
+    struct Case {
+        TakeState state;
+        uint32_t msg;
+        int32_t answer;
+        const char* call;    // what reaches the take afterwards
+        const char* refusal; // the message of a refused command
+    };
+    const Case cases[] = {
+        {TakeState::Idle, MSG_REMOTE_RECORD, 0, "Record", nullptr},
+        {TakeState::Paused, MSG_REMOTE_RECORD, 0, "Record", nullptr},
+        {TakeState::Recording, MSG_REMOTE_RECORD, 1, nullptr, "Unable to record/resume (Recorder is not idle or paused)"},
+        {TakeState::Selecting, MSG_REMOTE_RECORD, 1, nullptr, "Unable to record/resume (Recorder is not idle or paused)"},
+        {TakeState::Recording, MSG_REMOTE_PAUSE, 0, "Pause", nullptr},
+        {TakeState::Paused, MSG_REMOTE_PAUSE, 1, nullptr, "Unable to pause (Recorder is not recording)"},
+        {TakeState::Idle, MSG_REMOTE_PAUSE, 1, nullptr, "Unable to pause (Recorder is not recording)"},
+        {TakeState::Recording, MSG_REMOTE_STOP, 0, "Stop", nullptr},
+        {TakeState::Paused, MSG_REMOTE_STOP, 0, "Stop", nullptr},
+        {TakeState::Idle, MSG_REMOTE_STOP, 1, nullptr, "Unable to stop (Recorder is not recording/paused)"},
+        {TakeState::Finishing, MSG_REMOTE_STOP, 1, nullptr, "Unable to stop (Recorder is not recording/paused)"},
+    };
+    for (const auto& c : cases) {
+        auto frame = MakeFrame();
+        take_->state = c.state;
+        said_.clear();
+        EXPECT_EQ(frame->OnRemoteMessage(c.msg), c.answer) << std::hex << c.msg << " in state " << int(c.state);
+        Drain();
+        EXPECT_EQ(take_->calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+        EXPECT_EQ(said_, c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(MainFrameTest, StopAndCloseClosesAtOnceWhenIdle)
+{
+    auto frame = MakeFrame();
+    int closed = 0;
+    QObject::connect(frame.get(), &CMainFrame::Closed, [&] { ++closed; });
+    EXPECT_EQ(frame->OnRemoteMessage(MSG_REMOTE_STOP_AND_CLOSE), 0);
+    Drain();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(MainFrameTest, StopAndCloseDuringATakeDiscardsItAndClosesWhenItHasFinished)
+{
+    auto frame = MakeFrame();
+    int closed = 0;
+    QObject::connect(frame.get(), &CMainFrame::Closed, [&] { ++closed; });
+    take_->state = TakeState::Recording;
+    EXPECT_EQ(frame->OnRemoteMessage(MSG_REMOTE_STOP_AND_CLOSE), 0);
+    Drain();
+    EXPECT_EQ(take_->calls, std::vector<std::string>{"Delete"});
+    EXPECT_TRUE(frame->ClosePending());
+    EXPECT_EQ(closed, 0);
+    take_->state = TakeState::Idle;
+    frame->OnTakeFinished(0);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(MainFrameTest, StopAndCloseAfterStopKeepsTheTake)
+{
+    auto frame = MakeFrame();
+    int closed = 0;
+    QObject::connect(frame.get(), &CMainFrame::Closed, [&] { ++closed; });
+    take_->state = TakeState::Recording;
+    frame->OnStop();
+    EXPECT_EQ(frame->OnRemoteMessage(MSG_REMOTE_STOP_AND_CLOSE), 0);
+    Drain();
+    EXPECT_EQ(take_->calls, std::vector<std::string>{"Stop"});
+    take_->state = TakeState::Idle;
+    frame->OnTakeFinished(0);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(MainFrameTest, ClosingIsRefusedDuringATake)
+{
+    auto frame = MakeFrame();
+    int closed = 0;
+    QObject::connect(frame.get(), &CMainFrame::Closed, [&] { ++closed; });
+    take_->state = TakeState::Paused;
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(said_, std::vector<std::string>{"Please stop video capture before exiting"});
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(MainFrameTest, ClosingSavesSettingsBarsAndPlacement)
+{
+    {
+        auto frame = MakeFrame();
+        frame->ShowToolBar(CMainFrame::kAudioBar, true);
+        frame->ShowToolBar(CMainFrame::kZoomBar, true);
+        frame->Settings().UiView = 1;
+        frame->move(120, 80);
+        EXPECT_TRUE(frame->close());
+    }
+    registry::Key stored(kProfileKey, dir_);
+    ASSERT_TRUE(stored.Load());
+    const int64_t prefs = stored.ReadInteger(kSettingsSection, "Preferences", -1);
+    EXPECT_EQ(prefs & (kPrefAudioBar | kPrefZoomBar | kPrefCursorBar | kPrefAnnotationBar), kPrefAudioBar | kPrefZoomBar);
+    EXPECT_EQ(stored.ReadInteger(kSettingsSection, "UiView", -1), 1);
+    EXPECT_TRUE(stored.ValueExists(kSettingsSection, "RecorderWinLeft"));
+
+    auto again = MakeFrame();
+    EXPECT_TRUE(again->ToolBarShown(CMainFrame::kAudioBar));
+    EXPECT_FALSE(again->ToolBarShown(CMainFrame::kCursorBar));
+}
+
+TEST_F(MainFrameTest, TitleFollowsTheTakeAndBlinksWhilePaused)
+{
+    auto frame = MakeFrame();
+    EXPECT_EQ(frame->windowTitle(), "Vidlore Recorder");
+    take_->state = TakeState::Selecting;
+    frame->UpdateTitle(true);
+    EXPECT_EQ(frame->windowTitle(), "Vidlore Recorder - Select Input");
+    take_->state = TakeState::Recording;
+    frame->UpdateTitle(true);
+    EXPECT_EQ(frame->windowTitle(), "Vidlore Recorder - Recording");
+    EXPECT_FALSE(frame->Action(ID_RECORD)->isEnabled());
+    EXPECT_TRUE(frame->Action(ID_PAUSE)->isEnabled());
+
+    take_->state = TakeState::Paused;
+    frame->UpdateTitle(true);
+    EXPECT_EQ(frame->Title(), "Vidlore Recorder - Paused");
+    bool sawEmpty = false, sawFull = false;
+    for (int i = 0; i < 100 && !(sawEmpty && sawFull); ++i) {
+        QThread::msleep(10);
+        QApplication::processEvents();
+        sawEmpty |= frame->windowTitle().isEmpty();
+        sawFull |= sawEmpty && frame->windowTitle() == "Vidlore Recorder - Paused";
+    }
+    EXPECT_TRUE(sawEmpty && sawFull);
+
+    // Resuming stops the blinking.
+    take_->state = TakeState::Recording;
+    frame->UpdateTitle(true);
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(10);
+        QApplication::processEvents();
+        ASSERT_EQ(frame->windowTitle(), "Vidlore Recorder - Recording");
+    }
+}
+
+TEST_F(MainFrameTest, HotKeysRegisterAndAFailureIsReportedAndKeepsTheOthers)
+{
+    key_->WriteInteger(kSettingsSection, "AutoPanKey", 0x541); // Ctrl+Shift+A
+    auto frame = MakeFrame();
+    FakeHotKeys keys;
+    keys.refusedKeys = {121}; // F10, the stop key, is held by another client
+    frame->SetHotKeys(&keys);
+    EXPECT_EQ(said_, std::vector<std::string>{"Unable to register Stop hotkey"});
+    EXPECT_EQ(keys.registered.at(0), std::pair(0, 120));
+    EXPECT_EQ(keys.registered.at(2), std::pair(6, 65));
+    EXPECT_EQ(keys.registered.count(1), 0u);
+
+    // A key that cannot be had leaves the stored one in place and working.
+    keys.refusedKeys = {122};
+    EXPECT_FALSE(frame->SetHotKey(0x80B, 0));
+    EXPECT_EQ(frame->Settings().CaptureKey, 0x809);
+    EXPECT_EQ(keys.registered.at(0), std::pair(0, 120));
+    EXPECT_TRUE(frame->SetHotKey(0x80C, 0));
+    EXPECT_EQ(frame->Settings().CaptureKey, 0x80C);
+    EXPECT_TRUE(frame->SetHotKey(0, 2));
+    EXPECT_EQ(keys.registered.count(2), 0u);
+    EXPECT_EQ(frame->Settings().AutoPanKey, 0);
+    EXPECT_FALSE(frame->SetHotKey(0x80D, 1)) << "F13 is no hot key";
+    frame.reset();
+    EXPECT_TRUE(keys.registered.empty()) << "the window gives its keys back";
+}
+
+TEST_F(MainFrameTest, HotKeyPresses)
+{
+    auto frame = MakeFrame();
+    frame->OnHotKey(0);
+    EXPECT_EQ(take_->calls, std::vector<std::string>{"Record"});
+    frame->OnHotKey(0);
+    EXPECT_EQ(take_->calls.back(), "Pause");
+    frame->OnHotKey(0);
+    EXPECT_EQ(take_->calls.back(), "Record") << "resumes";
+    frame->SetBusy(true);
+    frame->OnHotKey(1);
+    EXPECT_EQ(take_->calls.size(), 3u) << "ignored while a selector or option sheet is open";
+    frame->SetBusy(false);
+    frame->OnHotKey(1);
+    EXPECT_EQ(take_->calls.back(), "Stop");
+    frame->OnHotKey(1); // finishing: nothing to stop
+    EXPECT_EQ(take_->calls.size(), 4u);
+    frame->OnHotKey(2);
+    EXPECT_EQ(frame->Settings().AutoPan, 1);
+    frame->OnHotKey(2);
+    EXPECT_EQ(frame->Settings().AutoPan, 0);
+    frame->OnHotKey(7);
+    EXPECT_EQ(take_->calls.size(), 4u);
+}
+
+TEST_F(MainFrameTest, ViewsSizeTheWindow)
+{
+    auto frame = MakeFrame();
+    frame->show();
+    auto heightOf = [&](int view) {
+        frame->Settings().UiView = view;
+        frame->ApplyView();
+        return frame->height();
+    };
+    const int standard = heightOf(0), compact = heightOf(1), minimal = heightOf(2);
+    EXPECT_EQ(standard - compact, 203);
+    EXPECT_LT(minimal, compact);
+    EXPECT_TRUE(frame->menuBar()->isHidden());
+    EXPECT_TRUE(frame->statusBar()->isHidden());
+    heightOf(0);
+    EXPECT_FALSE(frame->menuBar()->isHidden());
+    EXPECT_GE(frame->width(), 260);
+
+    const int before = frame->height();
+    frame->ShowToolBar(CMainFrame::kAnnotationBar, true);
+    EXPECT_GT(frame->height(), before);
+    EXPECT_TRUE(frame->Action(ID_BAR_ANNOTATION)->isChecked());
+    frame->ShowToolBar(CMainFrame::kAnnotationBar, false);
+    EXPECT_EQ(frame->height(), before);
+}
+
+TEST_F(MainFrameTest, TrayMenuCarriesTheTakeCommands)
+{
+    auto frame = MakeFrame();
+    QStringList texts;
+    for (QAction* a : frame->TrayMenu()->actions())
+        texts << (a->isSeparator() ? QString("-") : a->text());
+    EXPECT_EQ(texts.join("|"), "&Record|&Pause|&Stop|&Delete|-|&Effects|&Options|-|&Exit");
+}
+
+TEST_F(MainFrameTest, LevelReachesTheMeterWithoutBlockingTheSender)
+{
+    auto frame = MakeFrame();
+    std::thread audio([&] {
+        for (int i = 1; i <= 1000; ++i)
+            frame->PostLevel(i, 32768);
+    });
+    audio.join(); // would never return if each reading waited for the window thread
+    Drain();
+    EXPECT_EQ(frame->StatusArea()->LevelValue(), 1000);
+}
