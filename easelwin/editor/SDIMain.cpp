@@ -501,6 +501,13 @@ void TEaselwinForm::SettingsClick()
     case 23:
         ChannelForm->exec();
         break;
+    case 28:
+        // Of the reset, the restriction and channel dialogs' part.
+        RestrictForm->RestDefClick();
+        RestrictForm->RestOKClick();
+        ChannelForm->Chann_defClick();
+        ChannelForm->Chann_OKClick();
+        break;
     case 34:
         PanelTool->setVisible(VTbarItem->isChecked());
         break;

@@ -118,3 +118,19 @@ TEST(SettingsForm, AWindowClosedBeforeItsStartWritesNothing)
     ASSERT_TRUE(reread.Load());
     EXPECT_EQ(reread.ReadInteger("Restrict", "Index", 0), 5);
 }
+
+TEST_F(FormTest, ResetAllSettingsResetsRestrictionAndChannels)
+{
+    form->RestrictForm->RestIndex = 9;
+    form->RestrictForm->RestEpsilon = 40;
+    form->ChannelForm->CRed->setChecked(false);
+    form->ChannelForm->TrackPixelVary->setValue(30);
+    form->SetColour(form->DivColor, 0x123456);
+    form->findChild<QAction*>("PanicItem")->trigger();
+    EXPECT_EQ(form->RestrictForm->RestIndex, 0);
+    EXPECT_EQ(form->RestrictForm->RestEpsilon, 0);
+    EXPECT_EQ(form->PanelText(4), "Restrict: 0");
+    EXPECT_TRUE(form->ChannelForm->CRed->isChecked());
+    EXPECT_EQ(form->Channels.PixelVary, 0);
+    EXPECT_EQ(form->DivColor.Color, 0xFFFFFFu);
+}
