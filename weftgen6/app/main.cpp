@@ -1,12 +1,17 @@
+#include "QtNotifier.h"
+#include "ZaprinApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Weftgen6");
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Weftgen6"));
+    InstallQtNotifier();
+    CZaprinApp zaprin;
+    if (!zaprin.InitInstance(QApplication::arguments()))
+        return 0;
+    const int code = QApplication::exec();
+    zaprin.ExitInstance();
+    return code;
 }

@@ -1,0 +1,49 @@
+// Facsimile coding of bilevel rows as TIFF uses it: modified Huffman
+// (Compression 2), group 3 one- and two-dimensional (Compression 3) and
+// group 4 (Compression 4).
+//
+// Rows are packed 1 bit per pixel, leftmost pixel in the most significant bit.
+// Decoders deliver white as 1 bits and black as 0 bits; encoders take 0 bits
+// as white and 1 bits as black. Decoders never fail and never read beyond
+// `size` bytes of coded data: unknown codes are skipped, runs are clipped to
+// the row, and a row the data runs out on keeps white in its unreached part.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tifccitt {
+
+// One-dimensional decoding from any bit; returns the bit position after the row.
+size_t _CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int width,
+                            size_t startBit, int fillOrder);
+// One-dimensional decoding from bit 0; returns the bytes used (whole bytes).
+size_t CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int width, int fillOrder);
+// Two-dimensional decoding against `reference` (decoder colours, (width+7)/8
+// bytes, all white at a strip's start), which receives the decoded row.
+// Returns the bit position after the row.
+size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int width,
+                         uint8_t* reference, size_t startBit, int fillOrder);
+
+// The one-dimensional code of one row appended to a bit buffer at `bitPos`.
+void _CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& bits, size_t& bitPos);
+
+// Compression 2: one row, padded to a byte.
+void CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& out);
+// Compression 3 one-dimensional: an end-of-line code before every row, rows
+// not byte aligned. row == nullptr finishes: the pending bits padded to a byte.
+void CCITTHuffmanPutLineG3(const uint8_t* row, int width, std::vector<uint8_t>& out,
+                           uint8_t& pendingByte, int& pendingBits);
+// Compression 3 two-dimensional: end of line and tag bit before each row, the
+// first row one-dimensional, later rows against the previous one (kept in
+// `reference`, empty before the first row). row == nullptr writes one end of
+// line and pads to a byte.
+void CCITTHuffmanPutLineG32D(const uint8_t* row, int width, std::vector<uint8_t>& out,
+                             uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference);
+// Compression 4: every row against the previous one (all white before the
+// first). row == nullptr writes the end-of-facsimile block and pads to a byte.
+void CCITTHuffmanPutLineG4(const uint8_t* row, int width, std::vector<uint8_t>& out,
+                           uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference);
+
+} // namespace tifccitt

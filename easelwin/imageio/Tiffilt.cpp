@@ -1,0 +1,1212 @@
+#include "Tiffilt.h"
+
+#include "Ieutils.h"
+#include "Tifccitt.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace imageio {
+
+// ---------------------------------------------------------------- row helpers
+
+void PackBitsRow(const uint8_t* row, size_t length, std::vector<uint8_t>& out)
+{
+    std::vector<uint8_t> literal;
+    auto flush = [&] {
+        if (literal.empty())
+            return;
+        out.push_back(uint8_t(literal.size() - 1));
+        out.insert(out.end(), literal.begin(), literal.end());
+        literal.clear();
+    };
+    size_t i = 0;
+    while (i < length) {
+        size_t run = 1;
+        while (i + run < length && run < 128 && row[i + run] == row[i])
+            ++run;
+        if (run >= 4) {
+            flush();
+            out.push_back(uint8_t(1 - int(run)));
+            out.push_back(row[i]);
+            i += run;
+        } else {
+            if (literal.size() == 128)
+                flush();
+            literal.push_back(row[i]);
+            ++i;
+        }
+    }
+    flush();
+}
+
+size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t length)
+{
+    size_t in = 0, out = 0;
+    while (out < length && in < size) {
+        const int n = int8_t(data[in++]);
+        if (n >= 0) {
+            const size_t take = std::min({size_t(n) + 1, size - in, length - out});
+            std::memcpy(row + out, data + in, take);
+            out += take;
+            in += std::min(size_t(n) + 1, size - in);
+        } else if (n != -128) {
+            if (in >= size)
+                break;
+            const size_t take = std::min(size_t(1 - n), length - out);
+            std::memset(row + out, data[in++], take);
+            out += take;
+        }
+    }
+    return in;
+}
+
+void PredictorEncode(uint8_t* row, size_t pixels, int channels)
+{
+    if (pixels < 2)
+        return;
+    for (size_t i = pixels * size_t(channels) - 1; i >= size_t(channels); --i)
+        row[i] = uint8_t(row[i] - row[i - size_t(channels)]);
+}
+
+void PredictorDecode(uint8_t* row, size_t pixels, int channels)
+{
+    for (size_t i = size_t(channels); i < pixels * size_t(channels); ++i)
+        row[i] = uint8_t(row[i] + row[i - size_t(channels)]);
+}
+
+namespace {
+
+// ---------------------------------------------------------------- reading
+
+constexpr int kTypeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+
+// The TIFF held in memory, every access checked against its size.
+class TiffData {
+public:
+    TiffData(const uint8_t* d, size_t n, bool big) : d_(d), n_(n), big_(big) {}
+    size_t Size() const { return n_; }
+    const uint8_t* Bytes() const { return d_; }
+    bool BigEndian() const { return big_; }
+    bool Has(uint64_t off, uint64_t len) const { return off <= n_ && len <= n_ - off; }
+    uint16_t U16(size_t off) const
+    {
+        if (!Has(off, 2))
+            return 0;
+        return big_ ? uint16_t(d_[off] << 8 | d_[off + 1]) : uint16_t(d_[off] | d_[off + 1] << 8);
+    }
+    uint32_t U32(size_t off) const
+    {
+        if (!Has(off, 4))
+            return 0;
+        if (big_)
+            return uint32_t(d_[off]) << 24 | uint32_t(d_[off + 1]) << 16 | uint32_t(d_[off + 2]) << 8 | d_[off + 3];
+        return uint32_t(d_[off]) | uint32_t(d_[off + 1]) << 8 | uint32_t(d_[off + 2]) << 16 | uint32_t(d_[off + 3]) << 24;
+    }
+
+private:
+    const uint8_t* d_;
+    size_t n_;
+    bool big_;
+};
+
+struct Entry {
+    uint16_t tag = 0, type = 0;
+    uint32_t count = 0;
+    size_t at = 0; // file position of the entry
+};
+
+// Where an entry's values lie: inside the entry when they fit in four bytes.
+bool ValuePlace(const TiffData& f, const Entry& e, size_t& pos, size_t& bytes)
+{
+    if (e.type == 0 || e.type >= std::size(kTypeSize))
+        return false;
+    const uint64_t total = uint64_t(e.count) * uint64_t(kTypeSize[e.type]);
+    if (total > f.Size())
+        return false;
+    bytes = size_t(total);
+    pos = total <= 4 ? e.at + 8 : f.U32(e.at + 8);
+    return f.Has(pos, bytes);
+}
+
+// Integer values of a BYTE, SHORT or LONG entry.
+std::vector<uint32_t> Numbers(const TiffData& f, const Entry& e)
+{
+    std::vector<uint32_t> v;
+    size_t pos = 0, bytes = 0;
+    if (!ValuePlace(f, e, pos, bytes))
+        return v;
+    const int size = kTypeSize[e.type];
+    if (e.type != 1 && e.type != 3 && e.type != 4 && e.type != 6 && e.type != 8 && e.type != 9)
+        return v;
+    v.reserve(e.count);
+    for (uint32_t i = 0; i < e.count; ++i) {
+        const size_t at = pos + size_t(i) * size_t(size);
+        v.push_back(size == 1 ? f.Bytes()[at] : size == 2 ? f.U16(at) : f.U32(at));
+    }
+    return v;
+}
+
+uint32_t Number(const TiffData& f, const Entry& e, uint32_t fallback)
+{
+    auto v = Numbers(f, e);
+    return v.empty() ? fallback : v[0];
+}
+
+double Rational(const TiffData& f, const Entry& e)
+{
+    size_t pos = 0, bytes = 0;
+    if (!ValuePlace(f, e, pos, bytes) || bytes < 4)
+        return 0;
+    if (e.type == 5 || e.type == 10) {
+        const uint32_t num = f.U32(pos);
+        uint32_t den = f.U32(pos + 4);
+        if (den == 0)
+            den = 1;
+        return double(num) / double(den);
+    }
+    return double(Number(f, e, 0));
+}
+
+std::string Text(const TiffData& f, const Entry& e)
+{
+    size_t pos = 0, bytes = 0;
+    if (e.type != 2 || !ValuePlace(f, e, pos, bytes))
+        return {};
+    std::string s(reinterpret_cast<const char*>(f.Bytes() + pos), bytes);
+    const size_t zero = s.find('\0');
+    if (zero != std::string::npos)
+        s.resize(zero);
+    return s;
+}
+
+// The decoded values of the wanted IFD.
+struct TTIFFVars {
+    uint32_t ImageWidth = 0, ImageLength = 0;
+    std::vector<uint32_t> BitsPerSample{1};
+    uint32_t Compression = 1, Photometric = 2, FillOrder = 1;
+    std::string DocumentName, ImageDescription, PageName, Software;
+    std::vector<uint32_t> StripOffsets, StripByteCounts;
+    uint32_t SamplesPerPixel = 1;
+    uint64_t RowsPerStrip = 0;
+    double XResolution = 0, YResolution = 0, XPosition = 0, YPosition = 0;
+    uint32_t PlanarConfig = 1, T4Options = 0, ResolutionUnit = 2, Predictor = 1;
+    uint32_t PageNumber = 0, PageCount = 0;
+    std::vector<uint32_t> ColorMap;
+    int64_t TileWidth = -1, TileLength = -1;
+    TTIFFLZWDecompFunc LZW = nullptr;
+};
+
+void ReadTags(const TiffData& f, const std::vector<Entry>& entries, TTIFFVars& v)
+{
+    v.RowsPerStrip = 0;
+    for (const Entry& e : entries) {
+        switch (e.tag) {
+        case 256: v.ImageWidth = Number(f, e, 0); break;
+        case 257: v.ImageLength = Number(f, e, 0); break;
+        case 258: {
+            auto bits = Numbers(f, e);
+            if (!bits.empty())
+                v.BitsPerSample = bits;
+            break;
+        }
+        case 259: v.Compression = Number(f, e, 1); break;
+        case 262: v.Photometric = Number(f, e, 2); break;
+        case 266: v.FillOrder = Number(f, e, 1); break;
+        case 269: v.DocumentName = Text(f, e); break;
+        case 270: v.ImageDescription = Text(f, e); break;
+        case 273: v.StripOffsets = Numbers(f, e); break;
+        case 277: v.SamplesPerPixel = Number(f, e, 1); break;
+        case 278: v.RowsPerStrip = Number(f, e, 0); break;
+        case 279: v.StripByteCounts = Numbers(f, e); break;
+        case 282: v.XResolution = Rational(f, e); break;
+        case 283: v.YResolution = Rational(f, e); break;
+        case 284: v.PlanarConfig = Number(f, e, 1); break;
+        case 285: v.PageName = Text(f, e); break;
+        case 286: v.XPosition = Rational(f, e); break;
+        case 287: v.YPosition = Rational(f, e); break;
+        case 292: v.T4Options = Number(f, e, 0); break;
+        case 296: v.ResolutionUnit = Number(f, e, 2); break;
+        case 297: {
+            auto pn = Numbers(f, e);
+            if (pn.size() >= 2) {
+                v.PageNumber = pn[0];
+                v.PageCount = pn[1];
+            }
+            break;
+        }
+        case 305: v.Software = Text(f, e); break;
+        case 317: v.Predictor = Number(f, e, 1); break;
+        case 320: v.ColorMap = Numbers(f, e); break;
+        case 322: v.TileWidth = Number(f, e, 0); break;
+        case 323: v.TileLength = Number(f, e, 0); break;
+        default: break;
+        }
+    }
+    if (v.RowsPerStrip == 0 || v.RowsPerStrip == 4294967295u)
+        v.RowsPerStrip = v.ImageLength;
+}
+
+bool IsCCITT(uint32_t compression) { return compression >= 2 && compression <= 4; }
+
+// Converts one decoded row (samples one byte each where unpacked) into the
+// bitmap row of the same number.
+struct RowConverter {
+    const TTIFFVars& v;
+    const std::vector<TRGB>& map;
+    int bits;
+    bool bigEndian;
+
+    void operator()(const uint8_t* s, uint8_t* dst, int width) const
+    {
+        const uint32_t ph = v.Photometric, spp = v.SamplesPerPixel;
+        if ((ph == 0 || ph == 1) && spp == 1 && bits == 1) {
+            const bool invert = (ph == 0) != IsCCITT(v.Compression);
+            const size_t n = size_t(width + 7) / 8;
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = invert ? uint8_t(~s[i]) : s[i];
+            return;
+        }
+        if (ph == 3 && spp == 1 && bits == 1) {
+            std::memcpy(dst, s, size_t(width + 7) / 8);
+            return;
+        }
+        auto put = [&](int x, int r, int g, int b) {
+            dst[x * 3] = uint8_t(b);
+            dst[x * 3 + 1] = uint8_t(g);
+            dst[x * 3 + 2] = uint8_t(r);
+        };
+        if ((ph == 0 || ph == 1) && spp == 1 && (bits == 4 || bits == 8)) {
+            for (int x = 0; x < width; ++x) {
+                int g = bits == 4 ? s[x] * 16 : s[x];
+                if (ph == 0)
+                    g = 255 - g;
+                put(x, g, g, g);
+            }
+        } else if ((ph == 0 || ph == 1) && spp == 1 && bits == 16 && v.Compression == 1) {
+            const int shift = v.Software.compare(0, 15, "Look@Molli v1.1") == 0 ? 4 : 8;
+            for (int x = 0; x < width; ++x) {
+                int value = bigEndian ? (s[x * 2] << 8 | s[x * 2 + 1]) : (s[x * 2] | s[x * 2 + 1] << 8);
+                if (ph == 0)
+                    value = 65535 - value;
+                const int g = std::min(255, value >> shift);
+                put(x, g, g, g);
+            }
+        } else if (ph == 2 && (spp == 3 || spp == 4) && bits == 8) {
+            for (int x = 0; x < width; ++x)
+                put(x, s[x * spp], s[x * spp + 1], s[x * spp + 2]);
+        } else if (ph == 2 && spp == 1 && bits == 16) {
+            for (int x = 0; x < width; ++x) {
+                const int value = bigEndian ? (s[x * 2] << 8 | s[x * 2 + 1]) : (s[x * 2] | s[x * 2 + 1] << 8);
+                put(x, ((value >> 10) & 31) * 8, ((value >> 5) & 31) * 8, (value & 31) * 8);
+            }
+        } else if (ph == 3 && spp == 1 && bits >= 2 && bits <= 8) {
+            for (int x = 0; x < width; ++x) {
+                const TRGB c = s[x] < map.size() ? map[s[x]] : TRGB{};
+                put(x, c.r, c.g, c.b);
+            }
+        } else if (ph == 5 && spp == 4 && bits == 8) {
+            for (int x = 0; x < width; ++x) {
+                const int k = 255 - s[x * 4 + 3];
+                put(x, (255 - s[x * 4]) * k / 255, (255 - s[x * 4 + 1]) * k / 255, (255 - s[x * 4 + 2]) * k / 255);
+            }
+        } else if (ph == 8 && spp == 3 && bits == 8) {
+            for (int x = 0; x < width; ++x) {
+                int r, g, b;
+                LabToRGB(s + x * 3, r, g, b);
+                put(x, r, g, b);
+            }
+        }
+    }
+
+    static void LabToRGB(const uint8_t* p, int& r, int& g, int& b)
+    {
+        const double L = p[0] * 100.0 / 255.0;
+        auto signedByte = [](uint8_t v) {
+            int s = int8_t(v);
+            return s == -128 ? 128 : s;
+        };
+        const double a = (signedByte(p[1]) + 127) / 255.0 * 200.0 - 100.0;
+        const double bb = (signedByte(p[2]) + 127) / 255.0 * 200.0 - 100.0;
+        const double fy = (L + 16.0) / 116.0;
+        double X, Y, Z;
+        if (L >= 7.9996) {
+            X = std::pow(fy + a / 500.0, 3);
+            Y = fy * fy * fy;
+            Z = std::pow(fy - bb / 200.0, 3);
+        } else {
+            X = L / 903.3 + a / 3893.5;
+            Y = L / 903.3;
+            Z = L / 903.3 - bb / 1557.4;
+        }
+        auto channel = [](double v) {
+            if (v <= 0)
+                return 0;
+            if (v >= 1)
+                return 255;
+            return std::min(255, int(std::sqrt(v) * 256.0));
+        };
+        r = channel(2.69 * X - 1.276 * Y - 0.414 * Z);
+        g = channel(-1.022 * X + 1.978 * Y + 0.044 * Z);
+        b = channel(0.061 * X - 0.224 * Y + 1.163 * Z);
+    }
+};
+
+// Spreads packed samples (2 to 7 bits, 4 included) to one byte each, most
+// significant bits first.
+void UnpackSamples(const uint8_t* in, uint8_t* out, size_t count, int bits)
+{
+    size_t bit = 0;
+    for (size_t i = 0; i < count; ++i, bit += size_t(bits)) {
+        int v = 0;
+        for (int k = 0; k < bits; ++k) {
+            const size_t b = bit + size_t(k);
+            v = (v << 1) | ((in[b >> 3] >> (7 - (b & 7))) & 1);
+        }
+        out[i] = uint8_t(v);
+    }
+}
+
+// One strip's rows, decoded one at a time.
+class StripDecoder {
+public:
+    StripDecoder(const TTIFFVars& v, const uint8_t* data, size_t size, size_t rowLength, int width)
+        : v_(v), data_(data), size_(size), rowLength_(rowLength), width_(width),
+          reference_(size_t(width + 7) / 8, 0xFF)
+    {
+    }
+    ~StripDecoder()
+    {
+        if (lzwState_)
+            v_.LZW(nullptr, 0, 0, lzwState_);
+    }
+    StripDecoder(const StripDecoder&) = delete;
+    StripDecoder& operator=(const StripDecoder&) = delete;
+
+    // Fills `row` (rowLength bytes, zeroed by the caller); false aborts the read.
+    // `decoded` tells whether the compression is one this reader decodes.
+    bool Next(uint8_t* row, bool& decoded)
+    {
+        decoded = true;
+        switch (v_.Compression) {
+        case 1: {
+            const size_t take = bytePos_ < size_ ? std::min(rowLength_, size_ - bytePos_) : 0;
+            std::memcpy(row, data_ + bytePos_, take);
+            bytePos_ += rowLength_;
+            return true;
+        }
+        case 2:
+            if (bytePos_ < size_)
+                bytePos_ += tifccitt::CCITTHuffmanGetLine(row, data_ + bytePos_, size_ - bytePos_, width_,
+                                                          int(v_.FillOrder));
+            else
+                std::memset(row, 0xFF, size_t(width_ + 7) / 8);
+            return true;
+        case 3:
+            if (!(v_.T4Options & 1)) {
+                bitPos_ = tifccitt::_CCITTHuffmanGetLine(row, data_, size_, width_, bitPos_, int(v_.FillOrder));
+                return true;
+            }
+            [[fallthrough]];
+        case 4:
+            bitPos_ = tifccitt::CCITT3_2D_GetLine(row, data_, size_, width_, reference_.data(), bitPos_,
+                                                  int(v_.FillOrder));
+            return true;
+        case 5: {
+            const uint8_t* got = v_.LZW(data_ ? data_ : reinterpret_cast<const uint8_t*>(""), size_,
+                                        int(rowLength_), lzwState_);
+            if (!got)
+                return false;
+            std::memcpy(row, got, rowLength_);
+            return true;
+        }
+        case 32773:
+            if (bytePos_ < size_)
+                bytePos_ += UnpackBitsRow(data_ + bytePos_, size_ - bytePos_, row, rowLength_);
+            return true;
+        default:
+            decoded = false;
+            return true;
+        }
+    }
+
+private:
+    const TTIFFVars& v_;
+    const uint8_t* data_;
+    size_t size_;
+    size_t rowLength_;
+    int width_;
+    size_t bytePos_ = 0;
+    size_t bitPos_ = 0;
+    std::vector<uint8_t> reference_;
+    TTIFFLZWDecompState* lzwState_ = nullptr;
+};
+
+// Bytes of strip i, clipped to the file; a missing or zero count runs to the end.
+void StripBytes(const TiffData& f, const TTIFFVars& v, size_t i, const uint8_t*& data, size_t& size)
+{
+    data = nullptr;
+    size = 0;
+    if (i >= v.StripOffsets.size() || v.StripOffsets[i] >= f.Size())
+        return;
+    const size_t off = v.StripOffsets[i];
+    size_t count = i < v.StripByteCounts.size() ? v.StripByteCounts[i] : 0;
+    if (count == 0 || count > f.Size() - off)
+        count = f.Size() - off;
+    data = f.Bytes() + off;
+    size = count;
+}
+
+constexpr uint32_t kMaxSamples = 8;
+
+void SetParams(const TTIFFVars& v, TIOParamsVals& p)
+{
+    p.BitsPerSample = int32_t(v.BitsPerSample[0]);
+    p.SamplesPerPixel = int32_t(v.SamplesPerPixel);
+    p.Width = int32_t(std::min<uint32_t>(v.ImageWidth, INT32_MAX));
+    p.Height = int32_t(std::min<uint32_t>(v.ImageLength, INT32_MAX));
+    const double factor = v.ResolutionUnit == 3 ? 2.54 : 1.0;
+    auto trunc = [](double d) { return d >= 2147483647.0 ? INT32_MAX : int32_t(d); };
+    p.DpiX = trunc(v.XResolution * factor);
+    p.DpiY = trunc(v.YResolution * factor);
+    if (p.DpiX == 0)
+        p.DpiX = gSystemDPIX;
+    if (p.DpiY == 0)
+        p.DpiY = gSystemDPIY;
+    switch (v.Compression) {
+    case 1: p.TIFF_Compression = ioTIFF_UNCOMPRESSED; break;
+    case 2: p.TIFF_Compression = ioTIFF_CCITT1D; break;
+    case 3: p.TIFF_Compression = (v.T4Options & 1) ? ioTIFF_G3FAX2D : ioTIFF_G3FAX1D; break;
+    case 4: p.TIFF_Compression = ioTIFF_G4FAX; break;
+    case 5: p.TIFF_Compression = ioTIFF_LZW; break;
+    case 6: p.TIFF_Compression = ioTIFF_OLDJPEG; break;
+    case 7: p.TIFF_Compression = ioTIFF_JPEG; break;
+    case 32773: p.TIFF_Compression = ioTIFF_PACKBITS; break;
+    default: break;
+    }
+    if (v.Photometric <= 6)
+        p.TIFF_PhotometInterpret = uint8_t(v.Photometric);
+    else if (v.Photometric == 8)
+        p.TIFF_PhotometInterpret = ioTIFF_CIELAB;
+    p.TIFF_PlanarConf = int32_t(v.PlanarConfig);
+    p.TIFF_XPos = trunc(v.XPosition * factor);
+    p.TIFF_YPos = trunc(v.YPosition * factor);
+    p.TIFF_DocumentName = v.DocumentName;
+    p.TIFF_ImageDescription = v.ImageDescription;
+    p.TIFF_PageName = v.PageName;
+    p.TIFF_PageNumber = int32_t(v.PageNumber);
+    p.TIFF_PageCount = int32_t(v.PageCount);
+    p.FreeColorMap();
+    if (!v.ColorMap.empty() && v.ColorMap.size() % 3 == 0) {
+        const size_t n = v.ColorMap.size() / 3;
+        std::vector<TRGB> map(n);
+        for (size_t i = 0; i < n; ++i)
+            map[i] = TRGB{uint8_t(v.ColorMap[2 * n + i] >> 8), uint8_t(v.ColorMap[n + i] >> 8),
+                          uint8_t(v.ColorMap[i] >> 8)};
+        p.SetColorMap(map.data(), int(n));
+    }
+}
+
+void DecodeImage(const TiffData& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVals& params,
+                 TProgressRec& progress)
+{
+    const int bits = int(v.BitsPerSample[0]);
+    const bool oneBit = bits == 1 && v.SamplesPerPixel == 1;
+    if (v.ImageWidth == 0 || v.ImageLength == 0 || v.ImageWidth > uint32_t(dib::Dib::kMaxSide)
+        || v.ImageLength > uint32_t(dib::Dib::kMaxSide)) {
+        IECreatePicture(bitmap, 1, 1, 24);
+        progress.Fail(v.ImageWidth == 0 || v.ImageLength == 0 ? "The TIFF picture has no width or height"
+                                                              : "The TIFF picture is too large");
+        return;
+    }
+    const int width = int(v.ImageWidth), height = int(v.ImageLength);
+    if (!IECreatePicture(bitmap, width, height, oneBit ? 1 : 24)) {
+        progress.Fail("The TIFF picture is too large");
+        return;
+    }
+    if (oneBit) {
+        auto& pal = bitmap.Palette();
+        pal.assign(2, dib::RGBQuad{});
+        if (v.Photometric == 3 && params.ColorMapCount >= 2) {
+            for (int i = 0; i < 2; ++i)
+                pal[size_t(i)] = dib::RGBQuad{params.ColorMap[size_t(i)].b, params.ColorMap[size_t(i)].g,
+                                              params.ColorMap[size_t(i)].r, 0};
+        } else {
+            pal[1] = dib::RGBQuad{255, 255, 255, 0};
+        }
+    }
+    if (v.TileWidth > 0 || v.TileLength > 0) {
+        progress.Fail("Tiled TIFF pictures cannot be read");
+        return;
+    }
+    if (v.StripOffsets.empty())
+        return;
+    if (v.SamplesPerPixel == 0 || v.SamplesPerPixel > kMaxSamples || bits > 16)
+        return; // a layout this reader does not decode: the picture stays empty
+
+    const bool planar = v.PlanarConfig == 2;
+    if (planar && !(v.Photometric == 2 && v.SamplesPerPixel == 3 && bits == 8))
+        return;
+    const uint64_t rowBits = uint64_t(width) * uint64_t(bits) * (planar ? 1u : v.SamplesPerPixel);
+    const size_t rowLength = size_t((rowBits + 7) / 8);
+    const size_t samples = size_t(width) * (planar ? 1u : v.SamplesPerPixel);
+    const bool ccitt = IsCCITT(v.Compression);
+    if (ccitt && !oneBit)
+        return;
+    const bool spread = !ccitt && (bits == 2 || bits == 3 || bits == 4 || bits == 5 || bits == 6 || bits == 7);
+    const std::vector<TRGB> map = params.ColorMap;
+    const RowConverter convert{v, map, bits, f.BigEndian()};
+
+    std::vector<uint8_t> raw(rowLength + 8), unpacked(std::max(samples, rowLength) + 8), planes[3];
+    const uint64_t rowsPerStrip = std::max<uint64_t>(1, v.RowsPerStrip);
+    const size_t planeStrips = planar ? v.StripOffsets.size() / 3 : v.StripOffsets.size();
+    int rowsDone = 0;
+    for (size_t s = 0; s < planeStrips && uint64_t(s) * rowsPerStrip < uint64_t(height); ++s) {
+        const int first = int(uint64_t(s) * rowsPerStrip);
+        const int last = int(std::min<uint64_t>(uint64_t(height), uint64_t(first) + rowsPerStrip));
+        const int nPlanes = planar ? 3 : 1;
+        std::vector<std::unique_ptr<StripDecoder>> dec;
+        for (int p = 0; p < nPlanes; ++p) {
+            const uint8_t* data;
+            size_t size;
+            StripBytes(f, v, s + size_t(p) * planeStrips, data, size);
+            dec.push_back(std::make_unique<StripDecoder>(v, data, size, rowLength, width));
+        }
+        for (int y = first; y < last; ++y) {
+            bool decoded = true;
+            const uint8_t* src = nullptr;
+            if (planar) {
+                for (int p = 0; p < 3; ++p) {
+                    planes[p].assign(rowLength + 8, 0);
+                    if (!dec[size_t(p)]->Next(planes[p].data(), decoded)) {
+                        progress.Fail("The TIFF picture's LZW data is damaged");
+                        return;
+                    }
+                    if (v.Compression == 5 && v.Predictor == 2)
+                        PredictorDecode(planes[p].data(), size_t(width), 1);
+                }
+                for (int x = 0; x < width; ++x)
+                    for (int p = 0; p < 3; ++p)
+                        unpacked[size_t(x) * 3 + size_t(p)] = planes[p][size_t(x)];
+                src = unpacked.data();
+                RowConverter rgb{v, map, 8, f.BigEndian()};
+                rgb(src, bitmap.ViewRow(y), width);
+            } else {
+                std::fill(raw.begin(), raw.end(), uint8_t(0));
+                if (!dec[0]->Next(raw.data(), decoded)) {
+                    progress.Fail("The TIFF picture's LZW data is damaged");
+                    return;
+                }
+                if (v.Predictor == 2 && v.Compression == 5 && bits == 8)
+                    PredictorDecode(raw.data(), size_t(width), int(v.SamplesPerPixel));
+                src = raw.data();
+                if (spread) {
+                    UnpackSamples(raw.data(), unpacked.data(), samples, bits);
+                    src = unpacked.data();
+                }
+                if (decoded)
+                    convert(src, bitmap.ViewRow(y), width);
+            }
+            rowsDone = y + 1;
+            progress.Report(int(int64_t(rowsDone) * 100 / height));
+            if (progress.Aborted())
+                return;
+        }
+    }
+}
+
+} // namespace
+
+void TIFFReadStream(dib::Dib& bitmap, TStream& stream, int& imageCount, TIOParamsVals* params,
+                    TProgressRec& progress, bool paramsOnly, int64_t size)
+{
+    imageCount = 0;
+    const int64_t start = stream.Position();
+    int64_t available = stream.Size() - start;
+    if (size > 0 && size < available)
+        available = size;
+    if (available < 8) {
+        progress.Fail("The file is not a TIFF file");
+        return;
+    }
+    if (uint64_t(available) > dib::Dib::kMaxBytes * 2) {
+        progress.Fail("The TIFF file is too large");
+        return;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(available));
+    bytes.resize(stream.Read(bytes.data(), bytes.size()));
+    if (bytes.size() < 8 || !((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M'))) {
+        progress.Fail("The file is not a TIFF file");
+        return;
+    }
+    const TiffData f(bytes.data(), bytes.size(), bytes[0] == 'M');
+    const int wanted = params ? params->TIFF_ImageIndex : -1;
+    std::vector<Entry> entries;
+    bool found = false;
+    std::set<uint32_t> visited;
+    for (uint32_t ifd = f.U32(4); ifd != 0 && visited.insert(ifd).second;) {
+        if (!f.Has(ifd, 2))
+            break;
+        const uint16_t n = f.U16(ifd);
+        if (!f.Has(ifd + 2, uint64_t(n) * 12 + 4))
+            break;
+        if (imageCount == wanted) {
+            found = true;
+            for (uint16_t i = 0; i < n; ++i) {
+                const size_t at = ifd + 2 + size_t(i) * 12;
+                entries.push_back(Entry{f.U16(at), f.U16(at + 2), f.U32(at + 4), at});
+            }
+        }
+        ++imageCount;
+        ifd = f.U32(ifd + 2 + size_t(n) * 12);
+    }
+    if (!found || !params)
+        return;
+
+    TTIFFVars v;
+    ReadTags(f, entries, v);
+    for (uint32_t b : v.BitsPerSample)
+        if (b != v.BitsPerSample[0]) {
+            progress.Fail("The TIFF picture's samples differ in depth");
+            return;
+        }
+    SetParams(v, *params);
+    if (v.Compression == 5) {
+        v.LZW = params->TIFF_LZWDecompFunc ? params->TIFF_LZWDecompFunc : DefTIFF_LZWDECOMPFUNC;
+        if (!v.LZW) {
+            progress.Fail("LZW-compressed TIFF pictures cannot be read");
+            return;
+        }
+    }
+    if (paramsOnly)
+        return;
+    DecodeImage(f, v, bitmap, *params, progress);
+}
+
+int _EnumTIFFImStream(TStream& stream)
+{
+    dib::Dib none;
+    int count = 0;
+    bool abort = false;
+    TProgressRec progress;
+    progress.AbortFlag = &abort;
+    const int64_t start = stream.Position();
+    TIFFReadStream(none, stream, count, nullptr, progress, true);
+    stream.Seek(start);
+    return abort ? 0 : count;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+struct OutEntry {
+    uint16_t tag, type;
+    uint32_t count;
+    uint32_t value; // inline bytes (little-endian) or offset
+};
+
+class TiffWriter {
+public:
+    TiffWriter(TStream& s, int64_t start) : s_(s), start_(start) {}
+
+    uint32_t Offset() const { return uint32_t(s_.Position() - start_); }
+
+    void Long(uint16_t tag, uint32_t v) { entries_.push_back({tag, 4, 1, v}); }
+    void Short(uint16_t tag, uint16_t v) { entries_.push_back({tag, 3, 1, v}); }
+    void Shorts(uint16_t tag, const std::vector<uint16_t>& v)
+    {
+        if (v.size() <= 2) {
+            uint32_t packed = v.empty() ? 0 : v[0];
+            if (v.size() == 2)
+                packed |= uint32_t(v[1]) << 16;
+            entries_.push_back({tag, 3, uint32_t(v.size()), packed});
+            return;
+        }
+        const uint32_t at = Offset();
+        for (uint16_t x : v)
+            s_.WriteU16(x);
+        entries_.push_back({tag, 3, uint32_t(v.size()), at});
+    }
+    void Rational(uint16_t tag, uint32_t num, uint32_t den)
+    {
+        const uint32_t at = Offset();
+        s_.WriteU32(num);
+        s_.WriteU32(den);
+        entries_.push_back({tag, 5, 1, at});
+    }
+    // Strings carry their terminating zero; four bytes or fewer stand inline.
+    void Ascii(uint16_t tag, const std::string& text)
+    {
+        const uint32_t count = uint32_t(text.size() + 1);
+        if (count <= 4) {
+            uint32_t packed = 0;
+            for (size_t i = 0; i < text.size(); ++i)
+                packed |= uint32_t(uint8_t(text[i])) << (8 * i);
+            entries_.push_back({tag, 2, count, packed});
+            return;
+        }
+        const uint32_t at = Offset();
+        s_.Write(text.data(), text.size());
+        s_.WriteU8(0);
+        entries_.push_back({tag, 2, count, at});
+    }
+
+    // Writes the IFD at an even position; returns its offset.
+    uint32_t WriteIfd(uint32_t next)
+    {
+        if (Offset() & 1)
+            s_.WriteU8(0);
+        const uint32_t at = Offset();
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const OutEntry& a, const OutEntry& b) { return a.tag < b.tag; });
+        s_.WriteU16(uint16_t(entries_.size()));
+        for (const auto& e : entries_) {
+            s_.WriteU16(e.tag);
+            s_.WriteU16(e.type);
+            s_.WriteU32(e.count);
+            s_.WriteU32(e.value);
+        }
+        s_.WriteU32(next);
+        return at;
+    }
+
+private:
+    TStream& s_;
+    int64_t start_;
+    std::vector<OutEntry> entries_;
+};
+
+bool WriteAt(TStream& s, int64_t pos, uint32_t value)
+{
+    const int64_t back = s.Position();
+    const bool ok = s.Seek(pos) && s.WriteU32(value);
+    s.Seek(back);
+    return ok;
+}
+
+// Finds the next-IFD field a new page is linked from; returns the number of
+// IFDs, or -1 when the stream is not a little-endian TIFF.
+int FindInsertField(TStream& s, int64_t start, int index, int64_t& field, uint32_t& oldValue)
+{
+    uint8_t head[4] = {};
+    s.Seek(start);
+    if (s.Read(head, 4) != 4 || head[0] != 'I' || head[1] != 'I')
+        return -1;
+    const int64_t size = s.Size() - start;
+    int64_t pos = 4;
+    int count = 0;
+    std::set<uint32_t> visited;
+    field = -1;
+    oldValue = 0;
+    for (int i = 0;; ++i) {
+        uint32_t value = 0;
+        s.Seek(start + pos);
+        if (!s.ReadU32(value))
+            value = 0;
+        if (i == index || (value == 0 && i < index)) {
+            field = start + pos;
+            oldValue = value;
+        }
+        uint16_t n = 0;
+        const bool valid = value != 0 && int64_t(value) + 2 <= size && visited.insert(value).second
+                           && s.Seek(start + value) && s.ReadU16(n)
+                           && int64_t(value) + 2 + int64_t(n) * 12 + 4 <= size;
+        if (!valid) {
+            if (field < 0) {
+                // A broken chain: the page goes last, after the last sound IFD.
+                field = start + pos;
+                oldValue = 0;
+            }
+            break;
+        }
+        ++count;
+        pos = int64_t(value) + 2 + int64_t(n) * 12;
+    }
+    return count;
+}
+
+bool DarkAtZero(const dib::Dib& b)
+{
+    const auto& p = b.Palette();
+    if (p.size() < 2)
+        return true;
+    return p[0].red + p[0].green + p[0].blue <= p[1].red + p[1].green + p[1].blue;
+}
+
+} // namespace
+
+int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVals& params,
+                    TProgressRec& progress)
+{
+    if (bitmap.Empty()) {
+        progress.Fail("There is no picture to save");
+        return 0;
+    }
+    // 1. The output form.
+    const bool oneBit = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
+    dib::Dib converted;
+    const dib::Dib* src = &bitmap;
+    if (oneBit && bitmap.Bits() != 1) {
+        dib::Dib rgb;
+        const dib::Dib* from = &bitmap;
+        if (bitmap.Bits() != 24) {
+            IECopyTo24(bitmap, rgb);
+            from = &rgb;
+        }
+        TRGB dark, light;
+        if (!IEReduceToTwoColors(*from, converted, dark, light))
+            IEDitherToBW(*from, converted);
+        src = &converted;
+    } else if (!oneBit && bitmap.Bits() != 24) {
+        IECopyTo24(bitmap, converted);
+        src = &converted;
+    }
+    const int width = src->Width(), height = src->Height();
+    const bool cmyk = !oneBit && params.TIFF_PhotometInterpret == ioTIFF_CMYK;
+    const int spp = oneBit ? 1 : cmyk ? 4 : 3;
+    TTIFFLZWCompFunc lzw = params.TIFF_LZWCompFunc ? params.TIFF_LZWCompFunc : DefTIFF_LZWCOMPFUNC;
+    uint16_t compression = 1;
+    uint32_t t4 = 0;
+    bool invert = false;
+    switch (params.TIFF_Compression) {
+    case ioTIFF_CCITT1D: compression = oneBit ? 2 : 1; break;
+    case ioTIFF_G3FAX1D: compression = oneBit ? 3 : 1; break;
+    case ioTIFF_G3FAX2D: compression = oneBit ? 3 : 1; t4 = oneBit ? 1 : 0; break;
+    case ioTIFF_G4FAX: compression = oneBit ? 4 : 1; break;
+    case ioTIFF_LZW: compression = lzw ? 5 : 1; break;
+    case ioTIFF_PACKBITS: compression = 32773; break;
+    default: compression = 1; break;
+    }
+    const bool ccitt = compression >= 2 && compression <= 4;
+    invert = ccitt;
+    // Differencing only where the data really is differenced.
+    const bool predictor = compression == 5 && !oneBit && params.BitsPerSample == 8
+                           && (params.SamplesPerPixel == 1 || params.SamplesPerPixel == 3);
+    // Bit 1 of our 1-bit rows must mean white for BlackIsZero output.
+    if (oneBit && !DarkAtZero(*src))
+        invert = !invert;
+
+    // 2. Header or the page's place in an existing file.
+    const int64_t start = stream.Position();
+    int result = 1;
+    int64_t linkField = -1;
+    uint32_t linkOld = 0;
+    if (append) {
+        const int count = FindInsertField(stream, start, params.TIFF_ImageIndex, linkField, linkOld);
+        if (count < 0) {
+            progress.Fail("Pages can be added only to little-endian TIFF files");
+            return 0;
+        }
+        result = count + 1;
+        stream.Seek(stream.Size());
+    } else {
+        const uint8_t placeholder[8] = {};
+        stream.Write(placeholder, 8);
+    }
+
+    TiffWriter w(stream, start);
+    // 3. Entries written before the pixel data.
+    w.Long(256, uint32_t(width));
+    w.Long(257, uint32_t(height));
+    if (oneBit)
+        w.Short(258, 1);
+    else
+        w.Shorts(258, std::vector<uint16_t>(size_t(spp), 8));
+    w.Short(259, compression);
+    w.Short(262, oneBit ? (ccitt ? 0 : 1) : (cmyk ? 5 : 2));
+    if (!params.TIFF_DocumentName.empty())
+        w.Ascii(269, params.TIFF_DocumentName);
+    if (!params.TIFF_ImageDescription.empty())
+        w.Ascii(270, params.TIFF_ImageDescription);
+    const uint32_t stripStart = w.Offset();
+    w.Long(273, stripStart);
+
+    // 4. Pixel data.
+    const size_t rowLength = oneBit ? size_t(width + 7) / 8 : size_t(width) * size_t(spp);
+    std::vector<uint8_t> row(rowLength), coded;
+    uint8_t pendingByte = 0;
+    int pendingBits = 0;
+    std::vector<uint8_t> reference;
+    TTIFFLZWCompState* lzwState = nullptr;
+    auto flushCoded = [&] {
+        if (!coded.empty())
+            stream.Write(coded.data(), coded.size());
+        coded.clear();
+    };
+    bool aborted = false;
+    for (int y = 0; y < height; ++y) {
+        progress.Report(int(int64_t(y) * 100 / height));
+        if (progress.Aborted()) {
+            aborted = true;
+            break;
+        }
+        const uint8_t* line = src->ViewRow(y);
+        if (oneBit) {
+            for (size_t i = 0; i < rowLength; ++i)
+                row[i] = invert ? uint8_t(~line[i]) : line[i];
+            if (width % 8)
+                row[rowLength - 1] &= uint8_t(0xFF00 >> (width % 8));
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t b = line[x * 3], g = line[x * 3 + 1], r = line[x * 3 + 2];
+                uint8_t* o = row.data() + size_t(x) * size_t(spp);
+                if (cmyk) {
+                    int m = std::max({r, g, b});
+                    if (m == 0)
+                        m = 1;
+                    o[0] = uint8_t(255 - r * 255 / m);
+                    o[1] = uint8_t(255 - g * 255 / m);
+                    o[2] = uint8_t(255 - b * 255 / m);
+                    o[3] = uint8_t(255 - m);
+                } else {
+                    o[0] = r;
+                    o[1] = g;
+                    o[2] = b;
+                }
+            }
+            if (predictor)
+                PredictorEncode(row.data(), size_t(width), spp);
+        }
+        switch (compression) {
+        case 2: tifccitt::CCITTHuffmanPutLine(row.data(), width, coded); break;
+        case 3:
+            if (t4)
+                tifccitt::CCITTHuffmanPutLineG32D(row.data(), width, coded, pendingByte, pendingBits, reference);
+            else
+                tifccitt::CCITTHuffmanPutLineG3(row.data(), width, coded, pendingByte, pendingBits);
+            break;
+        case 4: tifccitt::CCITTHuffmanPutLineG4(row.data(), width, coded, pendingByte, pendingBits, reference); break;
+        case 5: lzw(row.data(), int(rowLength), stream, lzwState); break;
+        case 32773: PackBitsRow(row.data(), rowLength, coded); break;
+        default: stream.Write(row.data(), rowLength); break;
+        }
+        flushCoded();
+    }
+    switch (compression) {
+    case 3:
+        if (t4)
+            tifccitt::CCITTHuffmanPutLineG32D(nullptr, 0, coded, pendingByte, pendingBits, reference);
+        else
+            tifccitt::CCITTHuffmanPutLineG3(nullptr, 0, coded, pendingByte, pendingBits);
+        break;
+    case 4: tifccitt::CCITTHuffmanPutLineG4(nullptr, 0, coded, pendingByte, pendingBits, reference); break;
+    case 5: lzw(nullptr, 0, stream, lzwState); break;
+    default: break;
+    }
+    flushCoded();
+    if (aborted)
+        return 0;
+
+    // 5. The remaining entries.
+    w.Short(277, uint16_t(spp));
+    w.Long(278, uint32_t(height));
+    w.Long(279, w.Offset() - stripStart);
+    if (predictor)
+        w.Short(317, 2);
+    w.Rational(282, uint32_t(std::max(params.DpiX, 0)), 1);
+    w.Rational(283, uint32_t(std::max(params.DpiY, 0)), 1);
+    if (!params.TIFF_PageName.empty())
+        w.Ascii(285, params.TIFF_PageName);
+    w.Rational(286, uint32_t(std::max<int64_t>(0, int64_t(params.TIFF_XPos) * 10000)), 10000);
+    w.Rational(287, uint32_t(std::max<int64_t>(0, int64_t(params.TIFF_YPos) * 10000)), 10000);
+    if (compression == 3)
+        w.Long(292, t4);
+    w.Short(296, 2);
+    if (params.TIFF_PageNumber != 0 || params.TIFF_PageCount != 0)
+        w.Shorts(297, {uint16_t(params.TIFF_PageNumber), uint16_t(params.TIFF_PageCount)});
+
+    // 6-7. The IFD and its link.
+    const uint32_t ifd = w.WriteIfd(append ? linkOld : 0);
+    const int64_t end = stream.Position();
+    if (append) {
+        WriteAt(stream, linkField, ifd);
+    } else {
+        stream.Seek(start);
+        const uint8_t head[4] = {'I', 'I', 42, 0};
+        stream.Write(head, 4);
+        stream.WriteU32(ifd);
+    }
+    stream.Seek(end);
+    progress.Report(100);
+    return result;
+}
+
+int _InsertTIFFIm(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
+{
+    TFileStream file;
+    if (!file.Open(fileName, TFileStream::Mode::ReadWrite)) {
+        progress.Fail("Cannot open the file " + fileName);
+        return 0;
+    }
+    return TIFFWriteStream(file, true, bitmap, params, progress);
+}
+
+// ---------------------------------------------------------------- deleting
+
+int _DeleteTIFFImStream(TMemoryStream& stream, int index)
+{
+    const std::vector<uint8_t> in = stream.Data();
+    if (in.size() < 8 || !((in[0] == 'I' && in[1] == 'I') || (in[0] == 'M' && in[1] == 'M')))
+        return 0;
+    const bool big = in[0] == 'M';
+    const TiffData f(in.data(), in.size(), big);
+    std::vector<uint8_t> out(in.begin(), in.begin() + 4);
+    auto put16 = [&](size_t at, uint32_t v) {
+        if (big) { out[at] = uint8_t(v >> 8); out[at + 1] = uint8_t(v); }
+        else { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); }
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = uint8_t(big ? v >> (24 - 8 * i) : v >> (8 * i));
+    };
+    auto append = [&](const uint8_t* p, size_t n) {
+        if (out.size() & 1)
+            out.push_back(0);
+        const size_t at = out.size();
+        out.insert(out.end(), p, p + n);
+        return at;
+    };
+    out.resize(8, 0);
+    size_t linkField = 4;
+    int count = 0;
+    std::set<uint32_t> visited;
+    for (uint32_t ifd = f.U32(4); ifd != 0 && visited.insert(ifd).second;) {
+        if (!f.Has(ifd, 2))
+            break;
+        const uint16_t n = f.U16(ifd);
+        if (!f.Has(ifd + 2, uint64_t(n) * 12 + 4))
+            break;
+        const uint32_t next = f.U32(ifd + 2 + size_t(n) * 12);
+        if (count++ == index) {
+            ifd = next;
+            continue;
+        }
+        std::vector<Entry> entries;
+        for (uint16_t i = 0; i < n; ++i) {
+            const size_t at = ifd + 2 + size_t(i) * 12;
+            entries.push_back(Entry{f.U16(at), f.U16(at + 2), f.U32(at + 4), at});
+        }
+        auto find = [&](uint16_t tag) -> const Entry* {
+            for (const auto& e : entries)
+                if (e.tag == tag)
+                    return &e;
+            return nullptr;
+        };
+        // Each entry's bytes as they will stand in the new IFD.
+        std::vector<std::array<uint8_t, 12>> newEntries(entries.size());
+        for (size_t k = 0; k < entries.size(); ++k)
+            std::memcpy(newEntries[k].data(), in.data() + entries[k].at, 12);
+        for (size_t k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            size_t pos = 0, bytes = 0;
+            const bool offsets = e.tag == 273 || e.tag == 324;
+            if (offsets) {
+                const Entry* counts = find(e.tag == 273 ? 279 : 325);
+                const auto offs = Numbers(f, e);
+                const auto sizes = counts ? Numbers(f, *counts) : std::vector<uint32_t>{};
+                // The strips move; their new offsets keep the entry's own type.
+                const int sz = e.type == 3 ? 2 : 4;
+                std::vector<uint8_t> arr;
+                for (size_t i = 0; i < offs.size(); ++i) {
+                    size_t len = i < sizes.size() ? sizes[i] : 0;
+                    len = offs[i] >= in.size() ? 0 : std::min<size_t>(len, in.size() - offs[i]);
+                    const uint32_t moved = uint32_t(append(in.data() + std::min<size_t>(offs[i], in.size()), len));
+                    for (int b = 0; b < sz; ++b) {
+                        const int shift = big ? 8 * (sz - 1 - b) : 8 * b;
+                        arr.push_back(uint8_t(moved >> shift));
+                    }
+                }
+                if (arr.size() <= 4) {
+                    std::fill(newEntries[k].begin() + 8, newEntries[k].end(), uint8_t(0));
+                    std::copy(arr.begin(), arr.end(), newEntries[k].begin() + 8);
+                } else {
+                    const uint32_t at = uint32_t(append(arr.data(), arr.size()));
+                    for (int i = 0; i < 4; ++i)
+                        newEntries[k][size_t(8 + i)] = uint8_t(big ? at >> (24 - 8 * i) : at >> (8 * i));
+                }
+            } else if (ValuePlace(f, e, pos, bytes) && bytes > 4) {
+                const size_t at = append(in.data() + pos, bytes);
+                for (int i = 0; i < 4; ++i)
+                    newEntries[k][size_t(8 + i)] = uint8_t(big ? uint32_t(at) >> (24 - 8 * i) : uint32_t(at) >> (8 * i));
+            }
+        }
+        if (out.size() & 1)
+            out.push_back(0);
+        const size_t at = out.size();
+        out.resize(at + 2 + entries.size() * 12 + 4, 0);
+        put16(at, uint32_t(entries.size()));
+        for (size_t k = 0; k < entries.size(); ++k)
+            std::memcpy(out.data() + at + 2 + k * 12, newEntries[k].data(), 12);
+        put32(linkField, uint32_t(at));
+        linkField = at + 2 + entries.size() * 12;
+        ifd = next;
+    }
+    put32(linkField, 0);
+    stream.Data() = std::move(out);
+    stream.Seek(0);
+    return count;
+}
+
+int _DeleteTIFFIm(const std::string& fileName, int index)
+{
+    TFileStream file;
+    if (!file.Open(fileName, TFileStream::Mode::Read))
+        return 0;
+    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(0, file.Size())));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    file.Close();
+    TMemoryStream mem(std::move(bytes));
+    const int count = _DeleteTIFFImStream(mem, index);
+    if (count == 0)
+        return 0;
+    TFileStream outFile;
+    if (!outFile.Open(fileName, TFileStream::Mode::Create))
+        return 0;
+    outFile.Write(mem.Data().data(), mem.Data().size());
+    return count;
+}
+
+// ---------------------------------------------------------------- codec slot
+
+namespace {
+
+int ReadBuiltin(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOnly, TIOParamsVals& params,
+                TProgressRec& progress)
+{
+    int count = 0;
+    TIFFReadStream(bitmap, stream, count, &params, progress, paramsOnly, size);
+    return count;
+}
+
+void WriteBuiltin(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
+{
+    TIFFWriteStream(stream, false, bitmap, params, progress);
+}
+
+bool TryBuiltin(TStream& stream)
+{
+    uint8_t head[4] = {};
+    if (stream.Read(head, 4) != 4)
+        return false;
+    return (head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0)
+           || (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42);
+}
+
+} // namespace
+
+TIEBuiltinCodec TIFFCodec()
+{
+    return TIEBuiltinCodec{ReadBuiltin, WriteBuiltin, TryBuiltin, _InsertTIFFIm};
+}
+
+void InstallTIFFCodec()
+{
+    IESetBuiltinCodec(ioTIFF, TIFFCodec());
+}
+
+} // namespace imageio

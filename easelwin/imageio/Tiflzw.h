@@ -1,0 +1,99 @@
+// The LZW coder of TIFF strips (Compression 5), row by row: codes most
+// significant bit first, 9 to 12 bits wide, with TIFF's early width change.
+// Horizontal differencing is the TIFF reader's and writer's business.
+#pragma once
+
+#include "Imageio.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tiflzw {
+
+// Decodes one strip. Rows come out in order; a string that crosses a row's
+// end is kept for the next row. Never reads beyond the strip's bytes.
+class Decoder {
+public:
+    Decoder(const uint8_t* data, size_t size, size_t rowLength);
+    // The next row's rowLength bytes, or nullptr once the stream is corrupt.
+    // Rows the code stream does not reach (it ended early) are zero-filled.
+    const uint8_t* NextRow();
+    bool Failed() const { return error_; }
+
+private:
+    struct Entry {
+        uint16_t prefix = 0;
+        uint16_t length = 0;
+        uint8_t suffix = 0;
+        uint8_t first = 0;
+    };
+    bool ReadCode(int& code);
+    void ResetTable();
+    bool AddEntry(int prev, uint8_t byte);
+    bool Output(int code);
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t rowLength_;
+    size_t bitPos_ = 0;
+    int codeWidth_ = 9;
+    int prev_ = -1;
+    int nextFree_ = 258;
+    bool error_ = false;
+    bool ended_ = false;
+    std::vector<Entry> table_;
+    std::vector<uint8_t> buffer_;
+    size_t held_ = 0;    // bytes in buffer_, counted from its start
+    size_t served_ = 0;  // bytes of buffer_ handed out as the last row
+};
+
+// Encodes one strip. Bytes go to `sink` as the 254-byte buffer fills and at
+// the end; no count bytes.
+class Encoder {
+public:
+    using Sink = void (*)(void* context, const uint8_t* bytes, size_t count);
+    Encoder(Sink sink, void* context);
+    void Row(const uint8_t* bytes, size_t count);
+    // Last prefix, end code, the remaining bits padded with zeros.
+    void Finish();
+
+private:
+    void Output(int code);
+    void PutByte(uint8_t b);
+    void ClearHash();
+
+    static constexpr int kHashSize = 5003;
+    Sink sink_;
+    void* context_;
+    uint32_t acc_ = 0;
+    int accBits_ = 0;
+    int prefix_ = -1;
+    int codeWidth_ = 9;
+    int maxCode_ = 511;
+    int nextFree_ = 258;
+    bool clearFlag_ = false;
+    bool started_ = false;
+    std::vector<int32_t> keys_;
+    std::vector<uint16_t> codes_;
+    std::vector<uint8_t> out_;
+};
+
+// Convenience for tests and callers holding whole strips in memory.
+std::vector<uint8_t> EncodeStrip(const uint8_t* data, size_t rowLength, size_t rows);
+
+} // namespace tiflzw
+
+namespace imageio {
+
+// The hook entry points (TTIFFLZWDecompFunc, TTIFFLZWCompFunc).
+// Decoder: state nil creates the decoder over data/size and returns the first
+// row; later calls return the following rows (data is not looked at again);
+// data nil frees the state and returns nil. Nil also reports a corrupt strip.
+const uint8_t* TIFFLZWDecompress(const uint8_t* data, size_t size, int rowLength,
+                                 TTIFFLZWDecompState*& state);
+// Encoder: state nil starts a code stream; rowBytes nil ends it and frees the state.
+void TIFFLZWCompress(const uint8_t* rowBytes, int rowLength, TStream& stream, TTIFFLZWCompState*& state);
+
+} // namespace imageio

@@ -1,0 +1,425 @@
+#include "Tiffilt.h"
+#include "TiffTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace imageio;
+using namespace codectest;
+
+namespace {
+
+std::vector<uint8_t> Write(dib::Dib& pic, TIOParamsVals& p)
+{
+    TMemoryStream s;
+    Progress pr;
+    EXPECT_EQ(TIFFWriteStream(s, false, pic, p, pr.rec), 1);
+    EXPECT_FALSE(pr.abort) << pr.error;
+    return s.Data();
+}
+
+dib::Dib Read(const std::vector<uint8_t>& file, TIOParamsVals& p, int* count = nullptr, bool* aborted = nullptr)
+{
+    TMemoryStream s(file);
+    dib::Dib out;
+    Progress pr;
+    int n = 0;
+    TIFFReadStream(out, s, n, &p, pr.rec, false);
+    if (count)
+        *count = n;
+    if (aborted)
+        *aborted = pr.abort;
+    else
+        EXPECT_FALSE(pr.abort) << pr.error;
+    return out;
+}
+
+// Tag value of the first IFD of a little-endian file we wrote.
+uint32_t Tag(const std::vector<uint8_t>& f, uint16_t tag, uint32_t* count = nullptr)
+{
+    auto u16 = [&](size_t o) { return uint32_t(f[o] | f[o + 1] << 8); };
+    auto u32 = [&](size_t o) { return u16(o) | u16(o + 2) << 16; };
+    const size_t ifd = u32(4);
+    for (uint32_t i = 0; i < u16(ifd); ++i) {
+        const size_t e = ifd + 2 + i * 12;
+        if (u16(e) == tag) {
+            if (count)
+                *count = u32(e + 4);
+            return u16(e + 2) == 3 && u32(e + 4) == 1 ? u16(e + 8) : u32(e + 8);
+        }
+    }
+    return 0xFFFFFFFF;
+}
+
+struct Case {
+    const char* name;
+    TIOTIFFCompression compression;
+    bool oneBit;
+    uint32_t tag259;
+};
+
+class TiffRoundTrip : public testing::TestWithParam<Case> {};
+
+TEST_P(TiffRoundTrip, ReadsBackWhatItWrote)
+{
+    const auto& c = GetParam();
+    dib::Dib pic = c.oneBit ? Picture1(301, 37) : Picture24(77, 41);
+    TIOParamsVals p = CodecParams();
+    p.TIFF_Compression = c.compression;
+    p.BitsPerSample = c.oneBit ? 1 : 8;
+    p.SamplesPerPixel = c.oneBit ? 1 : 3;
+    auto file = Write(pic, p);
+    EXPECT_EQ(Tag(file, 259), c.tag259);
+    TIOParamsVals q = CodecParams();
+    dib::Dib back = Read(file, q);
+    EXPECT_EQ(back.Bits(), c.oneBit ? 1 : 24);
+    EXPECT_TRUE(SamePixels(pic, back));
+    EXPECT_EQ(q.Width, pic.Width());
+    EXPECT_EQ(q.Height, pic.Height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compressions, TiffRoundTrip,
+    testing::Values(Case{"none_rgb", ioTIFF_UNCOMPRESSED, false, 1}, Case{"lzw_rgb", ioTIFF_LZW, false, 5},
+                    Case{"packbits_rgb", ioTIFF_PACKBITS, false, 32773},
+                    Case{"g3_on_rgb_is_uncompressed", ioTIFF_G3FAX2D, false, 1},
+                    Case{"none_bilevel", ioTIFF_UNCOMPRESSED, true, 1}, Case{"lzw_bilevel", ioTIFF_LZW, true, 5},
+                    Case{"packbits_bilevel", ioTIFF_PACKBITS, true, 32773},
+                    Case{"huffman", ioTIFF_CCITT1D, true, 2}, Case{"g3_1d", ioTIFF_G3FAX1D, true, 3},
+                    Case{"g3_2d", ioTIFF_G3FAX2D, true, 3}, Case{"g4", ioTIFF_G4FAX, true, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TiffWriter, TagsFollowTheChosenForm)
+{
+    dib::Dib pic = Picture24(20, 10);
+    TIOParamsVals p = CodecParams();
+    p.TIFF_Compression = ioTIFF_LZW;
+    p.TIFF_XPos = 3;
+    p.TIFF_PageNumber = 2;
+    p.TIFF_PageCount = 5;
+    p.TIFF_PageName = "abc";
+    auto f = Write(pic, p);
+    EXPECT_EQ(Tag(f, 317), 2u) << "predictor with differenced RGB data";
+    EXPECT_EQ(Tag(f, 262), 2u);
+    // XPosition 30000/10000.
+    const uint32_t at = Tag(f, 286);
+    EXPECT_EQ(f[at] | f[at + 1] << 8 | f[at + 2] << 16, 30000);
+    // Values that fit in four bytes stand inside the entry.
+    uint32_t count = 0;
+    EXPECT_EQ(Tag(f, 297, &count), 2u | 5u << 16);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(Tag(f, 285), uint32_t('a' | 'b' << 8 | 'c' << 16));
+
+    // LZW with no compress hook writes uncompressed data without a predictor.
+    p.TIFF_LZWCompFunc = nullptr;
+    f = Write(pic, p);
+    EXPECT_EQ(Tag(f, 259), 1u);
+    EXPECT_EQ(Tag(f, 317), 0xFFFFFFFFu);
+    TIOParamsVals q = CodecParams();
+    EXPECT_TRUE(SamePixels(pic, Read(f, q)));
+
+    // Bilevel fax output is WhiteIsZero.
+    dib::Dib bw = Picture1(40, 8);
+    p.BitsPerSample = p.SamplesPerPixel = 1;
+    p.TIFF_Compression = ioTIFF_G4FAX;
+    f = Write(bw, p);
+    EXPECT_EQ(Tag(f, 262), 0u);
+    p.TIFF_Compression = ioTIFF_UNCOMPRESSED;
+    f = Write(bw, p);
+    EXPECT_EQ(Tag(f, 262), 1u);
+}
+
+TEST(TiffWriter, CmykAndPackBitsRows)
+{
+    dib::Dib black;
+    black.Create(2, 1, 24);
+    TIOParamsVals p = CodecParams();
+    p.TIFF_PhotometInterpret = ioTIFF_CMYK;
+    auto f = Write(black, p);
+    const uint32_t strip = Tag(f, 273);
+    EXPECT_EQ(std::vector<uint8_t>(f.begin() + strip, f.begin() + strip + 4), (std::vector<uint8_t>{255, 255, 255, 254}));
+    TIOParamsVals q = CodecParams();
+    EXPECT_TRUE(SamePixels(black, Read(f, q)));
+
+    std::vector<uint8_t> out;
+    const uint8_t three[] = {7, 7, 7, 1};
+    PackBitsRow(three, 4, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{3, 7, 7, 7, 1}));
+    out.clear();
+    const uint8_t four[] = {7, 7, 7, 7};
+    PackBitsRow(four, 4, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{uint8_t(-3), 7}));
+    // Unpacking never runs past either buffer.
+    const uint8_t bad[] = {100, 1, 2, uint8_t(-100)};
+    uint8_t row[8] = {};
+    EXPECT_EQ(UnpackBitsRow(bad, 4, row, 8), 4u);
+}
+
+TEST(TiffPages, AppendInsertsAtTheIndexAndDeleteRemoves)
+{
+    TIOParamsVals p = CodecParams();
+    std::vector<dib::Dib> pages{Picture24(10, 4, 1), Picture24(12, 5, 2), Picture24(14, 6, 3)};
+    TMemoryStream s;
+    Progress pr;
+    ASSERT_EQ(TIFFWriteStream(s, false, pages[0], p, pr.rec), 1);
+    s.Seek(0);
+    p.TIFF_ImageIndex = 5; // beyond the end: appended last
+    ASSERT_EQ(TIFFWriteStream(s, true, pages[1], p, pr.rec), 2);
+    s.Seek(0);
+    p.TIFF_ImageIndex = 0; // becomes the first page
+    ASSERT_EQ(TIFFWriteStream(s, true, pages[2], p, pr.rec), 3);
+    s.Seek(0);
+    EXPECT_EQ(_EnumTIFFImStream(s), 3);
+    const int order[] = {2, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        TIOParamsVals q = CodecParams();
+        q.TIFF_ImageIndex = i;
+        int count = 0;
+        EXPECT_TRUE(SamePixels(Read(s.Data(), q, &count), pages[size_t(order[i])])) << i;
+        EXPECT_EQ(count, 3);
+    }
+    EXPECT_EQ(_DeleteTIFFImStream(s, 1), 3);
+    EXPECT_EQ(_EnumTIFFImStream(s), 2);
+    TIOParamsVals q = CodecParams();
+    q.TIFF_ImageIndex = 1;
+    EXPECT_TRUE(SamePixels(Read(s.Data(), q), pages[1]));
+
+    // Appending needs a little-endian TIFF.
+    TMemoryStream junk(std::vector<uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 0});
+    Progress pr2;
+    EXPECT_EQ(TIFFWriteStream(junk, true, pages[0], p, pr2.rec), 0);
+    EXPECT_TRUE(pr2.abort);
+    EXPECT_EQ(junk.Data().size(), 8u);
+}
+
+// A tiny hand-made file: 5×1 palette picture of 2 bits in either byte order.
+std::vector<uint8_t> HandMade(bool big, uint16_t widthType)
+{
+    std::vector<uint8_t> f;
+    auto p16 = [&](uint32_t v) {
+        if (big) { f.push_back(uint8_t(v >> 8)); f.push_back(uint8_t(v)); }
+        else { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); }
+    };
+    auto p32 = [&](uint32_t v) {
+        if (big) { p16(v >> 16); p16(v & 0xFFFF); }
+        else { p16(v & 0xFFFF); p16(v >> 16); }
+    };
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        p16(tag); p16(type); p32(count);
+        if (type == 3 && count == 1) { p16(value); p16(0); }
+        else p32(value);
+    };
+    f.push_back(big ? 'M' : 'I');
+    f.push_back(big ? 'M' : 'I');
+    p16(42);
+    p32(8);
+    const int n = 9;
+    const uint32_t data = 8 + 2 + n * 12 + 4;
+    const uint32_t map = data + 2;
+    p16(n);
+    entry(256, widthType, 1, 5);
+    entry(257, 3, 1, 1);
+    entry(258, 3, 1, 2);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 3);
+    entry(273, 4, 1, data);
+    entry(282, 5, 1, map + 24); // 118/1 per centimetre
+    entry(296, 3, 1, 3);
+    entry(320, 3, 12, map);
+    p32(0);
+    f.push_back(0b00011011); // indexes 0 1 2 3
+    f.push_back(0b10000000); // index 2
+    for (int i = 0; i < 12; ++i)
+        p16(uint32_t(i * 0x1500));
+    p32(118);
+    p32(1);
+    return f;
+}
+
+TEST(TiffReader, HandMadeFilesInBothByteOrders)
+{
+    TIOParamsVals a = CodecParams(), b = CodecParams();
+    dib::Dib little = Read(HandMade(false, 3), a);
+    dib::Dib big = Read(HandMade(true, 3), b);
+    ASSERT_EQ(little.Width(), 5);
+    EXPECT_TRUE(SamePixels(little, big));
+    EXPECT_EQ(a.DpiX, 299);
+    EXPECT_EQ(a.ColorMapCount, 4);
+    // Entry i takes the high byte of red, green, blue values i, 4 + i, 8 + i.
+    const TRGB c = PixelRGB(little, 1, 0);
+    EXPECT_EQ(c.r, 0x15);
+    EXPECT_EQ(c.g, 0x69);
+    EXPECT_EQ(c.b, 0xBD);
+    EXPECT_TRUE(PixelRGB(little, 4, 0) == PixelRGB(little, 2, 0));
+    TIOParamsVals d = CodecParams();
+    EXPECT_TRUE(SamePixels(Read(HandMade(true, 4), d), big)) << "LONG width reads the same";
+}
+
+TEST(TiffReader, HostileFilesFailCleanly)
+{
+    // Wrong byte order mark.
+    TIOParamsVals p = CodecParams();
+    bool aborted = false;
+    std::vector<uint8_t> notTiff{'X', 'X', 42, 0, 8, 0, 0, 0, 0, 0};
+    Read(notTiff, p, nullptr, &aborted);
+    EXPECT_TRUE(aborted);
+
+    // An IFD chain that points back at itself ends.
+    dib::Dib pic = Picture24(4, 4);
+    auto f = Write(pic, p);
+    const uint32_t ifd = f[4] | f[5] << 8 | f[6] << 16 | uint32_t(f[7]) << 24;
+    const uint16_t n = uint16_t(f[ifd] | f[ifd + 1] << 8);
+    std::memcpy(&f[ifd + 2 + n * 12], &f[4], 4);
+    TMemoryStream loop(f);
+    EXPECT_EQ(_EnumTIFFImStream(loop), 1);
+
+    // LZW without a decoder hook is refused.
+    TIOParamsVals noHook;
+    p.TIFF_Compression = ioTIFF_LZW;
+    f = Write(pic, p);
+    Read(f, noHook, nullptr, &aborted);
+    EXPECT_TRUE(aborted);
+
+    // A wanted page beyond the last leaves the bitmap alone without an abort.
+    TIOParamsVals far = CodecParams();
+    far.TIFF_ImageIndex = 4;
+    int count = 0;
+    dib::Dib untouched = Read(f, far, &count, &aborted);
+    EXPECT_FALSE(aborted);
+    EXPECT_TRUE(untouched.Empty());
+    EXPECT_EQ(count, 1);
+
+    // Every truncation of a valid file reads without touching memory outside it.
+    for (size_t cut = 0; cut < f.size(); cut += 3) {
+        TIOParamsVals q = CodecParams();
+        std::vector<uint8_t> part(f.begin(), f.begin() + ptrdiff_t(cut));
+        Read(part, q, nullptr, &aborted);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Files made by ImageMagick and tiffcp, kept as fixtures (also the fuzzers' seeds).
+TEST(TiffReader, Fixtures)
+{
+    struct F {
+        const char* name;
+        int width, height, pages, bits;
+    };
+    const F files[] = {{"rgb_lzw_predictor.tif", 24, 8, 1, 24}, {"rgb_packbits_be.tif", 24, 8, 1, 24},
+                       {"bw_g3_2d_fill.tif", 40, 6, 1, 1},     {"bw_g4_lsb.tif", 40, 6, 1, 1},
+                       {"bw_g3_1d.tif", 40, 6, 1, 1},          {"two_pages.tif", 24, 8, 2, 24}};
+    for (const auto& f : files) {
+        TFileStream s;
+        ASSERT_TRUE(s.Open(std::string(TEST_DATA_DIR) + "/" + f.name, TFileStream::Mode::Read)) << f.name;
+        TIOParamsVals p = CodecParams();
+        dib::Dib pic;
+        Progress pr;
+        int count = 0;
+        TIFFReadStream(pic, s, count, &p, pr.rec, false);
+        EXPECT_FALSE(pr.abort) << f.name << ": " << pr.error;
+        EXPECT_EQ(pic.Width(), f.width) << f.name;
+        EXPECT_EQ(pic.Height(), f.height) << f.name;
+        EXPECT_EQ(pic.Bits(), f.bits) << f.name;
+        EXPECT_EQ(count, f.pages) << f.name;
+    }
+    // The three fax forms of one bilevel picture decode alike.
+    auto read = [](const char* name) {
+        TFileStream s;
+        s.Open(std::string(TEST_DATA_DIR) + "/" + name, TFileStream::Mode::Read);
+        TIOParamsVals p = CodecParams();
+        dib::Dib pic;
+        Progress pr;
+        int count = 0;
+        TIFFReadStream(pic, s, count, &p, pr.rec, false);
+        return pic;
+    };
+    EXPECT_TRUE(SamePixels(read("bw_g3_2d_fill.tif"), read("bw_g4_lsb.tif")));
+    EXPECT_TRUE(SamePixels(read("bw_g3_1d.tif"), read("bw_g4_lsb.tif")));
+}
+
+} // namespace
+
+namespace {
+
+// A little-endian single-strip TIFF from SHORT tags, an optional Software
+// text and the strip's bytes.
+std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, const std::vector<uint8_t>& strip,
+                           const std::string& software = "")
+{
+    std::vector<uint8_t> f{'I', 'I', 42, 0, 0, 0, 0, 0};
+    auto p16 = [&](uint32_t v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
+    auto p32 = [&](uint32_t v) { p16(v & 0xFFFF); p16(v >> 16); };
+    const uint32_t stripAt = uint32_t(f.size());
+    f.insert(f.end(), strip.begin(), strip.end());
+    uint32_t bitsAt = 0, softAt = 0;
+    if (spp > 1) {
+        bitsAt = uint32_t(f.size());
+        for (int i = 0; i < spp; ++i)
+            p16(uint32_t(bits));
+    }
+    if (!software.empty()) {
+        softAt = uint32_t(f.size());
+        f.insert(f.end(), software.begin(), software.end());
+        f.push_back(0);
+    }
+    if (f.size() & 1)
+        f.push_back(0);
+    const uint32_t ifd = uint32_t(f.size());
+    f[4] = uint8_t(ifd);
+    f[5] = uint8_t(ifd >> 8);
+    struct E { uint16_t tag, type; uint32_t count, value; };
+    std::vector<E> e{{256, 3, 1, uint32_t(w)}, {257, 3, 1, uint32_t(h)},
+                     {258, 3, uint32_t(spp), spp > 1 ? bitsAt : uint32_t(bits)}, {259, 3, 1, 1},
+                     {262, 3, 1, uint32_t(photometric)}, {273, 4, 1, stripAt}};
+    if (!software.empty())
+        e.push_back({305, 2, uint32_t(software.size() + 1), softAt});
+    e.push_back({277, 3, 1, uint32_t(spp)});
+    std::sort(e.begin(), e.end(), [](const E& a, const E& b) { return a.tag < b.tag; });
+    p16(uint32_t(e.size()));
+    for (const auto& x : e) {
+        p16(x.tag);
+        p16(x.type);
+        p32(x.count);
+        p32(x.value);
+    }
+    p32(0);
+    return f;
+}
+
+TEST(TiffReader, PixelLayouts)
+{
+    struct L {
+        const char* name;
+        int bits, spp, photometric;
+        std::vector<uint8_t> strip;
+        std::string software;
+        std::vector<std::array<int, 3>> expect; // two pixels, r g b
+    };
+    const L cases[] = {
+        {"grey8_black_is_zero", 8, 1, 1, {10, 200}, "", {{10, 10, 10}, {200, 200, 200}}},
+        {"grey8_white_is_zero", 8, 1, 0, {10, 200}, "", {{245, 245, 245}, {55, 55, 55}}},
+        {"grey4", 4, 1, 1, {0x3F}, "", {{48, 48, 48}, {240, 240, 240}}},
+        {"grey16", 16, 1, 1, {0x00, 0x12, 0xFF, 0xFF}, "", {{0x12, 0x12, 0x12}, {255, 255, 255}}},
+        {"grey16_look_molli", 16, 1, 1, {0x10, 0x01, 0x00, 0x0F}, "Look@Molli v1.1 x", {{17, 17, 17}, {240, 240, 240}}},
+        {"rgba", 8, 4, 2, {1, 2, 3, 99, 4, 5, 6, 99}, "", {{1, 2, 3}, {4, 5, 6}}},
+        {"rgb555", 16, 1, 2, {0x1F, 0x7C, 0xE0, 0x03}, "", {{248, 0, 248}, {0, 248, 0}}},
+        {"cmyk_black_cyan", 8, 4, 5, {0, 0, 0, 255, 255, 0, 0, 0}, "", {{0, 0, 0}, {0, 255, 255}}},
+    };
+    for (const auto& c : cases) {
+        TIOParamsVals p = CodecParams();
+        dib::Dib pic = Read(Build(2, 1, c.bits, c.spp, c.photometric, c.strip, c.software), p);
+        ASSERT_EQ(pic.Width(), 2) << c.name;
+        for (int x = 0; x < 2; ++x) {
+            const TRGB got = PixelRGB(pic, x, 0);
+            const auto& want = c.expect[size_t(x)];
+            EXPECT_TRUE(got.r == want[0] && got.g == want[1] && got.b == want[2])
+                << c.name << " pixel " << x << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// JPEG files through libjpeg: grey, colour and CMYK pictures into 24 bits.
+// libjpeg reports fatal errors by longjmp; only plain data lives in the
+// frames it jumps across, and every owned object belongs to the caller.
+#include "Readers.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace picture::detail {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool cutShort;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings are not the user's business, except data that ends early: libjpeg
+// would fill the rest with grey and call it a picture.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->cutShort = true;
+}
+
+struct Session {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    bool created = false;
+    ~Session()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// No object with a destructor is alive across a libjpeg call here, so a
+// longjmp out of this frame skips nothing.
+[[gnu::noinline]] bool Body(Session& s, const uint8_t* data, size_t size, bool headerOnly, Decoded& d,
+                            std::vector<uint8_t>& line)
+{
+    jpeg_create_decompress(&s.cinfo);
+    s.created = true;
+    jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&s.cinfo, TRUE);
+    const int components = s.cinfo.num_components;
+    d.info = {int(s.cinfo.image_width), int(s.cinfo.image_height), components * 8};
+    if (!SizeAcceptable(s.cinfo.image_width, s.cinfo.image_height, &d.error)) {
+        d.error = "JPEG: " + d.error;
+        return false;
+    }
+    if (headerOnly)
+        return true;
+    const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+    s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&s.cinfo);
+    const size_t channels = size_t(s.cinfo.output_components);
+    if (!Make24(d.image, s.cinfo.output_width, s.cinfo.output_height, &d.error)) {
+        d.error = "JPEG: " + d.error;
+        return false;
+    }
+    line.resize(size_t(s.cinfo.output_width) * channels);
+    while (s.cinfo.output_scanline < s.cinfo.output_height) {
+        const int y = int(s.cinfo.output_scanline);
+        JSAMPROW rows[1] = {line.data()};
+        if (jpeg_read_scanlines(&s.cinfo, rows, 1) != 1) {
+            d.error = "JPEG: the data ends early";
+            return false;
+        }
+        uint8_t* out = d.image.ViewRow(y);
+        for (size_t x = 0; x < s.cinfo.output_width; ++x) {
+            const uint8_t* p = line.data() + x * channels;
+            if (cmyk) {
+                // Adobe writes CMYK inverted; k scales the others.
+                const unsigned k = p[3];
+                Put(out, int(x), uint8_t(p[0] * k / 255), uint8_t(p[1] * k / 255), uint8_t(p[2] * k / 255));
+            } else if (channels == 3) {
+                Put(out, int(x), p[0], p[1], p[2]);
+            } else {
+                Put(out, int(x), p[0], p[0], p[0]);
+            }
+        }
+    }
+    jpeg_finish_decompress(&s.cinfo);
+    if (s.err.cutShort) {
+        d.error = "JPEG: the data ends early";
+        return false;
+    }
+    return true;
+}
+
+bool Run(Session& s, const uint8_t* data, size_t size, bool headerOnly, Decoded& d, std::vector<uint8_t>& line)
+{
+    s.cinfo.err = jpeg_std_error(&s.err.pub);
+    s.err.pub.error_exit = OnError;
+    s.err.pub.emit_message = OnMessage;
+    if (setjmp(s.err.jump))
+        return false;
+    return Body(s, data, size, headerOnly, d, line);
+}
+
+bool RunChecked(Session& s, const uint8_t* data, size_t size, bool headerOnly, Decoded& d, std::vector<uint8_t>& line)
+{
+    if (Run(s, data, size, headerOnly, d, line))
+        return true;
+    if (d.error.empty())
+        d.error = std::string("JPEG: ") + s.err.message;
+    return false;
+}
+
+} // namespace
+
+std::optional<Info> JpegInfo(const uint8_t* data, size_t size, std::string* error)
+{
+    Session s;
+    Decoded d;
+    std::vector<uint8_t> line;
+    if (!data || size == 0 || !RunChecked(s, data, size, true, d, line)) {
+        if (error)
+            *error = d.error.empty() ? "JPEG: no data" : d.error;
+        return std::nullopt;
+    }
+    return d.info;
+}
+
+Decoded JpegDecode(const uint8_t* data, size_t size)
+{
+    if (!data || size == 0)
+        return Fail("JPEG: no data");
+    Session s;
+    Decoded d;
+    std::vector<uint8_t> line;
+    if (!RunChecked(s, data, size, false, d, line))
+        d.image.Clear();
+    return d;
+}
+
+} // namespace picture::detail

@@ -1,0 +1,126 @@
+#include "XTestSupport.h"
+#include "ScreenFrame.h"
+#include "ScreenGrabber.h"
+#include "VirtualScreen.h"
+
+using screen::Rect;
+using screentest::ColourWindow;
+
+namespace {
+
+// Counts the pixels of a 24/32-bit picture inside the view rectangle that
+// differ from (b, g, r).
+int Mismatches(const dib::Dib& p, const Rect& view, uint8_t b, uint8_t g, uint8_t r)
+{
+    const int bpp = p.Bits() / 8;
+    int bad = 0;
+    for (int y = view.top; y < view.bottom; ++y)
+        for (int x = view.left; x < view.right; ++x) {
+            const uint8_t* px = p.ViewRow(y) + size_t(x) * bpp;
+            bad += px[0] != b || px[1] != g || px[2] != r;
+        }
+    return bad;
+}
+
+} // namespace
+
+TEST(VirtualScreenTest, CoversTheWholeDisplay)
+{
+    REQUIRE_DISPLAY(conn);
+    const screen::VirtualScreen vs = screen::GetVirtualScreen(*conn);
+    ::Display* d = conn->Display();
+    EXPECT_EQ(vs.x, 0);
+    EXPECT_EQ(vs.y, 0);
+    EXPECT_EQ(vs.cx, DisplayWidth(d, conn->ScreenNumber()));
+    EXPECT_EQ(vs.cy, DisplayHeight(d, conn->ScreenNumber()));
+    const screen::MonitorList monitors = screen::Monitors(*conn);
+    for (const Rect& m : monitors.monitors)
+        EXPECT_EQ(m.Intersect(vs.Bounds()), m) << "a monitor lies outside the union";
+}
+
+TEST(GrabberTest, WindowOfKnownColourAtBothDepths)
+{
+    REQUIRE_DISPLAY(conn);
+    ColourWindow win(*conn, 101, 77, 62, 41, 0x3366CC);
+    win.Show();
+    screen::Grabber grabber(*conn);
+    for (int bits : {24, 32}) {
+        dib::Dib shot;
+        ASSERT_TRUE(grabber.Grab({101, 77, 163, 118}, shot, bits)) << bits;
+        EXPECT_EQ(shot.Width(), 62);
+        EXPECT_EQ(shot.Height(), 41);
+        EXPECT_EQ(shot.Bits(), bits);
+        EXPECT_EQ(Mismatches(shot, {0, 0, 62, 41}, 0xCC, 0x66, 0x33), 0) << bits;
+    }
+    // A larger area: the window sits at its place, bottom-up rows or not.
+    dib::Dib around;
+    ASSERT_TRUE(grabber.Grab({91, 67, 183, 128}, around, 24));
+    EXPECT_EQ(Mismatches(around, {10, 10, 72, 51}, 0xCC, 0x66, 0x33), 0);
+    const uint8_t* corner = around.ViewRow(9) + 9 * 3;
+    EXPECT_FALSE(corner[0] == 0xCC && corner[1] == 0x66 && corner[2] == 0x33);
+
+    dib::Dib byWindow;
+    ASSERT_TRUE(grabber.GrabWindow(win.Id(), byWindow, 32));
+    EXPECT_EQ(byWindow.Width(), 62);
+    EXPECT_EQ(Mismatches(byWindow, {0, 0, 62, 41}, 0xCC, 0x66, 0x33), 0);
+}
+
+TEST(GrabberTest, AreaOffTheScreenComesOutBlackAndTargetsClip)
+{
+    REQUIRE_DISPLAY(conn);
+    ColourWindow win(*conn, 0, 0, 30, 20, 0x10E020);
+    win.Show();
+    screen::Grabber grabber(*conn);
+    dib::Dib shot;
+    ASSERT_TRUE(shot.Create(40, 30, 24));
+    shot.Fill(1, 2, 3); // must be overwritten with black where off the screen
+    ASSERT_TRUE(grabber.Grab({-10, -10, 30, 20}, shot, 24));
+    EXPECT_EQ(Mismatches(shot, {0, 0, 40, 10}, 0, 0, 0), 0);
+    EXPECT_EQ(Mismatches(shot, {0, 0, 10, 30}, 0, 0, 0), 0);
+    EXPECT_EQ(Mismatches(shot, {10, 10, 40, 30}, 0x20, 0xE0, 0x10), 0);
+
+    // GrabInto places the area and leaves the rest of the target alone.
+    dib::Dib canvas;
+    ASSERT_TRUE(canvas.Create(16, 16, 32));
+    canvas.Fill(9, 9, 9);
+    ASSERT_TRUE(grabber.GrabInto({0, 0, 30, 20}, canvas, 8, 4));
+    EXPECT_EQ(Mismatches(canvas, {8, 4, 16, 16}, 0x20, 0xE0, 0x10), 0);
+    EXPECT_EQ(Mismatches(canvas, {0, 0, 8, 16}, 9, 9, 9), 0);
+    EXPECT_EQ(Mismatches(canvas, {0, 0, 16, 4}, 9, 9, 9), 0);
+
+    EXPECT_FALSE(grabber.Grab({5, 5, 5, 9}, shot, 24));   // empty area
+    EXPECT_FALSE(grabber.Grab({0, 0, 4, 4}, shot, 16));   // depth we do not make
+}
+
+TEST(GrabberTest, SizesChangeBetweenGrabs)
+{
+    REQUIRE_DISPLAY(conn);
+    ColourWindow win(*conn, 200, 200, 50, 50, 0x808000);
+    win.Show();
+    screen::Grabber grabber(*conn);
+    for (int side : {7, 50, 13, 1, 49}) {
+        dib::Dib shot;
+        ASSERT_TRUE(grabber.Grab({200, 200, 200 + side, 200 + side}, shot, 24)) << side;
+        EXPECT_EQ(Mismatches(shot, {0, 0, side, side}, 0x00, 0x80, 0x80), 0) << side;
+    }
+}
+
+TEST(XorFrameTest, SecondDrawingRestoresTheScreen)
+{
+    REQUIRE_DISPLAY(conn);
+    ColourWindow win(*conn, 300, 300, 40, 40, 0x000000);
+    win.Show();
+    screen::Grabber grabber(*conn);
+    const Rect frame{305, 305, 335, 335};
+    screen::DrawXorFrame(*conn, frame, 2, 0x00FFFF);
+    conn->Sync();
+    dib::Dib shot;
+    ASSERT_TRUE(grabber.Grab({300, 300, 340, 340}, shot, 24));
+    EXPECT_EQ(Mismatches(shot, {5, 5, 35, 7}, 0xFF, 0xFF, 0x00), 0);   // two top lines
+    EXPECT_EQ(Mismatches(shot, {5, 33, 35, 35}, 0xFF, 0xFF, 0x00), 0); // two bottom lines
+    EXPECT_EQ(Mismatches(shot, {7, 7, 33, 33}, 0, 0, 0), 0);           // inside untouched
+    screen::DrawXorFrame(*conn, frame, 2, 0x00FFFF);
+    conn->Sync();
+    ASSERT_TRUE(grabber.Grab({300, 300, 340, 340}, shot, 24));
+    EXPECT_EQ(Mismatches(shot, {0, 0, 40, 40}, 0, 0, 0), 0);
+}

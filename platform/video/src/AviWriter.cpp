@@ -1,0 +1,292 @@
+#include "AviWriter.h"
+
+#include "FfmpegUtil.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace video {
+
+using namespace detail;
+
+namespace {
+
+AVCodecID AudioCodecOf(const WaveFormat& f)
+{
+    if (f.formatTag == kWaveFormatPcm) {
+        switch (f.bitsPerSample) {
+        case 8: return AV_CODEC_ID_PCM_U8;
+        case 16: return AV_CODEC_ID_PCM_S16LE;
+        case 24: return AV_CODEC_ID_PCM_S24LE;
+        case 32: return AV_CODEC_ID_PCM_S32LE;
+        default: return AV_CODEC_ID_NONE;
+        }
+    }
+    if (f.formatTag == 3) // IEEE float
+        return f.bitsPerSample == 64 ? AV_CODEC_ID_PCM_F64LE : AV_CODEC_ID_PCM_F32LE;
+    const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
+    return av_codec_get_id(tables, f.formatTag);
+}
+
+} // namespace
+
+struct AviWriter::Impl {
+    AVFormatContext* fmt = nullptr;
+    bool opened = false;     // the file exists
+    bool headerDone = false; // streams are fixed
+    bool failed = false;
+    AVStream* video = nullptr;
+    AVStream* audio = nullptr;
+    AVRational videoUnit{1, 1}; // one frame
+    AVRational audioUnit{1, 1}; // one block
+    int64_t nextAudioBlock = 0;
+    int64_t lastVideoIndex = -1;
+    int audioBlockAlign = 1;
+    std::string error;
+    PacketPtr packet{av_packet_alloc()};
+
+    ~Impl() { Free(); }
+
+    void Free()
+    {
+        if (fmt) {
+            if (opened)
+                avio_closep(&fmt->pb);
+            avformat_free_context(fmt);
+            fmt = nullptr;
+        }
+        opened = headerDone = false;
+        video = audio = nullptr;
+    }
+
+    // A failure of the file itself: later writes and Close fail too.
+    bool Fail(std::string text)
+    {
+        error = std::move(text);
+        failed = true;
+        return false;
+    }
+
+    // A call that is refused; the file stays as good as it was.
+    bool Refuse(std::string text)
+    {
+        error = std::move(text);
+        return false;
+    }
+
+    bool WriteHeader()
+    {
+        if (headerDone)
+            return true;
+        if (!video && !audio)
+            return Fail("The file has no stream");
+        AVDictionary* options = nullptr;
+        // Our uncompressed frames keep the bottom-up rows of the DIB.
+        av_dict_set(&options, "flipped_raw_rgb", "1", 0);
+        const int rc = avformat_write_header(fmt, &options);
+        av_dict_free(&options);
+        if (rc < 0)
+            return Fail("Cannot write the AVI header: " + ErrorText(rc));
+        headerDone = true;
+        return true;
+    }
+
+    bool Write(AVStream* st, int64_t pts, const uint8_t* data, size_t size, bool key, AVRational unit)
+    {
+        if (failed)
+            return false;
+        if (!WriteHeader())
+            return false;
+        if (size > size_t(INT32_MAX))
+            return Refuse("A sample is too large");
+        // The caller's bytes are written as they are, without a copy: the
+        // muxer takes packets that own no buffer when it writes at once.
+        av_packet_unref(packet.get());
+        static uint8_t empty[AV_INPUT_BUFFER_PADDING_SIZE] = {};
+        packet->data = size ? const_cast<uint8_t*>(data) : empty;
+        packet->size = int(size);
+        packet->stream_index = st->index;
+        packet->pts = packet->dts = av_rescale_q(pts, unit, st->time_base);
+        if (key)
+            packet->flags |= AV_PKT_FLAG_KEY;
+        // Written as given: the caller decides how the streams interleave.
+        const int rc = av_write_frame(fmt, packet.get());
+        av_packet_unref(packet.get());
+        if (rc < 0)
+            return Fail("Cannot write to the AVI file: " + ErrorText(rc));
+        return true;
+    }
+};
+
+AviWriter::AviWriter() : impl_(std::make_unique<Impl>()) {}
+
+AviWriter::~AviWriter()
+{
+    Close();
+}
+
+bool AviWriter::Create(const std::filesystem::path& path)
+{
+    QuietLogging();
+    Impl& m = *impl_;
+    Close();
+    m.failed = false;
+    m.error.clear();
+    m.nextAudioBlock = 0;
+    m.lastVideoIndex = -1;
+    int rc = avformat_alloc_output_context2(&m.fmt, nullptr, "avi", path.c_str());
+    if (rc < 0 || !m.fmt)
+        return m.Fail("Cannot make an AVI file: " + ErrorText(rc));
+    rc = avio_open(&m.fmt->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) {
+        m.Free();
+        return m.Fail("Cannot create " + path.string() + ": " + ErrorText(rc));
+    }
+    m.opened = true;
+    return true;
+}
+
+bool AviWriter::AddVideo(const VideoStreamFormat& format, int rate, int scale)
+{
+    Impl& m = *impl_;
+    if (!m.fmt || m.headerDone || m.video)
+        return m.Refuse("The video stream cannot be added now");
+    if (rate <= 0 || scale <= 0)
+        return m.Refuse("The frame rate must be above 0");
+    if (format.width <= 0 || format.height <= 0)
+        return m.Refuse("The frame size must be above 0");
+    if (format.codecId == 0 && format.bits != 24 && format.bits != 32)
+        return m.Refuse("Uncompressed frames must be 24 or 32 bits");
+    AVStream* st = avformat_new_stream(m.fmt, nullptr);
+    if (!st)
+        return m.Fail("Out of memory");
+    AVCodecParameters* par = st->codecpar;
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->width = format.width;
+    par->height = format.height;
+    if (format.codecId == 0) {
+        par->codec_id = AV_CODEC_ID_RAWVIDEO;
+        par->codec_tag = 0; // BI_RGB
+        par->bits_per_coded_sample = format.bits;
+        par->format = format.bits == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+    } else {
+        par->codec_id = AVCodecID(format.codecId);
+        par->codec_tag = format.fourcc;
+        par->bits_per_coded_sample = format.bits;
+        if (!format.extradata.empty()) {
+            par->extradata = static_cast<uint8_t*>(av_mallocz(format.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (!par->extradata)
+                return m.Fail("Out of memory");
+            memcpy(par->extradata, format.extradata.data(), format.extradata.size());
+            par->extradata_size = int(format.extradata.size());
+        }
+    }
+    m.videoUnit = AVRational{scale, rate};
+    st->time_base = m.videoUnit;
+    st->avg_frame_rate = AVRational{rate, scale};
+    st->r_frame_rate = st->avg_frame_rate;
+    m.video = st;
+    return true;
+}
+
+bool AviWriter::AddAudio(const WaveFormat& format)
+{
+    Impl& m = *impl_;
+    if (!m.fmt || m.headerDone || m.audio)
+        return m.Refuse("The audio stream cannot be added now");
+    if (format.channels == 0 || format.samplesPerSec == 0 || format.blockAlign == 0 || format.avgBytesPerSec == 0)
+        return m.Refuse("The audio format is not valid");
+    const AVCodecID id = AudioCodecOf(format);
+    if (id == AV_CODEC_ID_NONE)
+        return m.Refuse("The audio format " + std::to_string(format.formatTag) + " cannot be written");
+    AVStream* st = avformat_new_stream(m.fmt, nullptr);
+    if (!st)
+        return m.Fail("Out of memory");
+    AVCodecParameters* par = st->codecpar;
+    par->codec_type = AVMEDIA_TYPE_AUDIO;
+    par->codec_id = id;
+    par->codec_tag = format.formatTag;
+    av_channel_layout_default(&par->ch_layout, format.channels);
+    par->sample_rate = int(format.samplesPerSec);
+    par->block_align = format.blockAlign;
+    par->bit_rate = int64_t(format.avgBytesPerSec) * 8;
+    par->bits_per_coded_sample = format.bitsPerSample;
+    if (!format.extra.empty()) {
+        par->extradata = static_cast<uint8_t*>(av_mallocz(format.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!par->extradata)
+            return m.Fail("Out of memory");
+        memcpy(par->extradata, format.extra.data(), format.extra.size());
+        par->extradata_size = int(format.extra.size());
+    }
+    // One block lasts blockAlign / avgBytesPerSec seconds.
+    m.audioUnit = AVRational{format.blockAlign, int(format.avgBytesPerSec)};
+    av_reduce(&m.audioUnit.num, &m.audioUnit.den, m.audioUnit.num, m.audioUnit.den, INT32_MAX);
+    st->time_base = m.audioUnit;
+    m.audioBlockAlign = format.blockAlign;
+    m.audio = st;
+    return true;
+}
+
+bool AviWriter::WriteVideo(int64_t index, const uint8_t* data, size_t size, bool keyFrame)
+{
+    Impl& m = *impl_;
+    if (!m.video)
+        return m.Refuse("The file has no video stream");
+    if (index <= m.lastVideoIndex)
+        return m.Refuse("Frames must be written in order");
+    if (!m.Write(m.video, index, data, size, keyFrame, m.videoUnit))
+        return false;
+    m.lastVideoIndex = index;
+    return true;
+}
+
+bool AviWriter::WriteAudio(const uint8_t* data, size_t size)
+{
+    Impl& m = *impl_;
+    if (!m.audio)
+        return m.Refuse("The file has no audio stream");
+    if (size == 0)
+        return true;
+    if (size % size_t(m.audioBlockAlign) != 0)
+        return m.Refuse("Sound must be written in whole blocks");
+    if (!m.Write(m.audio, m.nextAudioBlock, data, size, true, m.audioUnit))
+        return false;
+    m.nextAudioBlock += int64_t(size / size_t(m.audioBlockAlign));
+    return true;
+}
+
+bool AviWriter::Close()
+{
+    Impl& m = *impl_;
+    if (!m.fmt)
+        return !m.failed;
+    bool ok = !m.failed;
+    if (ok && !m.headerDone)
+        ok = m.WriteHeader();
+    if (m.headerDone) {
+        const int rc = av_write_trailer(m.fmt);
+        if (rc < 0 && ok) {
+            m.error = "Cannot finish the AVI file: " + ErrorText(rc);
+            ok = false;
+        }
+    }
+    if (m.opened) {
+        const int rc = avio_closep(&m.fmt->pb);
+        m.opened = false;
+        if (rc < 0 && ok) {
+            m.error = "Cannot finish the AVI file: " + ErrorText(rc);
+            ok = false;
+        }
+    }
+    m.Free();
+    m.failed = !ok;
+    return ok;
+}
+
+const std::string& AviWriter::Error() const
+{
+    return impl_->error;
+}
+
+} // namespace video

@@ -1,0 +1,149 @@
+#include "ImageLoad.h"
+
+#include "Picture.h"
+#include "Utils.h"
+
+#include <cstring>
+
+namespace {
+
+struct FormatTexts {
+    int type;
+    picture::Format format;
+    const char* dataError;
+    const char* load24;
+    const char* loadOther;
+};
+
+// Error codes shown with the texts: 1 the header, 2 the pixels.
+const FormatTexts kFormats[] = {
+    {IMAGE_BMP, picture::Format::Bmp, "BMP data error: %d", "loadbmp error: %d", "loadbmp error: %d"},
+    {IMAGE_JPEG, picture::Format::Jpeg, "Jpeg data error: %d", "loadjpg error: %d", "loadjpg error: %d"},
+    {IMAGE_TGA, picture::Format::Tga, "TGA data error: %d", "24 bit loadtga error: %d", "n bit loadtga error: %d"},
+    {IMAGE_PCX, picture::Format::Pcx, "PCX image file data error: %d", "24 bit loadpcx error: %d",
+     "n bit loadpcx error: %d"},
+    {IMAGE_PNG, picture::Format::Png, "PNG image data error: %d", "24 bit loadpng error: %d",
+     "n bit loadpng error: %d"},
+};
+
+const FormatTexts* Find(int type)
+{
+    for (const FormatTexts& f : kFormats)
+        if (f.type == type)
+            return &f;
+    return nullptr;
+}
+
+void Report(const char* format, int code, const std::string& why)
+{
+    AlertBox("%s\n(%s)", FormatText(format, code).c_str(), why.c_str());
+}
+
+std::optional<PackedDib> LoadByLibrary(const FormatTexts& f, const std::string& path)
+{
+    std::string why;
+    const auto info = picture::ReadInfoFile(f.format, path, &why);
+    if (!info) {
+        Report(f.dataError, 1, why);
+        return std::nullopt;
+    }
+    const picture::Decoded d = picture::DecodeFile(f.format, path);
+    if (!d.Ok()) {
+        Report(info->bits == 24 ? f.load24 : f.loadOther, 2, d.error);
+        return std::nullopt;
+    }
+    return picture::EncodePackedDib(d.image);
+}
+
+} // namespace
+
+bool IsImageExtension(const std::string& name)
+{
+    for (const char* ext : kImageExtensions)
+        if (HasExtension(name, ext + 2))
+            return true;
+    return false;
+}
+
+int GetImageFileType(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) {
+        AlertBox("Missing extension from filename:\n'%s'", path.c_str());
+        return 0;
+    }
+    const std::string ext = path.substr(dot + 1);
+    if (ext.size() != 3) {
+        AlertBox("File name has bad extension:\n'%s'", path.c_str());
+        return 0;
+    }
+    static const struct {
+        const char* ext;
+        int type;
+    } kTypes[] = {{"png", IMAGE_PNG}, {"jpg", IMAGE_JPEG}, {"tga", IMAGE_TGA}, {"pcx", IMAGE_PCX}, {"bmp", IMAGE_BMP}};
+    for (const auto& t : kTypes)
+        if (strcasecmp(ext.c_str(), t.ext) == 0)
+            return t.type;
+    return -1;
+}
+
+std::optional<PackedDib> LoadImageFileOfType(const std::string& path, int type)
+{
+    if (type == IMAGE_BY_EXT) {
+        type = GetImageFileType(path);
+        if (type == -1)
+            return std::nullopt;
+    }
+    const FormatTexts* f = Find(type);
+    if (!f) {
+        AlertBox("VLIF: bad image type: %d", type);
+        return std::nullopt;
+    }
+    if (auto packed = LoadByLibrary(*f, path))
+        return packed;
+    if (type == IMAGE_BMP) {
+        // A plain packed bitmap after a 14-byte header still opens.
+        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+        if (!file)
+            return std::nullopt;
+        std::optional<PackedDib> block = ReadBmpFile(file.get());
+        if (block && picture::DecodePackedDib(block->data(), block->size()).Ok())
+            return block;
+    }
+    return std::nullopt;
+}
+
+std::optional<PackedDib> LoadImageFile(const std::string& path, int type)
+{
+    if (path.find('.') == std::string::npos) {
+        AlertBox("Filename has no extension:<%s>", path.c_str());
+        return std::nullopt;
+    }
+    auto packed = LoadImageFileOfType(path, type);
+    if (!packed)
+        AlertBox("Could not open imagefile:\n<%s>", path.c_str());
+    return packed;
+}
+
+std::optional<ImageFileInfo> ReadImageFileInfo(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return std::nullopt;
+    static const struct {
+        const char* ext;
+        picture::Format format;
+    } kTypes[] = {{"png", picture::Format::Png},
+                  {"jpg", picture::Format::Jpeg},
+                  {"tga", picture::Format::Tga},
+                  {"pcx", picture::Format::Pcx},
+                  {"bmp", picture::Format::Bmp}};
+    for (const auto& t : kTypes)
+        if (strcasecmp(path.c_str() + dot + 1, t.ext) == 0) {
+            const auto info = picture::ReadInfoFile(t.format, path);
+            if (!info)
+                return std::nullopt;
+            return ImageFileInfo{info->width, info->height, info->bits};
+        }
+    return std::nullopt;
+}

@@ -1,0 +1,256 @@
+#include "MutagView.h"
+
+#include "ImageLoad.h"
+#include "Log.h"
+#include "MainFrame.h"
+#include "MutagFilterDoc.h"
+#include "QtPicture.h"
+#include "Strings.h"
+#include "Utils.h"
+#include "ViewMath.h"
+#include "ZaprinApp.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+
+CMutagView::CMutagView(CMutagFilterDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_pDoc(doc)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    setFrameShape(QFrame::NoFrame);
+}
+
+CMutagView::~CMutagView() = default;
+
+QMdiSubWindow* CMutagView::Frame() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+            return frame;
+    return nullptr;
+}
+
+void CMutagView::SetFrameTitle(const QString& title)
+{
+    if (QMdiSubWindow* frame = Frame())
+        frame->setWindowTitle(title);
+    else
+        setWindowTitle(title);
+}
+
+bool CMutagView::SetViewBitmap(const PackedDib& packed)
+{
+    std::unique_ptr<CDADC> picture = CreateDADCFromDib(packed);
+    if (!picture)
+        return false;
+    SetPicture(std::move(picture));
+    return true;
+}
+
+void CMutagView::SetPicture(std::unique_ptr<CDADC> picture)
+{
+    m_pDrwDC = std::move(picture);
+    PictureChanged();
+    if (HasPicture())
+        FitFrame(Zoomed(GetWidth(), m_zoom), Zoomed(GetHeight(), m_zoom));
+}
+
+void CMutagView::PictureChanged()
+{
+    m_screenStale = true;
+    viewport()->update();
+}
+
+int CMutagView::GetWidth() const
+{
+    if (!HasPicture()) {
+        AlertBox("GetWidth of NULL");
+        return 1;
+    }
+    return m_pDrwDC->Width();
+}
+
+int CMutagView::GetHeight() const
+{
+    if (!HasPicture()) {
+        AlertBox("GetWidth of NULL");
+        return 1;
+    }
+    return m_pDrwDC->Height();
+}
+
+bool CMutagView::CanZoom() const
+{
+    if (TheApp() && TheApp()->WorkerRunning())
+        return false;
+    QMdiSubWindow* frame = Frame();
+    return !frame || !frame->isMinimized();
+}
+
+void CMutagView::SetZoom(int zoom)
+{
+    if (!CanZoom())
+        return;
+    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (HasPicture())
+        FitFrame(Zoomed(GetWidth(), m_zoom), Zoomed(GetHeight(), m_zoom));
+    viewport()->update();
+    if (m_pDoc)
+        m_pDoc->UpdateTitle(m_zoom);
+}
+
+void CMutagView::OnZoomIn()
+{
+    SetZoom(ZoomIn(m_zoom));
+}
+
+void CMutagView::OnZoomOut()
+{
+    SetZoom(ZoomOut(m_zoom));
+}
+
+void CMutagView::FitFrame(int cw, int ch)
+{
+    UpdateScrollSizes();
+    QMdiSubWindow* frame = Frame();
+    if (!frame || frame->isMinimized())
+        return;
+    if (frame->isMaximized())
+        frame->showNormal();
+    // The frame's border and caption around the view's drawing area.
+    const QSize chrome = frame->size() - maximumViewportSize();
+    frame->resize(QSize(cw, ch) + chrome);
+    UpdateScrollSizes();
+}
+
+void CMutagView::UpdateScrollSizes()
+{
+    const int w = HasPicture() ? Zoomed(m_pDrwDC->Width(), m_zoom) : 0;
+    const int h = HasPicture() ? Zoomed(m_pDrwDC->Height(), m_zoom) : 0;
+    // When the picture fits without scroll bars, none are wanted, even if
+    // they show now and take room from the viewport.
+    const QSize full = maximumViewportSize();
+    const QSize view = (w <= full.width() && h <= full.height()) ? full : viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, w - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, h - view.height()));
+    horizontalScrollBar()->setSingleStep(ScrollLineStep(w));
+    verticalScrollBar()->setSingleStep(ScrollLineStep(h));
+    horizontalScrollBar()->setPageStep(std::max(1, ScrollPageStep(w)));
+    verticalScrollBar()->setPageStep(std::max(1, ScrollPageStep(h)));
+}
+
+void CMutagView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollSizes();
+}
+
+void CMutagView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void CMutagView::paintEvent(QPaintEvent*)
+{
+    if (!HasPicture())
+        return;
+    if (m_screenStale) {
+        m_screen = ImageFromDib(m_pDrwDC->Dib());
+        m_screenStale = false;
+    }
+    QPainter p(viewport());
+    // Plain deletion of rows and columns, as the picture is stretched.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect target(-horizontalScrollBar()->value(), -verticalScrollBar()->value(),
+                       Zoomed(m_pDrwDC->Width(), m_zoom), Zoomed(m_pDrwDC->Height(), m_zoom));
+    if (m_zoom == 100)
+        p.drawImage(target.topLeft(), m_screen);
+    else
+        p.drawImage(target, m_screen);
+}
+
+void CMutagView::OnFilePrint()
+{
+    if (!HasPicture() || !TheApp())
+        return;
+    TheLog().Log(2, "PreparePrinting\n");
+    QPrinter& printer = TheApp()->Printer();
+    printer.setFromTo(1, 1);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, 1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        LastErrorBox("PrintDraw", "Could not set stretchblt");
+        return;
+    }
+    const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    if (!PrintDadc(painter, page, *m_pDrwDC))
+        LastErrorBox("PrintDraw", "Could not set stretchblt");
+    painter.end();
+}
+
+bool CMutagView::OnEditCopy()
+{
+    if (!HasPicture())
+        return false;
+    const QImage image = ImageFromDib(m_pDrwDC->Dib());
+    if (image.isNull()) {
+        AlertBox("Clipboard copy, imagetodib failed\nrcode=%d", 1);
+        return false;
+    }
+    QApplication::clipboard()->setImage(image);
+    return true;
+}
+
+void CMutagView::OnInternalCopyPaste()
+{
+    if (!HasPicture() || (TheApp() && TheApp()->WorkerRunning()))
+        return;
+    if (!OnEditCopy())
+        return;
+    if (TheApp())
+        TheApp()->OnEditPaste();
+    QApplication::clipboard()->clear();
+}
+
+void CMutagView::OnFileSave()
+{
+    if (!HasPicture())
+        return;
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save image file"), QString(),
+                                                      tr("Windows Bitmap (*.bmp);;PNG (*.png);;JPEG (*.jpg)"));
+    if (name.isEmpty())
+        return;
+    if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) {
+        m_pDrwDC->WriteBmpFile(name.toStdString());
+        return;
+    }
+    if (!ImageFromDib(m_pDrwDC->Dib()).save(name))
+        AlertBox("Could not save the image to\n<%s>", name.toLocal8Bit().constData());
+}
+
+void CMutagView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (TheApp() && TheApp()->WorkerRunning())
+        StringTableBox(IDS_STILL_CREATING);
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void CMutagView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (QMdiSubWindow* frame = Frame())
+        if (frame->mdiArea())
+            frame->mdiArea()->setActiveSubWindow(frame);
+    emit contextMenuWanted(event->globalPos());
+}

@@ -1,0 +1,217 @@
+#include "BmpDialog.h"
+#include "MainFrame.h"
+#include "MutChildWnd.h"
+#include "MutagFilterDoc.h"
+#include "MutagView.h"
+#include "SingleInstance.h"
+#include "TestSupport.h"
+#include "ZaprinApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <QMimeData>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+const std::string kData = TEST_DATA_DIR;
+
+// A started application in private folders, without splash or tips.
+struct StartedApp {
+    TempDir dir;
+    RecordedBoxes boxes;
+    CZaprinApp app;
+    std::string settings;
+
+    StartedApp()
+    {
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        std::filesystem::create_directories(dir.path / "config");
+        std::filesystem::create_directories(dir.path / "run");
+        std::filesystem::permissions(dir.path / "run", std::filesystem::perms::owner_all);
+        const std::string exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+        settings = dir / ("config/" + exe + ".INI");
+        std::ofstream(settings) << "[TIP]\nSTARTUP=0\n";
+        started = app.InitInstance({QStringLiteral("weftgen6"), QStringLiteral("-Embedding")});
+    }
+    ~StartedApp()
+    {
+        if (started)
+            app.ExitInstance();
+    }
+    // Boxes of this test: the one log of the process belongs to the first
+    // test that started an application.
+    std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> out;
+        for (const std::string& t : boxes.Texts())
+            if (t.rfind("SetToFile, but", 0) != 0 && t.rfind("ERROR: Could not log to file", 0) != 0)
+                out.push_back(t);
+        return out;
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (CMutagFilterDoc* d : app.Documents())
+            names.push_back(d->GetDocName());
+        return names;
+    }
+    bool started = false;
+};
+
+QImage Picture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(QColor(10, 120, 200));
+    return image;
+}
+
+QMdiSubWindow* child0(CMainFrame* frame)
+{
+    return frame->MdiArea()->subWindowList().front();
+}
+
+} // namespace
+
+TEST(App, StartsInItsFoldersAndSavesAtExit)
+{
+    auto s = std::make_unique<StartedApp>();
+    ASSERT_TRUE(s->started);
+    const std::string cache = s->app.GetTempDir();
+    EXPECT_EQ(cache, s->dir / "data/Mutag/MutaTemp");
+    EXPECT_TRUE(FileExists(cache + "/MutLog.Txt"));
+    std::ofstream(cache + "/x.TMP") << "cached";
+    // A second start finds this copy.
+    CSingleInstance second(QStringLiteral("Mutagram 7"));
+    EXPECT_TRUE(second.AskRunningCopy());
+
+    ASSERT_TRUE(s->app.OpenImageAsNewDoc(kData + "/picture.png"));
+    const std::string settings = s->settings;
+    s->app.ExitInstance();
+    s->started = false;
+    EXPECT_FALSE(FileExists(cache + "/x.TMP"));
+    registry::IniFile ini(settings);
+    ASSERT_TRUE(ini.Load());
+    EXPECT_EQ(ini.Read("LASTFILES", "MRO1"), kData + "/picture.png");
+    EXPECT_EQ(ini.Read("TIP", "STARTUP"), "0");
+    for (const std::string& t : s->Boxes())
+        ADD_FAILURE() << "box: " << t;
+}
+
+TEST(App, PastesNameDocumentsAndRefuseNonPictures)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    QApplication::clipboard()->setImage(Picture(30, 20));
+    s.app.OnEditPaste();
+    s.app.OnEditPaste();
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"Image1", "Image2"}));
+    EXPECT_EQ(s.app.DocCount(), 2);
+
+    QApplication::clipboard()->setText(QStringLiteral("only text"));
+    s.app.OnEditPaste();
+    EXPECT_EQ(s.app.DocCount(), 2);
+    EXPECT_EQ(s.app.MainFrame()->MdiArea()->subWindowList().size(), 2);
+    ASSERT_EQ(s.Boxes().size(), 1u);
+    EXPECT_EQ(s.Boxes()[0], "The contents of the clipboard\nare not an image");
+
+    // Internal copy-paste: a new document with the picture, clipboard left empty.
+    CMutagView* view = s.app.Documents().front()->View();
+    view->OnInternalCopyPaste();
+    EXPECT_EQ(s.app.DocCount(), 3);
+    EXPECT_EQ(s.Names().back(), "Image3");
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+}
+
+TEST(App, OpeningFilesAndRecentFiles)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    EXPECT_FALSE(s.app.OpenImageAsNewDoc(kData + "/broken.png"));
+    EXPECT_EQ(s.app.DocCount(), 0);
+    EXPECT_TRUE(s.app.MainFrame()->MdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(s.Boxes().empty());
+
+    const std::string copy = s.dir / "gone.png";
+    std::filesystem::copy_file(kData + "/picture.png", copy);
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(copy));
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(copy));
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"gone.png", "gone.png:2"}));
+    std::string recent;
+    ASSERT_TRUE(s.app.GetRecentFile(0, recent));
+    EXPECT_EQ(recent, copy);
+    EXPECT_FALSE(s.app.GetRecentFile(1, recent));
+    EXPECT_FALSE(s.app.GetRecentFile(7, recent));
+
+    std::filesystem::remove(copy);
+    const size_t before = s.Boxes().size();
+    s.app.OpenMROFile(0);
+    ASSERT_EQ(s.Boxes().size(), before + 1);
+    EXPECT_EQ(s.Boxes().back(), "This file has been deleted or moved");
+    EXPECT_EQ(s.app.DocCount(), 2);
+}
+
+TEST(App, ViewZoomsWithinItsSteps)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(kData + "/picture.png"));
+    CMainFrame* frame = s.app.MainFrame();
+    CMutagView* view = s.app.Documents().front()->View();
+    s.app.MainFrame()->MdiArea()->setActiveSubWindow(s.app.MainFrame()->MdiArea()->subWindowList().front());
+    for (int i = 0; i < 8; ++i)
+        view->OnZoomOut();
+    EXPECT_EQ(view->Zoom(), 25);
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->Action(32807)->isEnabled()); // zoom out
+    EXPECT_TRUE(frame->Action(32806)->isEnabled());  // zoom in
+    view->OnZoomIn();
+    EXPECT_EQ(view->Zoom(), 35);
+    EXPECT_EQ(child0(frame)->windowTitle(), QStringLiteral("picture.png (35%)"));
+    view->OnViewSizeNormal();
+    EXPECT_EQ(view->Zoom(), 100);
+
+    // A minimised frame does not zoom.
+    auto* child = qobject_cast<CMutChildWnd*>(frame->MdiArea()->subWindowList().front());
+    ASSERT_TRUE(child);
+    child->showMinimized();
+    EXPECT_FALSE(view->CanZoom());
+    view->OnZoomIn();
+    EXPECT_EQ(view->Zoom(), 100);
+}
+
+TEST(App, ProgressBarAndRunningStatusText)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CMainFrame* frame = s.app.MainFrame();
+    EXPECT_EQ(frame->StatusPaneText(), QStringLiteral("Welcome..."));
+    frame->SetStatusText("abcdef");
+    frame->SetProgress(10);
+    EXPECT_TRUE(frame->HasProgressBar());
+    EXPECT_EQ(frame->StatusPaneText(), QStringLiteral("abcdef"));
+    frame->SetProgress(20);
+    EXPECT_EQ(frame->StatusPaneText(), QStringLiteral("bcdefa"));
+    frame->SetProgress(101);
+    EXPECT_FALSE(frame->HasProgressBar());
+    EXPECT_EQ(frame->StatusPaneText(), QStringLiteral("abcdef"));
+}
+
+TEST(App, OpenDialogPreviewTexts)
+{
+    EXPECT_EQ(CBmpDialog::ColoursText(1), QStringLiteral("Colors: 2 (monocromatic)"));
+    EXPECT_EQ(CBmpDialog::ColoursText(24), QStringLiteral("Colors: 16 millions"));
+    EXPECT_EQ(CBmpDialog::ColoursText(32), QString());
+    // A square picture fills the area's height; a wide one its width, centred down.
+    EXPECT_EQ(CBmpDialog::PreviewRect(QSize(160, 120), 50, 50), QRect(20, 0, 120, 120));
+    EXPECT_EQ(CBmpDialog::PreviewRect(QSize(160, 160), 200, 100), QRect(0, 40, 160, 80));
+}
