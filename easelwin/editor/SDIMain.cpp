@@ -3,10 +3,12 @@
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
 #include "Ieutils.h"
+#include "ChannelForm1.h"
 #include "ImageView.h"
 #include "NewImage1.h"
 #include "KeyState.h"
 #include "Random31.h"
+#include "RestrictForm1.h"
 #include "Ruler.h"
 #include "WngForm1.h"
 
@@ -162,7 +164,7 @@ void PaintShape(QFrame* shape, uint32_t colour)
 
 } // namespace
 
-TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings("Software\\Quillomat_24")
+TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSettingsKey)
 {
     InitEditorResources();
     setObjectName("EaselwinForm");
@@ -251,6 +253,9 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings("Sof
         ImgDrawClick();
         QApplication::restoreOverrideCursor();
     };
+    RestrictForm = new TRestrictForm(*this, this);
+    RestrictForm->ShowStatus = [this](const QString& text) { SetPanelText(4, text); };
+    ChannelForm = new TChannelForm(*this, this);
 
     TitleBase.clear();
     FileName.clear();
@@ -727,10 +732,18 @@ void TEaselwinForm::FormActivate()
 void TEaselwinForm::LoadSettings()
 {
     Settings.Load();
+    EditorSettings s = CurrentSettings();
+    ReadEditorSettings(Settings, s);
+    UseSettings(s);
 }
 
 void TEaselwinForm::SaveSettings()
 {
+    // A window closed before its one-time initialisation never read the
+    // stored settings; writing its start-up values would lose them.
+    if (!Activated)
+        return;
+    WriteEditorSettings(Settings, CurrentSettings());
     Settings.Save();
 }
 
@@ -825,6 +838,12 @@ void TEaselwinForm::SettingsClick()
         break;
     case 33:
         RulerBoxV->setVisible(VRulerItem->isChecked());
+        break;
+    case 22:
+        RestrictForm->exec();
+        break;
+    case 23:
+        ChannelForm->exec();
         break;
     case 34:
         PanelTool->setVisible(VTbarItem->isChecked());
@@ -1023,6 +1042,10 @@ void TEaselwinForm::ResetAllSettings()
         BrushForm->SetDefaults();
         BrushForm->ApplySettings();
     }
+    RestrictForm->RestDefClick();
+    RestrictForm->RestOKClick();
+    ChannelForm->Chann_defClick();
+    ChannelForm->Chann_OKClick();
 }
 
 void TEaselwinForm::MaskFromTile()
@@ -1914,4 +1937,82 @@ void TEaselwinForm::AppImageClick()
     const auto apply = ApplyPageToImage.find(ActionKind);
     if (apply != ApplyPageToImage.end() && apply->second)
         apply->second();
+// ---------------------------------------------------------------- settings
+
+EditorSettings TEaselwinForm::CurrentSettings()
+{
+    EditorSettings s;
+    s.Colors = {ForeColor.Color, BackColor.Color, DivColor.Color, LowColor.Color, HighColor.Color};
+    s.Globals.Transparency = ChannelForm->TrackTrans->value();
+    s.Globals.Pixelvary = ChannelForm->TrackPixelVary->value();
+    s.Globals.CRed = ChannelForm->CRed->isChecked();
+    s.Globals.CGreen = ChannelForm->CGreen->isChecked();
+    s.Globals.CBlue = ChannelForm->CBlue->isChecked();
+    s.Brush = Brush;
+    s.Bump = static_cast<const BumpSettings&>(*this);
+    s.BrushTypes = static_cast<const BrushTypeSettings&>(*this);
+    StoreFormatOptions();
+    s.FileFormats = FileFormats;
+    s.Directory = Directories;
+    s.NewImage = {NewImage.Width, NewImage.Height, NewImage.BackgroundIndex};
+    s.Restrict = {RestrictForm->RestIndex, RestrictForm->RestEpsilon};
+    s.View = {ScrollItem->isChecked(), HRulerItem->isChecked(), VRulerItem->isChecked()};
+    s.Font = TextFont;
+    return s;
+}
+
+void TEaselwinForm::UseSettings(const EditorSettings& s)
+{
+    SetColour(ForeColor, s.Colors.FPick);
+    SetColour(BackColor, s.Colors.BPick);
+    SetColour(DivColor, s.Colors.DPick);
+    SetColour(LowColor, s.Colors.LPick);
+    SetColour(HighColor, s.Colors.HPick);
+    ShowColourShapes();
+    ChannelForm->ShowColours();
+
+    ChannelForm->TrackTrans->setValue(s.Globals.Transparency);
+    ChannelForm->TrackPixelVary->setValue(s.Globals.Pixelvary);
+    ChannelForm->CRed->setChecked(s.Globals.CRed);
+    ChannelForm->CGreen->setChecked(s.Globals.CGreen);
+    ChannelForm->CBlue->setChecked(s.Globals.CBlue);
+
+    Brush = s.Brush;
+    static_cast<BumpSettings&>(*this) = s.Bump;
+    static_cast<BrushTypeSettings&>(*this) = s.BrushTypes;
+
+    FileFormats = s.FileFormats;
+    ApplyFormatOptions();
+    Directories = s.Directory;
+    NewImage = {s.NewImage.Width, s.NewImage.Height, s.NewImage.Color_index};
+
+    RestrictForm->RestIndex = s.Restrict.Index;
+    RestrictForm->RestEpsilon = s.Restrict.Epsylon;
+    RestrictForm->ShowRestriction();
+
+    ScrollItem->setChecked(s.View.Scroll);
+    HRulerItem->setChecked(s.View.HRuler);
+    VRulerItem->setChecked(s.View.VRuler);
+    // Unchecked scroll bars leave the view as it is.
+    if (s.View.Scroll)
+        Paint1->SetScrollBarsShown(true);
+    RulerBoxH->setVisible(s.View.HRuler);
+    RulerBoxV->setVisible(s.View.VRuler);
+
+    TextFont = s.Font;
+}
+
+void TEaselwinForm::ApplyFormatOptions()
+{
+    ::ApplyFormatOptions(FileFormats, ImageIO.Params);
+}
+
+void TEaselwinForm::StoreFormatOptions()
+{
+    ::StoreFormatOptions(ImageIO.Params, FileFormats);
+}
+
+void TEaselwinForm::ReadChannelSettings()
+{
+    ::ReadChannelSettings(*this, *ChannelForm, *RestrictForm);
 }

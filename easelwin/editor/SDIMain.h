@@ -3,6 +3,7 @@
 // and the editing state that the other units share through EaselwinForm.
 #pragma once
 
+#include "Fileandregistry.h"
 #include "Imageio.h"
 #include "PictureDocument.h"
 #include "Strokeengine.h"
@@ -27,7 +28,9 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class TChannelForm;
 class TImageView;
+class TRestrictForm;
 class TRuler;
 
 class TEaselwinForm : public QMainWindow, public TStrokeEngine {
@@ -85,6 +88,13 @@ public:
     void FormClose();
     void LoadSettings();
     void SaveSettings();
+    // The persisted settings as the form holds them now, and back.
+    EditorSettings CurrentSettings();
+    void UseSettings(const EditorSettings& s);
+    void ApplyFormatOptions();
+    void StoreFormatOptions();
+    // The channel and restriction dialogs into Channels and Restrict.
+    void ReadChannelSettings();
 
     // --- the document ---
     bool OpenImageFile(const QString& fileName);
@@ -219,6 +229,11 @@ public:
     bool FileNamed = false;
     QString OpenDialogDir, SaveDialogDir;
     QFont CanvasFont;
+    TRestrictForm* RestrictForm = nullptr;
+    TChannelForm* ChannelForm = nullptr;
+    file_formats FileFormats;
+    DirectorySettings Directories = DefaultDirectories();
+    FontSpec TextFont;
 
 public slots:
     void SettingsClick();

@@ -30,7 +30,7 @@ TEST_F(FormTest, StartsWithABlankPictureAndItsTexts)
 
     // The status panels, their widths and texts.
     const int widths[6] = {150, 100, 80, 100, 65, 50};
-    const QString texts[6] = {"Quillomat_24 running....", "X =  Y =", "400 * 400", "Contour: OFF", "Restrict 0", ""};
+    const QString texts[6] = {"Quillomat_24 running....", "X =  Y =", "400 * 400", "Contour: OFF", "Restrict: 0", ""};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(form->PanelText(i), texts[i]);
