@@ -1,5 +1,6 @@
 // Easelwin: start-up in a fixed order, then the message loop.
 #include "Iecoders.h"
+#include "IOPreviews1.h"
 #include "KeyState.h"
 #include "SDIMain.h"
 #include "WngForm1.h"
@@ -14,6 +15,7 @@
 static void InstallCodecHooks()
 {
     imageio::IEInstallCoders();
+    InstallPreviewForm();
 }
 
 int main(int argc, char** argv)
