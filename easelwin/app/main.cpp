@@ -1,6 +1,7 @@
 // Easelwin: start-up in a fixed order, then the message loop.
 #include "ActionsForm1.h"
 #include "Iecoders.h"
+#include "IOPreviews1.h"
 #include "KeyState.h"
 #include "NewImage1.h"
 #include "SDIMain.h"
@@ -16,6 +17,7 @@
 static void InstallCodecHooks()
 {
     imageio::IEInstallCoders();
+    InstallPreviewForm();
 }
 
 int main(int argc, char** argv)

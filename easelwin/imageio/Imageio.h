@@ -278,6 +278,33 @@ struct TIETwainParams {
     int Dpi = 0;                // 0: the scanner's own setting
 };
 
+// ---- Parameter dialog seam ----
+// Pages the parameter dialog can show (bits of TPreviewParamsSet).
+enum TPreviewParams : uint8_t { ppALL, ppAUTO, ppJPEG, ppTIFF, ppGIF, ppBMP, ppPCX, ppPNG, ppTGA };
+using TPreviewParamsSet = uint16_t;
+constexpr TPreviewParamsSet PreviewPage(TPreviewParams page) { return TPreviewParamsSet(1u << page); }
+// Options of the parameter dialog (bits of TIOPreviewsParams).
+enum TIOPreviewsParam : uint8_t { ioppDefaultLockPreview };
+using TIOPreviewsParams = uint8_t;
+
+// The parameter dialog as the I/O object drives it; the editor supplies it.
+class TIEPreviewForm {
+public:
+    virtual ~TIEPreviewForm() = default;
+    // Builds the pages of the set; false when none applies.
+    virtual bool SetPreviewParams(TPreviewParamsSet pages) = 0;
+    // True when closed with OK (the edited parameters are then in Params).
+    virtual bool ShowModal() = 0;
+};
+struct TIEPreviewSetup {
+    bool LockPreview = false;
+    TIOParamsVals* Params = nullptr; // edited on OK only
+    dib::Dib Bitmap;                 // a copy of the picture to preview
+};
+using TIEPreviewFormFactory = std::function<std::unique_ptr<TIEPreviewForm>(TImageIO& owner, TIEPreviewSetup setup)>;
+// Installed once by the program that has windows; empty: DoPreviews is false.
+extern TIEPreviewFormFactory gIEPreviewFormFactory;
+
 // ---- Format detection ----
 int FindStreamFormat(TStream& stream);
 int FindFileFormat(const std::string& name, bool verify);
@@ -357,6 +384,9 @@ public:
     // Lets OnSelectAcquireSource choose among the scanners found and keeps
     // the choice in TWainParams; false when nothing was chosen.
     bool SelectAcquireSource();
+    // Lets the user edit Params for the pages of the set in the parameter
+    // dialog; true when the dialog closed with OK.
+    bool DoPreviews(TPreviewParamsSet pages);
 
     TIOParamsVals Params;
     bool Aborting = false;
@@ -368,6 +398,9 @@ public:
     std::function<void()> OnBitmapModified;
     TIEMetafileRenderer* MetafileRenderer = nullptr; // not owned; nil: the built-in renderer
     TIETwainParams TWainParams;
+    TIOPreviewsParams PreviewsParams = 0;
+    // Fired with the parameter dialog just before it is shown.
+    std::function<void(TImageIO& sender, TIEPreviewForm& form)> OnIOPreview;
     // Shows the scanner names (set by the window that owns this object);
     // returns the index chosen, or -1.
     std::function<int(const std::vector<std::string>& names)> OnSelectAcquireSource;
