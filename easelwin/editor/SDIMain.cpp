@@ -247,9 +247,13 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
         band.width = f.width;
         Paint1->SetRubberBand(band);
     };
-    PreparePage[8] = [this] { return PrepareDraw(); };
+    PreparePage[8] = [this] {
+        ReadChannelSettings();
+        return PrepareDraw();
+    };
     ApplyPageToImage[8] = [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        ReadChannelSettings();
         ImgDrawClick();
         QApplication::restoreOverrideCursor();
     };
@@ -878,7 +882,7 @@ void TEaselwinForm::ShowFileCaption()
 
 QString TEaselwinForm::RunOpenDialog()
 {
-    QFileDialog dialog(this, "Open", OpenDialogDir);
+    QFileDialog dialog(this, "Open", QString::fromStdString(Directories.ImageOpen));
     dialog.setObjectName("OpenDialog");
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -891,7 +895,7 @@ QString TEaselwinForm::RunOpenDialog()
 
 QString TEaselwinForm::RunSaveDialog()
 {
-    QFileDialog dialog(this, "Save As", SaveDialogDir);
+    QFileDialog dialog(this, "Save As", QString::fromStdString(Directories.ImageSave));
     dialog.setObjectName("SaveDialog");
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -915,7 +919,7 @@ void TEaselwinForm::OpenClick()
             FileNamed = true;
             ShowFileCaption();
             ShowSize();
-            OpenDialogDir = QFileInfo(FileName).absolutePath();
+            Directories.ImageOpen = QFileInfo(FileName).absolutePath().toStdString();
         } else {
             FileName = old;
         }
@@ -944,7 +948,7 @@ void TEaselwinForm::SaveClick(bool saveAs)
         ShowFileCaption();
         if (SaveImageFile(FileName, true)) {
             FileNamed = true;
-            SaveDialogDir = QFileInfo(FileName).absolutePath();
+            Directories.ImageSave = QFileInfo(FileName).absolutePath().toStdString();
         } else {
             // The picture is not on disk under the new name; keep the old one.
             FileName = old;
@@ -1937,6 +1941,8 @@ void TEaselwinForm::AppImageClick()
     const auto apply = ApplyPageToImage.find(ActionKind);
     if (apply != ApplyPageToImage.end() && apply->second)
         apply->second();
+}
+
 // ---------------------------------------------------------------- settings
 
 EditorSettings TEaselwinForm::CurrentSettings()

@@ -227,7 +227,6 @@ public:
     imageio::TImageIO UndoIO;
     // The picture has a file of its own (opened, or saved under a name).
     bool FileNamed = false;
-    QString OpenDialogDir, SaveDialogDir;
     QFont CanvasFont;
     TRestrictForm* RestrictForm = nullptr;
     TChannelForm* ChannelForm = nullptr;
