@@ -1,5 +1,7 @@
 // The command dispatcher, the File commands with their confirmations, the
 // clipboard, the mask commands, the page change and the page lists.
+#include "ChannelForm1.h"
+#include "RestrictForm1.h"
 #include "CommandsFixture.h"
 
 #include "BrushForm1.h"
@@ -53,7 +55,9 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {18, nullptr, [&] { EXPECT_EQ(form->LevelBits[0], 255); }},
         {19, nullptr, nullptr},
         {21, [&] { AnswerNextDialog<TBrushForm>([](TBrushForm* d) { d->reject(); }); }, nullptr},
-        {22, nullptr, nullptr}, {23, nullptr, nullptr}, {24, nullptr, nullptr}, {25, nullptr, nullptr},
+        {22, [&] { AnswerNextDialog<TRestrictForm>([](TRestrictForm* d) { d->reject(); }); }, nullptr},
+        {23, [&] { AnswerNextDialog<TChannelForm>([](TChannelForm* d) { d->reject(); }); }, nullptr},
+        {24, nullptr, nullptr}, {25, nullptr, nullptr},
         {26, nullptr, nullptr},
         {27, [&] { AnswerNextDialog<QFontDialog>([](QFontDialog* d) { d->reject(); }); }, nullptr},
         {28, [&] { seen = {}; AnswerNextBox(seen, false); }, [&] { EXPECT_EQ(seen.caption, "Reset all..."); }},

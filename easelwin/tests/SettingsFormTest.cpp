@@ -126,7 +126,10 @@ TEST_F(FormTest, ResetAllSettingsResetsRestrictionAndChannels)
     form->ChannelForm->CRed->setChecked(false);
     form->ChannelForm->TrackPixelVary->setValue(30);
     form->SetColour(form->DivColor, 0x123456);
+    BoxSeen seen;
+    AnswerNextBox(seen, true);
     form->findChild<QAction*>("PanicItem")->trigger();
+    EXPECT_EQ(seen.caption, "Reset all...");
     EXPECT_EQ(form->RestrictForm->RestIndex, 0);
     EXPECT_EQ(form->RestrictForm->RestEpsilon, 0);
     EXPECT_EQ(form->PanelText(4), "Restrict: 0");

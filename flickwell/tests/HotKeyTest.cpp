@@ -1,5 +1,8 @@
 // The recorder's hot keys on a real X display: a press reaches the window,
 // and a key another client holds gives the window's failure message.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include "MainFrame.h"
 #include "Registry.h"
 #include "ScreenHotKeys.h"
@@ -32,6 +35,33 @@ public:
     void Stop() override { calls.push_back("Stop"), state = TakeState::Finishing; }
     void Delete() override { calls.push_back("Delete"), state = TakeState::Finishing; }
     bool CanRecord() const override { return true; }
+};
+
+// The hot-key tests grab the same keys and send synthetic input that every
+// client of the display sees; ctest runs tests side by side, so they take
+// the display's input lock (shared with the screen layer's tests).
+class DisplayInputLock {
+public:
+    DisplayInputLock()
+    {
+        const char* display = getenv("DISPLAY");
+        std::string name = "/tmp/screen-tests-input-";
+        for (const char* p = display ? display : ""; *p; ++p)
+            name += (*p == '/' || *p == ':') ? '_' : *p;
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            flock(fd_, LOCK_EX);
+    }
+    ~DisplayInputLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    DisplayInputLock(const DisplayInputLock&) = delete;
+    DisplayInputLock& operator=(const DisplayInputLock&) = delete;
+
+private:
+    int fd_ = -1;
 };
 
 struct Fixture {
@@ -84,6 +114,7 @@ TEST(HotKeys, PressReachesTheWindow)
     std::string why;
     if (!CanRun(why))
         GTEST_SKIP() << why;
+    DisplayInputLock lock;
     Fixture f;
     auto keys = MakeScreenHotKeys(f.frame.get());
     ASSERT_NE(keys, nullptr);
@@ -106,6 +137,7 @@ TEST(HotKeys, AKeyAnotherClientHoldsIsReported)
     if (!CanRun(why))
         GTEST_SKIP() << why;
 #if defined(FLICKWELL_HAVE_SCREEN)
+    DisplayInputLock lock;
     auto other = screen::HotKeys::Start([](int) {});
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(other->Register(0, 1 | 2 | 4, 121)); // Ctrl+Alt+Shift+F10 held elsewhere

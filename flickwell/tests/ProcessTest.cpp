@@ -38,6 +38,9 @@ protected:
         env_.insert("XDG_DATA_HOME", QString::fromStdString((root_ / "data").string()));
         env_.insert("XDG_RUNTIME_DIR", QString::fromStdString((root_ / "run").string()));
         env_.insert("QT_QPA_PLATFORM", "offscreen");
+        // The copies under test stay off the shared test display: they would
+        // grab the same hot keys as the tests running beside them.
+        env_.remove("DISPLAY");
     }
     void TearDown() override
     {
