@@ -362,83 +362,38 @@ bool TImageIO::WriteBuiltin(int fileType, TStream& stream, TProgressRec& progres
 
 // ---- file loaders ----
 
-#define IE_FILE_LOADER(Method, Type, Dpi)                      \
-    void TImageIO::Method(const std::string& name)             \
-    {                                                          \
-        TProgressRec progress = Begin();                       \
-        if (!bitmap_)                                          \
-            return;                                            \
-        TFileStream file;                                      \
-        if (!OpenRead(file, name))                             \
-            return;                                            \
-        ReadBuiltin(Type, file, file.Size(), false, progress); \
-        file.Close();                                          \
-        After(name, Type, Dpi);                                \
+// Opens the file, reads it with the format's codec and records what was read;
+// returns the codec's count (pages or images, where the format has them).
+int TImageIO::LoadFileAs(const std::string& name, int fileType)
+{
+    TProgressRec progress = Begin();
+    if (!bitmap_)
+        return 0;
+    TFileStream file;
+    if (!OpenRead(file, name))
+        return 0;
+    // Inputs that these readers take from the parameters.
+    if (fileType == ioPNG)
+        Params.PNG_Background = ColorToRGB(Background());
+    if (fileType == ioPCX) {
+        Params.FileName = name;
+        Params.FileType = ioPCX;
     }
-
-IE_FILE_LOADER(LoadFromFileJpeg, ioJPEG, true)
-IE_FILE_LOADER(LoadFromFileBMP, ioBMP, true)
-IE_FILE_LOADER(LoadFromFileICO, ioICO, true)
-IE_FILE_LOADER(LoadFromFileCUR, ioCUR, true)
-IE_FILE_LOADER(LoadFromFileTGA, ioTGA, true)
-#undef IE_FILE_LOADER
-
-void TImageIO::LoadFromFilePNG(const std::string& name)
-{
-    TProgressRec progress = Begin();
-    if (!bitmap_)
-        return;
-    TFileStream file;
-    if (!OpenRead(file, name))
-        return;
-    Params.PNG_Background = ColorToRGB(Background());
-    ReadBuiltin(ioPNG, file, file.Size(), false, progress);
+    const int count = ReadBuiltin(fileType, file, file.Size(), false, progress);
     file.Close();
-    After(name, ioPNG, true);
-}
-
-int TImageIO::LoadFromFileTIFF(const std::string& name)
-{
-    TProgressRec progress = Begin();
-    if (!bitmap_)
-        return 0;
-    TFileStream file;
-    if (!OpenRead(file, name))
-        return 0;
-    const int count = ReadBuiltin(ioTIFF, file, file.Size(), false, progress);
-    file.Close();
-    After(name, ioTIFF, true);
+    After(name, fileType, true);
     return count;
 }
 
-void TImageIO::LoadFromFilePCX(const std::string& name)
-{
-    TProgressRec progress = Begin();
-    if (!bitmap_)
-        return;
-    TFileStream file;
-    if (!OpenRead(file, name))
-        return;
-    Params.FileName = name;
-    Params.FileType = ioPCX;
-    ReadBuiltin(ioPCX, file, file.Size(), false, progress);
-    file.Close();
-    After(name, ioPCX, true);
-}
-
-int TImageIO::LoadFromFileGif(const std::string& name)
-{
-    TProgressRec progress = Begin();
-    if (!bitmap_)
-        return 0;
-    TFileStream file;
-    if (!OpenRead(file, name))
-        return 0;
-    const int count = ReadBuiltin(ioGIF, file, file.Size(), false, progress);
-    file.Close();
-    After(name, ioGIF, true);
-    return count;
-}
+void TImageIO::LoadFromFileJpeg(const std::string& name) { LoadFileAs(name, ioJPEG); }
+void TImageIO::LoadFromFileBMP(const std::string& name) { LoadFileAs(name, ioBMP); }
+void TImageIO::LoadFromFileICO(const std::string& name) { LoadFileAs(name, ioICO); }
+void TImageIO::LoadFromFileCUR(const std::string& name) { LoadFileAs(name, ioCUR); }
+void TImageIO::LoadFromFileTGA(const std::string& name) { LoadFileAs(name, ioTGA); }
+void TImageIO::LoadFromFilePNG(const std::string& name) { LoadFileAs(name, ioPNG); }
+int TImageIO::LoadFromFileTIFF(const std::string& name) { return LoadFileAs(name, ioTIFF); }
+void TImageIO::LoadFromFilePCX(const std::string& name) { LoadFileAs(name, ioPCX); }
+int TImageIO::LoadFromFileGif(const std::string& name) { return LoadFileAs(name, ioGIF); }
 
 // ---- stream loaders ----
 

@@ -411,6 +411,7 @@ private:
     void After(const std::string& name, int fileType, bool dpi);
     void PrepareForWrite();
     int ReadBuiltin(int fileType, TStream& stream, int64_t size, bool paramsOnly, TProgressRec& progress);
+    int LoadFileAs(const std::string& name, int fileType);
     bool WriteBuiltin(int fileType, TStream& stream, TProgressRec& progress);
     void FailWith(const std::string& message);
     bool OpenRead(TFileStream& file, const std::string& name);
