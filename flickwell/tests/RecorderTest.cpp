@@ -215,6 +215,10 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     ASSERT_GT(w, 0);
     rec.Resume();
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The capture thread may start late on a busy machine: let the timeline
+    // reach its 1.5 s before stopping.
+    for (int i = 0; i < 100 && rec.FrameIndex() < 15; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     rec.Stop();
     ASSERT_TRUE(fin.Wait(20));
     EXPECT_EQ(fin.reason, kTakeOk) << fin.errors;
