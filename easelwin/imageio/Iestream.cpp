@@ -74,9 +74,15 @@ size_t TMemoryStream::Write(const void* buffer, size_t count)
 {
     if (count == 0)
         return 0;
-    if (pos_ + count > data_.size())
-        data_.resize(pos_ + count);
-    std::memcpy(data_.data() + pos_, buffer, count);
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    if (pos_ == data_.size()) {
+        // Appending, the common case: no zero fill before the copy.
+        data_.insert(data_.end(), bytes, bytes + count);
+    } else {
+        if (pos_ + count > data_.size())
+            data_.resize(pos_ + count);
+        std::memcpy(data_.data() + pos_, bytes, count);
+    }
     pos_ += count;
     return count;
 }
