@@ -1153,31 +1153,20 @@ int TEaselwinForm::ShapeKind(bool mixed) const
     return code;
 }
 
-void TEaselwinForm::P11Click()
+// The four popup menus check the chosen item; the two shape menus also show
+// the shape's name.
+void TEaselwinForm::CheckPopupItem(QMenu* shapeMenu)
 {
     if (auto* a = qobject_cast<QAction*>(sender()))
         a->setChecked(true);
+    if (shapeMenu)
+        ShowShapeName(shapeMenu);
 }
 
-void TEaselwinForm::P12Click()
-{
-    if (auto* a = qobject_cast<QAction*>(sender()))
-        a->setChecked(true);
-    ShowShapeName(PMenu12);
-}
-
-void TEaselwinForm::P13Click()
-{
-    if (auto* a = qobject_cast<QAction*>(sender()))
-        a->setChecked(true);
-}
-
-void TEaselwinForm::P14Click()
-{
-    if (auto* a = qobject_cast<QAction*>(sender()))
-        a->setChecked(true);
-    ShowShapeName(PMenu14);
-}
+void TEaselwinForm::P11Click() { CheckPopupItem(nullptr); }
+void TEaselwinForm::P12Click() { CheckPopupItem(PMenu12); }
+void TEaselwinForm::P13Click() { CheckPopupItem(nullptr); }
+void TEaselwinForm::P14Click() { CheckPopupItem(PMenu14); }
 
 void TEaselwinForm::P170Click()
 {

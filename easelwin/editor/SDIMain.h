@@ -120,6 +120,7 @@ public:
     void MaskFromTile();
     void MaskFromPicture();
     void ShowShapeName(QMenu* menu);
+    void CheckPopupItem(QMenu* shapeMenu);
     int ShapeKind(bool mixed) const;
     // The file dialogs; the tests answer them through these.
     QString RunOpenDialog();
