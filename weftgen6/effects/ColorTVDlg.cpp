@@ -11,7 +11,7 @@
 #include <QSlider>
 #include <QStyle>
 
-CColorTVDlg::CColorTVDlg(QWidget* parent) : QDialog(parent)
+CColorTVDlg::CColorTVDlg(QWidget* parent) : CXformDlg(parent)
 {
     setWindowTitle("Color Television");
     auto* grid = new QGridLayout(this);
@@ -19,9 +19,10 @@ CColorTVDlg::CColorTVDlg(QWidget* parent) : QDialog(parent)
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     grid->addWidget(icon, 0, 0);
     grid->addWidget(new QLabel("F1 for help in adjusting your set", this), 0, 1);
-    m_check = new QCheckBox("&Wizard Chooses", this);
-    m_check->setObjectName("1142");
-    grid->addWidget(m_check, 1, 0, 1, 2);
+    auto* check = new QCheckBox("&Wizard Chooses", this);
+    check->setObjectName("1142");
+    grid->addWidget(check, 1, 0, 1, 2);
+    SetWizardCheck(check);
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName("1215");
     m_slider->setTickPosition(QSlider::NoTicks);
@@ -31,7 +32,6 @@ CColorTVDlg::CColorTVDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(buttons, 4, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &CColorTVDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_check, &QCheckBox::clicked, this, &CColorTVDlg::OnWizardClicked);
 }
 
 void CColorTVDlg::showEvent(QShowEvent* event)
@@ -47,15 +47,7 @@ void CColorTVDlg::OnInitDialog()
     m_slider->setRange(COLORTV_MIN_PIXEL / 3, COLORTV_MAX_PIXEL / 3);
     m_slider->setValue(m_ColorTV.m_iPixelSize / 3);
     m_bWizard = m_ColorTV.m_iWizardChooses;
-    m_check->setChecked(m_bWizard != 0);
-    EnableDlgItemInput(this, "1215", m_bWizard == 0);
-}
-
-void CColorTVDlg::OnWizardClicked()
-{
-    m_bWizard = m_bWizard ? 0 : 1;
-    m_check->setChecked(m_bWizard != 0);
-    EnableDlgItemInput(this, "1215", m_bWizard == 0);
+    ApplyWizardRule();
 }
 
 void CColorTVDlg::OnOK()

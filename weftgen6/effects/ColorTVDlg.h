@@ -3,13 +3,11 @@
 #pragma once
 
 #include "ColorTV.h"
+#include "XformDlg.h"
 
-#include <QDialog>
-
-class QCheckBox;
 class QSlider;
 
-class CColorTVDlg : public QDialog {
+class CColorTVDlg : public CXformDlg {
     Q_OBJECT
 public:
     explicit CColorTVDlg(QWidget* parent = nullptr);
@@ -18,18 +16,14 @@ public:
 
     // Shows the record's values; called by exec() through showEvent once.
     void OnInitDialog();
-    void OnWizardClicked();
     void OnOK();
 
     QSlider* Slider() const { return m_slider; }
-    QCheckBox* WizardBox() const { return m_check; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QSlider* m_slider = nullptr;
-    QCheckBox* m_check = nullptr;
-    int m_bWizard = 0;
     bool m_initDone = false;
 };

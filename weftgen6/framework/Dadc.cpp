@@ -212,6 +212,14 @@ std::unique_ptr<CDADC> MakeThumbnail(double factor, const CDADC& source)
     return out;
 }
 
+bool StretchDADC(CDADC& target, const CDADC& source)
+{
+    if (!target.Ok() || !source.Ok())
+        return false;
+    Stretch(target.Dib(), {0, 0, target.Width(), target.Height()}, source.Dib(), {0, 0, source.Width(), source.Height()});
+    return true;
+}
+
 bool DrawPackedDib(CDADC& picture, const PixelRect& dst, const PackedDib& packed, const PixelRect& src)
 {
     if (packed.empty() || !picture.Ok())

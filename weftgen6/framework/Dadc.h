@@ -55,6 +55,9 @@ private:
 
 std::unique_ptr<CDADC> CreateDADCFromDib(const PackedDib& packed);
 std::unique_ptr<CDADC> MakeThumbnail(double factor, const CDADC& source);
+// Stretches the whole of `source` over the whole of `target`, dropping or
+// repeating rows and columns; false when either picture is empty.
+bool StretchDADC(CDADC& target, const CDADC& source);
 // Copies (same size) or stretches (dropping rows and columns) `src` of the
 // packed bitmap into `dst` of the picture; false when nothing was drawn.
 bool DrawPackedDib(CDADC& picture, const PixelRect& dst, const PackedDib& packed, const PixelRect& src);

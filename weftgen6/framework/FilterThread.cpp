@@ -121,6 +121,10 @@ bool CFilterWorker::Start(CFilSpec& spec, std::unique_ptr<CDADC> drawing, std::f
         return false;
     }
     if (!drawing || !drawing->Ok()) {
+        // The specification must not keep pointing at the picture that is
+        // freed on return.
+        if (spec.Context().pdcFil == drawing.get())
+            spec.Context().pdcFil = nullptr;
         AlertBox("BFT:Could not create second thread RAM");
         return false;
     }

@@ -1,6 +1,7 @@
 #include "MixDlg.h"
 
 #include "DataExchange.h"
+#include "HsvSelDlg.h"
 #include "Mixer.h"
 #include "Utils.h"
 
@@ -158,10 +159,18 @@ void CMixDlg::OnKillFocusSharpness()
 
 void CMixDlg::OnHsvButton()
 {
-    // The mix's own colour: the one the mix by closeness measures against.
-    COLORREF colour = m_Hsv.GetRgb();
-    if (ChooseColorDlg(colour, this))
-        m_Hsv.SetFromRgb(colour);
+    // The mix's own colour: the one the mix by closeness measures against,
+    // chosen over a small copy of the original as for the idea's selection.
+    CHsvSelDlg dlg(this);
+    dlg.m_Hsv = m_Hsv;
+    if (m_pOrig)
+        dlg.SetupPreview(m_pOrig, m_pOrig->GetReduceFactor());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_Hsv = dlg.m_Hsv;
+    // Apply Now there means drawing with the new colour at once.
+    if (dlg.m_bApplyNow)
+        OnApplyNow();
 }
 
 void CMixDlg::OnSet()

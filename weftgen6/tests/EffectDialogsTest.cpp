@@ -1,11 +1,17 @@
 #include "ChFilDlg.h"
 #include "FilSpec.h"
 #include "TestSupport.h"
+#include "XformDlg.h"
 
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -107,4 +113,56 @@ TEST(EffectDialogs, ImageQualityAndProperties)
     EXPECT_EQ(RunAndPress(props, "OK"), QDialog::Accepted);
     EXPECT_EQ(props.FieldText(1107), "640 by 480");
     EXPECT_EQ(props.FieldText(1108), "900Kbytes");
+}
+
+namespace {
+
+// An effect dialog with one input of every kind the effects use.
+struct SampleEffectDlg : CXformDlg {
+    QSlider* slider = new QSlider(this);
+    QLineEdit* edit = new QLineEdit(this);
+    QComboBox* combo = new QComboBox(this);
+    QSpinBox* spin = new QSpinBox(this);
+    QPushButton* colour = new QPushButton("Colour...", this);
+    QRadioButton* radio = new QRadioButton("Squares", this);
+    QCheckBox* option = new QCheckBox("Outline only", this);
+    QLabel* label = new QLabel("F1 for help", this);
+    QCheckBox* wizard = new QCheckBox("&Wizard chooses", this);
+    QDialogButtonBox* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    explicit SampleEffectDlg(int wizardFlag)
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{slider, edit, combo, spin, colour, radio, option, label,
+                                                          wizard, buttons})
+            layout->addWidget(w);
+        SetWizardCheck(wizard);
+        m_bWizard = wizardFlag;
+        ApplyWizardRule();
+    }
+    std::vector<QWidget*> Inputs() const { return {slider, edit, combo, spin, colour, radio, option}; }
+};
+
+} // namespace
+
+TEST(EffectDialogs, WizardCheckDisablesEveryOtherInput)
+{
+    SampleEffectDlg dlg(1);
+    EXPECT_TRUE(dlg.WizardBox()->isChecked());
+    for (QWidget* w : dlg.Inputs())
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    EXPECT_TRUE(dlg.wizard->isEnabled());
+    EXPECT_TRUE(dlg.buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_TRUE(dlg.buttons->button(QDialogButtonBox::Cancel)->isEnabled());
+    EXPECT_TRUE(dlg.label->isEnabled());
+    dlg.wizard->click();
+    EXPECT_FALSE(dlg.wizard->isChecked());
+    for (QWidget* w : dlg.Inputs())
+        EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+    dlg.OnWizardClicked();
+    EXPECT_TRUE(dlg.wizard->isChecked());
+    EXPECT_FALSE(dlg.slider->isEnabled());
+    SampleEffectDlg user(0);
+    EXPECT_FALSE(user.wizard->isChecked());
+    EXPECT_TRUE(user.combo->isEnabled());
 }

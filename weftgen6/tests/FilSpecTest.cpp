@@ -149,3 +149,35 @@ TEST(FilSpec, WizardChoosesAndFlags)
     spec.AutoChooseParams(nullptr);
     EXPECT_EQ(rec.Texts().back(), "No original image approach");
 }
+
+TEST(FilSpec, WizardDrawsEffectThenMixThenInvertInThatOrder)
+{
+    int usage[NUM_XFORMS];
+    for (int& u : usage)
+        u = 3;
+    for (int i : {8, 9, 25, 34, 48})
+        usage[i] = 1000000;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        CFilSpec spec;
+        spec.m_Mix.m_Hsv.SetHsv(40, 1, 1); // the mix's own colour is never the wizard's
+        SeedRandom(seed);
+        spec.WizardChooses(usage, false);
+        const int after = RandomRaw();
+
+        CFilSpec replay;
+        SeedRandom(seed);
+        const int type = replay.ChooseLeastUsedType(usage);
+        MixParams mix;
+        mix.AutoChoose(type);
+        const bool invert = RandomInt(0, 100) > 80;
+        EXPECT_EQ(RandomRaw(), after) << seed; // no draw more, none less
+        EXPECT_EQ(spec.GetType(), type);
+        EXPECT_EQ(usage[type], 3);
+        EXPECT_EQ(spec.m_Mix.m_iMixType, mix.m_iMixType);
+        EXPECT_EQ(spec.m_Mix.m_iPercentOrig, mix.m_iPercentOrig);
+        EXPECT_EQ(spec.m_Mix.m_iMixSharpness, mix.m_iMixSharpness);
+        EXPECT_EQ(spec.m_Mix.m_Hsv.GetHue(), 40);
+        EXPECT_EQ(spec.m_Hsv.GetInvert(), invert);
+        EXPECT_EQ(spec.m_bWizardChoosesAll, 1);
+    }
+}

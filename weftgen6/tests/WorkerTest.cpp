@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -83,6 +84,29 @@ TEST(Worker, SameSpecAndSeedRedrawIdentically)
     Idea other(4322, 1);
     other.Draw(Noise);
     EXPECT_NE(BytesOf(first.view), BytesOf(other.view));
+
+    // Nor do draws on the window thread while the worker draws: the worker
+    // waits until this thread has drawn, then draws itself.
+    std::mutex m;
+    std::condition_variable cv;
+    bool drawnHere = false;
+    Idea meanwhile(4321, 1);
+    CFilterWorker worker;
+    ASSERT_TRUE(worker.Start(meanwhile.spec, std::make_unique<CDADC>(12, 8), [&](CFilSpec& s) {
+        std::unique_lock g(m);
+        cv.wait(g, [&] { return drawnHere; });
+        return Noise(s);
+    }));
+    for (int i = 0; i < 1000; ++i)
+        RandomRaw();
+    {
+        std::lock_guard g(m);
+        drawnHere = true;
+    }
+    cv.notify_one();
+    while (!worker.TakeEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(BytesOf(first.view), BytesOf(meanwhile.view));
 }
 
 TEST(Worker, StopDuringTheGeneratorSkipsTheMix)
@@ -193,6 +217,72 @@ TEST(Worker, NullEffectEndsWithoutMixing)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(BytesOf(idea.view), before);
     RecordedBoxes rec;
-    EXPECT_FALSE(worker.Start(idea.spec, std::make_unique<CDADC>()));
+    auto empty = std::make_unique<CDADC>();
+    idea.spec.Context().pdcFil = empty.get(); // as the document's SetDCs leaves it
+    EXPECT_FALSE(worker.Start(idea.spec, std::move(empty)));
+    EXPECT_EQ(rec.Texts(), std::vector<std::string>{"BFT:Could not create second thread RAM"});
     EXPECT_FALSE(worker.Exists());
+    EXPECT_EQ(idea.spec.GetFilterDC(), nullptr); // never left pointing at a freed picture
+}
+
+TEST(Worker, StopDuringTheColourMixKeepsTheViewAndDefersAnError)
+{
+    Idea idea(8, 12);
+    idea.spec.m_Mix.m_Hsv.SetHsv(0, 1, 1);
+    const Bytes before = BytesOf(idea.view);
+    SetStatusSink([](const std::string& t) {
+        if (t == "Hsv mix analysis...")
+            AbortFlag() = 1; // Stop while the mix analyses the original
+    });
+    idea.Draw(Noise);
+    SetStatusSink(nullptr);
+    EXPECT_EQ(BytesOf(idea.view), before);
+    EXPECT_EQ(AbortFlag().load(), 0); // the idea is kept
+    ASSERT_TRUE(TheLog().HasPendingError());
+    RecordedBoxes rec;
+    TheLog().ShowPendingError();
+    ASSERT_EQ(rec.Texts().size(), 1u);
+    EXPECT_NE(rec.Texts()[0].find("Could not create ff for mix"), std::string::npos);
+
+    // Without a stop the same idea mixes by closeness to red.
+    Idea same(8, 12);
+    same.spec.m_Mix.m_Hsv.SetHsv(0, 1, 1);
+    same.Draw(Noise);
+    EXPECT_NE(BytesOf(same.view), before);
+    EXPECT_FALSE(TheLog().HasPendingError());
+}
+
+TEST(Worker, AThreadThatCannotStartLeavesNothingBehind)
+{
+    // A default stack larger than any address space makes the next thread
+    // fail to start.
+    pthread_attr_t saved, huge;
+    ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+    ASSERT_EQ(pthread_attr_init(&huge), 0);
+    if (pthread_attr_setstacksize(&huge, size_t(1) << 50) != 0)
+        GTEST_SKIP() << "cannot ask for a huge default stack here";
+    Idea idea(9, 1);
+    CDADC drawing(12, 8);
+    idea.spec.Context().pdcFil = &drawing; // as the document's SetDCs leaves it
+    RecordedBoxes rec;
+    CFilterWorker worker;
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    const bool started = worker.Start(idea.spec, std::make_unique<CDADC>(12, 8), Noise);
+    pthread_setattr_default_np(&saved);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&saved);
+    if (started) {
+        while (!worker.TakeEnded())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        GTEST_SKIP() << "this system started a thread with a huge stack";
+    }
+    EXPECT_EQ(rec.Texts(), std::vector<std::string>{"Could not CreateThread(Filter)"});
+    EXPECT_FALSE(worker.Exists());
+    EXPECT_FALSE(worker.TakeEnded());
+    EXPECT_EQ(idea.spec.GetFilterDC(), nullptr);
+    // The slot is free again: the next start draws.
+    ASSERT_TRUE(worker.Start(idea.spec, std::make_unique<CDADC>(12, 8), Noise));
+    while (!worker.TakeEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(idea.spec.GetFilterDC(), nullptr);
 }

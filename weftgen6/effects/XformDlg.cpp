@@ -1,0 +1,58 @@
+#include "XformDlg.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+
+namespace {
+
+bool ClosesTheDialog(QAbstractButton* button)
+{
+    auto* box = qobject_cast<QDialogButtonBox*>(button->parentWidget());
+    if (!box)
+        return false;
+    const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
+    return role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::RejectRole;
+}
+
+bool IsInput(QWidget* w)
+{
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QLineEdit*>(w) ||
+           qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w);
+}
+
+} // namespace
+
+CXformDlg::CXformDlg(QWidget* parent) : QDialog(parent) {}
+
+void CXformDlg::SetWizardCheck(QCheckBox* check)
+{
+    m_wizardCheck = check;
+    connect(check, &QCheckBox::clicked, this, &CXformDlg::OnWizardClicked);
+}
+
+void CXformDlg::OnWizardClicked()
+{
+    m_bWizard = m_bWizard ? 0 : 1;
+    ApplyWizardRule();
+}
+
+void CXformDlg::ApplyWizardRule()
+{
+    if (m_wizardCheck)
+        m_wizardCheck->setChecked(m_bWizard != 0);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == m_wizardCheck || !IsInput(w))
+            continue;
+        // A line edit inside a spin box or combo box follows its owner.
+        if (qobject_cast<QLineEdit*>(w) && w->parentWidget() && IsInput(w->parentWidget()))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && ClosesTheDialog(b))
+            continue;
+        w->setEnabled(m_bWizard == 0);
+    }
+}

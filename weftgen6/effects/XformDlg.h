@@ -1,0 +1,31 @@
+// What every effect's settings dialog shares: the "Wizard chooses" check
+// box, which disables every other input of the dialog while it is ticked,
+// so that the values shown are the program's to choose.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+
+class CXformDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CXformDlg(QWidget* parent = nullptr);
+
+    // Inverts the check value and applies the rule below.
+    void OnWizardClicked();
+    QCheckBox* WizardBox() const { return m_wizardCheck; }
+
+protected:
+    // The dialog's check box; clicking it runs OnWizardClicked.
+    void SetWizardCheck(QCheckBox* check);
+    // Every input control but OK, Cancel and the check box itself is
+    // enabled when the check value is 0 and disabled when it is 1; the box
+    // shows the value.
+    void ApplyWizardRule();
+
+    int m_bWizard = 0; // the check box's value
+
+private:
+    QCheckBox* m_wizardCheck = nullptr;
+};
