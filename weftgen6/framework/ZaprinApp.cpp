@@ -381,7 +381,11 @@ void CZaprinApp::OnEditPaste()
         return;
     }
     const std::optional<PackedDib> packed = PackedDibFromImage(image);
-    const std::string name = FormatText("Image%d", m_nextImageNumber++);
+    // A document opened from a file named like a pasted one keeps its name.
+    std::string name;
+    do
+        name = FormatText("Image%d", m_nextImageNumber++);
+    while (CountDocumentsNamed(name) > 0);
     if (!packed || !m_pMainFrame) {
         AlertBox("Could not SetDocBitmap from clipboard");
         return;

@@ -10,6 +10,8 @@
 #include "ChFilDlg.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPainter>
@@ -195,7 +197,7 @@ TEST(SequenceDoc, NavigationTable)
     EXPECT_EQ(texts.back(), "SetData: Bad iAALevel : 3");
 }
 
-TEST(SequenceDoc, OpenedDocumentsNeverShareANameOrCacheFiles)
+TEST(SequenceDoc, OpenedAndPastedDocumentsNeverShareAName)
 {
     StartedApp s;
     ASSERT_TRUE(s.started);
@@ -222,6 +224,15 @@ TEST(SequenceDoc, OpenedDocumentsNeverShareANameOrCacheFiles)
     ASSERT_TRUE(s.app.OpenImageAsNewDoc(cat));
     DeclineFirstIdea();
     EXPECT_EQ(s.Names().back(), "cat-1");
+
+    // A picture pasted after a file named like the first pasted one.
+    const std::string image1 = s.dir / "Image1.png";
+    std::filesystem::copy_file(kData + "/picture.png", image1);
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(image1));
+    QApplication::clipboard()->setImage(QImage(8, 8, QImage::Format_RGB888));
+    s.app.OnEditPaste();
+    DeclineFirstIdea();
+    EXPECT_EQ(s.Names().back(), "Image2");
 }
 
 TEST_F(Document, FirstIdeaIsOfferedWithThePreferredEffect)
