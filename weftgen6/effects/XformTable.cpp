@@ -72,7 +72,7 @@ const char* GetXformName(int effect)
     return info ? info->name : "?";
 }
 
-bool XformAvailable(int)
+bool XformAvailable(int effect)
 {
-    return false; // no generator has arrived yet
+    return effect == 4; // Color TV; the other generators are still to come
 }

@@ -1,5 +1,6 @@
 #include "FilSpec.h"
 
+#include "ColorTVDlg.h"
 #include "Log.h"
 #include "Utils.h"
 
@@ -70,11 +71,33 @@ int32_t* CFilSpec::WizardFlag(int effect)
     }
 }
 
+namespace {
+
+// Runs an effect's settings dialog on a copy of its record; on OK the copy
+// comes back whole and a cleared wizard flag clears the wizard-all flag.
+template <typename Dlg, typename Params>
+bool RunParamsDialog(Params& record, Params Dlg::*copy, int& wizardAll)
+{
+    Dlg dlg;
+    dlg.*copy = record;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    record = dlg.*copy;
+    if (!record.m_iWizardChooses)
+        wizardAll = 0;
+    return true;
+}
+
+} // namespace
+
 bool CFilSpec::OpenChooseParams()
 {
-    // No effect's settings dialog has arrived yet.
-    AlertBox("CFilSpec::OCP, Xforms %d not\n(yet) supported", m_iType);
-    return false;
+    switch (m_iType) {
+    case 4: return RunParamsDialog(m_ColorTV, &CColorTVDlg::m_ColorTV, m_bWizardChoosesAll);
+    default:
+        AlertBox("CFilSpec::OCP, Xforms %d not\n(yet) supported", m_iType);
+        return false;
+    }
 }
 
 int CFilSpec::ChooseLeastUsedType(const int usage[NUM_XFORMS]) const
@@ -130,8 +153,13 @@ void CFilSpec::AutoChooseParams(const CDADC* original)
         TheLog().Log(0, "Trying to choose NULLFILTER params");
         return;
     }
-    // Effects answer here once their random choice arrives.
-    AlertBox("ACP::Xform %d not\n(yet) supported", type);
+    switch (type) {
+    case 4:
+        if (m_ColorTV.m_iWizardChooses)
+            m_ColorTV.AutoChoose();
+        break;
+    default: AlertBox("ACP::Xform %d not\n(yet) supported", type); break;
+    }
     if (m_iType != type) {
         AlertBox("Name change in Autochoose(%d-->%d)", type, m_iType);
         m_iType = type;
@@ -140,6 +168,10 @@ void CFilSpec::AutoChooseParams(const CDADC* original)
 
 bool CFilSpec::GoodParams(SIZE)
 {
+    switch (m_iType) {
+    case 4: return m_ColorTV.GoodParams();
+    default: break;
+    }
     AlertBox("CFilSpec::Effect %d not\n(yet) supported, ::GoodParams", m_iType);
     return false;
 }
@@ -164,8 +196,11 @@ void CFilSpec::SetDCs(CDADC* view, CDADC* drawing, CDADC* original)
 bool CFilSpec::Apply()
 {
     return ApplyWith([](CFilSpec& spec) {
-        if (spec.m_iType == NULLFILTER)
-            return false;
+        switch (spec.m_iType) {
+        case NULLFILTER: return false;
+        case 4: return ApplyColorTVFilter(spec.m_ColorTV, spec.Context());
+        default: break;
+        }
         // Every number that reaches here is either out of range or an
         // effect whose generator has not arrived yet.
         AlertBox("FI:Xform %d,%s not \n(yet) supported", spec.m_iType, GetXformName(spec.m_iType));

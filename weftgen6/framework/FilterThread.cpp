@@ -87,10 +87,11 @@ void SetStatusSink(std::function<void(const std::string&)> sink)
     s.sink = std::move(sink);
 }
 
-void RunFilterSteps(CFilSpec& spec, const std::function<bool(CFilSpec&)>& generator)
+bool RunFilterSteps(CFilSpec& spec, const std::function<bool(CFilSpec&)>& generator)
 {
     const bool drew = generator ? spec.ApplyWith(generator) : spec.Apply();
-    if (drew && AbortFlag().load() == 0) {
+    const bool mix = drew && AbortFlag().load() == 0;
+    if (mix) {
         SetStatusText("Mixing...");
         XformContext& c = spec.Context();
         AAMixBlit(c.pdcDrw, c.pdcFil, spec.m_Mix.m_iMixType != 0 ? c.pdcIn : nullptr, &spec.m_Mix, c.progress);
@@ -98,11 +99,12 @@ void RunFilterSteps(CFilSpec& spec, const std::function<bool(CFilSpec&)>& genera
         AbortFlag() = 0;
     }
     spec.DeleteXformDC();
+    return mix;
 }
 
-void FilterThreadProc(CFilSpec& spec)
+bool FilterThreadProc(CFilSpec& spec)
 {
-    RunFilterSteps(spec, nullptr);
+    return RunFilterSteps(spec, nullptr);
 }
 
 CFilterWorker::~CFilterWorker()
@@ -133,9 +135,10 @@ bool CFilterWorker::Start(CFilSpec& spec, std::unique_ptr<CDADC> drawing, std::f
     if (spec.Context().progress)
         *spec.Context().progress = 0;
     m_ended = false;
+    m_mixed = false;
     try {
         m_thread = std::thread([this, &spec, generator = std::move(generator)] {
-            RunFilterSteps(spec, generator);
+            m_mixed = RunFilterSteps(spec, generator);
             m_drawing.reset();
             m_ended = true;
         });

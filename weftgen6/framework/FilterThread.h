@@ -48,9 +48,10 @@ void SetStatusSink(std::function<void(const std::string&)> sink);
 
 // The worker's steps: draw with `generator` (the effect of the
 // specification unless given), mix when it drew and nobody stopped, free
-// the drawing. Runs on the worker thread.
-void FilterThreadProc(CFilSpec& spec);
-void RunFilterSteps(CFilSpec& spec, const std::function<bool(CFilSpec&)>& generator);
+// the drawing. True when the idea was mixed into the view picture. Runs on
+// the worker thread.
+bool FilterThreadProc(CFilSpec& spec);
+bool RunFilterSteps(CFilSpec& spec, const std::function<bool(CFilSpec&)>& generator);
 
 class CFilterWorker {
 public:
@@ -70,10 +71,15 @@ public:
     // When the thread has ended: joins it, empties the slot and answers true,
     // once per drawing.
     bool TakeEnded();
+    // Whether the last drawing reached the view picture (it drew and was
+    // mixed); read after TakeEnded. A generator that failed, or a stop
+    // before mixing, leaves it false.
+    bool Mixed() const { return m_mixed.load(); }
 
 private:
     std::thread m_thread;
     std::unique_ptr<CDADC> m_drawing; // the worker's only while it runs
     std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_mixed{false};
     bool m_exists = false;
 };

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -34,7 +35,7 @@ enum CommandId {
     ID_SIZE25 = 32808, ID_SIZE50 = 32809, ID_SIZE75 = 32810, ID_SIZE_NORMAL = 32811, ID_ZOOM_IN = 32806,
     ID_ZOOM_OUT = 32807, ID_TOOLBAR = 59392, ID_CASCADE = 57650, ID_TILE = 57651, ID_STOP = 32792,
     ID_WHAT_IS = 32838, ID_WHATS_NEW = 32846, ID_TUTORIAL = 32836, ID_ABOUT = 57664, ID_CREDITS = 32831,
-    ID_HELP_TOPICS = 57667, ID_TIP = 105, ID_REVERT_CONTEXT = 32789,
+    ID_HELP_TOPICS = 57667, ID_TIP = 105, ID_REVERT_CONTEXT = 32789, ID_LEFT = 32828, ID_RIGHT = 32829,
 };
 
 // Status-bar prompts; the text after "\n" is the tool tip.
@@ -137,6 +138,18 @@ QAction* CMainFrame::Action(int id) const
 void CMainFrame::CreateMenus()
 {
     CZaprinApp* app = TheApp();
+    auto docCall = [this](void (CMutagFilterDoc::*slot)()) {
+        return [this, slot] {
+            if (CMutagView* v = ActiveView(); v && v->Document()) {
+                (v->Document()->*slot)();
+                UpdateCommandUI();
+            }
+        };
+    };
+    auto saveCall = [this] {
+        if (CMutagView* v = ActiveView(); v && v->Document())
+            v->Document()->OnFileSave();
+    };
     auto viewCall = [this](void (CMutagView::*slot)()) {
         return [this, slot] {
             if (CMutagView* v = ActiveView())
@@ -168,8 +181,8 @@ void CMainFrame::CreateMenus()
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
     add(file, ID_OPEN, tr("&Open image file...\tCtrl-O"), [app] { app->OnFileOpen(); }, {K(tr("Ctrl+O"))});
-    add(file, ID_SAVE, tr("&Save image file...\tCtrl-S"), viewCall(&CMutagView::OnFileSave), {K(tr("Ctrl+S"))});
-    add(file, ID_SAVE_AS, tr("Save image &As..."), viewCall(&CMutagView::OnFileSave));
+    add(file, ID_SAVE, tr("&Save image file...\tCtrl-S"), saveCall, {K(tr("Ctrl+S"))});
+    add(file, ID_SAVE_AS, tr("Save image &As..."), saveCall);
     add(file, ID_CLOSE, tr("Close image file"), [this] { m_mdi->closeActiveSubWindow(); });
     file->addSeparator();
     add(file, ID_PRINT, tr("&Print...\tCtrl-P"), viewCall(&CMutagView::OnFilePrint), {K(tr("Ctrl+P"))});
@@ -191,32 +204,32 @@ void CMainFrame::CreateMenus()
     add(edit, ID_INTERNAL, tr("Copy-Paste &Internal\tF10"), viewCall(&CMutagView::OnInternalCopyPaste),
         {K(Qt::Key_F10), K(tr("Ctrl+I"))});
     edit->addSeparator();
-    add(edit, ID_BACK, tr("&Back\tLeft Arrow"), nullptr, {K(tr("Ctrl+Z"))});
-    add(edit, ID_LAST, tr("&Forward\tRight Arrow"), nullptr);
+    add(edit, ID_BACK, tr("&Back\tLeft Arrow"), docCall(&CMutagFilterDoc::OnBack), {K(tr("Ctrl+Z"))});
+    add(edit, ID_LAST, tr("&Forward\tRight Arrow"), docCall(&CMutagFilterDoc::OnLast));
 
     QMenu* seq = menuBar()->addMenu(tr("&Sequence"));
-    const auto chooseEffect = [this] {
-        if (CMutagView* v = ActiveView(); v && v->Document())
-            v->Document()->OnChooseEffect();
-    };
+    const auto chooseEffect = docCall(&CMutagFilterDoc::OnChooseEffect);
     add(seq, ID_CHOOSE, tr("Choose Effect\tF6"), chooseEffect, {K(Qt::Key_F6)});
-    add(seq, ID_WIZARD, tr("&Wizard chooses all\tF7"), nullptr, {K(Qt::Key_F7), K(Qt::Key_G)});
-    add(seq, ID_VARIATIONS, tr("&Variations on theme\tF8"), nullptr, {K(Qt::Key_F8)});
-    add(seq, ID_VIGNETTE, tr("Make a Vignette\tF11"), nullptr, {K(Qt::Key_F11)});
-    add(seq, ID_OVERVIEW, tr("Sequence &Overview"), nullptr);
+    add(seq, ID_WIZARD, tr("&Wizard chooses all\tF7"), docCall(&CMutagFilterDoc::OnWizardChooses),
+        {K(Qt::Key_F7), K(Qt::Key_G)});
+    add(seq, ID_VARIATIONS, tr("&Variations on theme\tF8"), docCall(&CMutagFilterDoc::OnVariations),
+        {K(Qt::Key_F8)});
+    add(seq, ID_VIGNETTE, tr("Make a Vignette\tF11"), docCall(&CMutagFilterDoc::OnVignette), {K(Qt::Key_F11)});
+    add(seq, ID_OVERVIEW, tr("Sequence &Overview"), docCall(&CMutagFilterDoc::OnSequenceOverview));
     seq->addSeparator();
-    add(seq, ID_BACK, tr("&Back\tLeft Arrow"), nullptr);
-    add(seq, ID_FORWARD, tr("&Forward\tRight Arrow"), nullptr, {K(tr("Ctrl+Y"))});
-    add(seq, ID_LAST, tr("&Last"), nullptr);
-    add(seq, ID_REVERT, tr("&Revert to Original"), nullptr);
+    add(seq, ID_BACK, tr("&Back\tLeft Arrow"), docCall(&CMutagFilterDoc::OnBack));
+    add(seq, ID_FORWARD, tr("&Forward\tRight Arrow"), docCall(&CMutagFilterDoc::OnForward), {K(tr("Ctrl+Y"))});
+    add(seq, ID_LAST, tr("&Last"), docCall(&CMutagFilterDoc::OnLast));
+    add(seq, ID_REVERT, tr("&Revert to Original"), docCall(&CMutagFilterDoc::OnRevert));
 
     QMenu* props = menuBar()->addMenu(tr("&Properties"));
     add(props, ID_CHOOSE, tr("Choose &Effect\tF6"), chooseEffect);
-    add(props, ID_SETTINGS, tr("Effect &Settings\tF9"), nullptr, {K(Qt::Key_F9)});
-    add(props, ID_QUALITY, tr("Image &Quality\tQ"), nullptr, {K(Qt::Key_Q)});
-    add(props, ID_MIX, tr("&Mix\tM"), nullptr, {K(Qt::Key_M)});
-    add(props, ID_PROPERTIES, tr("Image &Properties"), nullptr);
-    add(props, ID_SELECTION, tr("&Advanced Selection"), nullptr);
+    add(props, ID_SETTINGS, tr("Effect &Settings\tF9"), docCall(&CMutagFilterDoc::OnEffectSettings),
+        {K(Qt::Key_F9)});
+    add(props, ID_QUALITY, tr("Image &Quality\tQ"), docCall(&CMutagFilterDoc::OnImageQuality), {K(Qt::Key_Q)});
+    add(props, ID_MIX, tr("&Mix\tM"), docCall(&CMutagFilterDoc::OnMix), {K(Qt::Key_M)});
+    add(props, ID_PROPERTIES, tr("Image &Properties"), docCall(&CMutagFilterDoc::OnImageProperties));
+    add(props, ID_SELECTION, tr("&Advanced Selection"), docCall(&CMutagFilterDoc::OnAdvancedSelection));
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     add(view, ID_SIZE25, tr("View Size &25%"), viewCall(&CMutagView::OnViewSize25));
@@ -229,7 +242,7 @@ void CMainFrame::CreateMenus()
     add(view, ID_ZOOM_OUT, tr("Zoom &Out\tNum -"), viewCall(&CMutagView::OnZoomOut),
         {K(Qt::KeypadModifier | Qt::Key_Minus), K(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus)});
     view->addSeparator();
-    add(view, ID_OVERVIEW, tr("&Sequence Overview"), nullptr);
+    add(view, ID_OVERVIEW, tr("&Sequence Overview"), docCall(&CMutagFilterDoc::OnSequenceOverview));
     QAction* toolbar = add(view, ID_TOOLBAR, tr("&Toolbar"), [] {});
     toolbar->setCheckable(true);
     toolbar->setChecked(true);
@@ -250,6 +263,8 @@ void CMainFrame::CreateMenus()
 
     QMenu* hidden = new QMenu(this);
     add(hidden, ID_STOP, tr("Stop"), [app] { if (app) app->OnStop(); }, {K(Qt::Key_Escape)});
+    add(hidden, ID_LEFT, tr("Back"), docCall(&CMutagFilterDoc::OnBack), {K(Qt::Key_Left)});
+    add(hidden, ID_RIGHT, tr("Forward"), docCall(&CMutagFilterDoc::OnForward), {K(Qt::Key_Right)});
 }
 
 void CMainFrame::CreateToolBar()
@@ -340,6 +355,8 @@ void CMainFrame::UpdateCommandUI()
     const bool picture = view && view->HasPicture();
     const bool zoom = picture && view->CanZoom();
     const int docs = app ? app->DocCount() : 0;
+    CMutagFilterDoc* doc = view ? view->Document() : nullptr;
+    const int n = doc ? doc->Count() : 0;
     for (auto& [id, a] : m_actions) {
         bool on = !a->property("noHandler").toBool();
         switch (id) {
@@ -360,7 +377,22 @@ void CMainFrame::UpdateCommandUI()
         case ID_SIZE75:
         case ID_SIZE_NORMAL: on = zoom; break;
         case ID_STOP: on = worker && on; break;
-        case ID_CHOOSE: on = picture && !worker; break;
+        case ID_CHOOSE:
+        case ID_WIZARD:
+        case ID_VIGNETTE:
+        case ID_MIX:
+        case ID_SELECTION: on = doc && doc->CanAddIdea(); break;
+        case ID_VARIATIONS: on = doc && doc->CanVary(); break;
+        case ID_SETTINGS: on = doc && doc->CanEditSettings(); break;
+        case ID_QUALITY:
+        case ID_OVERVIEW: on = doc && !worker; break;
+        case ID_PROPERTIES: on = doc != nullptr; break;
+        case ID_BACK:
+        case ID_LEFT: on = doc && doc->CanGoBack(n); break;
+        case ID_FORWARD:
+        case ID_RIGHT: on = doc && doc->CanGoForward(n); break;
+        case ID_LAST: on = doc && doc->CanGoLast(n); break;
+        case ID_REVERT: on = doc && doc->CanGoFirst(n); break;
         default:
             if (id >= ID_MRU_FIRST && id < ID_MRU_FIRST + 4) {
                 std::string path;
@@ -452,5 +484,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         app->SetWindowPlacementInfo(r.left(), r.top(), r.right() + 1, r.bottom() + 1, isMaximized() ? 3 : 1);
     }
     m_mdi->closeAllSubWindows();
+    // A document whose close question was answered with Cancel keeps the
+    // program running.
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (w->isVisible()) {
+            event->ignore();
+            return;
+        }
     event->accept();
 }

@@ -24,8 +24,7 @@ CMutChildWnd::~CMutChildWnd()
 
 void CMutChildWnd::closeEvent(QCloseEvent* event)
 {
-    if (TheApp() && TheApp()->WorkerRunning()) {
-        StringTableBox(IDS_STILL_CREATING);
+    if (!m_doc->CanCloseFrame()) {
         event->ignore();
         return;
     }

@@ -176,6 +176,8 @@ void CMutagView::paintEvent(QPaintEvent*)
         p.drawImage(target.topLeft(), m_screen);
     else
         p.drawImage(target, m_screen);
+    if (m_pDoc)
+        m_pDoc->UpdateTitle(m_zoom);
 }
 
 void CMutagView::OnFilePrint()
@@ -224,26 +226,32 @@ void CMutagView::OnInternalCopyPaste()
     QApplication::clipboard()->clear();
 }
 
-void CMutagView::OnFileSave()
+std::optional<std::string> CMutagView::OnFileSave()
 {
     if (!HasPicture())
-        return;
+        return std::nullopt;
     const QString name = QFileDialog::getSaveFileName(this, tr("Save image file"), QString(),
                                                       tr("Windows Bitmap (*.bmp);;PNG (*.png);;JPEG (*.jpg)"));
     if (name.isEmpty())
-        return;
+        return std::nullopt;
     if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) {
-        m_pDrwDC->WriteBmpFile(name.toStdString());
-        return;
+        if (!m_pDrwDC->WriteBmpFile(name.toStdString()))
+            return std::nullopt;
+        return name.toStdString();
     }
-    if (!ImageFromDib(m_pDrwDC->Dib()).save(name))
+    if (!ImageFromDib(m_pDrwDC->Dib()).save(name)) {
         AlertBox("Could not save the image to\n<%s>", name.toLocal8Bit().constData());
+        return std::nullopt;
+    }
+    return name.toStdString();
 }
 
 void CMutagView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (TheApp() && TheApp()->WorkerRunning())
         StringTableBox(IDS_STILL_CREATING);
+    else if (m_pDoc && m_pDoc->ShowsIdea())
+        m_pDoc->OnEffectSettings();
     QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 

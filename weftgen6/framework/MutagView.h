@@ -8,6 +8,8 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <memory>
+#include <optional>
+#include <string>
 
 class CMutagFilterDoc;
 class QMdiSubWindow;
@@ -50,7 +52,8 @@ public slots:
     bool OnEditCopy();
     void OnInternalCopyPaste();
     void OnFilePrint();
-    void OnFileSave();
+    // Asks for a file and writes the picture; the path written, or none.
+    std::optional<std::string> OnFileSave();
 
 signals:
     void contextMenuWanted(const QPoint& globalPos);

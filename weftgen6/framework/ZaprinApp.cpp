@@ -332,8 +332,13 @@ bool CZaprinApp::OnIdle()
         return true;
     }
     CMutagView* view = std::exchange(m_pWorkerView, nullptr);
+    // A picture that was mixed is the idea even when a Stop came after the
+    // mix; one that was not is either stopped or failed.
+    const GenOutcome outcome = m_worker.Mixed()          ? GenOutcome::Finished
+                               : AbortFlag().load() != 0 ? GenOutcome::Stopped
+                                                         : GenOutcome::Failed;
     if (view && view->Document())
-        view->Document()->DoGenerationEndedAction(AbortFlag().load() != 0);
+        view->Document()->DoGenerationEndedAction(outcome);
     else
         AlertBox("Could not get document from thread view");
     AbortFlag() = 0;
@@ -376,7 +381,11 @@ void CZaprinApp::OnEditPaste()
         return;
     }
     const std::optional<PackedDib> packed = PackedDibFromImage(image);
-    const std::string name = FormatText("Image%d", m_nextImageNumber++);
+    // A document opened from a file named like a pasted one keeps its name.
+    std::string name;
+    do
+        name = FormatText("Image%d", m_nextImageNumber++);
+    while (CountDocumentsNamed(name) > 0);
     if (!packed || !m_pMainFrame) {
         AlertBox("Could not SetDocBitmap from clipboard");
         return;

@@ -72,6 +72,8 @@ public:
     // True while a worker renders an idea; every command that changes a
     // document is disabled then.
     bool WorkerRunning() const { return m_worker.Exists(); }
+    // True once the worker's thread has ended, until its outcome is taken.
+    bool WorkerEnded() const { return m_worker.Exists() && m_worker.Ended(); }
     // Starts the one worker on `spec`, drawing into `drawing`; false (shown,
     // nothing started) when it cannot. Window thread.
     bool BeginFilterThread(CMutagView* view, CFilSpec& spec, std::unique_ptr<CDADC> drawing);

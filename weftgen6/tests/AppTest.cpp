@@ -4,6 +4,7 @@
 #include "MutagFilterDoc.h"
 #include "MutagView.h"
 #include "SingleInstance.h"
+#include "AppSupport.h"
 #include "TestSupport.h"
 #include "ZaprinApp.h"
 
@@ -22,51 +23,6 @@
 namespace {
 
 const std::string kData = TEST_DATA_DIR;
-
-// A started application in private folders, without splash or tips.
-struct StartedApp {
-    TempDir dir;
-    RecordedBoxes boxes;
-    CZaprinApp app;
-    std::string settings;
-
-    StartedApp()
-    {
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        std::filesystem::create_directories(dir.path / "config");
-        std::filesystem::create_directories(dir.path / "run");
-        std::filesystem::permissions(dir.path / "run", std::filesystem::perms::owner_all);
-        const std::string exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
-        settings = dir / ("config/" + exe + ".INI");
-        std::ofstream(settings) << "[TIP]\nSTARTUP=0\n";
-        started = app.InitInstance({QStringLiteral("weftgen6"), QStringLiteral("-Embedding")});
-    }
-    ~StartedApp()
-    {
-        if (started)
-            app.ExitInstance();
-    }
-    // Boxes of this test: the one log of the process belongs to the first
-    // test that started an application.
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> out;
-        for (const std::string& t : boxes.Texts())
-            if (t.rfind("SetToFile, but", 0) != 0 && t.rfind("ERROR: Could not log to file", 0) != 0)
-                out.push_back(t);
-        return out;
-    }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (CMutagFilterDoc* d : app.Documents())
-            names.push_back(d->GetDocName());
-        return names;
-    }
-    bool started = false;
-};
 
 QImage Picture(int w, int h)
 {
@@ -145,7 +101,7 @@ TEST(App, OpeningFilesAndRecentFiles)
     std::filesystem::copy_file(kData + "/picture.png", copy);
     ASSERT_TRUE(s.app.OpenImageAsNewDoc(copy));
     ASSERT_TRUE(s.app.OpenImageAsNewDoc(copy));
-    EXPECT_EQ(s.Names(), (std::vector<std::string>{"gone.png", "gone.png:2"}));
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"gone", "gone-1"}));
     std::string recent;
     ASSERT_TRUE(s.app.GetRecentFile(0, recent));
     EXPECT_EQ(recent, copy);
@@ -176,7 +132,7 @@ TEST(App, ViewZoomsWithinItsSteps)
     EXPECT_TRUE(frame->Action(32806)->isEnabled());  // zoom in
     view->OnZoomIn();
     EXPECT_EQ(view->Zoom(), 35);
-    EXPECT_EQ(child0(frame)->windowTitle(), QStringLiteral("picture.png (35%)"));
+    EXPECT_EQ(child0(frame)->windowTitle(), QStringLiteral("picture, (Original)[35%]"));
     view->OnViewSizeNormal();
     EXPECT_EQ(view->Zoom(), 100);
 

@@ -1,7 +1,12 @@
 #include "FilSpec.h"
+#include "ColorTVDlg.h"
 #include "Log.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QSlider>
+#include <QTimer>
 #include <cstring>
 #include <set>
 
@@ -180,4 +185,52 @@ TEST(FilSpec, WizardDrawsEffectThenMixThenInvertInThatOrder)
         EXPECT_EQ(spec.m_Hsv.GetInvert(), invert);
         EXPECT_EQ(spec.m_bWizardChoosesAll, 1);
     }
+}
+
+TEST(FilSpec, ColorTvIsCheckedChosenSetAndDrawn)
+{
+    EXPECT_TRUE(XformAvailable(4));
+    EXPECT_FALSE(XformAvailable(3) || XformAvailable(27) || XformAvailable(50));
+    RecordedBoxes rec;
+    CFilSpec spec;
+    spec.SetType(4);
+    spec.m_ColorTV.m_iPixelSize = 99;
+    EXPECT_TRUE(spec.GoodParams({10, 10}));
+    EXPECT_EQ(spec.m_ColorTV.m_iPixelSize, 36);
+    // The record's wizard flag decides whether its parameters are drawn.
+    CDADC original(6, 6), drawing(6, 6), view(6, 6);
+    spec.m_bWizardChoosesAll = 0;
+    spec.m_ColorTV.m_iWizardChooses = 0;
+    spec.AutoChooseParams(&original);
+    EXPECT_EQ(spec.m_ColorTV.m_iPixelSize, 36);
+    SeedRandom(5);
+    spec.m_ColorTV.m_iWizardChooses = 1;
+    spec.AutoChooseParams(&original);
+    SeedRandom(5);
+    EXPECT_EQ(spec.m_ColorTV.m_iPixelSize, 3 * RandomInt(1, 12));
+    std::memset(original.Bits(), 0xFF, original.ImageBytes());
+    spec.m_ColorTV.m_iPixelSize = 3;
+    spec.SetDCs(&view, &drawing, &original);
+    spec.Context().progress = nullptr;
+    AbortFlag() = 0;
+    EXPECT_TRUE(spec.Apply());
+    const uint8_t* top = drawing.Bits() + size_t(drawing.RowBytes()) * 5;
+    EXPECT_EQ(top[2], 255); // red stripe at x = 0
+    EXPECT_EQ(top[3 + 1], 255); // green at x = 1
+    EXPECT_EQ(top[6], 255); // blue at x = 2
+    EXPECT_TRUE(rec.Texts().empty());
+
+    // The settings dialog: OK with the wizard cleared clears wizard-all.
+    spec.m_bWizardChoosesAll = 1;
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<CColorTVDlg*>(QApplication::activeModalWidget())) {
+            d->WizardBox()->click();
+            d->Slider()->setValue(4);
+            d->OnOK();
+        }
+    });
+    EXPECT_TRUE(spec.OpenChooseParams());
+    EXPECT_EQ(spec.m_ColorTV.m_iPixelSize, 12);
+    EXPECT_EQ(spec.m_ColorTV.m_iWizardChooses, 0);
+    EXPECT_EQ(spec.m_bWizardChoosesAll, 0);
 }

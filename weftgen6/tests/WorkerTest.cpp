@@ -286,3 +286,21 @@ TEST(Worker, AThreadThatCannotStartLeavesNothingBehind)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(idea.spec.GetFilterDC(), nullptr);
 }
+
+TEST(Worker, MixedTellsAFinishedIdeaFromAFailedOne)
+{
+    AbortFlag() = 0;
+    const auto run = [](std::function<bool(CFilSpec&)> generator) {
+        Idea idea(5, 0);
+        const Bytes before = BytesOf(idea.view);
+        CFilterWorker worker;
+        EXPECT_TRUE(worker.Start(idea.spec, std::make_unique<CDADC>(12, 8), std::move(generator)));
+        while (!worker.TakeEnded())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::make_pair(worker.Mixed(), BytesOf(idea.view) != before);
+    };
+    EXPECT_EQ(run(Noise), std::make_pair(true, true));
+    // Failing without a stop: nothing mixed, the view unchanged, no stop raised.
+    EXPECT_EQ(run([](CFilSpec&) { return false; }), std::make_pair(false, false));
+    EXPECT_EQ(AbortFlag().load(), 0);
+}
