@@ -28,6 +28,9 @@ public:
     // True when the user pressed Cancel and then confirmed that the capture is
     // to be deleted; a declined question clears the request and answers false.
     virtual bool ConfirmCancel() = 0;
+    // Shows or hides the window around the end-of-take work (the interleave
+    // itself does not call it).
+    virtual void SetVisible(bool) {}
 };
 
 // The sizes of one round: audio blocks first, then video frames. Without

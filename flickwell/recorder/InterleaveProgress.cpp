@@ -69,6 +69,17 @@ void CInterleaveProgress::SetRemainingSeconds(int seconds)
         Qt::QueuedConnection);
 }
 
+void CInterleaveProgress::SetVisible(bool visible)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window = window_, visible] {
+            if (window)
+                window->setVisible(visible);
+        },
+        Qt::QueuedConnection);
+}
+
 bool CInterleaveProgress::ConfirmCancel()
 {
     Shared& s = *shared_;

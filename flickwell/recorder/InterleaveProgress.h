@@ -41,6 +41,7 @@ public:
     void SetProgress(int maximum, int position) override;
     void SetRemainingSeconds(int seconds) override;
     bool ConfirmCancel() override;
+    void SetVisible(bool visible) override;
 
     // The window thread is about to wait for the worker (the take is being
     // thrown away): a question still open, and every later one, answers Yes

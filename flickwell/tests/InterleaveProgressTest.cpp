@@ -60,9 +60,11 @@ TEST(InterleaveProgress, WorkerCallsReachTheWindow)
         progress.SetCaption("Interleaving Audio...");
         progress.SetProgress(1000, 250);
         progress.SetRemainingSeconds(65);
+        progress.SetVisible(true);
         cancelled = progress.ConfirmCancel();
     });
     EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.windowTitle(), "Interleaving Audio...");
     EXPECT_EQ(dlg.Bar()->maximum(), 1000);
     EXPECT_EQ(dlg.Bar()->value(), 250);
