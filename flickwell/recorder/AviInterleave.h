@@ -4,7 +4,9 @@
 // user only through the progress interface.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace flickwell {
@@ -26,11 +28,25 @@ public:
     // True when the user pressed Cancel and then confirmed that the capture is
     // to be deleted; a declined question clears the request and answers false.
     virtual bool ConfirmCancel() = 0;
+    // Shows or hides the window around the end-of-take work (the interleave
+    // itself does not call it).
+    virtual void SetVisible(bool) {}
 };
+
+// The sizes of one round: audio blocks first, then video frames. Without
+// interleaving the audio is copied in steps of `audioBlocks` and the video
+// follows whole (videoFrames 0). None when the block size, byte rate or frame
+// rate cannot be divided by.
+struct InterleaveSteps {
+    int64_t audioBlocks = 1;
+    int64_t videoFrames = 0;
+};
+std::optional<InterleaveSteps> InterleaveStepsFor(const InterleaveOptions& options, uint32_t avgBytesPerSec,
+                                                  uint32_t blockAlign, int videoRate, int videoScale);
 
 // True when both streams were copied whole into `output`. False on a failure
 // (the reason in `error`, ready to show) or when the user cancelled (error
-// empty). `progress` may be null.
+// empty); `output` is then removed. `progress` may be null.
 bool InterleaveAvi(const std::filesystem::path& video, const std::filesystem::path& wave,
                    const std::filesystem::path& output, const InterleaveOptions& options,
                    IInterleaveProgress* progress, std::string& error);

@@ -1,11 +1,91 @@
 #include "AviOut.h"
 
+#include "CodecState.h"
+#include "RecorderSettings.h"
+
+#include "FourCC.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace flickwell {
+
+uint32_t DefaultHandlerForDepth(int bits)
+{
+    switch (bits) {
+    case 8:
+    case 16:
+    case 24:
+    case 32: return video::FourCC("qvsc");
+    default: return video::kDib;
+    }
+}
+
+AviCompression AviCompressionFor(const CRecorderSettings& s, int captureBits, const registry::Key* key)
+{
+    AviCompression c;
+    if (s.AviAutoConfig) {
+        c.handler = DefaultHandlerForDepth(captureBits);
+        c.quality = -1;
+        c.keyFrameEvery = 80;
+        c.dataRateBytesPerSec = 0;
+    } else {
+        c.handler = s.AviHandler ? uint32_t(s.AviHandler) : DefaultHandlerForDepth(captureBits);
+        c.quality = s.AviQuality;
+        c.keyFrameEvery = s.AviKeyframeRate;
+        c.dataRateBytesPerSec = int64_t(s.AviDataRate) * 1024;
+    }
+    if (key) {
+        if (auto block = GetCodecState(*key, c.handler))
+            c.state = std::move(*block);
+    } else {
+        c.state = BuiltInCodecState(c.handler);
+    }
+    if (c.handler == video::FourCC("qvsc") && c.state.size() >= 4) {
+        const uint32_t first = 6016;
+        for (size_t i = 0; i < 4; ++i)
+            c.state[i] = uint8_t(first >> (8 * i));
+    }
+    return c;
+}
+
+namespace {
+
+std::string WithPathAndCode(const char* format, const std::filesystem::path& path, int code)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%lx", static_cast<unsigned long>(code));
+    return std::string(format) + path.string() + " (" + number + ")";
+}
+
+} // namespace
+
+std::string AviOpenFileError(const std::filesystem::path& path, int code)
+{
+    std::string text = WithPathAndCode("Unable to open temporary AVI file: ", path, code) + "\n";
+    switch (code) {
+    case ENOMEM: text += "The file could not be opened because of insufficient memory."; break;
+    case EIO: text += "A disk error occurred while opening the file."; break;
+    default:
+        if (code)
+            text += std::strerror(code);
+    }
+    return text;
+}
+
+std::string AviStreamError(const std::filesystem::path& path, int code)
+{
+    return WithPathAndCode("Unable to create AVI file stream: ", path, code);
+}
+
+std::string AviNoCompressorError(const std::filesystem::path& path)
+{
+    return WithPathAndCode("Unable to make compressed AVI file stream: ", path, 0) +
+           "\nA suitable compressor cannot be found.";
+}
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <atomic>
+
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -17,7 +19,10 @@ public:
 
     void SetProgress(int maximum, int position);
     void SetRemainingSeconds(int seconds);
-    bool Cancelled() const { return cancelled_; }
+    // May be read from any thread.
+    bool Cancelled() const { return cancelled_.load(); }
+    // After a declined "cancel?" question the work goes on.
+    void ClearCancelled() { cancelled_ = false; }
 
     // "%02d:%02d:%02d" for seconds above 0, empty otherwise.
     static QString RemainingText(int seconds);
@@ -25,12 +30,20 @@ public:
     QProgressBar* Bar() const { return bar_; }
     QLabel* TimeText() const { return time_; }
 
+signals:
+    // Cancel was pressed (the flag is set before this is sent).
+    void cancelRequested();
+
 public slots:
     // Cancel only marks the take's end as unwanted; the caller closes the window.
-    void reject() override { cancelled_ = true; }
+    void reject() override
+    {
+        cancelled_ = true;
+        emit cancelRequested();
+    }
 
 private:
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
     QProgressBar* bar_;
     QLabel* time_;
 };

@@ -3,6 +3,7 @@
 
 #include "Recorder.h"
 
+#include "AviOut.h"
 #include "AviWriter.h"
 #include "Compressors.h"
 #include "CursorImage.h"
@@ -44,16 +45,21 @@ int CRecorder::RunTake(std::string& errors)
     const uint32_t handler = setup_.handler == 0 ? video::kScreenCodec : setup_.handler;
     const auto compressor = video::Compressor::Open(handler);
     if (!compressor)
-        return fail("The chosen video compressor is not available.");
+        return fail(AviNoCompressorError(tempPath_));
+    if (!setup_.codecState.empty())
+        compressor->SetState(setup_.codecState); // a block it does not know changes nothing
     video::CompressSettings cs;
     cs.quality = setup_.quality;
     cs.keyFrameEvery = setup_.keyFrameEvery;
+    cs.dataRateBytesPerSec = setup_.dataRateBytesPerSec;
     if (!compressor->Begin(width_, height_, 24, setup_.rate, setup_.scale, cs))
-        return fail("The video compressor refused the frames: " + compressor->Error());
+        return fail(kAviCompressionRefused);
 
     video::AviWriter avi;
-    if (!avi.Create(tempPath_) || !avi.AddVideo(compressor->Format(), setup_.rate, setup_.scale))
-        return fail("Unable to create AVI file: " + avi.Error());
+    if (!avi.Create(tempPath_))
+        return fail(AviOpenFileError(tempPath_, avi.ErrorCode()));
+    if (!avi.AddVideo(compressor->Format(), setup_.rate, setup_.scale))
+        return fail(AviStreamError(tempPath_, avi.ErrorCode()));
     AudioSeam audio;
     (void)audio;
 

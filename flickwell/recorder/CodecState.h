@@ -18,6 +18,9 @@ inline constexpr const char* kCodecSection = "Codec Configuration";
 // The value name: the handler's four characters, low byte first.
 std::string CodecValueName(uint32_t handler);
 
+// The built-in block of `handler` ("qvsc" has one; others none: empty).
+std::vector<uint8_t> BuiltInCodecState(uint32_t handler);
+
 // The kept block for `handler`; for "qvsc" without one, its built-in default.
 std::optional<std::vector<uint8_t>> GetCodecState(const registry::Key& key, uint32_t handler);
 // Writes the block and saves the key; false when it could not be written.

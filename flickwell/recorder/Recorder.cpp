@@ -12,14 +12,18 @@
 
 namespace flickwell {
 
-RecorderSetup RecorderSetup::FromSettings(const CRecorderSettings& s)
+RecorderSetup RecorderSetup::FromSettings(const CRecorderSettings& s, const registry::Key* key)
 {
     RecorderSetup r;
-    r.handler = static_cast<uint32_t>(s.AviHandler);
+    // Frames are captured at 24 bits.
+    AviCompression c = AviCompressionFor(s, 24, key);
+    r.handler = c.handler;
     r.rate = s.AviFR.rate;
     r.scale = s.AviFR.scale;
-    r.quality = s.AviQuality;
-    r.keyFrameEvery = s.AviKeyframeRate;
+    r.quality = c.quality;
+    r.keyFrameEvery = c.keyFrameEvery;
+    r.dataRateBytesPerSec = c.dataRateBytesPerSec;
+    r.codecState = std::move(c.state);
     r.drawCursor = s.VideoCaptureMouse != 0;
     r.roundFrameSize = s.RoundFrameSize != 0;
     r.pauseOnStart = s.VideoPauseOnStart != 0;

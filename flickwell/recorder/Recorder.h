@@ -23,6 +23,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+namespace registry {
+class Key;
+}
 
 namespace flickwell {
 
@@ -35,13 +40,18 @@ struct RecorderSetup {
     int rate = 5, scale = 1; // frames per second = rate / scale
     int quality = -1;
     int keyFrameEvery = 0;
+    int64_t dataRateBytesPerSec = 0;   // 0: no target
+    std::vector<uint8_t> codecState;   // the compressor's kept settings; may be empty
     bool drawCursor = true;
     bool roundFrameSize = true;
     bool pauseOnStart = false;
     std::string tempDir;   // empty: the system's temporary folder
     std::string display;   // X display; empty: $DISPLAY
 
-    static RecorderSetup FromSettings(const CRecorderSettings& s);
+    // The compression comes from AviCompressionFor; `key` supplies the
+    // compressors' kept settings. The resolved `handler` is what the window
+    // thread writes back into "AviHandler".
+    static RecorderSetup FromSettings(const CRecorderSettings& s, const registry::Key* key = nullptr);
 };
 
 enum RecorderStateNo { kRecPaused = 0, kRecRecording = 1, kRecStopped = 2, kRecDeleted = 3 };

@@ -88,7 +88,9 @@ bool CRecorderTake::StartTake()
             },
             Qt::QueuedConnection);
     };
-    auto rec = std::make_unique<CRecorder>(RecorderSetup::FromSettings(st), handler);
+    RecorderSetup setup = RecorderSetup::FromSettings(st);
+    settings_.AviHandler = int32_t(setup.handler); // the compressor the take really uses
+    auto rec = std::make_unique<CRecorder>(std::move(setup), handler);
     if (!rec->Start(left, top, right, bottom)) {
         say_(QString::fromStdString(rec->StartError()));
         return false;

@@ -23,6 +23,7 @@ struct MediaReader::Impl {
     std::deque<std::vector<uint8_t>> audioQueue;
     bool ended = false;
     std::string error;
+    int code = 0;
     PacketPtr packet{av_packet_alloc()};
 
     ~Impl() { Close(); }
@@ -52,8 +53,10 @@ struct MediaReader::Impl {
         const int rc = av_read_frame(fmt, packet.get());
         if (rc < 0) {
             ended = true;
-            if (rc != AVERROR_EOF)
+            if (rc != AVERROR_EOF) {
                 error = "Cannot read the file: " + ErrorText(rc);
+                code = SystemCode(rc);
+            }
             return false;
         }
         if (packet->size > kMaxSampleBytes) {
@@ -98,15 +101,18 @@ bool MediaReader::Open(const std::filesystem::path& path)
     Impl& m = *impl_;
     m.Close();
     m.error.clear();
+    m.code = 0;
     int rc = avformat_open_input(&m.fmt, path.c_str(), nullptr, nullptr);
     if (rc < 0) {
         m.fmt = nullptr;
+        m.code = SystemCode(rc);
         m.error = "Cannot open " + path.string() + ": " + ErrorText(rc);
         return false;
     }
     rc = avformat_find_stream_info(m.fmt, nullptr);
     if (rc < 0) {
         m.error = "Cannot read the streams of " + path.string() + ": " + ErrorText(rc);
+        m.code = SystemCode(rc);
         m.Close();
         return false;
     }
@@ -135,6 +141,11 @@ bool MediaReader::Open(const std::filesystem::path& path)
 const std::string& MediaReader::Error() const
 {
     return impl_->error;
+}
+
+int MediaReader::ErrorCode() const
+{
+    return impl_->code;
 }
 
 bool MediaReader::HasVideo() const

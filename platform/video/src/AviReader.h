@@ -25,6 +25,9 @@ public:
     // movie or sound file.
     bool Open(const std::filesystem::path& path);
     const std::string& Error() const;
+    // The system's error number behind the last failure (an errno value), or
+    // 0 when the failure has none.
+    int ErrorCode() const;
 
     bool HasVideo() const;
     VideoStreamFormat Video() const;

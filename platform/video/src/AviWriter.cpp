@@ -44,6 +44,7 @@ struct AviWriter::Impl {
     int64_t lastVideoIndex = -1;
     int audioBlockAlign = 1;
     std::string error;
+    int code = 0;
     PacketPtr packet{av_packet_alloc()};
 
     ~Impl() { Free(); }
@@ -61,9 +62,10 @@ struct AviWriter::Impl {
     }
 
     // A failure of the file itself: later writes and Close fail too.
-    bool Fail(std::string text)
+    bool Fail(std::string text, int rc = 0)
     {
         error = std::move(text);
+        code = SystemCode(rc);
         failed = true;
         return false;
     }
@@ -72,6 +74,7 @@ struct AviWriter::Impl {
     bool Refuse(std::string text)
     {
         error = std::move(text);
+        code = 0;
         return false;
     }
 
@@ -87,7 +90,7 @@ struct AviWriter::Impl {
         const int rc = avformat_write_header(fmt, &options);
         av_dict_free(&options);
         if (rc < 0)
-            return Fail("Cannot write the AVI header: " + ErrorText(rc));
+            return Fail("Cannot write the AVI header: " + ErrorText(rc), rc);
         headerDone = true;
         return true;
     }
@@ -114,7 +117,7 @@ struct AviWriter::Impl {
         const int rc = av_write_frame(fmt, packet.get());
         av_packet_unref(packet.get());
         if (rc < 0)
-            return Fail("Cannot write to the AVI file: " + ErrorText(rc));
+            return Fail("Cannot write to the AVI file: " + ErrorText(rc), rc);
         return true;
     }
 };
@@ -133,15 +136,16 @@ bool AviWriter::Create(const std::filesystem::path& path)
     Close();
     m.failed = false;
     m.error.clear();
+    m.code = 0;
     m.nextAudioBlock = 0;
     m.lastVideoIndex = -1;
     int rc = avformat_alloc_output_context2(&m.fmt, nullptr, "avi", path.c_str());
     if (rc < 0 || !m.fmt)
-        return m.Fail("Cannot make an AVI file: " + ErrorText(rc));
+        return m.Fail("Cannot make an AVI file: " + ErrorText(rc), rc);
     rc = avio_open(&m.fmt->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) {
         m.Free();
-        return m.Fail("Cannot create " + path.string() + ": " + ErrorText(rc));
+        return m.Fail("Cannot create " + path.string() + ": " + ErrorText(rc), rc);
     }
     m.opened = true;
     return true;
@@ -287,6 +291,11 @@ bool AviWriter::Close()
 const std::string& AviWriter::Error() const
 {
     return impl_->error;
+}
+
+int AviWriter::ErrorCode() const
+{
+    return impl_->code;
 }
 
 } // namespace video

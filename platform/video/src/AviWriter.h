@@ -43,6 +43,8 @@ public:
 
     // The reason of the last failure, for the user.
     const std::string& Error() const;
+    // The system's error number behind it (an errno value), or 0.
+    int ErrorCode() const;
 
     struct Impl;
 

@@ -38,6 +38,12 @@ inline std::string ErrorText(int err)
     return buf;
 }
 
+// The errno value behind an FFmpeg error, or 0 for FFmpeg's own errors.
+inline int SystemCode(int err)
+{
+    return err < 0 && -err < 4096 ? -err : 0;
+}
+
 // Keeps FFmpeg's own chatter (encoder statistics, notes) off the terminal;
 // failures reach the user through our results.
 void QuietLogging();
