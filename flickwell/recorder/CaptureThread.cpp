@@ -22,11 +22,6 @@ int64_t NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The sound stream joins the movie here once takes record audio.
-struct AudioSeam {
-    bool Active() const { return false; }
-};
-
 } // namespace
 
 int CRecorder::RunTake(std::string& errors)
@@ -54,8 +49,15 @@ int CRecorder::RunTake(std::string& errors)
     video::AviWriter avi;
     if (!avi.Create(tempPath_) || !avi.AddVideo(compressor->Format(), setup_.rate, setup_.scale))
         return fail("Unable to create AVI file: " + avi.Error());
-    AudioSeam audio;
-    (void)audio;
+    // Sound runs beside the pictures until the take ends (RecorderAudio.cpp).
+    struct AudioEnd {
+        CRecorder* recorder;
+        ~AudioEnd() { recorder->EndAudio(); }
+    } audioEnd{this};
+    if (!StartTakeAudio(errors)) {
+        avi.Close();
+        return kTakeError;
+    }
 
     CFrameTiming timing;
     timing.Init(setup_.rate, setup_.scale, NowMs());
@@ -81,6 +83,7 @@ int CRecorder::RunTake(std::string& errors)
             const int s = state_.load();
             if (s == kRecStopped || s == kRecDeleted)
                 break;
+            PauseAudio();
             recordEvent_.Wait();
             const int after = state_.load();
             if (after == kRecStopped || after == kRecDeleted)
@@ -88,6 +91,7 @@ int CRecorder::RunTake(std::string& errors)
             if (after != kRecRecording)
                 continue;
             timing.Restart(NowMs());
+            ResumeAudio();
         }
 
         if (!grabber.Grab(area, frame, 24)) {
@@ -124,6 +128,7 @@ int CRecorder::RunTake(std::string& errors)
         if (step.waitMs > 0)
             pauseEvent_.WaitFor(step.waitMs);
     }
+    StopAudio();
 
     if (state_.load() == kRecDeleted) {
         frameWritten_ = false;
@@ -145,6 +150,7 @@ int CRecorder::RunTake(std::string& errors)
     }
     if (!avi.Close())
         return fail("Unable to close the AVI file: " + avi.Error());
+    FinishAudio(errors);
     return kTakeOk;
 }
 

@@ -38,6 +38,7 @@ CRecorder::~CRecorder()
         Delete();
         capture_.join();
     }
+    EndAudio();
     if (!tempPath_.empty()) {
         std::error_code ec;
         std::filesystem::remove(tempPath_, ec);

@@ -108,23 +108,33 @@ class AlsaSystem final : public IWaveInSystem {
 public:
     std::vector<std::string> Devices() override
     {
-        std::vector<std::string> names{"default"};
+        std::vector<std::string> names;
+        bool defaultHinted = false;
         void** hints = nullptr;
-        if (snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints)
-            return names;
-        for (void** h = hints; *h; ++h) {
-            char* name = snd_device_name_get_hint(*h, "NAME");
-            char* io = snd_device_name_get_hint(*h, "IOID");
-            const bool input = !io || std::string(io) == "Input";
-            if (name && input) {
-                const std::string n = name;
-                if (n != "default" && n != "null" && std::find(names.begin(), names.end(), n) == names.end())
-                    names.push_back(n);
+        if (snd_device_name_hint(-1, "pcm", &hints) >= 0 && hints) {
+            for (void** h = hints; *h; ++h) {
+                char* name = snd_device_name_get_hint(*h, "NAME");
+                char* io = snd_device_name_get_hint(*h, "IOID");
+                const bool input = !io || std::string(io) == "Input";
+                if (name && input) {
+                    const std::string n = name;
+                    if (n == "default")
+                        defaultHinted = true;
+                    else if (n != "null" && std::find(names.begin(), names.end(), n) == names.end())
+                        names.push_back(n);
+                }
+                std::free(name);
+                std::free(io);
             }
-            std::free(name);
-            std::free(io);
+            snd_device_name_free_hint(hints);
         }
-        snd_device_name_free_hint(hints);
+        int card = -1;
+        const bool anyCard = snd_card_next(&card) == 0 && card >= 0;
+        // Without a card or a configured capture device there is nothing to
+        // record from, even though ALSA always names a default.
+        if (names.empty() && !defaultHinted && !anyCard)
+            return {};
+        names.insert(names.begin(), "default");
         return names;
     }
 
@@ -138,6 +148,10 @@ public:
         }
         if (!IsPcmFormat(f)) {
             result = kOpenBadFormat;
+            return nullptr;
+        }
+        if (names.empty()) {
+            result = kOpenBadDeviceId;
             return nullptr;
         }
         const std::string& name = device == kWaveMapper ? names.front() : names[size_t(device)];
