@@ -46,8 +46,8 @@ bool CWaveIn::WaitStarted()
 
 void CWaveIn::Stop()
 {
+    // The pause stays as it is: sound heard while paused stays out of the take.
     stopRequested_ = true;
-    paused_ = false;
     // Joined, not abandoned: the thread owns the device, the buffers and the
     // file until it has left its loop, and every wait in it is short.
     if (thread_.joinable())
