@@ -79,34 +79,32 @@ int CWaveCompressor::Begin()
 
 int CWaveCompressor::Convert(size_t first, const uint8_t* data, size_t size, bool aligned, size_t& used)
 {
-    std::vector<uint8_t> in, out;
+    std::vector<uint8_t> carry; // the previous stage's output
     used = 0;
     for (size_t k = first; k < streams_.size(); ++k) {
-        out.clear();
-        const uint8_t* p = data;
-        size_t n = size;
-        if (k > 0) {
-            // What the previous stage made, after what this stage left last time.
-            in = std::move(pending_[k]);
+        std::vector<uint8_t> input;
+        if (k > 0 && !pending_[k].empty()) {
+            // What this stage left last time goes first.
+            input = std::move(pending_[k]);
             pending_[k].clear();
-            in.insert(in.end(), data, data + size);
-            p = in.data(), n = in.size();
+            input.insert(input.end(), data, data + size);
+            data = input.data();
+            size = input.size();
         }
+        std::vector<uint8_t> produced;
         size_t took = 0;
-        if (!streams_[k]->Convert(p, n, aligned, took, out))
+        if (!streams_[k]->Convert(data, size, aligned, took, produced))
             return -1;
         if (k == first)
             used = took;
-        else if (took < n)
-            pending_[k].assign(p + took, p + n);
-        std::swap(in, out);
-        data = in.data();
-        size = in.size();
-        if (k + 1 < streams_.size())
-            continue;
-        if (size && sink_->Write(data, size) < 0)
-            return -1;
+        else if (took < size)
+            pending_[k].assign(data + took, data + size);
+        carry = std::move(produced);
+        data = carry.data();
+        size = carry.size();
     }
+    if (size && sink_->Write(data, size) < 0)
+        return -1;
     return 1;
 }
 
