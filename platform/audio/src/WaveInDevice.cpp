@@ -25,7 +25,11 @@ struct HwParamsDeleter {
 
 class AlsaDevice final : public IWaveInDevice {
 public:
-    AlsaDevice(PcmPtr pcm, const WaveFormat& f) : pcm_(std::move(pcm)), rate_(f.samplesPerSec), frameBytes_(f.blockAlign) {}
+    AlsaDevice(PcmPtr pcm, const WaveFormat& f)
+        : pcm_(std::move(pcm)), rate_(f.samplesPerSec), frameBytes_(f.blockAlign),
+          paced_(snd_pcm_type(pcm_.get()) == SND_PCM_TYPE_FILE || snd_pcm_type(pcm_.get()) == SND_PCM_TYPE_NULL)
+    {
+    }
 
     bool Start() override
     {
@@ -45,10 +49,10 @@ public:
         while (got < wanted) {
             const auto now = Clock::now();
             // Virtual devices (null, file) hand out samples as fast as they
-            // are read; a track that runs ahead of the clock would not match
-            // its video. Real cards never get near this limit.
+            // are read; a track that ran ahead of the clock would not match
+            // its video. Cards keep their own time.
             const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
-            const int64_t allowed = int64_t(elapsedMs) * rate_ / 1000 + rate_ / 4 - delivered_;
+            const int64_t allowed = paced_ ? int64_t(elapsedMs) * rate_ / 1000 + rate_ / 100 - delivered_ : int64_t(wanted);
             if (allowed <= 0) {
                 if (now >= deadline)
                     break;
@@ -84,6 +88,7 @@ private:
     size_t frameBytes_;
     Clock::time_point started_ = Clock::now();
     int64_t delivered_ = 0;
+    bool paced_;
 };
 
 bool IsPcmFormat(const WaveFormat& f)

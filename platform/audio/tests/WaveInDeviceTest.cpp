@@ -68,9 +68,8 @@ TEST(AlsaWaveIn, ReadsTheConfiguredDeviceAtTheClockRate)
         bytes += size_t(n);
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    // One second of sound takes about a second even from a virtual device
-    // (a quarter second of slack is allowed ahead of the clock).
-    EXPECT_GE(ms, 650);
+    // One second of sound takes a second even from a virtual device.
+    EXPECT_GE(ms, 950);
     EXPECT_LT(ms, 3000);
     EXPECT_TRUE(std::equal(got.begin(), got.end(), tone.begin()));
 }
