@@ -125,9 +125,9 @@ TEST(RecorderAudio, TakeWithSoundCarriesTheChosenFormatAndTheTone)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         rec.Stop();
         ASSERT_TRUE(fin.Wait(60));
-        EXPECT_GT(levels.load(), 3);
+        EXPECT_GT(levels.load(), 3) << fin.errors;
         EXPECT_EQ(badLevels.load(), 0);
-        ASSERT_TRUE(rec.FrameWritten());
+        ASSERT_TRUE(rec.FrameWritten()) << fin.errors;
         ASSERT_TRUE(fs::exists(rec.TempPath()));
         // Nothing of the sound's temporary files is left behind.
         for (const auto& e : fs::directory_iterator(dir))
@@ -149,13 +149,14 @@ TEST(RecorderAudio, TakeWithSoundCarriesTheChosenFormatAndTheTone)
         EXPECT_NE(info.find(std::string("codec_name=") + c.codec), std::string::npos) << info;
         EXPECT_EQ(Field(info, "sample_rate"), rate) << info;
         EXPECT_EQ(Field(info, "channels"), 1) << info;
-        const double videoSeconds = double(rec.FrameIndex()) / setup.rate;
-        EXPECT_NEAR(Field(info, "duration"), videoSeconds, 1.0 / setup.rate) << info;
 
         const std::string pcm = Shell("ffmpeg -v error -i '" + movie + "' -map 0:a -ac 1 -ar 22050 -f s16le - 2>/dev/null");
         std::vector<int16_t> got(pcm.size() / 2);
         std::memcpy(got.data(), pcm.data(), got.size() * 2);
         ASSERT_GT(got.size(), size_t(rate));
+        // The sound lasts as long as the pictures, within a frame.
+        const double videoSeconds = double(rec.FrameIndex()) / setup.rate;
+        EXPECT_NEAR(double(got.size()) / rate, videoSeconds, 1.0 / setup.rate);
         if (c.exact) {
             EXPECT_TRUE(std::equal(got.begin(), got.end(), tone.begin()));
         } else {
