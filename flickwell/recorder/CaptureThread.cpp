@@ -23,11 +23,6 @@ int64_t NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The sound stream joins the movie here once takes record audio.
-struct AudioSeam {
-    bool Active() const { return false; }
-};
-
 } // namespace
 
 int CRecorder::RunTake(std::string& errors)
@@ -60,8 +55,15 @@ int CRecorder::RunTake(std::string& errors)
         return fail(AviOpenFileError(tempPath_, avi.ErrorCode()));
     if (!avi.AddVideo(compressor->Format(), setup_.rate, setup_.scale))
         return fail(AviStreamError(tempPath_, avi.ErrorCode()));
-    AudioSeam audio;
-    (void)audio;
+    // Sound runs beside the pictures until the take ends (RecorderAudio.cpp).
+    struct AudioEnd {
+        CRecorder* recorder;
+        ~AudioEnd() { recorder->EndAudio(); }
+    } audioEnd{this};
+    if (!StartTakeAudio(errors)) {
+        avi.Close();
+        return kTakeError;
+    }
 
     CFrameTiming timing;
     timing.Init(setup_.rate, setup_.scale, NowMs());
@@ -87,6 +89,7 @@ int CRecorder::RunTake(std::string& errors)
             const int s = state_.load();
             if (s == kRecStopped || s == kRecDeleted)
                 break;
+            PauseAudio();
             recordEvent_.Wait();
             const int after = state_.load();
             if (after == kRecStopped || after == kRecDeleted)
@@ -94,6 +97,7 @@ int CRecorder::RunTake(std::string& errors)
             if (after != kRecRecording)
                 continue;
             timing.Restart(NowMs());
+            ResumeAudio();
         }
 
         if (!grabber.Grab(area, frame, 24)) {
@@ -130,6 +134,7 @@ int CRecorder::RunTake(std::string& errors)
         if (step.waitMs > 0)
             pauseEvent_.WaitFor(step.waitMs);
     }
+    StopAudio();
 
     if (state_.load() == kRecDeleted) {
         frameWritten_ = false;
@@ -151,6 +156,7 @@ int CRecorder::RunTake(std::string& errors)
     }
     if (!avi.Close())
         return fail("Unable to close the AVI file: " + avi.Error());
+    FinishAudio(errors);
     return kTakeOk;
 }
 

@@ -42,6 +42,7 @@ CRecorder::~CRecorder()
         Delete();
         capture_.join();
     }
+    EndAudio();
     if (!tempPath_.empty()) {
         std::error_code ec;
         std::filesystem::remove(tempPath_, ec);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "FrameTiming.h"
+#include "RecorderAudio.h"
 #include "RecorderSync.h"
 
 #include <atomic>
@@ -99,6 +100,21 @@ public:
     int OutputWidth() const { return width_; }
     int OutputHeight() const { return height_; }
 
+    // ---- sound (RecorderAudio.cpp) ----
+    // Window thread, before Start: what the take records and where levels
+    // and messages go.
+    void SetAudioSetup(RecorderAudioSetup setup);
+    // Window thread, during a take: the Effects menu's sound switches and new
+    // settings. SetAudio answers whether sound is now being recorded.
+    bool SetAudio(bool on);
+    void ReloadClickSounds();
+    void ReloadKeySound();
+    void ApplyAudioSettings(RecorderAudioSetup setup);
+    // Any thread: the click and key sounds.
+    void PlayClickDown();
+    void PlayClickUp();
+    void PlayKey();
+
     // Rounds a frame side to a multiple of 4: a remainder of 3 rounds up,
     // 1 and 2 round down.
     static int RoundSide(int v);
@@ -126,6 +142,24 @@ private:
     std::atomic<int64_t> framesGrabbed_{0}, framesDropped_{0}, frameIndex_{0};
 
     std::thread capture_;
+
+    // ---- sound (RecorderAudio.cpp) ----
+    // Capture thread: at the start of a take; false (with the error) ends it.
+    bool StartTakeAudio(std::string& errors);
+    void PauseAudio();
+    void ResumeAudio();
+    void StopAudio();
+    // After the AVI is closed: converts and interleaves the sound. A failure
+    // keeps the video-only movie and leaves its text in `errors`; false when
+    // the user chose to delete the take.
+    bool FinishAudio(std::string& errors);
+    // Stops and drops the wave-input recorder and its temporary file.
+    void EndAudio();
+    int SetupAudioLocked();
+    void LoadClickSoundsLocked(const char* downText, const char* upText);
+    void LoadKeySoundLocked(const char* text);
+    std::filesystem::path AudioTempFile(const char* kind, const char* extension) const;
+    RecorderAudio audio_;
 };
 
 } // namespace flickwell

@@ -91,6 +91,23 @@ bool CRecorderTake::StartTake()
     RecorderSetup setup = RecorderSetup::FromSettings(st);
     settings_.AviHandler = int32_t(setup.handler); // the compressor the take really uses
     auto rec = std::make_unique<CRecorder>(std::move(setup), handler);
+    // Sound: levels go to the meter, messages of the audio thread to the window.
+    RecorderAudioSetup audio = RecorderAudioSetup::FromSettings(st);
+    if (auto* frame = qobject_cast<CMainFrame*>(window_))
+        audio.onLevel = [frame](int peak, int fullScale) { frame->PostLevel(peak, fullScale); };
+    audio.say = [this, alive, window](const std::string& text) {
+        if (!window)
+            return;
+        QMetaObject::invokeMethod(
+            window.data(),
+            [this, alive, text] {
+                const auto a = alive.lock();
+                if (a && *a)
+                    say_(QString::fromStdString(text));
+            },
+            Qt::QueuedConnection);
+    };
+    rec->SetAudioSetup(std::move(audio));
     if (!rec->Start(left, top, right, bottom)) {
         say_(QString::fromStdString(rec->StartError()));
         return false;
