@@ -89,6 +89,7 @@ bool CRecorderTake::StartTake()
             Qt::QueuedConnection);
     };
     auto rec = std::make_unique<CRecorder>(RecorderSetup::FromSettings(st), handler);
+    WireRecorder(*rec);
     if (!rec->Start(left, top, right, bottom)) {
         say_(QString::fromStdString(rec->StartError()));
         return false;
