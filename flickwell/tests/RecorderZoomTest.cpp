@@ -5,6 +5,7 @@
 #include "Recorder.h"
 #include "RegionBorderWnd.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -473,4 +475,122 @@ TEST(RecorderZoomTake, HalfLevelRecordsFramesAtTheOutputSize)
     EXPECT_EQ(uint8_t(rgb[mid]), 0);
     EXPECT_EQ(uint8_t(rgb[mid + 1]), 0);
     EXPECT_EQ(uint8_t(rgb[mid + 2]), 255);
+}
+
+TEST(RecorderZoomTake, AutoZoomGlidesAndKeepsTheMovieSize)
+{
+    if (!std::getenv("DISPLAY") || std::system("ffprobe -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs an X display and ffprobe";
+    const DisplayKeeper keeper;
+    TempDir dir;
+    RecorderSetup setup;
+    setup.rate = 20;
+    setup.autoZoom = true;
+    setup.autoZoomSpeed = 400;
+    setup.tempDir = dir.path.string();
+    Finish fin;
+    CRecorder rec(setup, fin.Handler());
+    auto border = std::make_shared<FakeBorder>();
+    rec.SetBorder(border);
+    rec.SetSleeper([](int) {});
+    ASSERT_TRUE(rec.Start(0, 0, 64, 48)) << rec.StartError();
+    for (int i = 0; i < 200 && rec.FramesGrabbed() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(rec.SetZoom(2.0f), 1);
+    bool sawTransition = false;
+    for (int i = 0; i < 300 && !sawTransition; ++i) {
+        sawTransition = rec.ZoomTransition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(sawTransition);
+    // A zoom refused while one glides.
+    if (rec.ZoomTransition()) {
+        EXPECT_EQ(rec.SetZoom(1.0f), 0);
+    }
+    for (int i = 0; i < 300 && !rec.RegionSettled(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(rec.RegionSettled());
+    EXPECT_FALSE(rec.ZoomTransition());
+    {
+        std::lock_guard lock(border->m);
+        EXPECT_TRUE(border->shown); // back once the glide ended
+    }
+    rec.Stop();
+    ASSERT_TRUE(fin.Wait(20));
+    ASSERT_EQ(fin.reason, kTakeOk) << fin.errors;
+    const fs::path out = dir.path / "zoom.avi";
+    std::string err;
+    ASSERT_TRUE(rec.SaveAs(out, err)) << err;
+    const std::string info = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
+                                        "-of default=nw=1 '" + out.string() + "'");
+    EXPECT_NE(info.find("width=64"), std::string::npos) << info;
+    EXPECT_NE(info.find("height=48"), std::string::npos) << info;
+    EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
+}
+
+TEST(RecorderZoomTake, RateTestHandsItsResultToTheWindowThread)
+{
+    if (!std::getenv("DISPLAY") || std::system("ffprobe -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs an X display and ffprobe";
+    const DisplayKeeper keeper;
+    TempDir dir;
+    RecorderSetup setup;
+    setup.rate = 30; // replaced by the measured rate
+    setup.autoConfig = true;
+    setup.tempDir = dir.path.string();
+    Finish fin;
+    CRecorder rec(setup, fin.Handler());
+    std::mutex m;
+    std::optional<RateTestResult> result;
+    RecorderReports reports;
+    reports.rateTested = [&](const RateTestResult& r) {
+        std::lock_guard lock(m);
+        result = r;
+    };
+    rec.SetReports(reports);
+    ASSERT_TRUE(rec.Start(0, 0, 64, 48)) << rec.StartError();
+    for (int i = 0; i < 400 && rec.FramesGrabbed() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    rec.Stop();
+    ASSERT_TRUE(fin.Wait(20));
+    ASSERT_EQ(fin.reason, kTakeOk) << fin.errors;
+    int rate = 0;
+    {
+        std::lock_guard lock(m);
+        ASSERT_TRUE(result);
+        rate = result->rate;
+        EXPECT_EQ(result->scale, 1);
+    }
+    EXPECT_GE(rate, 1);
+    EXPECT_LE(rate, 15);
+    EXPECT_EQ(rec.Setup()->rate, 30) << "the take's record is not rewritten";
+    const fs::path out = dir.path / "rate.avi";
+    std::string err;
+    ASSERT_TRUE(rec.SaveAs(out, err)) << err;
+    const std::string info = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate "
+                                        "-of default=nw=1 '" + out.string() + "'");
+    EXPECT_NE(info.find("r_frame_rate=" + std::to_string(rate) + "/1"), std::string::npos) << info;
+}
+
+TEST(RecorderBorderWnd, CallsFromAnotherThreadArriveOnTheWindowThread)
+{
+    CRegionBorderWnd border{CVideoFocusWnd::DragSink{}};
+    const auto shape = BorderShape(100, 60, false);
+    std::thread worker([&] {
+        border.Place(20, 30, 110, 70, shape.data(), int(shape.size()));
+        border.Show(true);
+    });
+    worker.join();
+    CVideoFocusWnd* w = border.Window();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isVisible()); // nothing happens until the window thread runs
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), QRect(20, 30, 110, 70));
+    EXPECT_FALSE(w->mask().contains(QPoint(50, 2)));
+    EXPECT_TRUE(w->mask().contains(QPoint(2, 2)));
+    border.MoveBy(10, -5, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->pos(), QPoint(30, 25));
+    EXPECT_FALSE(w->isVisible());
 }
