@@ -138,10 +138,10 @@ public:
     // with the reason in StartError(), when nothing was started.
     bool Start(int left, int top, int right, int bottom);
     const std::string& StartError() const { return startError_; }
-    // Start's geometry without the threads: the rectangle clamped to the
-    // desktop, rounded, the output size from the initial zoom level, the
-    // home region and the border placed. False with StartError() when the
-    // area is too small.
+    // Start's geometry without the threads, before Start only (Start calls
+    // it): the rectangle clamped to the desktop, rounded, the output size from
+    // the initial zoom level, the home region and the border placed. False
+    // with StartError() when the area is too small.
     bool PrepareArea(int left, int top, int right, int bottom, const RegionRect& desk);
 
     // The settings the take reads from now on (any thread may read Setup()).

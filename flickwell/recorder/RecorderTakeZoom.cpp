@@ -48,10 +48,12 @@ void CRecorderTake::WireRecorder(CRecorder& rec)
 
     const WindowPost post{window_, alive_};
     RecorderReports reports;
-    reports.status = [this, post](bool) {
-        post([this] {
+    // Once when capturing begins the title and icons change; afterwards only
+    // the status area repaints.
+    reports.status = [this, post](bool captureBegins) {
+        post([this, captureBegins] {
             if (auto* frame = qobject_cast<CMainFrame*>(window_))
-                frame->UpdateTitle(true);
+                frame->UpdateTitle(captureBegins);
         });
     };
     reports.enginePaused = [this, post] {
