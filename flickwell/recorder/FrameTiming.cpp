@@ -47,4 +47,29 @@ CFrameTiming::Step CFrameTiming::Next(int64_t nowMs)
     return s;
 }
 
+bool CRateMeter::Init(int rate, int scale)
+{
+    rate_ = rate > 0 && scale > 0 ? rate : 0;
+    scale_ = rate_ ? scale : 0;
+    if (!rate_)
+        return false;
+    window_ = rate_ > 4 * scale_ ? 1 : rate_ > scale_ ? 2 : 4;
+    lastSecond_ = lastGrabbed_ = 0;
+    measured_ = 0.0f;
+    return true;
+}
+
+bool CRateMeter::Update(int64_t frameIndex, int64_t framesGrabbed)
+{
+    if (!rate_)
+        return false;
+    const int64_t second = frameIndex * scale_ / rate_;
+    if (second - lastSecond_ <= window_)
+        return false;
+    measured_ = float(framesGrabbed - lastGrabbed_) / float(second - lastSecond_);
+    lastSecond_ = second;
+    lastGrabbed_ = framesGrabbed;
+    return true;
+}
+
 } // namespace flickwell

@@ -32,4 +32,23 @@ private:
     int64_t carryUs_ = 0, lateMs_ = 0, start_ = 0;
 };
 
+// The capture rate a take achieves, measured over whole seconds of movie
+// time: a second at more than 4 frames a second, two above 1, else four.
+class CRateMeter {
+public:
+    // False (and no measuring) when rate or scale is not positive.
+    bool Init(int rate, int scale);
+    // After a frame: the next frame index (skipped periods included) and the
+    // frames grabbed so far. True when a new rate was measured.
+    bool Update(int64_t frameIndex, int64_t framesGrabbed);
+    float Rate() const { return measured_; }
+    int WindowSeconds() const { return window_; }
+
+private:
+    int64_t rate_ = 0, scale_ = 0;
+    int window_ = 4;
+    int64_t lastSecond_ = 0, lastGrabbed_ = 0;
+    float measured_ = 0.0f;
+};
+
 } // namespace flickwell

@@ -287,6 +287,8 @@ void CMainFrame::CreateActions()
     connect(actions_[ID_INPUT_FIXED], &QAction::triggered, this, &CMainFrame::OnFixedRegion);
     connect(actions_[ID_HIGHLIGHT], &QAction::triggered, this, &CMainFrame::OnHighlight);
     connect(actions_[ID_AUTOHIGHLIGHT], &QAction::triggered, this, &CMainFrame::OnAutoHighlight);
+    connect(actions_[ID_ZOOM_WINDOW], &QAction::triggered, this, [this] { OnZoomSelect(1); });
+    connect(actions_[ID_ZOOM_REGION], &QAction::triggered, this, [this] { OnZoomSelect(2); });
 }
 
 QMenu* CMainFrame::PopupMenu(const QString& title, std::initializer_list<int> ids)
@@ -465,6 +467,7 @@ void CMainFrame::OnHotKey(int id)
         break;
     case 2:
         settings_->AutoPan = !settings_->AutoPan;
+        take_->SettingsChanged();
         UpdateCommandStates();
         break;
     case 3:
@@ -618,6 +621,8 @@ void CMainFrame::UpdateCommandStates()
     actions_[ID_RECORD]->setEnabled(s == TakeState::Idle || s == TakeState::Paused);
     actions_[ID_PAUSE]->setEnabled(s == TakeState::Recording);
     actions_[ID_STOP]->setEnabled(take);
+    actions_[ID_ZOOM_WINDOW]->setEnabled(take);
+    actions_[ID_ZOOM_REGION]->setEnabled(take);
     actions_[ID_DELETE]->setEnabled(take && settings_->Output == 0);
 
     const CRecorderSettings& st = *settings_;
@@ -854,8 +859,10 @@ bool CMainFrame::OpenSelection(int purpose)
     int kind = 0; // 1 window picker, 2 region, 3 fixed picker
     if (purpose == kSelectInput)
         kind = InputNeedsSelection() ? settings_->VideoInput : 0;
+    else if (purpose == kSelectZoom)
+        kind = zoomSelectMode_;
     else
-        kind = 1; // the zoom and highlight targets are windows
+        kind = 1; // the highlight target is a window
 
     if (kind == 0)
         return false;
@@ -916,6 +923,10 @@ void CMainFrame::OnSelectionPicked(QRect rect, quint64 window)
         HighlightFrame()->HighlightRect(rect, st.HighlightObjectWidth);
         return;
     }
+    if (purpose == kSelectZoom) {
+        OnZoomPicked(rect);
+        return;
+    }
     if (purpose != kSelectInput)
         return;
     st.captureLeft = rect.left();
@@ -931,8 +942,47 @@ void CMainFrame::OnSelectionPicked(QRect rect, quint64 window)
 
 void CMainFrame::OnSelectionCancelled()
 {
+    const int purpose = selectionPurpose_;
     CloseSelection();
+    if (purpose == kSelectZoom)
+        ResumeAfterZoomSelection();
     UpdateTitle(true);
+}
+
+void CMainFrame::OnZoomSelect(int mode)
+{
+    const TakeState s = take_->State();
+    if (!TakeExists(s) || selection_)
+        return;
+    if (s == TakeState::Recording) {
+        take_->Pause();
+        pausedForSelection_ = true;
+        UpdateTitle(true);
+    }
+    take_->ShowBorder(false);
+    zoomSelectMode_ = mode;
+    if (!OpenSelection(kSelectZoom)) {
+        ResumeAfterZoomSelection();
+        UpdateTitle(true);
+    }
+}
+
+void CMainFrame::OnZoomPicked(const QRect& rect)
+{
+    const float factor = take_->ZoomTo(rect);
+    if (factor > 0.0f)
+        zoomFactor_ = factor;
+    ResumeAfterZoomSelection();
+    UpdateTitle(true);
+}
+
+void CMainFrame::ResumeAfterZoomSelection()
+{
+    take_->ShowBorder(true);
+    if (pausedForSelection_) {
+        pausedForSelection_ = false;
+        take_->Record();
+    }
 }
 
 CVideoFocusWnd* CMainFrame::HighlightFrame()

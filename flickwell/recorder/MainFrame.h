@@ -107,6 +107,11 @@ public:
     CVideoFocusWnd* HighlightFrame();
     // Runs "Fixed Region"; on OK the input mode becomes the fixed region.
     void OnFixedRegion();
+    // Zoom to Window (mode 1) or Region (mode 2) during a take.
+    void OnZoomSelect(int mode);
+    bool PausedForSelection() const { return pausedForSelection_; }
+    void OnZoomPicked(const QRect& rect);
+    void ResumeAfterZoomSelection();
     void OnHighlight();
     void OnAutoHighlight();
 
@@ -176,6 +181,8 @@ private:
 
     QPointer<CSelectionWnd> selection_;
     int selectionPurpose_ = kSelectInput;
+    int zoomSelectMode_ = 1;          // 1 window, 2 region
+    bool pausedForSelection_ = false; // a zoom selection paused the take
     QPointer<CVideoFocusWnd> highlight_;
 
     std::atomic<int> levelPeak_{0}, levelFull_{0};

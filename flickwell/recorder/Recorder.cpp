@@ -28,11 +28,25 @@ RecorderSetup RecorderSetup::FromSettings(const CRecorderSettings& s, const regi
     r.roundFrameSize = s.RoundFrameSize != 0;
     r.pauseOnStart = s.VideoPauseOnStart != 0;
     r.tempDir = s.VideoTempDir;
+    r.autoConfig = s.AviAutoConfig != 0;
+    r.quickCapture = s.QuickCapture != 0;
+    r.timeLapse = s.AviTimeLapse != 0;
+    r.autoPan = s.AutoPan != 0;
+    r.hideRect = s.VideoHideRect != 0;
+    r.solidRect = s.VideoSolidRect != 0;
+    r.autoZoom = s.AutoZoom != 0;
+    r.autoZoomSpeed = s.AutoZoomSpeed;
+    r.zoomCenter = s.ZoomCenter != 0;
+    r.zoomInitialLevel = s.ZoomInitialLevel;
+    r.zoomInterpolate = s.ZoomInterpolate != 0;
+    r.zoomTransInterpolate = s.ZoomTransInterpolate != 0;
+    r.recordOneFrame = s.RecordOneFrame != 0;
+    r.videoMinimize = s.VideoMinimize != 0;
     return r;
 }
 
 CRecorder::CRecorder(RecorderSetup setup, FinishHandler onFinished)
-    : setup_(std::move(setup)), onFinished_(std::move(onFinished))
+    : setup_(std::make_shared<const RecorderSetup>(std::move(setup))), onFinished_(std::move(onFinished))
 {
 }
 
@@ -66,35 +80,26 @@ bool CRecorder::Start(int left, int top, int right, int bottom)
         startError_ = "A take is already running.";
         return false;
     }
-    if (setup_.rate <= 0 || setup_.scale <= 0) {
+    const auto setup = Setup();
+    if (setup->rate <= 0 || setup->scale <= 0) {
         startError_ = "The frame rate must be above 0.";
         return false;
     }
+    RegionRect desk;
     {
-        const auto conn = screen::Connection::Open(setup_.display.empty() ? nullptr : setup_.display.c_str());
+        const auto conn = screen::Connection::Open(setup->display.empty() ? nullptr : setup->display.c_str());
         if (!conn) {
             startError_ = "Unable to create display DC";
             return false;
         }
-        const screen::Rect desk = screen::GetVirtualScreen(*conn).Bounds();
-        left = std::max(left, desk.left);
-        top = std::max(top, desk.top);
-        right = std::min(right, desk.right);
-        bottom = std::min(bottom, desk.bottom);
+        const screen::Rect b = screen::GetVirtualScreen(*conn).Bounds();
+        desk = RegionRect{b.left, b.top, b.Width(), b.Height()};
     }
-    int w = right - left, h = bottom - top;
-    if (setup_.roundFrameSize && w > 0 && h > 0) {
-        w = RoundSide(w);
-        h = RoundSide(h);
-    }
-    if (w <= 0 || h <= 0) {
-        startError_ = "Choose a larger capture area";
+    if (!PrepareArea(left, top, right, bottom, desk))
         return false;
-    }
-    left_ = left, top_ = top, width_ = w, height_ = h;
 
     std::string temp;
-    std::string dir = setup_.tempDir;
+    std::string dir = setup->tempDir;
     if (dir.empty()) {
         std::error_code ec;
         dir = std::filesystem::temp_directory_path(ec).string();
@@ -105,8 +110,8 @@ bool CRecorder::Start(int left, int top, int right, int bottom)
     }
     tempPath_ = temp;
     // Without the pause-on-start wait the thread takes frames at once.
-    state_ = setup_.pauseOnStart ? kRecPaused : kRecRecording;
-    notCapturing_ = setup_.pauseOnStart;
+    state_ = setup->pauseOnStart ? kRecPaused : kRecRecording;
+    notCapturing_ = setup->pauseOnStart;
     capture_ = std::thread([this] { CaptureMain(); });
     return true;
 }

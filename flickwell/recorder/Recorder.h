@@ -11,16 +11,23 @@
 //    window thread. The handler gets the end reason and the collected error
 //    texts, to be shown once.
 //  - Counters may be read from any thread.
+//  - ApplySettings, the zoom operations, MoveRegion, ShowBorder and the
+//    border drag belong to the window thread; they share the capture region
+//    with the capture thread under the region lock.
+//  - The reports (SetReports) are called on the capture thread and must only
+//    post to the window thread, as the finish handler does.
 #pragma once
 
 #include "FrameTiming.h"
 #include "RecorderAudio.h"
 #include "RecorderSync.h"
+#include "RegionBorder.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,13 +36,18 @@
 namespace registry {
 class Key;
 }
+namespace screen {
+class Connection;
+class Grabber;
+} // namespace screen
 
 namespace flickwell {
 
 class CRecorderSettings;
 
-// What a take reads from the settings, copied when the take starts so that the
-// workers never read a record the user interface may replace.
+// What a take reads from the settings. The recorder keeps an immutable copy
+// and swaps in a new one when the settings change during the take; each
+// capture pass reads the copy current then.
 struct RecorderSetup {
     uint32_t handler = 0;  // compressor code; 0 is the screen codec
     int rate = 5, scale = 1; // frames per second = rate / scale
@@ -49,6 +61,21 @@ struct RecorderSetup {
     std::string tempDir;   // empty: the system's temporary folder
     std::string display;   // X display; empty: $DISPLAY
 
+    bool autoConfig = false;   // measure the frame rate for a second first
+    bool quickCapture = false;
+    bool timeLapse = false;
+    bool autoPan = false;      // the region follows the cursor; the border stays hidden
+    bool hideRect = false;     // no border while capturing
+    bool solidRect = false;    // a border without gaps in its edges
+    bool autoZoom = false;     // zoom changes glide over autoZoomSpeed ms
+    int autoZoomSpeed = 2000;
+    bool zoomCenter = false;
+    int zoomInitialLevel = 100; // output size in percent of the region
+    bool zoomInterpolate = true;
+    bool zoomTransInterpolate = false;
+    bool recordOneFrame = false; // pause after every frame
+    bool videoMinimize = false;
+
     // The compression comes from AviCompressionFor; `key` supplies the
     // compressors' kept settings. The resolved `handler` is what the window
     // thread writes back into "AviHandler".
@@ -60,11 +87,54 @@ enum RecorderStateNo { kRecPaused = 0, kRecRecording = 1, kRecStopped = 2, kRecD
 // End reasons handed to the finish handler.
 enum { kTakeOk = 0, kTakeError = 1 };
 
+// Capture region in screen pixels.
+struct RegionRect {
+    int left = 0, top = 0, width = 0, height = 0;
+    int Right() const { return left + width; }
+    int Bottom() const { return top + height; }
+    bool SameSize(const RegionRect& o) const { return width == o.width && height == o.height; }
+    bool operator==(const RegionRect&) const = default;
+};
+
+// What the automatic frame-rate test found; the window thread stores it in
+// the settings.
+struct RateTestResult {
+    int rate = 1, scale = 1;
+    std::string warning; // shown to the user when not empty
+};
+
+// Reports of the capture thread to the window (called on the capture thread;
+// each must only post).
+struct RecorderReports {
+    std::function<void(bool captureBegins)> status; // state and title refresh
+    std::function<void()> enginePaused;             // a single frame paused the take
+    std::function<void(const RateTestResult&)> rateTested;
+};
+
+// Grows (or shrinks with a negative t) a region by t on every side.
+RegionRect Inflate(const RegionRect& r, int t);
+// The border's shape in its own coordinates (0, 0 at the top-left of the
+// region inflated by 5): rectangles to combine by exclusive-or in order.
+std::vector<BorderPiece> BorderShape(int width, int height, bool solid);
+// The area a zoom transition captures `elapsedMs` after it began at `from`
+// towards `to`; `ended` when it is over (the area is then `to`). Zooming out
+// grows the size first and moves after, zooming in moves first.
+RegionRect ZoomTransitionArea(const RegionRect& from, const RegionRect& to, int64_t elapsedMs, int speedMs,
+                              bool& ended);
+// `r` shifted (not resized) to lie inside `desk` where it fits.
+RegionRect ShiftInside(RegionRect r, const RegionRect& desk);
+
 class CRecorder {
 public:
     using FinishHandler = std::function<void(int reason, const std::string& errors)>;
 
     CRecorder(RecorderSetup setup, FinishHandler onFinished);
+    // Before Start: the border window of the region (none: no border) and
+    // the capture thread's reports.
+    void SetBorder(std::shared_ptr<IRegionBorder> border) { border_ = std::move(border); }
+    void SetReports(RecorderReports reports) { reports_ = std::move(reports); }
+    // How the window thread waits (tests make it instant).
+    void SetSleeper(std::function<void(int ms)> sleep) { sleep_ = std::move(sleep); }
     // Stops a running take without keeping it and waits for the thread; the
     // temporary file is removed unless it was saved.
     ~CRecorder();
@@ -77,6 +147,39 @@ public:
     // with the reason in StartError(), when nothing was started.
     bool Start(int left, int top, int right, int bottom);
     const std::string& StartError() const { return startError_; }
+    // Start's geometry without the threads, before Start only (Start calls
+    // it): the rectangle clamped to the desktop, rounded, the output size from
+    // the initial zoom level, the home region and the border placed. False
+    // with StartError() when the area is too small.
+    bool PrepareArea(int left, int top, int right, int bottom, const RegionRect& desk);
+
+    // The settings the take reads from now on (any thread may read Setup()).
+    void ApplySettings(RecorderSetup setup);
+    std::shared_ptr<const RecorderSetup> Setup() const;
+
+    // Zoom and pan (window thread). SetZoom: 1 accepted, 0 refused;
+    // ZoomToRect: the new factor, 0 refused; ZoomUndo: the current factor.
+    int SetZoom(float factor);
+    float ZoomToRect(const RegionRect& rect);
+    float ZoomUndo();
+    // Moves the region and its border; `wait` gives the capture thread time
+    // to show a growing zoom.
+    void MoveRegion(const RegionRect& rect, bool wait);
+    void ShowBorder(bool show);
+    void SignalBorder(bool borderOn);
+    void BeginDrag(int x, int y);
+    void DragTo(int x, int y);
+    void EndDrag(int x, int y);
+
+    RegionRect Region() const;
+    RegionRect HomeRegion() const;
+    float ZoomFactor() const;
+    float PreviousZoomFactor() const;
+    bool RegionSettled() const;
+    bool ZoomTransition() const;
+    bool Dragging() const { return dragging_.load(); }
+    bool BorderShown() const { return borderShown_.load(); }
+    float MeasuredRate() const { return measuredRate_.load(); }
 
     void Resume();
     void Pause();
@@ -97,8 +200,8 @@ public:
     int64_t FramesDropped() const { return framesDropped_.load(); }
     int64_t FrameIndex() const { return frameIndex_.load(); }
     const std::filesystem::path& TempPath() const { return tempPath_; }
-    int OutputWidth() const { return width_; }
-    int OutputHeight() const { return height_; }
+    int OutputWidth() const { return outWidth_; }
+    int OutputHeight() const { return outHeight_; }
 
     // ---- sound (RecorderAudio.cpp) ----
     // Window thread, before Start: what the take records and where levels
@@ -122,9 +225,24 @@ public:
 private:
     void CaptureMain();
     int RunTake(std::string& errors);
+    // The automatic frame-rate test; false ends the take.
+    bool RunRateTest(screen::Connection& conn, screen::Grabber& grabber, int& rate, std::string& errors);
+    // The capture thread's region step: the area to grab this pass.
+    struct ZoomPass;
+    RegionRect RegionStep(ZoomPass& z, const RecorderSetup& setup, screen::Connection& conn, int64_t nowMs);
+    // `rect` by value: callers pass the home region, which this rewrites.
+    void MoveRegionLocked(std::unique_lock<std::mutex>& lock, RegionRect rect, bool wait);
+    void PlaceBorder(const RegionRect& region);
+    void SetBorderShown(bool show);
+    void Sleep(int ms);
+    bool Capturing() const { return !notCapturing_.load(); }
 
-    const RecorderSetup setup_;
+    mutable std::mutex setupMutex_;
+    std::shared_ptr<const RecorderSetup> setup_; // guarded by setupMutex_
     const FinishHandler onFinished_;
+    RecorderReports reports_;
+    std::shared_ptr<IRegionBorder> border_;
+    std::function<void(int)> sleep_;
 
     // Written by the window thread, read by the capture thread; the events
     // carry each change across.
@@ -132,14 +250,30 @@ private:
     std::atomic<bool> notCapturing_{true};
     CAutoResetEvent recordEvent_, pauseEvent_;
 
+    // The region lock: capture region, home region, zoom factors and flags.
+    mutable std::mutex regionMutex_;
+    RegionRect region_, home_;
+    float zoomPrev_ = 1.0f, zoomCur_ = 1.0f;
+    bool zoomTransition_ = false;
+    bool regionSettled_ = true;
+
     // Set before the thread starts, read-only afterwards.
-    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    RegionRect desk_;
+    int outWidth_ = 0, outHeight_ = 0;
     std::filesystem::path tempPath_;
     std::string startError_;
 
     std::atomic<bool> frameWritten_{false};
     std::atomic<bool> finished_{false};
     std::atomic<int64_t> framesGrabbed_{0}, framesDropped_{0}, frameIndex_{0};
+    std::atomic<float> measuredRate_{0.0f};
+    std::atomic<bool> borderShown_{false};
+
+    // Border drag (window thread; the flag is read by the capture thread).
+    std::atomic<bool> dragging_{false};
+    RegionRect dragRegion_;
+    int dragStartX_ = 0, dragStartY_ = 0, dragLeft_ = 0, dragTop_ = 0;
+    std::unique_ptr<screen::Connection> dragConn_;
 
     std::thread capture_;
 

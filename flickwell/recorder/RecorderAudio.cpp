@@ -56,7 +56,7 @@ RecorderAudioSetup RecorderAudioSetup::FromSettings(const CRecorderSettings& s)
 
 std::filesystem::path CRecorder::AudioTempFile(const char* kind, const char* extension) const
 {
-    std::string dir = tempPath_.has_parent_path() ? tempPath_.parent_path().string() : setup_.tempDir;
+    std::string dir = tempPath_.has_parent_path() ? tempPath_.parent_path().string() : Setup()->tempDir;
     if (dir.empty()) {
         std::error_code ec;
         dir = std::filesystem::temp_directory_path(ec).string();
@@ -96,8 +96,9 @@ int CRecorder::SetupAudioLocked()
         return 0;
     // The movie time already taken, so that sound joined later stays in step.
     int32_t offset = 0;
-    if (setup_.rate > 0 && setup_.scale > 0) {
-        const int64_t perSecond = int64_t(setup_.rate) * 1000 / setup_.scale;
+    const auto setup = Setup();
+    if (setup->rate > 0 && setup->scale > 0) {
+        const int64_t perSecond = int64_t(setup->rate) * 1000 / setup->scale;
         if (perSecond > 0)
             offset = int32_t(frameIndex_.load() * 1000000 / perSecond);
     }

@@ -108,6 +108,7 @@ bool CRecorderTake::StartTake()
             Qt::QueuedConnection);
     };
     rec->SetAudioSetup(std::move(audio));
+    WireRecorder(*rec);
     if (!rec->Start(left, top, right, bottom)) {
         say_(QString::fromStdString(rec->StartError()));
         return false;

@@ -34,12 +34,18 @@ public:
     void Stop() override;
     void Delete() override;
     bool CanRecord() const override { return true; }
+    void SettingsChanged() override;
+    float ZoomTo(const QRect& rect) override;
+    void ShowBorder(bool show) override;
+    CRecorder* Recorder() const { return recorder_.get(); }
 
     // The end of a take as the capture thread reports it (window thread).
     void OnRecorderFinished(int reason, const std::string& errors);
 
 private:
     bool StartTake();
+    // The recorder's border window and its reports to the window thread.
+    void WireRecorder(CRecorder& rec);
     void NameAndSave();
 
     CRecorderSettings& settings_;

@@ -3,6 +3,7 @@
 // with a stand-in that records nothing and says so.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 namespace flickwell {
@@ -22,6 +23,13 @@ public:
     // False while recording is not part of the program; the window then tells
     // the user instead of starting a take.
     virtual bool CanRecord() const = 0;
+
+    // During a take: the settings record changed; zoom the capture region to
+    // a screen rectangle (the new zoom factor, 0 when refused); show or hide
+    // the region border.
+    virtual void SettingsChanged() {}
+    virtual float ZoomTo(const QRect& /*rect*/) { return 0.0f; }
+    virtual void ShowBorder(bool /*show*/) {}
 };
 
 // The stand-in: always idle.
