@@ -7,6 +7,8 @@
 
 namespace flickwell {
 
+class CRecorderSettings;
+
 enum class TakeState { Idle, Selecting, Recording, Paused, Finishing };
 
 class ITakeControl {
@@ -22,6 +24,10 @@ public:
     // False while recording is not part of the program; the window then tells
     // the user instead of starting a take.
     virtual bool CanRecord() const = 0;
+    // The window's settings record was replaced by `now` (OK in an option
+    // sheet); a running take goes on with it. The replaced record stays
+    // alive until the take has finished.
+    virtual void ApplySettings(CRecorderSettings& now) { (void)now; }
 };
 
 // The stand-in: always idle.

@@ -1,8 +1,12 @@
 #include "AviOut.h"
 #include "FrameTiming.h"
 #include "Recorder.h"
+#include "RecorderSettings.h"
 #include "RecorderSync.h"
+#include "RecorderTake.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -267,4 +271,110 @@ TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
     ASSERT_TRUE(fin.Wait(5));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
     EXPECT_FALSE(rec.FrameWritten());
+}
+
+TEST(RecorderTake, TheTipFollowsOnlyScreenCodecMoviesOneATake)
+{
+    const int32_t qvsc = 'q' | 'v' << 8 | 's' << 16 | int32_t('c') << 24;
+    const int32_t zmbv = 'Z' | 'M' << 8 | 'B' << 16 | int32_t('V') << 24;
+    struct Case {
+        int32_t preferences, handler;
+        int tip;
+    };
+    const Case cases[] = {
+        {0, 0, kPrefCodecTipShown},
+        {0, qvsc, kPrefCodecTipShown},
+        {kPrefCodecTipShown, 0, kPrefEditorTipShown},
+        {kPrefCodecTipShown | kPrefEditorTipShown, 0, 0},
+        {kPrefEditorTipShown, 0, kPrefCodecTipShown},
+        {0, zmbv, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TakeTipFor(c.preferences, c.handler), c.tip) << c.preferences << " " << c.handler;
+    EXPECT_TRUE(TakeTipText(kPrefCodecTipShown).startsWith("Your current settings use the 'Orlenby Screen"));
+    EXPECT_TRUE(TakeTipText(kPrefEditorTipShown)
+                    .startsWith("To create longer presentations, capture short clips with Vidlore Recorder and then "
+                                "join them using Vidlore Producer."));
+}
+
+TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    TempDir dir;
+    const fs::path out = dir.path / "movies";
+    fs::create_directories(out);
+    CRecorderSettings st;
+    st.VideoInput = 0;
+    st.VideoFileNaming = 2;
+    st.VideoFileOutputDir = out.string() + "/";
+    st.VideoAutoFilePrefix = "Capture-";
+    st.VideoTempDir = dir.path.string() + "/";
+    st.AviFR.Set(10, 1, 1);
+    st.AviHandler = 0;
+    st.VideoAutoPlay = 1;
+    st.VideoPauseOnStart = 0;
+    st.Preferences = 0;
+
+    QWidget window;
+    int finished = -1;
+    std::vector<std::string> said, tips, played;
+    CRecorderTake take(st, &window, [&](int reason) { finished = reason; },
+                       [&](const QString& text) { said.push_back(text.toStdString()); });
+    bool tickTip = true;
+    CRecorderTake::Prompts prompts;
+    prompts.tip = [&](const QString& text) {
+        tips.push_back(text.toStdString());
+        return tickTip;
+    };
+    prompts.play = [&](const QString& path) {
+        played.push_back(path.toStdString());
+        return false; // no player here
+    };
+    take.SetPrompts(std::move(prompts));
+
+    auto runTake = [&](bool keep) {
+        finished = -1;
+        take.Record();
+        EXPECT_NE(take.State(), TakeState::Idle) << (said.empty() ? "" : said.back());
+        for (int i = 0; i < 40; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        keep ? take.Stop() : take.Delete();
+        for (int i = 0; i < 500 && finished < 0; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(finished, kTakeOk);
+        EXPECT_EQ(take.State(), TakeState::Idle);
+    };
+
+    runTake(true);
+    EXPECT_TRUE(fs::exists(out / "Capture-001.avi"));
+    EXPECT_EQ(played, std::vector<std::string>{(out / "Capture-001.avi").string()});
+    EXPECT_EQ(said, std::vector<std::string>{"Unable to launch media player"});
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0], TakeTipText(kPrefCodecTipShown).toStdString());
+    EXPECT_TRUE(st.Preference(kPrefCodecTipShown)) << "the box was ticked";
+
+    // The next take: the other tip, left unticked, so it comes again.
+    tickTip = false;
+    st.VideoAutoPlay = 0;
+    runTake(true);
+    EXPECT_TRUE(fs::exists(out / "Capture-002.avi"));
+    ASSERT_EQ(tips.size(), 2u);
+    EXPECT_EQ(tips[1], TakeTipText(kPrefEditorTipShown).toStdString());
+    EXPECT_FALSE(st.Preference(kPrefEditorTipShown));
+    EXPECT_EQ(played.size(), 1u);
+
+    // A deleted take leaves no file, no tip and plays nothing.
+    runTake(false);
+    EXPECT_FALSE(fs::exists(out / "Capture-003.avi"));
+    EXPECT_EQ(tips.size(), 2u);
+    EXPECT_EQ(said.size(), 1u);
+    size_t left = 0;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        left += e.path().extension() == ".avi";
+    EXPECT_EQ(left, 0u) << "no temporary movie is left behind";
 }
