@@ -1,6 +1,6 @@
 // Recording cost: the recorder records the X display for a while at 30 frames
-// a second with ZMBV and with H.264 while a painter process keeps changing the
-// screen, and `ffmpeg -f x11grab` does the same with the same encoder settings
+// a second with ZMBV and with H.264 while a painter process keeps changing a
+// part of the screen, and `ffmpeg -f x11grab` does the same with the same encoder settings
 // on the same display. Prints achieved frame rate, dropped frames and CPU
 // seconds per second of video. Run through bench/record-bench.sh, which starts
 // a 1920x1080 Xvfb; plain main (a single long run does not fit the benchmark
@@ -47,8 +47,9 @@ double CpuSeconds(const rusage& r)
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-// A child process that changes a good part of the screen 60 times a second:
-// moving bars over a background whose colour drifts.
+// A child process that keeps about a quarter of the screen changing 60
+// times a second, as a busy desktop does: 40 coloured bars move over a fixed
+// background and a block of "text" lines scrolls.
 pid_t StartPainter()
 {
     const pid_t pid = fork();
@@ -61,17 +62,42 @@ pid_t StartPainter()
     const int w = DisplayWidth(d, 0), h = DisplayHeight(d, 0);
     GC gc = XCreateGC(d, root, 0, nullptr);
     XSetSubwindowMode(d, gc, IncludeInferiors);
+    constexpr unsigned long kBackground = 0x3A6EA5;
+    XSetForeground(d, gc, kBackground);
+    XFillRectangle(d, root, gc, 0, 0, unsigned(w), unsigned(h));
+    struct Bar {
+        int x, y, dx, dy;
+        unsigned long colour;
+    };
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<Bar> bars(40);
+    for (Bar& b : bars)
+        b = {int(next() % unsigned(w - 200)), int(next() % unsigned(h - 60)), int(next() % 9) - 4,
+             int(next() % 9) - 4, next() & 0xFFFFFF};
     for (unsigned frame = 0;; ++frame) {
-        XSetForeground(d, gc, (frame * 0x010203u) & 0xFFFFFF);
-        XFillRectangle(d, root, gc, 0, 0, unsigned(w), unsigned(h));
-        for (int i = 0; i < 40; ++i) {
-            XSetForeground(d, gc, next() & 0xFFFFFF);
-            const int x = int((next() % unsigned(w)) + frame * 7) % w;
-            const int y = int(next() % unsigned(h));
-            XFillRectangle(d, root, gc, x, y, 200, 60);
+        XSetForeground(d, gc, kBackground);
+        for (const Bar& b : bars)
+            XFillRectangle(d, root, gc, b.x, b.y, 200, 60);
+        for (Bar& b : bars) {
+            b.x = std::clamp(b.x + b.dx, 0, w - 200);
+            b.y = std::clamp(b.y + b.dy, 0, h - 60);
+            if (b.x == 0 || b.x == w - 200)
+                b.dx = -b.dx;
+            if (b.y == 0 || b.y == h - 60)
+                b.dy = -b.dy;
+            XSetForeground(d, gc, b.colour);
+            XFillRectangle(d, root, gc, b.x, b.y, 200, 60);
         }
+        // A scrolling page of short dark strokes, like text.
+        XSetForeground(d, gc, 0xFFFFFF);
+        XFillRectangle(d, root, gc, 100, 100, 600, 400);
+        XSetForeground(d, gc, 0x202020);
+        for (int line = 0; line < 25; ++line)
+            for (int word = 0; word < 12; ++word) {
+                const unsigned k = (frame + unsigned(line)) * 31u + unsigned(word) * 17u;
+                XFillRectangle(d, root, gc, 110 + word * 48, 104 + line * 16, 20 + k % 24, 9);
+            }
         XSync(d, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }

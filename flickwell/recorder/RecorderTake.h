@@ -57,6 +57,9 @@ public:
     };
     void SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
 
+    // The recorder of the running take; null when idle.
+    const CRecorder* Recorder() const { return recorder_.get(); }
+
     // The end of a take as the capture thread reports it (window thread).
     void OnRecorderFinished(int reason, const std::string& errors);
 

@@ -6,6 +6,9 @@
 #include "RecorderTake.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -273,6 +276,20 @@ TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
     EXPECT_FALSE(rec.FrameWritten());
 }
 
+namespace {
+
+// A busy machine can take a while to bring the capture thread up.
+void WaitForAFrame(const CRecorderTake& take)
+{
+    for (int i = 0; i < 500 && take.Recorder() && !take.Recorder()->FrameWritten(); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(take.Recorder() && take.Recorder()->FrameWritten()) << "no frame within 10 s";
+}
+
+} // namespace
+
 TEST(RecorderTake, TheTipFollowsOnlyScreenCodecMoviesOneATake)
 {
     const int32_t qvsc = 'q' | 'v' << 8 | 's' << 16 | int32_t('c') << 24;
@@ -337,10 +354,7 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
         finished = -1;
         take.Record();
         EXPECT_NE(take.State(), TakeState::Idle) << (said.empty() ? "" : said.back());
-        for (int i = 0; i < 40; ++i) {
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        WaitForAFrame(take);
         keep ? take.Stop() : take.Delete();
         for (int i = 0; i < 500 && finished < 0; ++i) {
             QApplication::processEvents();
@@ -366,15 +380,72 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
     ASSERT_EQ(tips.size(), 2u);
     EXPECT_EQ(tips[1], TakeTipText(kPrefEditorTipShown).toStdString());
     EXPECT_FALSE(st.Preference(kPrefEditorTipShown));
-    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(played.size(), 1u) << played.back();
 
     // A deleted take leaves no file, no tip and plays nothing.
     runTake(false);
     EXPECT_FALSE(fs::exists(out / "Capture-003.avi"));
     EXPECT_EQ(tips.size(), 2u);
-    EXPECT_EQ(said.size(), 1u);
+    EXPECT_EQ(said.size(), 1u) << said.back();
     size_t left = 0;
     for (const auto& e : fs::directory_iterator(dir.path))
         left += e.path().extension() == ".avi";
     EXPECT_EQ(left, 0u) << "no temporary movie is left behind";
+}
+
+TEST(RecorderTake, AFixedNameAsksBeforeReplacingAndNoKeepsTheRecording)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    TempDir dir;
+    const fs::path out = dir.path / "movies";
+    fs::create_directories(out);
+    std::ofstream(out / "Demo.avi") << "the user's own movie";
+    CRecorderSettings st;
+    st.VideoInput = 0;
+    st.VideoFileNaming = 1;
+    st.VideoFileOutputDir = out.string() + "/";
+    st.VideoFixedFileName = "Demo";
+    st.VideoTempDir = dir.path.string() + "/";
+    st.AviFR.Set(10, 1, 1);
+    st.VideoAutoPlay = 0;
+
+    // Answers every question with No and keeps their texts.
+    std::vector<std::string> questions;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions.push_back(box->text().toStdString());
+            box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
+        }
+    });
+    poll.start(10);
+
+    QWidget window;
+    int finished = -1;
+    CRecorderTake take(st, &window, [&](int reason) { finished = reason; }, [](const QString&) {});
+    CRecorderTake::Prompts prompts;
+    prompts.tip = [](const QString&) { return false; };
+    take.SetPrompts(std::move(prompts));
+    take.Record();
+    WaitForAFrame(take);
+    take.Stop();
+    for (int i = 0; i < 500 && finished < 0; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(finished, kTakeOk);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[0].find("Demo.avi already exists"), std::string::npos) << questions[0];
+    EXPECT_NE(questions[1].find("Delete the recording?"), std::string::npos) << questions[1];
+    std::ifstream in(out / "Demo.avi");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "the user's own movie");
+    size_t kept = 0;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        if (e.path().extension() == ".avi" && fs::file_size(e.path()) > 0 &&
+            questions[1].find(e.path().string()) != std::string::npos)
+            ++kept;
+    EXPECT_EQ(kept, 1u) << "the recording stays where the question said";
 }
