@@ -2,6 +2,8 @@
 
 #include "Art.h"
 #include "CommandIds.h"
+#include "AviProgressDlg.h"
+#include "EnterCaptionDlg.h"
 #include "HelpWindow.h"
 #include "MessageBoxes.h"
 #include "ProductInfo.h"
@@ -285,6 +287,11 @@ void CMainFrame::CreateActions()
     });
     connect(actions_[ID_APP_EXIT], &QAction::triggered, this, &QWidget::close);
     connect(actions_[ID_INPUT_FIXED], &QAction::triggered, this, &CMainFrame::OnFixedRegion);
+    connect(actions_[ID_OUTPUT_FILE], &QAction::triggered, this, [this] {
+        settings_->Output = 0;
+        UpdateCommandStates();
+    });
+    connect(actions_[ID_OUTPUT_LIVE], &QAction::triggered, this, &CMainFrame::OnOutputLive);
     connect(actions_[ID_HIGHLIGHT], &QAction::triggered, this, &CMainFrame::OnHighlight);
     connect(actions_[ID_AUTOHIGHLIGHT], &QAction::triggered, this, &CMainFrame::OnAutoHighlight);
     connect(actions_[ID_ZOOM_WINDOW], &QAction::triggered, this, [this] { OnZoomSelect(1); });
@@ -490,14 +497,23 @@ void CMainFrame::OnRecord()
         statusBar()->showMessage("Screen recording is not available in this version.", 5000);
         return;
     }
+    if (s == TakeState::Idle && settings_->Preference(kPrefCaption) && settings_->CaptionPrompt && !PromptCaption())
+        return;
     // A new take on a window or region starts once the user has pointed at it;
     // the take then reads the capture rectangle from the settings.
     if (s == TakeState::Idle && InputNeedsSelection()) {
-        if (!selection_)
-            OpenSelection(kSelectInput);
+        if (!selection_) {
+            HideForTake();
+            if (!OpenSelection(kSelectInput))
+                ShowAfterTake();
+        }
         return;
     }
+    if (s == TakeState::Paused)
+        HideForTake();
     take_->Record();
+    if (s == TakeState::Idle && take_->State() != TakeState::Idle && !settings_->VideoPauseOnStart)
+        HideForTake();
     UpdateTitle(true);
 }
 
@@ -506,6 +522,7 @@ void CMainFrame::OnPause()
     if (take_->State() != TakeState::Recording)
         return;
     take_->Pause();
+    ShowAfterTake();
     UpdateTitle(true);
 }
 
@@ -515,6 +532,7 @@ void CMainFrame::OnStop()
         return;
     stopRequested_ = true;
     take_->Stop();
+    ShowAfterTake();
     UpdateTitle(true);
 }
 
@@ -523,6 +541,7 @@ void CMainFrame::OnDelete()
     if (!TakeExists(take_->State()))
         return;
     take_->Delete();
+    ShowAfterTake();
     UpdateTitle(true);
 }
 
@@ -579,17 +598,18 @@ void CMainFrame::ActivateFromOutside()
 
 void CMainFrame::OnTakeFinished(int /*reason*/)
 {
-    stopRequested_ = false;
     zoomFactor_ = 1.0f;
+    // The take's threads are gone: nothing reads the replaced records now.
+    retired_.clear();
     UpdateTitle(true);
     if (closePending_)
         close();
+    stopRequested_ = false;
 }
 
 void CMainFrame::OnAutoPaused()
 {
-    if (!startedHidden_)
-        showNormal();
+    ShowAfterTake();
     UpdateTitle(true);
 }
 
@@ -636,6 +656,8 @@ void CMainFrame::UpdateCommandStates()
     const int inputs[] = {ID_INPUT_SCREEN, ID_INPUT_WINDOW, ID_INPUT_REGION, ID_INPUT_FIXED};
     actions_[inputs[std::clamp(st.VideoInput, 0, 3)]]->setChecked(true);
     actions_[st.Output == 1 ? ID_OUTPUT_LIVE : ID_OUTPUT_FILE]->setChecked(true);
+    actions_[ID_OUTPUT_FILE]->setEnabled(s == TakeState::Idle);
+    actions_[ID_OUTPUT_LIVE]->setEnabled(s == TakeState::Idle);
     actions_[ID_SINGLE_FRAME]->setChecked(st.RecordOneFrame);
     actions_[ID_QUICK_CAPTURE]->setChecked(st.QuickCapture);
     actions_[ID_ADD_TIMEDATE]->setChecked(st.Preference(kPrefTimeDate));
@@ -936,6 +958,10 @@ void CMainFrame::OnSelectionPicked(QRect rect, quint64 window)
     st.capturedWindow = window;
     if (take_->State() == TakeState::Idle && take_->CanRecord()) {
         take_->Record();
+        // A take that waits paused, or one that did not start, needs the
+        // window back.
+        if (take_->State() == TakeState::Idle || st.VideoPauseOnStart)
+            ShowAfterTake();
         UpdateTitle(true);
     }
 }
@@ -946,6 +972,8 @@ void CMainFrame::OnSelectionCancelled()
     CloseSelection();
     if (purpose == kSelectZoom)
         ResumeAfterZoomSelection();
+    if (purpose == kSelectInput)
+        ShowAfterTake();
     UpdateTitle(true);
 }
 
@@ -1118,6 +1146,78 @@ void CMainFrame::closeEvent(QCloseEvent* e)
     timer2_.stop();
     e->accept();
     emit Closed();
+}
+
+// ---- take: caption prompt, hiding during a take, settings hand-over, live output ----
+
+bool CMainFrame::PromptCaption()
+{
+    CRecorderSettings& st = *settings_;
+    CEnterCaptionDlg dialog(st.CaptionMru.Entries(), st.Caption.String, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ApplyEnteredCaption(st, dialog.Caption());
+    return true;
+}
+
+void CMainFrame::HideForTake()
+{
+    if (settings_->VideoMinimize)
+        hide();
+}
+
+void CMainFrame::ShowAfterTake()
+{
+    if (!settings_->VideoMinimize || startedHidden_)
+        return;
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::HandOverSettings(std::unique_ptr<CRecorderSettings> edited)
+{
+    if (!edited)
+        return;
+    const TakeState s = take_->State();
+    std::unique_ptr<CRecorderSettings> old = std::move(settings_);
+    settings_ = std::move(edited);
+    take_->ApplySettings(*settings_);
+    if (s != TakeState::Idle && s != TakeState::Selecting)
+        retired_.push_back(std::move(old));
+    settings_->Save(*key_);
+    key_->Save();
+    UpdateCommandStates();
+    UpdateTitle(true);
+}
+
+bool CMainFrame::ShowTip(const QString& text)
+{
+    if (tipSink_)
+        return tipSink_(text);
+    CTipDlg tip(text, this);
+    return tip.exec() == QDialog::Accepted;
+}
+
+void CMainFrame::OnOutputLive()
+{
+    CRecorderSettings& st = *settings_;
+    if (!LiveOutputDeviceInstalled()) {
+        Say("The 'Vidlore Video Capture Device' must be installed to use Live Output.\r\nPlease install the "
+            "'Vidlore Video Capture Device' using your product setup program.");
+        UpdateCommandStates();
+        return;
+    }
+    st.Output = 1;
+    UpdateCommandStates();
+    if (!st.Preference(kPrefLiveTipShown) &&
+        ShowTip(QString("The Live Output option allows %1 to appear as a standard video capture device for use as a "
+                        "video source by applications like streaming media encoders, video conferencing and web-cam "
+                        "applications.\n\nThe same VCR-style record/pause/resume/stop controls are used during a "
+                        "live output session as when recording to a movie file.  All of the video effects (cursor "
+                        "highlights, pan, zoom, and all annotation effects) can be applied during live output.")
+                    .arg(ProductInfo().recorderName)))
+        st.SetPreference(kPrefLiveTipShown, true);
 }
 
 } // namespace flickwell

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QToolBar;
@@ -56,6 +57,15 @@ public:
     void SetMessageSink(std::function<void(const QString&)> sink) { say_ = std::move(sink); }
 
     CRecorderSettings& Settings() { return *settings_; }
+    // OK in an option sheet: `edited` becomes the window's record and is saved
+    // at once. A take goes on with it; the record it replaces is kept until
+    // the take has finished, because the take's threads may still read it.
+    void HandOverSettings(std::unique_ptr<CRecorderSettings> edited);
+    size_t RetiredSettingsCount() const { return retired_.size(); }
+    // Shows a "Tip" dialog; true when "don't show again" was ticked. Tests
+    // answer it through the sink.
+    bool ShowTip(const QString& text);
+    void SetTipSink(std::function<bool(const QString&)> sink) { tipSink_ = std::move(sink); }
     bool StartedHidden() const { return startedHidden_; }
     bool ClosePending() const { return closePending_; }
     void SetBusy(bool busy) { busy_ = busy; }
@@ -127,6 +137,8 @@ public slots:
     void OnTakeFinished(int reason);
     void OnAutoPaused();
     void OnAnnotationClosed();
+    // Capture > Live: live output needs the program's capture device.
+    void OnOutputLive();
 
 signals:
     // The window has closed for good; the program ends.
@@ -150,10 +162,19 @@ private:
     void OnBlink();
     void OnTrayDoubleClick();
     void Say(const QString& text);
+    // "Enter Caption" before a new take with the caption overlay; false when
+    // the user cancelled.
+    bool PromptCaption();
+    // The window hides during a take with "VideoMinimize" and comes back when
+    // the take waits for the user.
+    void HideForTake();
+    void ShowAfterTake();
     QMenu* PopupMenu(const QString& title, std::initializer_list<int> ids);
 
     std::shared_ptr<registry::Key> key_;
     std::unique_ptr<CRecorderSettings> settings_;
+    std::vector<std::unique_ptr<CRecorderSettings>> retired_;
+    std::function<bool(const QString&)> tipSink_;
     std::unique_ptr<ITakeControl> take_;
     IHotKeys* hotKeys_ = nullptr;
     std::function<void(const QString&)> say_;

@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "MessageBoxes.h"
+#include "ProductInfo.h"
 #include "RecorderSettings.h"
 #include "ShellHelpers.h"
 
@@ -23,8 +24,9 @@ const QString kCaption = QStringLiteral("Flickwell");
 
 CRecorderTake::CRecorderTake(CRecorderSettings& settings, QWidget* window, std::function<void(int)> onFinished,
                              std::function<void(const QString&)> say)
-    : settings_(settings), window_(window), onFinished_(std::move(onFinished)), say_(std::move(say))
+    : settings_(&settings), window_(window), onFinished_(std::move(onFinished)), say_(std::move(say))
 {
+    prompts_.play = [](const QString& path) { return OpenAddress(QUrl::fromLocalFile(path).toString()); };
 }
 
 CRecorderTake::~CRecorderTake()
@@ -57,7 +59,7 @@ void CRecorderTake::Record()
 
 bool CRecorderTake::StartTake()
 {
-    const CRecorderSettings& st = settings_;
+    const CRecorderSettings& st = *settings_;
     int left = st.captureLeft, top = st.captureTop, right = st.captureRight, bottom = st.captureBottom;
     if (st.VideoInput == 0 || (st.VideoInput == 3 && st.VideoUseStartPt)) {
         if (st.VideoInput == 0) {
@@ -89,7 +91,7 @@ bool CRecorderTake::StartTake()
             Qt::QueuedConnection);
     };
     RecorderSetup setup = RecorderSetup::FromSettings(st);
-    settings_.AviHandler = int32_t(setup.handler); // the compressor the take really uses
+    settings_->AviHandler = int32_t(setup.handler); // the compressor the take really uses
     auto rec = std::make_unique<CRecorder>(std::move(setup), handler);
     // Sound: levels go to the meter, messages of the audio thread to the window.
     RecorderAudioSetup audio = RecorderAudioSetup::FromSettings(st);
@@ -153,7 +155,7 @@ void CRecorderTake::OnRecorderFinished(int reason, const std::string& errors)
 
 void CRecorderTake::NameAndSave()
 {
-    CRecorderSettings& st = settings_;
+    CRecorderSettings& st = *settings_;
     QString path;
     switch (st.VideoFileNaming) {
     case 0: {
@@ -211,14 +213,65 @@ void CRecorderTake::NameAndSave()
             recorder_->KeepTempFile();
         return;
     }
-    if (st.VideoAutoPlay && !OpenAddress(QUrl::fromLocalFile(path).toString()))
+    if (st.VideoAutoPlay && !(prompts_.play && prompts_.play(path)))
         say_("Unable to launch media player");
+    ShowTakeTip();
+}
+
+void CRecorderTake::ApplySettings(CRecorderSettings& now)
+{
+    settings_ = &now;
+    SettingsChanged();
+    if (recorder_ && applySettings_)
+        applySettings_(*recorder_, now);
+}
+
+int TakeTipFor(int32_t preferences, int32_t aviHandler)
+{
+    // The screen codec's code, "qvsc", as it is stored.
+    constexpr uint32_t kScreenCodec = 'q' | 'v' << 8 | 's' << 16 | uint32_t('c') << 24;
+    if (aviHandler != 0 && uint32_t(aviHandler) != kScreenCodec)
+        return 0;
+    if (!(preferences & kPrefCodecTipShown))
+        return kPrefCodecTipShown;
+    if (!(preferences & kPrefEditorTipShown))
+        return kPrefEditorTipShown;
+    return 0;
+}
+
+QString TakeTipText(int tip)
+{
+    if (tip == kPrefCodecTipShown)
+        return "Your current settings use the 'Orlenby Screen Capture Codec' (QVSC).  This video codec provides "
+               "lossless encoding of typical screen content with exceptional quality, compression and speed.\r\n\r\n"
+               "WARNING: any codec used to create a movie must also be present on the system where the movie is "
+               "played.  See the help file for more information about distributing movies encoded with the QVSC "
+               "video codec.";
+    const CProductInfo& info = ProductInfo();
+    return QString("To create longer presentations, capture short clips with %1 and then join them using %2.\r\n\r\n"
+                   "Capture your original content at the highest quality by using the QVSC lossless video codec and "
+                   "uncompressed PCM audio.  Use %3 to create your final presentation from these high quality clips, "
+                   "choosing the quality and codec settings appropriate for your target audience.")
+        .arg(info.recorderName, info.editorName, info.editorName);
+}
+
+void CRecorderTake::ShowTakeTip()
+{
+    CRecorderSettings& st = *settings_;
+    const int tip = TakeTipFor(st.Preferences, st.AviHandler);
+    if (tip && prompts_.tip && prompts_.tip(TakeTipText(tip)))
+        st.SetPreference(tip, true);
 }
 
 void CMainFrame::InstallRecorder()
 {
-    SetTakeControl(std::make_unique<CRecorderTake>(*settings_, this, [this](int reason) { OnTakeFinished(reason); },
-                                                   [this](const QString& text) { Say(text); }));
+    auto take = std::make_unique<CRecorderTake>(*settings_, this, [this](int reason) { OnTakeFinished(reason); },
+                                                [this](const QString& text) { Say(text); });
+    CRecorderTake::Prompts prompts;
+    prompts.tip = [this](const QString& text) { return ShowTip(text); };
+    prompts.play = [](const QString& path) { return OpenAddress(QUrl::fromLocalFile(path).toString()); };
+    take->SetPrompts(std::move(prompts));
+    SetTakeControl(std::move(take));
 }
 
 } // namespace flickwell

@@ -19,6 +19,12 @@ namespace flickwell {
 
 class CRecorderSettings;
 
+// The hint that follows a saved movie, at most one a take: the codec tip,
+// else the editor tip, each until the user asked not to see it again; only
+// for the screen codec. Answers the "Preferences" bit of the tip, 0 for none.
+int TakeTipFor(int32_t preferences, int32_t aviHandler);
+QString TakeTipText(int tip);
+
 class CRecorderTake : public ITakeControl {
 public:
     // `settings` and `window` outlive this object; `onFinished` is the main
@@ -37,6 +43,24 @@ public:
     void SettingsChanged() override;
     float ZoomTo(const QRect& rect) override;
     void ShowBorder(bool show) override;
+    // Later takes read `now`; a running recorder is handed it through the
+    // apply-settings hook.
+    void ApplySettings(CRecorderSettings& now) override;
+
+    // How a running recorder takes over a new settings record.
+    using ApplySettingsHook = std::function<void(CRecorder&, const CRecorderSettings&)>;
+    void SetApplySettingsHook(ApplySettingsHook hook) { applySettings_ = std::move(hook); }
+
+    // What the end of a take asks of the desktop and the user. `tip` shows a
+    // hint and answers whether "don't show again" was ticked; `play` opens the
+    // movie with the desktop's player and answers false when none took it.
+    struct Prompts {
+        std::function<bool(const QString& text)> tip;
+        std::function<bool(const QString& path)> play;
+    };
+    void SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+
+    // The recorder of the running take; null when idle.
     CRecorder* Recorder() const { return recorder_.get(); }
 
     // The end of a take as the capture thread reports it (window thread).
@@ -47,8 +71,11 @@ private:
     // The recorder's border window and its reports to the window thread.
     void WireRecorder(CRecorder& rec);
     void NameAndSave();
+    void ShowTakeTip();
 
-    CRecorderSettings& settings_;
+    CRecorderSettings* settings_;
+    ApplySettingsHook applySettings_;
+    Prompts prompts_;
     QWidget* window_;
     std::function<void(int)> onFinished_;
     std::function<void(const QString&)> say_;

@@ -66,8 +66,8 @@ void CRecorderTake::WireRecorder(CRecorder& rec)
     // stored here, never by the capture thread.
     reports.rateTested = [this, post](const RateTestResult& result) {
         post([this, result] {
-            settings_.AviFR.Set(result.rate, result.scale, 1);
-            settings_.AviPB = settings_.AviFR;
+            settings_->AviFR.Set(result.rate, result.scale, 1);
+            settings_->AviPB = settings_->AviFR;
             if (!result.warning.empty())
                 say_(QString::fromStdString(result.warning));
         });
@@ -77,8 +77,10 @@ void CRecorderTake::WireRecorder(CRecorder& rec)
 
 void CRecorderTake::SettingsChanged()
 {
-    if (recorder_)
-        recorder_->ApplySettings(RecorderSetup::FromSettings(settings_));
+    if (!recorder_)
+        return;
+    recorder_->ApplySettings(RecorderSetup::FromSettings(*settings_));
+    recorder_->ApplyAudioSettings(RecorderAudioSetup::FromSettings(*settings_));
 }
 
 float CRecorderTake::ZoomTo(const QRect& rect)

@@ -3,8 +3,13 @@
 #include "Shell.h"
 
 #include <QLineEdit>
+
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace flickwell {
 
@@ -41,6 +46,22 @@ bool UniqueTempFile(const std::string& folder, const std::string& base, const st
 bool OpenAddress(const QString& address)
 {
     return shell::OpenAddress(address);
+}
+
+bool LiveOutputDeviceInstalled(const std::string& classFolder)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(classFolder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::ifstream in(it->path() / "name");
+        std::string name;
+        if (!std::getline(in, name))
+            continue;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (name.find("vidlore") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 CFolderBrowser::CFolderBrowser(QWidget* parentDialog, QLineEdit* edit, QString title)

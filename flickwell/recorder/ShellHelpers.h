@@ -20,6 +20,11 @@ bool UniqueTempFile(const std::string& folder, const std::string& base, const st
 // Opens an address with the desktop's handler; false when none took it.
 bool OpenAddress(const QString& address);
 
+// Whether the program's own video capture device (a loopback device whose
+// name contains "vidlore", any case) is present among the video devices
+// listed in `classFolder` (each device a folder with a "name" file).
+bool LiveOutputDeviceInstalled(const std::string& classFolder = "/sys/class/video4linux");
+
 // The "Browse..." button of a path edit box.
 class CFolderBrowser {
 public:

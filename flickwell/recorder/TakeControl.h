@@ -8,6 +8,8 @@
 
 namespace flickwell {
 
+class CRecorderSettings;
+
 enum class TakeState { Idle, Selecting, Recording, Paused, Finishing };
 
 class ITakeControl {
@@ -30,6 +32,10 @@ public:
     virtual void SettingsChanged() {}
     virtual float ZoomTo(const QRect& /*rect*/) { return 0.0f; }
     virtual void ShowBorder(bool /*show*/) {}
+    // The window's settings record was replaced by `now` (OK in an option
+    // sheet); a running take goes on with it. The replaced record stays
+    // alive until the take has finished.
+    virtual void ApplySettings(CRecorderSettings& now) { (void)now; }
 };
 
 // The stand-in: always idle.

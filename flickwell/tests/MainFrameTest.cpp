@@ -1,9 +1,14 @@
 #include "CommandIds.h"
+#include "EnterCaptionDlg.h"
+#include "ShellHelpers.h"
 #include "MainFrame.h"
 #include "Registry.h"
 #include "StatusArea.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
@@ -29,6 +34,8 @@ public:
     void Stop() override { calls.push_back("Stop"), state = TakeState::Finishing; }
     void Delete() override { calls.push_back("Delete"), state = TakeState::Finishing; }
     bool CanRecord() const override { return true; }
+    void ApplySettings(CRecorderSettings& now) override { applied.push_back(&now); }
+    std::vector<CRecorderSettings*> applied;
 };
 
 class FakeHotKeys : public IHotKeys {
@@ -70,6 +77,27 @@ protected:
     std::shared_ptr<registry::Key> key_;
     FakeTake* take_ = nullptr;
     std::vector<std::string> said_;
+};
+
+// Answers the next modal dialog while it lives; `seen` counts the dialogs.
+class DialogAnswer {
+public:
+    explicit DialogAnswer(std::function<void(QDialog*)> answer) : answer_(std::move(answer))
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                poll_.stop();
+                ++seen;
+                answer_(d);
+            }
+        });
+        poll_.start(10);
+    }
+    int seen = 0;
+
+private:
+    std::function<void(QDialog*)> answer_;
+    QTimer poll_;
 };
 
 void Drain()
@@ -319,4 +347,171 @@ TEST_F(MainFrameTest, LevelReachesTheMeterWithoutBlockingTheSender)
     audio.join(); // would never return if each reading waited for the window thread
     Drain();
     EXPECT_EQ(frame->StatusArea()->LevelValue(), 1000);
+}
+
+TEST_F(MainFrameTest, VideoMinimizeHidesTheWindowWhileTheTakeRuns)
+{
+    struct Step {
+        void (CMainFrame::*command)();
+        bool visible;
+    };
+    auto frame = MakeFrame();
+    frame->Settings().VideoMinimize = 1;
+    frame->show();
+    const Step steps[] = {
+        {&CMainFrame::OnRecord, false}, {&CMainFrame::OnPause, true}, {&CMainFrame::OnRecord, false},
+        {&CMainFrame::OnStop, true},
+    };
+    for (const Step& st : steps) {
+        (frame.get()->*st.command)();
+        EXPECT_EQ(frame->isVisible(), st.visible) << take_->calls.back();
+    }
+    take_->state = TakeState::Idle;
+    frame->OnRecord();
+    EXPECT_FALSE(frame->isVisible());
+    frame->OnDelete();
+    EXPECT_TRUE(frame->isVisible()) << "Delete brings the window back";
+    take_->state = TakeState::Recording;
+    frame->hide();
+    frame->OnAutoPaused();
+    EXPECT_TRUE(frame->isVisible()) << "a take the engine paused waits for the user";
+
+    // Without the setting the window stays where it is.
+    frame->Settings().VideoMinimize = 0;
+    take_->state = TakeState::Idle;
+    frame->OnRecord();
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(MainFrameTest, VideoMinimizeWithPauseOnStartShowsTheWindowSoTheUserCanResume)
+{
+    auto frame = MakeFrame();
+    CRecorderSettings& st = frame->Settings();
+    st.VideoMinimize = 1;
+    st.VideoPauseOnStart = 1;
+    frame->show();
+    frame->OnRecord();
+    EXPECT_TRUE(frame->isVisible()) << "the whole screen take waits paused";
+
+    // A region take: the window hides for the selection and comes back after it.
+    take_->state = TakeState::Idle;
+    st.VideoInput = 2;
+    frame->hide();
+    frame->OnSelectionPicked(QRect(10, 20, 100, 50), 0);
+    EXPECT_EQ(take_->calls.back(), "Record");
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(st.captureRight, 110);
+
+    take_->state = TakeState::Idle;
+    frame->hide();
+    frame->OnSelectionCancelled();
+    EXPECT_TRUE(frame->isVisible()) << "a cancelled selection brings the window back";
+}
+
+TEST_F(MainFrameTest, AHiddenStartStaysHiddenAfterATake)
+{
+    auto frame = MakeFrame(true);
+    frame->Settings().VideoMinimize = 1;
+    frame->OnRecord();
+    frame->OnPause();
+    frame->OnStop();
+    frame->OnAutoPaused();
+    frame->OnSelectionCancelled();
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(MainFrameTest, CaptionPromptOnlyWhenANewTakeStarts)
+{
+    auto frame = MakeFrame();
+    CRecorderSettings& st = frame->Settings();
+    st.SetPreference(kPrefCaption, true);
+    st.CaptionPrompt = 1;
+    st.CaptionMru.Add("second");
+    st.CaptionMru.Add("first");
+    st.Caption.String = "second";
+
+    {
+        // Cancel: nothing starts and nothing changes.
+        DialogAnswer cancel([](QDialog* d) { d->reject(); });
+        frame->OnRecord();
+        EXPECT_EQ(cancel.seen, 1);
+        EXPECT_TRUE(take_->calls.empty());
+        EXPECT_EQ(st.Caption.String, "second");
+    }
+    {
+        // OK: the text becomes the caption and the first recent entry.
+        std::string shownSelection;
+        bool optionsEnabled = true;
+        DialogAnswer ok([&](QDialog* d) {
+            auto* dlg = qobject_cast<CEnterCaptionDlg*>(d);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->windowTitle(), "Enter Caption");
+            shownSelection = dlg->Combo()->currentText().toStdString();
+            optionsEnabled = dlg->OptionsButton()->isEnabled();
+            dlg->Combo()->setEditText("Chapter 2");
+            dlg->accept();
+        });
+        frame->OnRecord();
+        EXPECT_EQ(ok.seen, 1);
+        EXPECT_EQ(shownSelection, "second") << "the current caption is picked from the list";
+        EXPECT_FALSE(optionsEnabled);
+        EXPECT_EQ(take_->calls, std::vector<std::string>{"Record"});
+        EXPECT_EQ(st.Caption.String, "Chapter 2");
+        EXPECT_EQ(st.CaptionMru.Entries(), (std::vector<std::string>{"Chapter 2", "first", "second"}));
+    }
+    DialogAnswer none([](QDialog* d) { d->reject(); });
+    // Resuming a paused take asks nothing.
+    take_->state = TakeState::Paused;
+    frame->OnRecord();
+    Drain();
+    EXPECT_EQ(take_->calls.back(), "Record");
+    // Without the overlay bit there is no prompt either.
+    take_->state = TakeState::Idle;
+    st.SetPreference(kPrefCaption, false);
+    frame->OnRecord();
+    Drain();
+    EXPECT_EQ(none.seen, 0);
+    EXPECT_EQ(take_->calls.size(), 3u);
+}
+
+TEST_F(MainFrameTest, ANewSettingsRecordIsSavedAtOnceAndTheOldOneOutlivesTheTake)
+{
+    auto frame = MakeFrame();
+    auto edited = std::make_unique<CRecorderSettings>(frame->Settings());
+    edited->VideoInput = 2;
+    frame->HandOverSettings(std::move(edited));
+    EXPECT_EQ(frame->Settings().VideoInput, 2);
+    EXPECT_EQ(frame->RetiredSettingsCount(), 0u) << "no take: the old record goes at once";
+    registry::Key saved(kProfileKey, dir_);
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(saved.ReadInteger(kSettingsSection, "VideoInput", -1), 2);
+
+    take_->state = TakeState::Recording;
+    CRecorderSettings* old = &frame->Settings();
+    edited = std::make_unique<CRecorderSettings>(*old);
+    edited->AviFR.Set(30, 1, 1);
+    CRecorderSettings* now = edited.get();
+    frame->HandOverSettings(std::move(edited));
+    EXPECT_EQ(&frame->Settings(), now);
+    ASSERT_FALSE(take_->applied.empty());
+    EXPECT_EQ(take_->applied.back(), now) << "the take goes on with the new record";
+    EXPECT_EQ(frame->RetiredSettingsCount(), 1u);
+    EXPECT_EQ(old->VideoInput, 2) << "the replaced record is still readable while the take runs";
+
+    take_->state = TakeState::Idle;
+    frame->OnTakeFinished(0);
+    EXPECT_EQ(frame->RetiredSettingsCount(), 0u);
+}
+
+TEST_F(MainFrameTest, LiveOutputNeedsTheCaptureDevice)
+{
+    if (LiveOutputDeviceInstalled())
+        GTEST_SKIP() << "this machine has the live capture device";
+    auto frame = MakeFrame();
+    frame->Action(ID_OUTPUT_LIVE)->trigger();
+    EXPECT_EQ(said_, std::vector<std::string>{"The 'Vidlore Video Capture Device' must be installed to use Live "
+                                              "Output.\r\nPlease install the 'Vidlore Video Capture Device' using "
+                                              "your product setup program."});
+    EXPECT_EQ(frame->Settings().Output, 0);
+    EXPECT_TRUE(frame->Action(ID_OUTPUT_FILE)->isChecked());
 }

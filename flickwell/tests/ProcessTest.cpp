@@ -140,7 +140,7 @@ TEST_F(ProcessTest, SwitchesWithoutARunningInstanceEndWithOne)
 TEST_F(ProcessTest, RecordAloneStartsTheProgramAndFirstRunIsRecorded)
 {
     QProcess* p = StartInstance({"/R"});
-    EXPECT_EQ(RunToEnd({"/R/X"}), 0) << "idle again: recording is not part of this build yet";
+    EXPECT_EQ(RunToEnd({"/R/X"}), 0) << "idle again: this copy has no display, so its take could not start";
     EXPECT_EQ(WaitForExit(p), 0);
     EXPECT_NE(ProfileText().find("Typecode=3009"), std::string::npos);
     EXPECT_NE(ProfileText().find("CaptureKey=2057"), std::string::npos) << "settings saved on close";

@@ -1,8 +1,15 @@
 #include "AviOut.h"
 #include "FrameTiming.h"
 #include "Recorder.h"
+#include "RecorderSettings.h"
 #include "RecorderSync.h"
+#include "RecorderTake.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -267,4 +274,178 @@ TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
     ASSERT_TRUE(fin.Wait(5));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
     EXPECT_FALSE(rec.FrameWritten());
+}
+
+namespace {
+
+// A busy machine can take a while to bring the capture thread up.
+void WaitForAFrame(const CRecorderTake& take)
+{
+    for (int i = 0; i < 500 && take.Recorder() && !take.Recorder()->FrameWritten(); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(take.Recorder() && take.Recorder()->FrameWritten()) << "no frame within 10 s";
+}
+
+} // namespace
+
+TEST(RecorderTake, TheTipFollowsOnlyScreenCodecMoviesOneATake)
+{
+    const int32_t qvsc = 'q' | 'v' << 8 | 's' << 16 | int32_t('c') << 24;
+    const int32_t zmbv = 'Z' | 'M' << 8 | 'B' << 16 | int32_t('V') << 24;
+    struct Case {
+        int32_t preferences, handler;
+        int tip;
+    };
+    const Case cases[] = {
+        {0, 0, kPrefCodecTipShown},
+        {0, qvsc, kPrefCodecTipShown},
+        {kPrefCodecTipShown, 0, kPrefEditorTipShown},
+        {kPrefCodecTipShown | kPrefEditorTipShown, 0, 0},
+        {kPrefEditorTipShown, 0, kPrefCodecTipShown},
+        {0, zmbv, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TakeTipFor(c.preferences, c.handler), c.tip) << c.preferences << " " << c.handler;
+    EXPECT_TRUE(TakeTipText(kPrefCodecTipShown).startsWith("Your current settings use the 'Orlenby Screen"));
+    EXPECT_TRUE(TakeTipText(kPrefEditorTipShown)
+                    .startsWith("To create longer presentations, capture short clips with Vidlore Recorder and then "
+                                "join them using Vidlore Producer."));
+}
+
+TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    TempDir dir;
+    const fs::path out = dir.path / "movies";
+    fs::create_directories(out);
+    CRecorderSettings st;
+    st.VideoInput = 0;
+    st.VideoFileNaming = 2;
+    st.VideoFileOutputDir = out.string() + "/";
+    st.VideoAutoFilePrefix = "Capture-";
+    st.VideoTempDir = dir.path.string() + "/";
+    st.AviFR.Set(10, 1, 1);
+    st.AviHandler = 0;
+    st.VideoAutoPlay = 1;
+    st.VideoPauseOnStart = 0;
+    st.Preferences = 0;
+
+    QWidget window;
+    int finished = -1;
+    std::vector<std::string> said, tips, played;
+    CRecorderTake take(st, &window, [&](int reason) { finished = reason; },
+                       [&](const QString& text) { said.push_back(text.toStdString()); });
+    bool tickTip = true;
+    CRecorderTake::Prompts prompts;
+    prompts.tip = [&](const QString& text) {
+        tips.push_back(text.toStdString());
+        return tickTip;
+    };
+    prompts.play = [&](const QString& path) {
+        played.push_back(path.toStdString());
+        return false; // no player here
+    };
+    take.SetPrompts(std::move(prompts));
+
+    auto runTake = [&](bool keep) {
+        finished = -1;
+        take.Record();
+        EXPECT_NE(take.State(), TakeState::Idle) << (said.empty() ? "" : said.back());
+        WaitForAFrame(take);
+        keep ? take.Stop() : take.Delete();
+        for (int i = 0; i < 500 && finished < 0; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(finished, kTakeOk);
+        EXPECT_EQ(take.State(), TakeState::Idle);
+    };
+
+    runTake(true);
+    EXPECT_TRUE(fs::exists(out / "Capture-001.avi"));
+    EXPECT_EQ(played, std::vector<std::string>{(out / "Capture-001.avi").string()});
+    EXPECT_EQ(said, std::vector<std::string>{"Unable to launch media player"});
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0], TakeTipText(kPrefCodecTipShown).toStdString());
+    EXPECT_TRUE(st.Preference(kPrefCodecTipShown)) << "the box was ticked";
+
+    // The next take: the other tip, left unticked, so it comes again.
+    tickTip = false;
+    st.VideoAutoPlay = 0;
+    runTake(true);
+    EXPECT_TRUE(fs::exists(out / "Capture-002.avi"));
+    ASSERT_EQ(tips.size(), 2u);
+    EXPECT_EQ(tips[1], TakeTipText(kPrefEditorTipShown).toStdString());
+    EXPECT_FALSE(st.Preference(kPrefEditorTipShown));
+    EXPECT_EQ(played.size(), 1u) << played.back();
+
+    // A deleted take leaves no file, no tip and plays nothing.
+    runTake(false);
+    EXPECT_FALSE(fs::exists(out / "Capture-003.avi"));
+    EXPECT_EQ(tips.size(), 2u);
+    EXPECT_EQ(said.size(), 1u) << said.back();
+    size_t left = 0;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        left += e.path().extension() == ".avi";
+    EXPECT_EQ(left, 0u) << "no temporary movie is left behind";
+}
+
+TEST(RecorderTake, AFixedNameAsksBeforeReplacingAndNoKeepsTheRecording)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    TempDir dir;
+    const fs::path out = dir.path / "movies";
+    fs::create_directories(out);
+    std::ofstream(out / "Demo.avi") << "the user's own movie";
+    CRecorderSettings st;
+    st.VideoInput = 0;
+    st.VideoFileNaming = 1;
+    st.VideoFileOutputDir = out.string() + "/";
+    st.VideoFixedFileName = "Demo";
+    st.VideoTempDir = dir.path.string() + "/";
+    st.AviFR.Set(10, 1, 1);
+    st.VideoAutoPlay = 0;
+
+    // Answers every question with No and keeps their texts.
+    std::vector<std::string> questions;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions.push_back(box->text().toStdString());
+            box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
+        }
+    });
+    poll.start(10);
+
+    QWidget window;
+    int finished = -1;
+    CRecorderTake take(st, &window, [&](int reason) { finished = reason; }, [](const QString&) {});
+    CRecorderTake::Prompts prompts;
+    prompts.tip = [](const QString&) { return false; };
+    take.SetPrompts(std::move(prompts));
+    take.Record();
+    WaitForAFrame(take);
+    take.Stop();
+    for (int i = 0; i < 500 && finished < 0; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(finished, kTakeOk);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[0].find("Demo.avi already exists"), std::string::npos) << questions[0];
+    EXPECT_NE(questions[1].find("Delete the recording?"), std::string::npos) << questions[1];
+    std::ifstream in(out / "Demo.avi");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "the user's own movie");
+    size_t kept = 0;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        if (e.path().extension() == ".avi" && fs::file_size(e.path()) > 0 &&
+            questions[1].find(e.path().string()) != std::string::npos)
+            ++kept;
+    EXPECT_EQ(kept, 1u) << "the recording stays where the question said";
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <unistd.h>
 
@@ -51,4 +52,21 @@ TEST(ShellHelpers, HyperLinkShowsItsAddressAndColours)
     EXPECT_EQ(textOnly.Address(), "mailto:help@example.org");
     EXPECT_EQ(CHyperLink::ErrorText(2), "The specified file was not found.");
     EXPECT_EQ(CHyperLink::ErrorText(99), "Unknown Error (99) occurred.");
+}
+
+TEST(ShellHelpers, LiveDeviceIsFoundByItsName)
+{
+    char t[] = "/tmp/fw-v4l-XXXXXX";
+    const std::filesystem::path root = mkdtemp(t);
+    auto device = [&](const char* folder, const char* name) {
+        std::filesystem::create_directories(root / folder);
+        std::ofstream(root / folder / "name") << name << "\n";
+    };
+    EXPECT_FALSE(LiveOutputDeviceInstalled(root.string()));
+    device("video0", "Integrated Camera");
+    EXPECT_FALSE(LiveOutputDeviceInstalled(root.string()));
+    device("video3", "VIDLORE Video Capture Device");
+    EXPECT_TRUE(LiveOutputDeviceInstalled(root.string()));
+    EXPECT_FALSE(LiveOutputDeviceInstalled((root / "missing").string()));
+    std::filesystem::remove_all(root);
 }
