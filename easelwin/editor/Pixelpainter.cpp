@@ -238,7 +238,12 @@ void PainterState::BumpTerm(uint8_t mask, int32_t weight)
 
 // ---------------------------------------------------------------- painters
 
-void PainterState::BlendBrushPixel()
+// The frame the brush blends share: nothing where this stroke already painted
+// at least as strongly, the variation, the random keep and the weights drawn
+// in that order, then each channel that is on either restored from the work
+// picture or given the clamped value of `mix`.
+template <class Prepare, class Mix>
+void PainterState::BlendMaskedPixel(Prepare prepare, Mix mix)
 {
     const uint8_t mask = *CurMask;
     if (*CurLevel >= mask)
@@ -246,8 +251,8 @@ void PainterState::BlendBrushPixel()
     const int32_t var = PixelVariation();
     const bool keep = KeepRandomPixel();
     const Weights k = PixelWeights(mask);
+    prepare(k);
     const bool on[3] = {Channels.ChannelB, Channels.ChannelG, Channels.ChannelR};
-    const bool scaled = PaintColor.Factor != 1.0f;
     for (int i = 0; i < 3; ++i) {
         if (!on[i])
             continue;
@@ -255,79 +260,63 @@ void PainterState::BlendBrushPixel()
             CurDisplay[i] = CurWork[i];
             continue;
         }
-        const int32_t p = Mutate(PaintColor.Bgr[i]);
-        int64_t t = (k.w * (p + k.bump + var)) >> CapacityShift;
-        if (scaled)
-            t = ScaleByFactor(t, PaintColor.Factor);
-        const int64_t u = ((Capacity - k.w) * CurWork[i]) >> CapacityShift;
-        CurDisplay[i] = uint8_t(ClampChannel(Saturate(t + u), LowColor.Bgr[i], HighColor.Bgr[i]));
+        CurDisplay[i] = uint8_t(ClampChannel(Saturate(mix(i, k, var)), LowColor.Bgr[i], HighColor.Bgr[i]));
     }
     *CurLevel = mask;
+}
+
+void PainterState::BlendBrushPixel()
+{
+    const bool scaled = PaintColor.Factor != 1.0f;
+    BlendMaskedPixel([](const Weights&) {},
+                     [&](int i, const Weights& k, int32_t var) {
+                         const int32_t p = Mutate(PaintColor.Bgr[i]);
+                         int64_t t = (k.w * (p + k.bump + var)) >> CapacityShift;
+                         if (scaled)
+                             t = ScaleByFactor(t, PaintColor.Factor);
+                         const int64_t u = ((Capacity - k.w) * CurWork[i]) >> CapacityShift;
+                         return t + u;
+                     });
 }
 
 void PainterState::BlendTwoColourPixel(bool solid, const ColorSpec& second)
 {
-    const uint8_t mask = *CurMask;
-    if (*CurLevel >= mask)
-        return;
-    const int32_t var = PixelVariation();
-    const bool keep = KeepRandomPixel();
-    const Weights k = PixelWeights(mask);
-    const int64_t w1 = k.wBefore, w2 = k.w;
-    const bool on[3] = {Channels.ChannelB, Channels.ChannelG, Channels.ChannelR};
     const bool scaled = PaintColor.Factor != 1.0f;
-    for (int i = 0; i < 3; ++i) {
-        if (!on[i])
-            continue;
-        if (!keep) {
-            CurDisplay[i] = CurWork[i];
-            continue;
-        }
-        const int32_t p = Mutate(PaintColor.Bgr[i]);
-        const int32_t q = Mutate(second.Bgr[i]);
-        int64_t m = ((w1 * (p + k.bump + var)) >> CapacityShift) +
-                    (((Capacity - w1) * (q + k.bump + var)) >> CapacityShift);
-        if (!solid)
-            m = (m * w2) >> CapacityShift;
-        if (scaled)
-            m = ScaleByFactor(m, PaintColor.Factor);
-        const int64_t u = solid ? 0 : ((Capacity - w2) * CurWork[i]) >> CapacityShift;
-        CurDisplay[i] = uint8_t(ClampChannel(Saturate(m + u), LowColor.Bgr[i], HighColor.Bgr[i]));
-    }
-    *CurLevel = mask;
+    BlendMaskedPixel([](const Weights&) {},
+                     [&](int i, const Weights& k, int32_t var) {
+                         const int64_t w1 = k.wBefore, w2 = k.w;
+                         const int32_t p = Mutate(PaintColor.Bgr[i]);
+                         const int32_t q = Mutate(second.Bgr[i]);
+                         int64_t m = ((w1 * (p + k.bump + var)) >> CapacityShift) +
+                                     (((Capacity - w1) * (q + k.bump + var)) >> CapacityShift);
+                         if (!solid)
+                             m = (m * w2) >> CapacityShift;
+                         if (scaled)
+                             m = ScaleByFactor(m, PaintColor.Factor);
+                         const int64_t u = solid ? 0 : ((Capacity - w2) * CurWork[i]) >> CapacityShift;
+                         return m + u;
+                     });
 }
 
 void PainterState::BlendDrawModePixel(bool solid)
 {
-    const uint8_t mask = *CurMask;
-    if (*CurLevel >= mask)
-        return;
-    const int32_t var = PixelVariation();
-    const bool keep = KeepRandomPixel();
-    const Weights k = PixelWeights(mask);
-    const ColorSpec& entry = GradientPalette[size_t(k.cBefore - 1)];
-    if (DrawMode > 0)
-        GradientPaint = CombineDrawMode(CurWork, entry.Bgr[0], entry.Bgr[1], entry.Bgr[2], DrawModeParam,
-                                        DrawComplement, DrawMode);
-    else
-        GradientPaint = entry;
-    const bool on[3] = {Channels.ChannelB, Channels.ChannelG, Channels.ChannelR};
-    const bool scaled = GradientPaint.Factor != 1.0f;
-    for (int i = 0; i < 3; ++i) {
-        if (!on[i])
-            continue;
-        if (!keep) {
-            CurDisplay[i] = CurWork[i];
-            continue;
-        }
-        const int32_t p = Mutate(GradientPaint.Bgr[i]);
-        int64_t t = solid ? int64_t(p + k.bump + var) : (k.w * (p + k.bump + var)) >> CapacityShift;
-        if (scaled)
-            t = ScaleByFactor(t, GradientPaint.Factor);
-        const int64_t u = solid ? 0 : ((Capacity - k.w) * CurWork[i]) >> CapacityShift;
-        CurDisplay[i] = uint8_t(ClampChannel(Saturate(t + u), LowColor.Bgr[i], HighColor.Bgr[i]));
-    }
-    *CurLevel = mask;
+    BlendMaskedPixel(
+        [&](const Weights& k) {
+            const ColorSpec& entry = GradientPalette[size_t(k.cBefore - 1)];
+            if (DrawMode > 0)
+                GradientPaint = CombineDrawMode(CurWork, entry.Bgr[0], entry.Bgr[1], entry.Bgr[2], DrawModeParam,
+                                                DrawComplement, DrawMode);
+            else
+                GradientPaint = entry;
+        },
+        [&](int i, const Weights& k, int32_t var) {
+            const int32_t p = Mutate(GradientPaint.Bgr[i]);
+            int64_t t = solid ? int64_t(p + k.bump + var) : (k.w * (p + k.bump + var)) >> CapacityShift;
+            if (GradientPaint.Factor != 1.0f)
+                t = ScaleByFactor(t, GradientPaint.Factor);
+            const int64_t u = solid ? 0 : ((Capacity - k.w) * CurWork[i]) >> CapacityShift;
+            return t + u;
+        });
 }
 
 void PainterState::BlendPixelInPlace()

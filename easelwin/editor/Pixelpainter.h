@@ -199,6 +199,8 @@ struct PainterState : PixelCursor, BrushTypeSettings, BumpSettings {
 private:
     struct Weights;
     Weights PixelWeights(uint8_t mask);
+    template <class Prepare, class Mix>
+    void BlendMaskedPixel(Prepare prepare, Mix mix);
     uint8_t* MostDifferentMaskNeighbour() const;
     // The mutation term of one channel; no call and no draw while it is off.
     int32_t Mutate(uint8_t value) { return Channels.Mutation ? MutateColorBits(value, Channels.Mutation, Random) : value; }

@@ -14,18 +14,6 @@ using namespace iotest;
 
 namespace {
 
-struct Job {
-    TIOParamsVals params;
-    bool abort = false;
-    std::string error;
-    TProgressRec progress;
-    Job()
-    {
-        progress.AbortFlag = &abort;
-        progress.ErrorText = &error;
-    }
-};
-
 struct Entry {
     int width, height, bits;
     std::function<int(int x, int y)> index; // palette index, y from the top

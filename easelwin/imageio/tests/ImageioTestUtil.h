@@ -16,6 +16,20 @@ namespace iotest {
 
 using imageio::TRGB;
 
+// The parameters and progress record one codec call works with; a failure
+// raises `abort` and leaves its message in `error`.
+struct Job {
+    imageio::TIOParamsVals params;
+    bool abort = false;
+    std::string error;
+    imageio::TProgressRec progress;
+    Job()
+    {
+        progress.AbortFlag = &abort;
+        progress.ErrorText = &error;
+    }
+};
+
 inline void SetPixel(dib::Dib& d, int x, int y, TRGB c)
 {
     uint8_t* p = d.ViewRow(y) + size_t(x) * 3;

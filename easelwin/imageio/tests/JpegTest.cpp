@@ -16,18 +16,6 @@ namespace {
 // Lossy comparisons: quality 90 on smooth pictures stays well above this.
 constexpr double kMinPSNR = 30.0;
 
-struct Job {
-    TIOParamsVals params;
-    bool abort = false;
-    std::string error;
-    TProgressRec progress;
-    Job()
-    {
-        progress.AbortFlag = &abort;
-        progress.ErrorText = &error;
-    }
-};
-
 dib::Dib Read(const std::vector<uint8_t>& data, Job& job, bool paramsOnly = false)
 {
     TMemoryStream s(data);

@@ -12,18 +12,6 @@ using namespace iotest;
 
 namespace {
 
-struct Job {
-    TIOParamsVals params;
-    bool abort = false;
-    std::string error;
-    TProgressRec progress;
-    Job()
-    {
-        progress.AbortFlag = &abort;
-        progress.ErrorText = &error;
-    }
-};
-
 const std::vector<TRGB> kSixteen = {
     {0, 0, 0},     {255, 255, 255}, {0, 0, 255},   {0, 255, 0},   {255, 0, 0},   {0, 255, 255},
     {255, 0, 255}, {255, 255, 0},   {128, 0, 0},   {0, 128, 0},   {0, 0, 128},   {128, 128, 0},
