@@ -157,7 +157,8 @@ TEST(WaveIn, ReportsPeaksAgainstFullScaleAndWritesWhatItHears)
             w.StartThread();
             ASSERT_TRUE(w.WaitStarted()) << w.StartError();
             w.Resume();
-            ASSERT_TRUE(WaitFor([&] { return levels.Count() >= 3; }));
+            // Three buffers written (levels come from paused buffers too).
+            ASSERT_TRUE(WaitFor([&] { return w.Position() >= 750 && levels.Count() >= 3; }));
             w.Stop();
             EXPECT_FALSE(w.Running());
         }
