@@ -102,6 +102,8 @@ public:
 
     // Any thread: the latest sound level. Never waits for the window thread.
     void PostLevel(int peak, int fullScale);
+    // Where the program's settings live (the compressors' kept states too).
+    const registry::Key* SettingsKey() const { return key_.get(); }
 
     // Screen selection. Purpose 0 capture input, 1 zoom target, 2 highlight
     // target. False when nothing was opened (no windows, nothing to pick for

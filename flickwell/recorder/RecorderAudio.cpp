@@ -299,6 +299,17 @@ bool CRecorder::FinishAudio(std::string& errors)
         }
         target = *t;
     }
+    // The progress window is up for the conversion and the interleave.
+    struct Shown {
+        IInterleaveProgress* p;
+        ~Shown()
+        {
+            if (p)
+                p->SetVisible(false);
+        }
+    } shown{progress};
+    if (progress)
+        progress->SetVisible(true);
     if (!frameWritten_.load())
         return true;
 

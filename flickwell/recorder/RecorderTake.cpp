@@ -1,5 +1,7 @@
 #include "RecorderTake.h"
 
+#include "AviProgressDlg.h"
+#include "InterleaveProgress.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
 #include "ProductInfo.h"
@@ -32,6 +34,11 @@ CRecorderTake::CRecorderTake(CRecorderSettings& settings, QWidget* window, std::
 CRecorderTake::~CRecorderTake()
 {
     *alive_ = false;
+    // A take still asking whether to cancel must not wait for a window that
+    // is going away while the recorder joins its thread.
+    if (progress_)
+        progress_->Abandon();
+    recorder_.reset();
 }
 
 TakeState CRecorderTake::State() const
@@ -90,7 +97,10 @@ bool CRecorderTake::StartTake()
             },
             Qt::QueuedConnection);
     };
-    RecorderSetup setup = RecorderSetup::FromSettings(st);
+    const registry::Key* key = nullptr;
+    if (auto* frame = qobject_cast<CMainFrame*>(window_))
+        key = frame->SettingsKey();
+    RecorderSetup setup = RecorderSetup::FromSettings(st, key);
     settings_->AviHandler = int32_t(setup.handler); // the compressor the take really uses
     auto rec = std::make_unique<CRecorder>(std::move(setup), handler);
     // Sound: levels go to the meter, messages of the audio thread to the window.
@@ -109,6 +119,13 @@ bool CRecorderTake::StartTake()
             },
             Qt::QueuedConnection);
     };
+    if (window_) {
+        if (!progressDlg_) {
+            progressDlg_ = std::make_unique<CAviProgressDlg>(window_);
+            progress_ = std::make_unique<CInterleaveProgress>(progressDlg_.get());
+        }
+        audio.progress = progress_.get();
+    }
     rec->SetAudioSetup(std::move(audio));
     WireRecorder(*rec);
     if (!rec->Start(left, top, right, bottom)) {

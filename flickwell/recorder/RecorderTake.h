@@ -18,6 +18,8 @@ class QWidget;
 namespace flickwell {
 
 class CRecorderSettings;
+class CAviProgressDlg;
+class CInterleaveProgress;
 
 // The hint that follows a saved movie, at most one a take: the codec tip,
 // else the editor tip, each until the user asked not to see it again; only
@@ -79,6 +81,10 @@ private:
     QWidget* window_;
     std::function<void(int)> onFinished_;
     std::function<void(const QString&)> say_;
+    // "Creating AVI file..." for the sound steps at the end of a take; made
+    // before the recorder so that it outlives the capture thread.
+    std::unique_ptr<CAviProgressDlg> progressDlg_;
+    std::unique_ptr<CInterleaveProgress> progress_;
     std::unique_ptr<CRecorder> recorder_;
     bool finishing_ = false;
     NumberedNameMemory numbered_;

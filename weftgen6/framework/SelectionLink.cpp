@@ -1,11 +1,18 @@
 #include "SelectionLink.h"
 
-#include "Utils.h"
+#include "HsvSelDlg.h"
 
-// The selection colour dialog joins the program in its own unit; until
-// then the command says so and changes nothing.
-bool RunSelectionDialog(SelectionRequest&, QWidget*)
+#include <QDialog>
+
+bool RunSelectionDialog(SelectionRequest& request, QWidget* parent)
 {
-    AlertBox("Advanced Selection is not available yet");
-    return false;
+    CHsvSelDlg dlg(parent);
+    dlg.m_Hsv = request.selection;
+    if (request.original)
+        dlg.SetupPreview(request.original, request.reduceFactor);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    request.selection = dlg.m_Hsv;
+    request.applyNow = dlg.m_bApplyNow;
+    return true;
 }
