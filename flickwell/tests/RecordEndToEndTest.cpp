@@ -3,6 +3,7 @@
 // start with /S stops it, and the numbered movie it leaves must play and show
 // what was on the screen.
 #include "Registry.h"
+#include "RecorderTestSupport.h"
 #include "RecorderSettings.h"
 
 #include <QProcess>
@@ -31,17 +32,7 @@ bool HaveTool(const char* name)
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string RunCommand(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[65536];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+using flicktest::RunCommand;
 
 // An X server of the test's own, so that what is painted is all the screen
 // shows and no other test's windows get in.
@@ -157,6 +148,7 @@ TEST(RecordEndToEnd, RecordFromTheCommandLineStopFromASecondStartAndThePlayableM
         key.WriteInteger(s, "AviFRScale", 1);
         key.WriteInteger(s, "VideoCaptureMouse", 0);
         key.WriteInteger(s, "VideoAutoPlay", 0);
+        key.WriteInteger(s, "AviAutoConfig", 0); // the movie asked for, not the measured one
         key.WriteInteger(s, "VideoPauseOnStart", 0);
         key.WriteInteger(s, "RecordAudio", 0);
         ASSERT_TRUE(key.Save());

@@ -1,6 +1,7 @@
 // A take with sound from end to end: the capture device is ALSA's file
 // plugin playing a known tone, so no sound card is needed.
 #include "../../platform/audio/tests/AlsaTestConfig.h"
+#include "RecorderTestSupport.h"
 
 #include "AudioCodecs.h"
 #include "Recorder.h"
@@ -20,41 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    fs::path dir;
-    Scratch()
-    {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("recaudio-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using flicktest::Scratch;
 
-struct Finish {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    int reason = -1;
-    std::string errors;
-    CRecorder::FinishHandler Handler()
-    {
-        return [this](int r, const std::string& e) {
-            std::lock_guard l(m);
-            reason = r, errors = e, done = true;
-            cv.notify_all();
-        };
-    }
-    bool Wait(int seconds)
-    {
-        std::unique_lock l(m);
-        return cv.wait_for(l, std::chrono::seconds(seconds), [this] { return done; });
-    }
-};
+using Finish = flicktest::FinishWait;
 
 std::string Shell(const std::string& cmd)
 {

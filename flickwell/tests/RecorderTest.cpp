@@ -1,4 +1,5 @@
 #include "AviOut.h"
+#include "RecorderTestSupport.h"
 #include "FrameTiming.h"
 #include "Recorder.h"
 #include "RecorderSettings.h"
@@ -167,38 +168,9 @@ TEST(RecorderFiles, SaveAsWithoutTakeFails)
 
 namespace {
 
-struct FinishWait {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    int reason = -1;
-    std::string errors;
-    CRecorder::FinishHandler Handler()
-    {
-        return [this](int r, const std::string& e) {
-            std::lock_guard l(m);
-            done = true, reason = r, errors = e;
-            cv.notify_all();
-        };
-    }
-    bool Wait(int seconds)
-    {
-        std::unique_lock l(m);
-        return cv.wait_for(l, std::chrono::seconds(seconds), [this] { return done; });
-    }
-};
+using FinishWait = flicktest::FinishWait;
 
-std::string RunCommand(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+using flicktest::RunCommand;
 
 bool HaveDisplayAndProbe()
 {

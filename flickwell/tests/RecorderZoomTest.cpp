@@ -2,6 +2,7 @@
 // measurement, single frames and scaling to the movie's size.
 
 #include "FrameTiming.h"
+#include "RecorderTestSupport.h"
 #include "Recorder.h"
 #include "RegionBorderWnd.h"
 
@@ -338,38 +339,9 @@ struct TempDir {
     }
 };
 
-struct Finish {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    int reason = -1;
-    std::string errors;
-    CRecorder::FinishHandler Handler()
-    {
-        return [this](int r, const std::string& e) {
-            std::lock_guard l(m);
-            done = true, reason = r, errors = e;
-            cv.notify_all();
-        };
-    }
-    bool Wait(int seconds)
-    {
-        std::unique_lock l(m);
-        return cv.wait_for(l, std::chrono::seconds(seconds), [this] { return done; });
-    }
-};
+using Finish = flicktest::FinishWait;
 
-std::string RunCommand(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+using flicktest::RunCommand;
 
 // A plain window of one colour on the display, above the others.
 struct ColourWindow {

@@ -1,4 +1,5 @@
 #include "AudioCodecs.h"
+#include "RecorderTestSupport.h"
 #include "WaveCompressor.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    fs::path dir;
-    Scratch()
-    {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("wavecomp-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using flicktest::Scratch;
 
 bool HaveFfmpeg()
 {

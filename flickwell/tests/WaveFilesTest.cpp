@@ -1,4 +1,5 @@
 #include "WaveFiles.h"
+#include "RecorderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    fs::path dir;
-    Scratch()
-    {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("wavefiles-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using flicktest::Scratch;
 
 void Le32(std::string& s, uint32_t v)
 {
