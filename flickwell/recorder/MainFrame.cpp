@@ -15,6 +15,7 @@
 #include "SelectRegion.h"
 #include "SelectWindow.h"
 #include "VideoFocusWnd.h"
+#include "WaveIn.h"
 
 
 #include <QActionGroup>
@@ -296,6 +297,17 @@ void CMainFrame::CreateActions()
     connect(actions_[ID_AUTOHIGHLIGHT], &QAction::triggered, this, &CMainFrame::OnAutoHighlight);
     connect(actions_[ID_ZOOM_WINDOW], &QAction::triggered, this, [this] { OnZoomSelect(1); });
     connect(actions_[ID_ZOOM_REGION], &QAction::triggered, this, [this] { OnZoomSelect(2); });
+    for (int id : {ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS, ID_AUTOPAN, ID_AUTOZOOM, ID_HIDE_CURSOR,
+                   ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH})
+    {
+        connect(actions_[id], &QAction::triggered, this, [this, id] { OnEffectsSwitch(id); });
+        actions_[id]->setEnabled(true);
+    }
+    for (int id : {ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_TO,
+                   ID_ZOOM_FULL, ID_ZOOM_UNDO})
+        connect(actions_[id], &QAction::triggered, this, [this, id] { OnZoomCommand(id); });
+    for (int id : {ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150})
+        actions_[id]->setCheckable(true);
 }
 
 QMenu* CMainFrame::PopupMenu(const QString& title, std::initializer_list<int> ids)
@@ -643,6 +655,11 @@ void CMainFrame::UpdateCommandStates()
     actions_[ID_STOP]->setEnabled(take);
     actions_[ID_ZOOM_WINDOW]->setEnabled(take);
     actions_[ID_ZOOM_REGION]->setEnabled(take);
+    for (int id : {ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_TO,
+                   ID_ZOOM_FULL, ID_ZOOM_UNDO})
+        actions_[id]->setEnabled(take);
+    for (int id : {ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS})
+        actions_[id]->setEnabled(settings_->Output == 0);
     actions_[ID_DELETE]->setEnabled(take && settings_->Output == 0);
 
     const CRecorderSettings& st = *settings_;
@@ -669,6 +686,10 @@ void CMainFrame::UpdateCommandStates()
     actions_[ID_KEY_SOUNDS]->setChecked(st.RecordKeyAudio);
     actions_[ID_AUTOPAN]->setChecked(st.AutoPan);
     actions_[ID_AUTOZOOM]->setChecked(st.AutoZoom);
+    const std::pair<int, float> presets[] = {
+        {ID_ZOOM_50, 2.0f}, {ID_ZOOM_75, 1.3333f}, {ID_ZOOM_100, 1.0f}, {ID_ZOOM_125, 0.8f}, {ID_ZOOM_150, 0.6666f}};
+    for (const auto& [id, factor] : presets)
+        actions_[id]->setChecked(take && zoomFactor_ == factor);
     int cursorMode = ID_HIDE_CURSOR;
     if (st.VideoCaptureMouse)
         cursorMode = st.HighlightCursor ? (st.HighlightClicks ? ID_HIGHLIGHT_BOTH : ID_HIGHLIGHT_CURSOR)
@@ -1218,6 +1239,115 @@ void CMainFrame::OnOutputLive()
                         "highlights, pan, zoom, and all annotation effects) can be applied during live output.")
                     .arg(ProductInfo().recorderName)))
         st.SetPreference(kPrefLiveTipShown, true);
+}
+
+// ---- Effects menu ----
+
+void CMainFrame::OnEffectsSwitch(int id)
+{
+    CRecorderSettings& st = *settings_;
+    const bool take = TakeExists(take_->State());
+    auto soundSwitch = [&](int32_t& field) {
+        field = !field;
+        if (field && !AudioInputAvailable()) {
+            field = 0;
+            Say("There is no audio input device on this system.\r\nYou need a sound card with a microphone input.");
+            return false;
+        }
+        return true;
+    };
+    switch (id) {
+    case ID_RECORD_AUDIO:
+        if (soundSwitch(st.RecordAudio) && take)
+            take_->SetAudio(st.RecordAudio != 0);
+        break;
+    case ID_CURSOR_SOUNDS:
+        if (soundSwitch(st.RecordClickAudio) && take && st.RecordClickAudio)
+            take_->ReloadClickSounds();
+        break;
+    case ID_KEY_SOUNDS:
+        if (soundSwitch(st.RecordKeyAudio) && take && st.RecordKeyAudio)
+            take_->ReloadKeySound();
+        break;
+    case ID_AUTOPAN:
+        st.AutoPan = !st.AutoPan;
+        break;
+    case ID_AUTOZOOM:
+        st.AutoZoom = !st.AutoZoom;
+        break;
+    case ID_HIDE_CURSOR:
+        st.VideoCaptureMouse = 0, st.HighlightCursor = 0, st.HighlightClicks = 0;
+        break;
+    case ID_SHOW_CURSOR:
+        st.VideoCaptureMouse = 1, st.HighlightCursor = 0, st.HighlightClicks = 0;
+        break;
+    case ID_HIGHLIGHT_CLICKS:
+        st.VideoCaptureMouse = 1, st.HighlightCursor = 0, st.HighlightClicks = 1;
+        break;
+    case ID_HIGHLIGHT_CURSOR:
+        st.VideoCaptureMouse = 1, st.HighlightCursor = 1, st.HighlightClicks = 0;
+        break;
+    case ID_HIGHLIGHT_BOTH:
+        st.VideoCaptureMouse = 1, st.HighlightCursor = 1, st.HighlightClicks = 1;
+        break;
+    default:
+        return;
+    }
+    // A running take reads the switched fields from now on.
+    if (take)
+        take_->SettingsChanged();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnZoomCommand(int id)
+{
+    if (!TakeExists(take_->State()))
+        return;
+    float wanted = zoomFactor_;
+    switch (id) {
+    case ID_ZOOM_OUT:
+        wanted = zoomFactor_ + 0.1f;
+        break;
+    case ID_ZOOM_IN:
+        wanted = zoomFactor_ - 0.1f;
+        break;
+    case ID_ZOOM_50:
+        wanted = 2.0f;
+        break;
+    case ID_ZOOM_75:
+        wanted = 1.3333f;
+        break;
+    case ID_ZOOM_100:
+    case ID_ZOOM_TO:
+        wanted = 1.0f;
+        break;
+    case ID_ZOOM_125:
+        wanted = 0.8f;
+        break;
+    case ID_ZOOM_150:
+        wanted = 0.6666f;
+        break;
+    case ID_ZOOM_FULL: {
+        const DesktopRect d = VirtualDesktop();
+        const float factor = take_->ZoomTo(QRect(d.x, d.y, d.width, d.height));
+        if (factor > 0.0f)
+            zoomFactor_ = factor;
+        UpdateCommandStates();
+        return;
+    }
+    case ID_ZOOM_UNDO: {
+        const float factor = take_->ZoomUndo();
+        if (factor > 0.0f)
+            zoomFactor_ = factor;
+        UpdateCommandStates();
+        return;
+    }
+    default:
+        return;
+    }
+    if (wanted > 0.0f && take_->SetZoom(wanted) > 0.0f)
+        zoomFactor_ = wanted;
+    UpdateCommandStates();
 }
 
 } // namespace flickwell

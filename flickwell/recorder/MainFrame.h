@@ -121,6 +121,9 @@ public:
     void OnFixedRegion();
     // Zoom to Window (mode 1) or Region (mode 2) during a take.
     void OnZoomSelect(int mode);
+    // The Effects menu's switches and zoom commands.
+    void OnEffectsSwitch(int id);
+    void OnZoomCommand(int id);
     bool PausedForSelection() const { return pausedForSelection_; }
     void OnZoomPicked(const QRect& rect);
     void ResumeAfterZoomSelection();

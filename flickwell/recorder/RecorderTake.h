@@ -45,6 +45,11 @@ public:
     void SettingsChanged() override;
     float ZoomTo(const QRect& rect) override;
     void ShowBorder(bool show) override;
+    float SetZoom(float factor) override;
+    float ZoomUndo() override;
+    void SetAudio(bool on) override;
+    void ReloadClickSounds() override;
+    void ReloadKeySound() override;
     // Later takes read `now`; a running recorder is handed it through the
     // apply-settings hook.
     void ApplySettings(CRecorderSettings& now) override;

@@ -96,4 +96,32 @@ void CRecorderTake::ShowBorder(bool show)
         recorder_->ShowBorder(show);
 }
 
+float CRecorderTake::SetZoom(float factor)
+{
+    return recorder_ && recorder_->SetZoom(factor) ? factor : 0.0f;
+}
+
+float CRecorderTake::ZoomUndo()
+{
+    return recorder_ ? recorder_->ZoomUndo() : 0.0f;
+}
+
+void CRecorderTake::SetAudio(bool on)
+{
+    if (recorder_)
+        recorder_->SetAudio(on);
+}
+
+void CRecorderTake::ReloadClickSounds()
+{
+    if (recorder_)
+        recorder_->ReloadClickSounds();
+}
+
+void CRecorderTake::ReloadKeySound()
+{
+    if (recorder_)
+        recorder_->ReloadKeySound();
+}
+
 } // namespace flickwell

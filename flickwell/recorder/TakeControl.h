@@ -32,6 +32,15 @@ public:
     virtual void SettingsChanged() {}
     virtual float ZoomTo(const QRect& /*rect*/) { return 0.0f; }
     virtual void ShowBorder(bool /*show*/) {}
+    // During a take: a new zoom factor (capture size over movie size; the
+    // factor when accepted, 0 when refused); back to the region before the
+    // last zoom (the factor now, 0 without a take).
+    virtual float SetZoom(float /*factor*/) { return 0.0f; }
+    virtual float ZoomUndo() { return 0.0f; }
+    // During a take: the Effects menu's sound switches.
+    virtual void SetAudio(bool /*on*/) {}
+    virtual void ReloadClickSounds() {}
+    virtual void ReloadKeySound() {}
     // The window's settings record was replaced by `now` (OK in an option
     // sheet); a running take goes on with it. The replaced record stays
     // alive until the take has finished.

@@ -36,6 +36,17 @@ public:
     bool CanRecord() const override { return true; }
     void ApplySettings(CRecorderSettings& now) override { applied.push_back(&now); }
     std::vector<CRecorderSettings*> applied;
+    void SettingsChanged() override { ++changed; }
+    int changed = 0;
+    float SetZoom(float factor) override
+    {
+        zooms.push_back(factor);
+        return factor <= maxZoom ? factor : 0.0f;
+    }
+    float ZoomUndo() override { return undoFactor; }
+    std::vector<float> zooms;
+    float maxZoom = 3.0f;   // larger factors are refused
+    float undoFactor = 1.0f;
 };
 
 class FakeHotKeys : public IHotKeys {
@@ -367,7 +378,7 @@ TEST_F(MainFrameTest, VideoMinimizeHidesTheWindowWhileTheTakeRuns)
         EXPECT_EQ(frame->isVisible(), st.visible) << take_->calls.back();
     }
     take_->state = TakeState::Idle;
-    frame->OnRecord();
+    frame->OnHotKey(0); // Record
     EXPECT_FALSE(frame->isVisible());
     frame->OnDelete();
     EXPECT_TRUE(frame->isVisible()) << "Delete brings the window back";
@@ -379,7 +390,7 @@ TEST_F(MainFrameTest, VideoMinimizeHidesTheWindowWhileTheTakeRuns)
     // Without the setting the window stays where it is.
     frame->Settings().VideoMinimize = 0;
     take_->state = TakeState::Idle;
-    frame->OnRecord();
+    frame->OnHotKey(0); // Record
     EXPECT_TRUE(frame->isVisible());
 }
 
@@ -390,7 +401,7 @@ TEST_F(MainFrameTest, VideoMinimizeWithPauseOnStartShowsTheWindowSoTheUserCanRes
     st.VideoMinimize = 1;
     st.VideoPauseOnStart = 1;
     frame->show();
-    frame->OnRecord();
+    frame->OnHotKey(0); // Record
     EXPECT_TRUE(frame->isVisible()) << "the whole screen take waits paused";
 
     // A region take: the window hides for the selection and comes back after it.
@@ -412,7 +423,7 @@ TEST_F(MainFrameTest, AHiddenStartStaysHiddenAfterATake)
 {
     auto frame = MakeFrame(true);
     frame->Settings().VideoMinimize = 1;
-    frame->OnRecord();
+    frame->OnHotKey(0); // Record
     frame->OnPause();
     frame->OnStop();
     frame->OnAutoPaused();
@@ -462,13 +473,13 @@ TEST_F(MainFrameTest, CaptionPromptOnlyWhenANewTakeStarts)
     DialogAnswer none([](QDialog* d) { d->reject(); });
     // Resuming a paused take asks nothing.
     take_->state = TakeState::Paused;
-    frame->OnRecord();
+    frame->OnHotKey(0); // Record
     Drain();
     EXPECT_EQ(take_->calls.back(), "Record");
     // Without the overlay bit there is no prompt either.
     take_->state = TakeState::Idle;
     st.SetPreference(kPrefCaption, false);
-    frame->OnRecord();
+    frame->OnHotKey(0); // Record
     Drain();
     EXPECT_EQ(none.seen, 0);
     EXPECT_EQ(take_->calls.size(), 3u);
@@ -515,3 +526,58 @@ TEST_F(MainFrameTest, LiveOutputNeedsTheCaptureDevice)
     EXPECT_EQ(frame->Settings().Output, 0);
     EXPECT_TRUE(frame->Action(ID_OUTPUT_FILE)->isChecked());
 }
+
+TEST_F(MainFrameTest, ZoomCommandsKeepTheFactorTheRecorderAccepts)
+{
+    auto frame = MakeFrame();
+    frame->Action(ID_ZOOM_50)->trigger();
+    EXPECT_TRUE(take_->zooms.empty()) << "no take: nothing to zoom";
+    EXPECT_FALSE(frame->Action(ID_ZOOM_50)->isEnabled());
+
+    frame->OnHotKey(0); // Record
+    EXPECT_TRUE(frame->Action(ID_ZOOM_50)->isEnabled());
+    frame->Action(ID_ZOOM_50)->trigger();
+    EXPECT_TRUE(frame->Action(ID_ZOOM_50)->isChecked());
+    frame->Action(ID_ZOOM_OUT)->trigger();
+    ASSERT_EQ(take_->zooms.size(), 2u);
+    EXPECT_FLOAT_EQ(take_->zooms[1], 2.1f);
+    EXPECT_FALSE(frame->Action(ID_ZOOM_50)->isChecked());
+
+    take_->maxZoom = 2.15f; // the next step out is refused: the factor stays
+    frame->Action(ID_ZOOM_OUT)->trigger();
+    frame->Action(ID_ZOOM_IN)->trigger();
+    ASSERT_EQ(take_->zooms.size(), 4u);
+    EXPECT_FLOAT_EQ(take_->zooms[3], 2.0f) << "one step in from the factor kept, 2.1";
+
+    take_->undoFactor = 1.0f;
+    frame->Action(ID_ZOOM_UNDO)->trigger();
+    EXPECT_TRUE(frame->Action(ID_ZOOM_100)->isChecked());
+}
+
+TEST_F(MainFrameTest, CursorAndPanSwitchesReachARunningTake)
+{
+    auto frame = MakeFrame();
+    struct Case {
+        int id;
+        int mouse, cursor, clicks;
+    };
+    const Case cases[] = {
+        {ID_HIDE_CURSOR, 0, 0, 0},      {ID_HIGHLIGHT_BOTH, 1, 1, 1},  {ID_HIGHLIGHT_CLICKS, 1, 0, 1},
+        {ID_HIGHLIGHT_CURSOR, 1, 1, 0}, {ID_SHOW_CURSOR, 1, 0, 0},
+    };
+    frame->OnHotKey(0); // Record
+    for (const Case& c : cases) {
+        take_->changed = 0;
+        frame->Action(c.id)->trigger();
+        const CRecorderSettings& st = frame->Settings();
+        EXPECT_EQ(st.VideoCaptureMouse, c.mouse) << c.id;
+        EXPECT_EQ(st.HighlightCursor, c.cursor) << c.id;
+        EXPECT_EQ(st.HighlightClicks, c.clicks) << c.id;
+        EXPECT_TRUE(frame->Action(c.id)->isChecked()) << c.id;
+        EXPECT_EQ(take_->changed, 1) << c.id;
+    }
+    const int zoom = frame->Settings().AutoZoom;
+    frame->Action(ID_AUTOZOOM)->trigger();
+    EXPECT_EQ(frame->Settings().AutoZoom, !zoom);
+}
+
