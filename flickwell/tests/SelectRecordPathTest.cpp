@@ -1,7 +1,6 @@
 // Record on a window, region or fixed-region input first lets the user point;
 // the take starts on the chosen rectangle, or not at all when cancelled.
-#include "MainFrame.h"
-#include "Registry.h"
+#include "FrameTestSupport.h"
 #include "SelectRegion.h"
 
 #include <QApplication>
@@ -27,34 +26,9 @@ public:
     bool CanRecord() const override { return true; }
 };
 
-void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
-{
-    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using flicktest::SendMouse;
 
-class SelectRecordPath : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char t[] = "/tmp/fw-select-XXXXXX";
-        dir_ = mkdtemp(t);
-        frame_ = std::make_unique<CMainFrame>(std::make_shared<registry::Key>("Flickwell", dir_), "/opt/flickwell/",
-                                              false);
-        auto take = std::make_unique<CountingTake>();
-        take_ = take.get();
-        frame_->SetTakeControl(std::move(take));
-        frame_->SetMessageSink([](const QString&) {});
-    }
-    void TearDown() override
-    {
-        frame_.reset();
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
-    std::unique_ptr<CMainFrame> frame_;
-    CountingTake* take_ = nullptr;
-};
+using SelectRecordPath = flicktest::FrameWithTake<CountingTake>;
 
 } // namespace
 
@@ -67,9 +41,9 @@ TEST_F(SelectRecordPath, RegionInputStartsTheTakeOnTheDraggedRectangle)
     EXPECT_TRUE(dynamic_cast<CSelectRegion*>(band));
     EXPECT_EQ(take_->records, 0);
     const QPoint origin = band->VirtualScreen().topLeft();
-    Send(band, QEvent::MouseButtonPress, QPoint(40, 30), Qt::LeftButton, Qt::LeftButton);
-    Send(band, QEvent::MouseMove, QPoint(140, 90), Qt::NoButton, Qt::LeftButton);
-    Send(band, QEvent::MouseButtonRelease, QPoint(140, 90), Qt::LeftButton, Qt::NoButton);
+    SendMouse(band, QEvent::MouseButtonPress, QPoint(40, 30), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(band, QEvent::MouseMove, QPoint(140, 90), Qt::NoButton, Qt::LeftButton);
+    SendMouse(band, QEvent::MouseButtonRelease, QPoint(140, 90), Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
     EXPECT_FALSE(frame_->Selection());
     EXPECT_EQ(take_->records, 1);
@@ -84,7 +58,7 @@ TEST_F(SelectRecordPath, CancelledSelectionStartsNothing)
     frame_->OnRecord();
     CSelectionWnd* picker = frame_->Selection();
     ASSERT_TRUE(picker);
-    Send(picker, QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
+    SendMouse(picker, QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
     QApplication::processEvents();
     EXPECT_FALSE(frame_->Selection());
     EXPECT_EQ(take_->records, 0);

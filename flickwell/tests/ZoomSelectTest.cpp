@@ -1,8 +1,7 @@
 // Zoom to Window / Region during a take: a running take pauses for the
 // selection and resumes after it, also when it is cancelled; a paused take
 // stays paused.
-#include "MainFrame.h"
-#include "Registry.h"
+#include "FrameTestSupport.h"
 #include "SelectRegion.h"
 
 #include <QApplication>
@@ -36,34 +35,9 @@ public:
     void ShowBorder(bool show) override { calls.push_back(show ? "ShowBorder" : "HideBorder"); }
 };
 
-void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
-{
-    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using flicktest::SendMouse;
 
-class ZoomSelect : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char t[] = "/tmp/fw-zoomsel-XXXXXX";
-        dir_ = mkdtemp(t);
-        frame_ = std::make_unique<CMainFrame>(std::make_shared<registry::Key>("Flickwell", dir_), "/opt/flickwell/",
-                                              false);
-        auto take = std::make_unique<ZoomingTake>();
-        take_ = take.get();
-        frame_->SetTakeControl(std::move(take));
-        frame_->SetMessageSink([](const QString&) {});
-    }
-    void TearDown() override
-    {
-        frame_.reset();
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
-    std::unique_ptr<CMainFrame> frame_;
-    ZoomingTake* take_ = nullptr;
-};
+using ZoomSelect = flicktest::FrameWithTake<ZoomingTake>;
 
 using Calls = std::vector<std::string>;
 
@@ -79,9 +53,9 @@ TEST_F(ZoomSelect, RunningTakePausesForTheRegionAndResumesAfterTheZoom)
         GTEST_SKIP() << "no selection could be opened here";
     ASSERT_TRUE(dynamic_cast<CSelectRegion*>(band));
     const QPoint origin = band->VirtualScreen().topLeft();
-    Send(band, QEvent::MouseButtonPress, QPoint(40, 30), Qt::LeftButton, Qt::LeftButton);
-    Send(band, QEvent::MouseMove, QPoint(140, 90), Qt::NoButton, Qt::LeftButton);
-    Send(band, QEvent::MouseButtonRelease, QPoint(140, 90), Qt::LeftButton, Qt::NoButton);
+    SendMouse(band, QEvent::MouseButtonPress, QPoint(40, 30), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(band, QEvent::MouseMove, QPoint(140, 90), Qt::NoButton, Qt::LeftButton);
+    SendMouse(band, QEvent::MouseButtonRelease, QPoint(140, 90), Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
     EXPECT_FALSE(frame_->Selection());
     EXPECT_EQ(take_->calls, (Calls{"Pause", "HideBorder", "ZoomTo", "ShowBorder", "Record"}));
