@@ -17,7 +17,6 @@
 #include "VideoFocusWnd.h"
 #include "WaveIn.h"
 
-
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +28,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace flickwell {
 
@@ -149,6 +150,15 @@ bool RecorderExists(TakeState s)
 {
     return s == TakeState::Recording || s == TakeState::Paused || s == TakeState::Finishing;
 }
+
+// The zoom presets and their factors (capture size over movie size); Zoom To
+// is the tool bar's 100 %.
+struct ZoomPreset {
+    int id;
+    float factor;
+};
+constexpr ZoomPreset kZoomPresets[] = {{ID_ZOOM_50, 2.0f},  {ID_ZOOM_75, 1.3333f},  {ID_ZOOM_100, 1.0f},
+                                       {ID_ZOOM_125, 0.8f}, {ID_ZOOM_150, 0.6666f}, {ID_ZOOM_TO, 1.0f}};
 
 DesktopRect VirtualDesktop()
 {
@@ -306,8 +316,8 @@ void CMainFrame::CreateActions()
     for (int id : {ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_TO,
                    ID_ZOOM_FULL, ID_ZOOM_UNDO})
         connect(actions_[id], &QAction::triggered, this, [this, id] { OnZoomCommand(id); });
-    for (int id : {ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150})
-        actions_[id]->setCheckable(true);
+    for (const ZoomPreset& p : kZoomPresets)
+        actions_[p.id]->setCheckable(p.id != ID_ZOOM_TO);
 }
 
 QMenu* CMainFrame::PopupMenu(const QString& title, std::initializer_list<int> ids)
@@ -686,10 +696,9 @@ void CMainFrame::UpdateCommandStates()
     actions_[ID_KEY_SOUNDS]->setChecked(st.RecordKeyAudio);
     actions_[ID_AUTOPAN]->setChecked(st.AutoPan);
     actions_[ID_AUTOZOOM]->setChecked(st.AutoZoom);
-    const std::pair<int, float> presets[] = {
-        {ID_ZOOM_50, 2.0f}, {ID_ZOOM_75, 1.3333f}, {ID_ZOOM_100, 1.0f}, {ID_ZOOM_125, 0.8f}, {ID_ZOOM_150, 0.6666f}};
-    for (const auto& [id, factor] : presets)
-        actions_[id]->setChecked(take && zoomFactor_ == factor);
+    for (const ZoomPreset& p : kZoomPresets)
+        if (p.id != ID_ZOOM_TO)
+            actions_[p.id]->setChecked(take && zoomFactor_ == p.factor);
     int cursorMode = ID_HIDE_CURSOR;
     if (st.VideoCaptureMouse)
         cursorMode = st.HighlightCursor ? (st.HighlightClicks ? ID_HIGHLIGHT_BOTH : ID_HIGHLIGHT_CURSOR)
@@ -1275,23 +1284,23 @@ void CMainFrame::OnEffectsSwitch(int id)
     case ID_AUTOZOOM:
         st.AutoZoom = !st.AutoZoom;
         break;
-    case ID_HIDE_CURSOR:
-        st.VideoCaptureMouse = 0, st.HighlightCursor = 0, st.HighlightClicks = 0;
+    default: {
+        // The cursor modes: whether the mouse is captured, then its highlights.
+        struct CursorMode {
+            int id, mouse, cursor, clicks;
+        };
+        static constexpr CursorMode kCursorModes[] = {{ID_HIDE_CURSOR, 0, 0, 0},
+                                                      {ID_SHOW_CURSOR, 1, 0, 0},
+                                                      {ID_HIGHLIGHT_CLICKS, 1, 0, 1},
+                                                      {ID_HIGHLIGHT_CURSOR, 1, 1, 0},
+                                                      {ID_HIGHLIGHT_BOTH, 1, 1, 1}};
+        const auto mode = std::find_if(std::begin(kCursorModes), std::end(kCursorModes),
+                                       [id](const CursorMode& m) { return m.id == id; });
+        if (mode == std::end(kCursorModes))
+            return;
+        st.VideoCaptureMouse = mode->mouse, st.HighlightCursor = mode->cursor, st.HighlightClicks = mode->clicks;
         break;
-    case ID_SHOW_CURSOR:
-        st.VideoCaptureMouse = 1, st.HighlightCursor = 0, st.HighlightClicks = 0;
-        break;
-    case ID_HIGHLIGHT_CLICKS:
-        st.VideoCaptureMouse = 1, st.HighlightCursor = 0, st.HighlightClicks = 1;
-        break;
-    case ID_HIGHLIGHT_CURSOR:
-        st.VideoCaptureMouse = 1, st.HighlightCursor = 1, st.HighlightClicks = 0;
-        break;
-    case ID_HIGHLIGHT_BOTH:
-        st.VideoCaptureMouse = 1, st.HighlightCursor = 1, st.HighlightClicks = 1;
-        break;
-    default:
-        return;
+    }
     }
     // A running take reads the switched fields from now on.
     if (take)
@@ -1311,22 +1320,6 @@ void CMainFrame::OnZoomCommand(int id)
     case ID_ZOOM_IN:
         wanted = zoomFactor_ - 0.1f;
         break;
-    case ID_ZOOM_50:
-        wanted = 2.0f;
-        break;
-    case ID_ZOOM_75:
-        wanted = 1.3333f;
-        break;
-    case ID_ZOOM_100:
-    case ID_ZOOM_TO:
-        wanted = 1.0f;
-        break;
-    case ID_ZOOM_125:
-        wanted = 0.8f;
-        break;
-    case ID_ZOOM_150:
-        wanted = 0.6666f;
-        break;
     case ID_ZOOM_FULL: {
         const DesktopRect d = VirtualDesktop();
         const float factor = take_->ZoomTo(QRect(d.x, d.y, d.width, d.height));
@@ -1342,8 +1335,14 @@ void CMainFrame::OnZoomCommand(int id)
         UpdateCommandStates();
         return;
     }
-    default:
-        return;
+    default: {
+        const auto preset = std::find_if(std::begin(kZoomPresets), std::end(kZoomPresets),
+                                         [id](const ZoomPreset& p) { return p.id == id; });
+        if (preset == std::end(kZoomPresets))
+            return;
+        wanted = preset->factor;
+        break;
+    }
     }
     if (wanted > 0.0f && take_->SetZoom(wanted) > 0.0f)
         zoomFactor_ = wanted;
