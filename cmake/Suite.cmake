@@ -29,6 +29,44 @@ function(suite_library name dir)
   endif()
 endfunction()
 
+# suite_engine_library(NAME DIR [WINDOW_UNITS unit ...] [DEPS ...])
+#   The engine half of a program folder: every .cpp in DIR except the window
+#   units named (base names, e.g. MainFrame for MainFrame.cpp). It links no Qt
+#   Widgets, gets no precompiled Qt header, and a widget header included by
+#   one of its sources fails the build.
+# suite_window_library(NAME DIR WINDOW_UNITS unit ... [DEPS ...])
+#   The window half: just the named units, over the engine library.
+function(suite_engine_library name dir)
+  cmake_parse_arguments(ARG "" "" "WINDOW_UNITS;DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB extras CONFIGURE_DEPENDS ${dir}/*.h)
+  foreach(unit ${ARG_WINDOW_UNITS})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${unit}.cpp)
+    list(REMOVE_ITEM extras ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${unit}.h)
+  endforeach()
+  add_library(${name} STATIC ${srcs} ${extras})
+  target_include_directories(${name} PUBLIC ${dir})
+  target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/engine-guard)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+function(suite_window_library name dir)
+  cmake_parse_arguments(ARG "" "" "WINDOW_UNITS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(unit ${ARG_WINDOW_UNITS})
+    foreach(ext cpp h)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${unit}.${ext})
+        list(APPEND srcs ${dir}/${unit}.${ext})
+      endif()
+    endforeach()
+  endforeach()
+  file(GLOB qrcs CONFIGURE_DEPENDS ${dir}/*.qrc)
+  add_library(${name} STATIC ${srcs} ${qrcs})
+  target_include_directories(${name} PUBLIC ${dir})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets Qt6::PrintSupport)
+  target_precompile_headers(${name} REUSE_FROM suite_qt_pch)
+endfunction()
+
 # suite_tests(NAME DIR DEPS ...)
 #   One test program of every .cpp in DIR, run through ctest. The main
 #   function creates a QApplication (offscreen unless a platform is set),
