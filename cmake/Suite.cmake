@@ -29,22 +29,34 @@ function(suite_library name dir)
   endif()
 endfunction()
 
-# suite_engine_library(NAME DIR [WINDOW_UNITS unit ...] [DEPS ...])
+# suite_engine_library(NAME DIR [WINDOW_UNITS pattern ...] [DEPS ...])
 #   The engine half of a program folder: every .cpp in DIR except the window
-#   units named (base names, e.g. MainFrame for MainFrame.cpp). It links no Qt
-#   Widgets, gets no precompiled Qt header, and a widget header included by
-#   one of its sources fails the build.
-# suite_window_library(NAME DIR WINDOW_UNITS unit ... [DEPS ...])
-#   The window half: just the named units, over the engine library.
+#   units. A window unit is named by its base name or a glob of base names
+#   (MainFrame, *Dlg, *Form1), so a new dialog that follows the naming joins
+#   the window half by itself. The engine half links no Qt Widgets, gets no
+#   precompiled Qt header, and a widget header reached from one of its
+#   sources fails the build.
+# suite_window_library(NAME DIR WINDOW_UNITS pattern ... [DEPS ...])
+#   The window half: the units those patterns name, over the engine library.
+function(suite_window_units out dir)
+  set(found)
+  foreach(pattern ${ARGN})
+    file(GLOB hits CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${pattern}.cpp
+                                     ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${pattern}.h)
+    list(APPEND found ${hits})
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 function(suite_engine_library name dir)
   cmake_parse_arguments(ARG "" "" "WINDOW_UNITS;DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  file(GLOB extras CONFIGURE_DEPENDS ${dir}/*.h)
-  foreach(unit ${ARG_WINDOW_UNITS})
-    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${unit}.cpp)
-    list(REMOVE_ITEM extras ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${unit}.h)
-  endforeach()
-  add_library(${name} STATIC ${srcs} ${extras})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+  suite_window_units(window ${dir} ${ARG_WINDOW_UNITS})
+  if(window)
+    list(REMOVE_ITEM srcs ${window})
+  endif()
+  add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${dir})
   target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/engine-guard)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -52,15 +64,8 @@ endfunction()
 
 function(suite_window_library name dir)
   cmake_parse_arguments(ARG "" "" "WINDOW_UNITS;DEPS" ${ARGN})
-  set(srcs)
-  foreach(unit ${ARG_WINDOW_UNITS})
-    foreach(ext cpp h)
-      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${unit}.${ext})
-        list(APPEND srcs ${dir}/${unit}.${ext})
-      endif()
-    endforeach()
-  endforeach()
-  file(GLOB qrcs CONFIGURE_DEPENDS ${dir}/*.qrc)
+  suite_window_units(srcs ${dir} ${ARG_WINDOW_UNITS})
+  file(GLOB qrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
   add_library(${name} STATIC ${srcs} ${qrcs})
   target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets Qt6::PrintSupport)
