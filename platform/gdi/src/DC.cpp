@@ -51,6 +51,12 @@ std::vector<int> MapAxis(const Axis& axis, int lo, int hi, int limit, int& first
     return map;
 }
 
+// |b - a|, capped at the int range.
+int Extent(int a, int b)
+{
+    return int(std::min<int64_t>(std::abs(int64_t(b) - a), INT32_MAX));
+}
+
 } // namespace
 
 DC::DC(dib::Dib& picture) : picture_(&picture) {}
@@ -268,7 +274,8 @@ bool DC::Arc(int left, int top, int right, int bottom, int xStart, int yStart, i
     if (!CanDraw())
         return false;
     raster::Box box;
-    if (state_.pen.IsNull() || !raster::MakeBox(box, left, top, right, bottom, right - left, bottom - top))
+    if (state_.pen.IsNull() ||
+        !raster::MakeBox(box, left, top, right, bottom, Extent(left, right), Extent(top, bottom)))
         return true;
     stroke_.Clear();
     raster::ArcOutline(stroke_, box, {xStart, yStart}, {xEnd, yEnd}, state_.arcDirection == AD_CLOCKWISE,
@@ -316,8 +323,7 @@ bool DC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, i
 bool DC::Ellipse(int left, int top, int right, int bottom)
 {
     // The corner ellipse as large as the box: the whole shape is one ellipse.
-    const int64_t w = std::abs(int64_t(right) - left), h = std::abs(int64_t(bottom) - top);
-    return DrawBox(left, top, right, bottom, int(std::min<int64_t>(w, INT32_MAX)), int(std::min<int64_t>(h, INT32_MAX)));
+    return DrawBox(left, top, right, bottom, Extent(left, right), Extent(top, bottom));
 }
 
 bool DC::Polygon(const POINT* points, int count)

@@ -18,6 +18,11 @@ struct Golden {
     const char* art;
 };
 
+void PrintTo(const Golden& g, std::ostream* os)
+{
+    *os << g.name;
+}
+
 // Sets the picture from an art string in the legend's characters.
 void Paint(Canvas& c, const char* art)
 {
