@@ -10,23 +10,17 @@ uint8_t Blue(COLORREF c) { return uint8_t(c >> 16); }
 uint8_t Green(COLORREF c) { return uint8_t(c >> 8); }
 uint8_t Red(COLORREF c) { return uint8_t(c); }
 
-// n pixels of one colour from p on: the first few by hand, the rest by
-// doubling copies of what is already written.
+// n pixels of one colour from p on, four at a time.
 void FillPixels(uint8_t* p, size_t n, const uint8_t bgr[3])
 {
-    const size_t head = n < 8 ? n : 8;
-    for (size_t i = 0; i < head; ++i) {
-        p[3 * i] = bgr[0];
-        p[3 * i + 1] = bgr[1];
-        p[3 * i + 2] = bgr[2];
-    }
-    size_t done = head * 3;
-    const size_t total = n * 3;
-    while (done < total) {
-        const size_t chunk = done < total - done ? done : total - done;
-        std::memcpy(p + done, p, chunk);
-        done += chunk;
-    }
+    uint8_t four[12];
+    for (int i = 0; i < 12; ++i)
+        four[i] = bgr[i % 3];
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        std::memcpy(p + 3 * i, four, 12);
+    for (; i < n; ++i)
+        std::memcpy(p + 3 * i, four, 3);
 }
 
 // A binary raster operation with a fixed pen byte is, bit by bit, one of

@@ -33,11 +33,21 @@ i64 CeilDiv(i64 a, i64 b)
     return q;
 }
 
-// Largest s with s * s <= n.
+// Largest s with s * s <= n: the double square root, corrected exactly.
 uint64_t ISqrt(u128 n)
 {
-    if (n == 0)
-        return 0;
+    if (n >> 64 == 0) {
+        // Most shapes stay below 2^64, where 64-bit arithmetic is exact.
+        const uint64_t m = uint64_t(n);
+        uint64_t s = uint64_t(std::sqrt(double(m)));
+        if (s > 0xFFFFFFFFu)
+            s = 0xFFFFFFFFu;
+        while (s * s > m)
+            --s;
+        while (s < 0xFFFFFFFFu && (s + 1) * (s + 1) <= m)
+            ++s;
+        return s;
+    }
     uint64_t s = uint64_t(std::sqrt(double(n)));
     while (u128(s) * s > n)
         --s;
@@ -46,11 +56,26 @@ uint64_t ISqrt(u128 n)
     return s;
 }
 
-// Smallest s with s * s >= n.
-uint64_t CeilSqrt(u128 n)
+// Largest r >= 0 with (r b)² <= n, or < n when strict (-1 when none).
+// Estimated in doubles, settled exactly: rows of large shapes need this
+// once each, and a division of 64-bit integers per row cost more.
+i64 MaxReach(u128 n, i64 b, bool strict)
 {
-    const uint64_t s = ISqrt(n);
-    return u128(s) * s < n ? s + 1 : s;
+    auto fits = [&](i64 r) {
+        const uint64_t rb = uint64_t(r) * uint64_t(b);
+        const u128 v = u128(rb) * rb;
+        return strict ? v < n : v <= n;
+    };
+    const double root = n >> 64 == 0 ? std::sqrt(double(uint64_t(n))) : std::sqrt(double(n));
+    i64 r = i64(root / double(b));
+    if (fits(r)) {
+        while (fits(r + 1))
+            ++r;
+        return r;
+    }
+    while (r >= 0 && !fits(r))
+        --r;
+    return r;
 }
 
 POINT Pinned(POINT p)
@@ -80,10 +105,11 @@ i64 Centre(i64 pixel)
     return 2 * pixel + 1;
 }
 
-// The pixels whose centres lie in lo..hi (doubled).
+// The pixels whose centres lie in lo..hi (doubled): x from ceil((lo - 1) / 2)
+// = floor(lo / 2) to floor((hi - 1) / 2), as arithmetic shifts.
 Run PixelsOf(i64 lo, i64 hi)
 {
-    return {CeilDiv(lo - 1, 2), FloorDiv(hi - 1, 2)};
+    return {lo >> 1, (hi - 1) >> 1};
 }
 
 // The clip's rows from lo to hi (pixel rows, inclusive).
@@ -116,7 +142,7 @@ Run ClosedRow(const Box& k, i64 Y)
         return {};
     i64 reach = k.a;
     if (k.b > 0)
-        reach = i64(ISqrt(u128(k.a * k.a) * u128(k.b * k.b - dy * dy))) / k.b;
+        reach = MaxReach(u128(k.a * k.a) * u128(k.b * k.b - dy * dy), k.b, false);
     return PixelsOf(k.cxl - reach, k.cxr + reach);
 }
 
@@ -134,8 +160,7 @@ Run OpenRow(const Box& k, i64 Y)
         const i64 dy = OutsideCore(Y, k.cyt, k.cyb);
         if (dy >= k.b)
             return {};
-        const u128 n = u128(k.a * k.a) * u128(k.b * k.b - dy * dy);
-        reach = n == 0 ? -1 : FloorDiv(i64(CeilSqrt(n)) - 1, k.b);
+        reach = MaxReach(u128(k.a * k.a) * u128(k.b * k.b - dy * dy), k.b, true);
     }
     return PixelsOf(k.cxl - reach, k.cxr + reach);
 }
@@ -214,17 +239,18 @@ void Ring(SpanSet& stroke, SpanSet* interior, const Box& box, int width, const R
     if (width <= 1) {
         // Pixels of the box with a 4-neighbour outside it.
         const auto [y0, y1] = BoxRows(box, clip);
+        Run up = ClosedRow(box, Centre(y0 - 1)), row = ClosedRow(box, Centre(y0));
         for (i64 y = y0; y <= y1; ++y) {
-            const Run row = ClosedRow(box, Centre(y));
-            if (row.Empty())
-                continue;
-            const Run up = ClosedRow(box, Centre(y - 1));
             const Run down = ClosedRow(box, Centre(y + 1));
-            Run inner;
-            if (!up.Empty() && !down.Empty())
-                inner = {std::max({row.lo + 1, up.lo, down.lo}), std::min({row.hi - 1, up.hi, down.hi})};
-            EmitMinus(stroke, int(y), row, inner, clip);
-            EmitRun(interior, int(y), inner, clip);
+            if (!row.Empty()) {
+                Run inner;
+                if (!up.Empty() && !down.Empty())
+                    inner = {std::max({row.lo + 1, up.lo, down.lo}), std::min({row.hi - 1, up.hi, down.hi})};
+                EmitMinus(stroke, int(y), row, inner, clip);
+                EmitRun(interior, int(y), inner, clip);
+            }
+            up = row;
+            row = down;
         }
         return;
     }
@@ -388,13 +414,19 @@ void CosmeticLine(SpanSet& out, POINT a, POINT b, const RECT& clip)
         last = lo;
     }
 
+    // q(i + 1) follows from q(i) by the remainder of its division.
+    i64 qi = q(first), rest = (2 * first * m + n) % (2 * n);
+    auto step = [&] {
+        rest += 2 * m;
+        if (rest >= 2 * n)
+            rest -= 2 * n, ++qi;
+    };
     if (xMajor) {
         // Runs of steps that stay on one row become one span.
-        i64 runStart = first;
-        i64 runQ = q(first);
+        i64 runStart = first, runQ = qi;
         for (i64 i = first + 1; i <= last + 1; ++i) {
-            const i64 qi = i <= last ? q(i) : runQ + 1;
-            if (qi == runQ)
+            step();
+            if (i <= last && qi == runQ)
                 continue;
             const i64 x0 = majorStart + majorStep * runStart, x1 = majorStart + majorStep * (i - 1);
             out.Add(int(minorStart + minorStep * runQ), int(std::min(x0, x1)), int(std::max(x0, x1) + 1));
@@ -402,8 +434,8 @@ void CosmeticLine(SpanSet& out, POINT a, POINT b, const RECT& clip)
             runQ = qi;
         }
     } else {
-        for (i64 i = first; i <= last; ++i) {
-            const i64 x = minorStart + minorStep * q(i);
+        for (i64 i = first; i <= last; ++i, step()) {
+            const i64 x = minorStart + minorStep * qi;
             out.Add(int(majorStart + majorStep * i), int(x), int(x + 1));
         }
     }

@@ -1,15 +1,20 @@
 #include "Spans.h"
 
 #include <algorithm>
+#include <iterator>
+#include <cstdint>
 
 namespace gdi {
 
 namespace {
 
-bool Before(const Span& a, const Span& b)
-{
-    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-}
+// Row, then column: as one 64-bit key, which sorts fastest.
+struct Before {
+    bool operator()(const Span& a, const Span& b) const
+    {
+        return (int64_t(a.y) << 32 | uint32_t(a.x0 ^ INT32_MIN)) < (int64_t(b.y) << 32 | uint32_t(b.x0 ^ INT32_MIN));
+    }
+};
 
 } // namespace
 
@@ -17,14 +22,7 @@ void SpanSet::Normalize()
 {
     if (spans_.empty())
         return;
-    // Most producers emit rows in order; reversed order comes from lines
-    // drawn upwards.
-    if (!std::is_sorted(spans_.begin(), spans_.end(), Before)) {
-        if (std::is_sorted(spans_.rbegin(), spans_.rend(), Before))
-            std::reverse(spans_.begin(), spans_.end());
-        else
-            std::sort(spans_.begin(), spans_.end(), Before);
-    }
+    SortRuns();
     size_t out = 0;
     for (size_t i = 1; i < spans_.size(); ++i) {
         Span& last = spans_[out];
@@ -35,6 +33,42 @@ void SpanSet::Normalize()
             spans_[++out] = s;
     }
     spans_.resize(out + 1);
+}
+
+void SpanSet::SortRuns()
+{
+    // Every producer emits a few runs in row order, forwards or backwards
+    // (a line drawn upwards): reverse the backward runs, then merge pairs
+    // of runs until one is left.
+    const Before before;
+    std::vector<size_t>& starts = runs_;
+    starts.clear();
+    for (size_t i = 0; i < spans_.size();) {
+        size_t j = i + 1;
+        if (j < spans_.size() && before(spans_[j], spans_[i])) {
+            while (j < spans_.size() && before(spans_[j], spans_[j - 1]))
+                ++j;
+            std::reverse(spans_.begin() + long(i), spans_.begin() + long(j));
+        } else {
+            while (j < spans_.size() && !before(spans_[j], spans_[j - 1]))
+                ++j;
+        }
+        starts.push_back(i);
+        i = j;
+    }
+    while (starts.size() > 1) {
+        scratch_.clear();
+        size_t kept = 0;
+        for (size_t r = 0; r < starts.size(); r += 2) {
+            const auto a = spans_.begin() + long(starts[r]);
+            const auto b = r + 1 < starts.size() ? spans_.begin() + long(starts[r + 1]) : spans_.end();
+            const auto c = r + 2 < starts.size() ? spans_.begin() + long(starts[r + 2]) : spans_.end();
+            starts[kept++] = scratch_.size();
+            std::merge(a, b, b, c, std::back_inserter(scratch_), before);
+        }
+        starts.resize(kept);
+        spans_.swap(scratch_);
+    }
 }
 
 void SpanSet::Subtract(const SpanSet& other)

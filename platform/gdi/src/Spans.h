@@ -35,8 +35,11 @@ public:
     size_t PixelCount() const;
 
 private:
+    void SortRuns();
+
     std::vector<Span> spans_;
     std::vector<Span> scratch_;
+    std::vector<size_t> runs_;
 };
 
 } // namespace gdi
