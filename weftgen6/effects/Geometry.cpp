@@ -156,20 +156,31 @@ CMatrix CMatrix::operator*(const CMatrix& b) const
     return r;
 }
 
-CVec TransformPoint(const CMatrix& m, const CVec& v)
+namespace {
+
+// Rows 0..2 of M applied to v, with or without the translation column.
+CVec Transform(const CMatrix& m, const CVec& v, bool move)
 {
     CVec r;
-    for (int row = 0; row < 3; ++row)
-        r.setval(row, m.getval(row, 0) * v.x + m.getval(row, 1) * v.y + m.getval(row, 2) * v.z + m.getval(row, 3));
+    for (int row = 0; row < 3; ++row) {
+        double sum = m.getval(row, 0) * v.x + m.getval(row, 1) * v.y + m.getval(row, 2) * v.z;
+        if (move)
+            sum += m.getval(row, 3);
+        r.setval(row, sum);
+    }
     return r;
+}
+
+} // namespace
+
+CVec TransformPoint(const CMatrix& m, const CVec& v)
+{
+    return Transform(m, v, true);
 }
 
 CVec TransformDirection(const CMatrix& m, const CVec& v)
 {
-    CVec r;
-    for (int row = 0; row < 3; ++row)
-        r.setval(row, m.getval(row, 0) * v.x + m.getval(row, 1) * v.y + m.getval(row, 2) * v.z);
-    return r;
+    return Transform(m, v, false);
 }
 
 CMatrix ScaleMatrix(const CVec& v)
