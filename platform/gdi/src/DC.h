@@ -76,8 +76,8 @@ public:
     bool RestoreDC(int saved);
 
     // ---- Pixels and plain fills (no raster operation).
-    // Also makes the colour the background colour, as the framework's fill
-    // always did.
+    // Also makes the colour the background colour, as the framework's
+    // FillSolidRect does: text and one-bit blits drawn afterwards see it.
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
     void FillSolidRect(const RECT& r, COLORREF colour);
     // The colour written, or CLR_INVALID outside the picture or clip.

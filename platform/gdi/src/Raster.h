@@ -36,8 +36,10 @@ void StrokePath(SpanSet& out, const POINT* p, int n, bool closed, int width, con
 void FillPolygon(SpanSet& out, const POINT* p, int n, int fillMode, const RECT& clip);
 
 // A box with rounded corners: a core rectangle grown by a corner ellipse,
-// all in doubled pixel coordinates so that half-pixel centres stay exact.
-// A rectangle has no corner ellipse; an ellipse has a core of one point.
+// in doubled coordinates (pixel x has its centre at 2x + 1) so that every
+// half-pixel position is an integer. A pixel belongs to the box when its
+// centre does. A rectangle has no corner ellipse; an ellipse has a core of
+// one point.
 struct Box {
     int64_t cxl = 0, cxr = 0, cyt = 0, cyb = 0; // the core, inclusive
     int64_t a = 0, b = 0;                       // corner semi-axes
@@ -54,7 +56,10 @@ void BoxArea(SpanSet& out, const Box& box, const RECT& clip);
 // The outline of the box drawn with a pen `width` wide, and (when asked)
 // the pixels inside it. One pixel: the pixels of the box that have a
 // neighbour above, below, left or right outside it. Wider: the pixels
-// within width / 2 of the box's edge (exact for rectangles and circles).
+// within width / 2 of the path through the centres of the box's outermost
+// pixels (half a pixel up and left for even widths), exactly so for
+// rectangles and circles; ellipses take the ring between the ellipses
+// width / 2 outside and inside that path.
 void BoxOutline(SpanSet& stroke, SpanSet* interior, const Box& box, int width, const RECT& clip);
 
 // The part of an ellipse's outline that runs from the ray through `start`
