@@ -33,9 +33,8 @@ CEnterCaptionDlg::CEnterCaptionDlg(const std::vector<std::string>& recent, const
     layout->addWidget(combo_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // The caller opens "Caption Options" on the caption's look.
     options_ = buttons->addButton("O&ptions...", QDialogButtonBox::ActionRole);
-    // No dialog for the caption's look is part of the program yet.
-    options_->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
