@@ -200,10 +200,14 @@ CCursorEffectsDlg::CCursorEffectsDlg(CRecorderSettings& record, const OptionHost
     translucency_[st_.HighlightTranslucent == 1 ? 1 : st_.HighlightTranslucent == 0 ? 2 : 0]->setChecked(true);
     hg->addWidget(highlightPreview_, 0, 0, 4, 1);
     hg->addWidget(new QLabel("Half scale", highlightGroup), 4, 0);
-    hg->addWidget(new QLabel("&Shape:", highlightGroup), 0, 1);
+    auto* shapeLabel = new QLabel("&Shape:", highlightGroup);
+    shapeLabel->setBuddy(shape_);
+    auto* sizeLabel = new QLabel("S&ize:", highlightGroup);
+    sizeLabel->setBuddy(size_);
+    hg->addWidget(shapeLabel, 0, 1);
     hg->addWidget(shape_, 0, 2);
     hg->addWidget(color_, 1, 2);
-    hg->addWidget(new QLabel("S&ize:", highlightGroup), 2, 1);
+    hg->addWidget(sizeLabel, 2, 1);
     hg->addWidget(size_, 2, 2);
     for (size_t i = 0; i < 3; ++i)
         hg->addWidget(translucency_[i], 3 + int(i), 2);

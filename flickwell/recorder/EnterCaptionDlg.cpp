@@ -16,8 +16,10 @@ CEnterCaptionDlg::CEnterCaptionDlg(const std::vector<std::string>& recent, const
 {
     setWindowTitle("Enter Caption");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("&Caption:", this));
+    auto* label = new QLabel("&Caption:", this);
+    layout->addWidget(label);
     combo_ = new QComboBox(this);
+    label->setBuddy(combo_);
     combo_->setObjectName("caption");
     combo_->setEditable(true);
     combo_->setInsertPolicy(QComboBox::NoInsert);

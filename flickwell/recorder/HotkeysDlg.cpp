@@ -78,6 +78,8 @@ CHotkeysDlg::CHotkeysDlg(CRecorderSettings& record, const OptionHost& host, QWid
         g.key = new QComboBox(box);
         g.key->addItems(names);
         g.key->setMaxVisibleItems(16);
+        // A list of fifty keys scrolls rather than covering the screen.
+        g.key->setStyleSheet("combobox-popup: 0;");
         const int32_t code = st_.*kKeys[id].field;
         g.ctrl->setChecked(code & kHotKeyCtrl);
         g.alt->setChecked(code & kHotKeyAlt);

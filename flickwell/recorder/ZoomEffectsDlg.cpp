@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -43,9 +44,12 @@ CZoomEffectsDlg::CZoomEffectsDlg(CRecorderSettings& record, const OptionHost& ho
     level_->setMaximumWidth(70);
     auto* levelLabel = new QLabel("Zoom level at start of capture:", this);
     levelLabel->setBuddy(level_);
+    auto* levelRow = new QHBoxLayout;
+    levelRow->addWidget(level_);
+    levelRow->addWidget(new QLabel("%", this));
+    levelRow->addStretch(1);
     grid->addWidget(levelLabel, 2, 0, 1, 2);
-    grid->addWidget(level_, 2, 2, Qt::AlignLeft);
-    grid->addWidget(new QLabel("%", this), 2, 3);
+    grid->addLayout(levelRow, 2, 2, 1, 2);
 
     center_ = new QCheckBox("Center zoom effect", this);
     center_->setObjectName("ZoomCenter");
