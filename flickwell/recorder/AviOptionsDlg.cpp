@@ -1,6 +1,7 @@
 #include "AviOptionsDlg.h"
 
 #include "AudioFormatDlg.h"
+#include "AviOut.h"
 #include "Compressors.h"
 #include "LiveOptionsDlg.h"
 #include "RecorderSettings.h"
@@ -25,6 +26,8 @@ namespace flickwell {
 namespace {
 
 constexpr int32_t kDefaultDevice = -1;
+// Takes capture their frames at 24 bits.
+constexpr int kCaptureBits = 24;
 
 // The automatic configuration's compression: the screen codec with its defaults.
 void AutomaticValues(CRecorderSettings& st)
@@ -37,9 +40,10 @@ void AutomaticValues(CRecorderSettings& st)
     st.AviDataRate = 0;
 }
 
+// 0 stands for the compressor the takes choose for their frames.
 uint32_t ShownHandler(int32_t handler)
 {
-    return handler ? uint32_t(handler) : video::kScreenCodec;
+    return handler ? uint32_t(handler) : DefaultHandlerForDepth(kCaptureBits);
 }
 
 } // namespace
@@ -222,7 +226,7 @@ void CAviOptionsDlg::OnVideoSetup()
     }
     // The compressors are asked about a 160 x 120 corner of the screen at the
     // depth the takes capture.
-    const CompressionSample sample{160, 120, 24};
+    const CompressionSample sample{160, 120, kCaptureBits};
     const VideoCompressionRecord record{ShownHandler(st_.AviHandler), st_.AviQuality, st_.AviKeyframeRate,
                                         st_.AviDataRate};
     CVideoCompressionDlg dialog(record, sample, *host_.key, this);

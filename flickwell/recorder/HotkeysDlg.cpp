@@ -10,21 +10,12 @@
 
 namespace flickwell {
 
-namespace {
-
-struct KeyField {
-    const char* title;
-    int32_t CRecorderSettings::*field;
-    const char* failure;
-};
-const KeyField kKeys[4] = {
+const HotKeySetting kHotKeySettings[4] = {
     {"&Record/Pause hotkey", &CRecorderSettings::CaptureKey, "Unable to register Record/Pause hotkey"},
     {"&Stop hotkey", &CRecorderSettings::StopKey, "Unable to register Stop hotkey"},
     {"&AutoPan hotkey", &CRecorderSettings::AutoPanKey, "Unable to register AutoPan hotkey"},
     {"&Hide hotkey", &CRecorderSettings::HideKey, "Unable to register Hide hotkey"},
 };
-
-} // namespace
 
 QStringList HotKeyNames()
 {
@@ -63,13 +54,26 @@ QString HotKeyName(int32_t code)
     return "None";
 }
 
+QStringList HotKeyParts(int32_t code)
+{
+    QStringList parts;
+    if (code & kHotKeyCtrl)
+        parts << "CTRL";
+    if (code & kHotKeyAlt)
+        parts << "ALT";
+    if (code & kHotKeyShift)
+        parts << "SHIFT";
+    parts << HotKeyName(code);
+    return parts;
+}
+
 CHotkeysDlg::CHotkeysDlg(CRecorderSettings& record, const OptionHost& host, QWidget* parent)
     : COptionPage("Hotkeys", record, host, parent)
 {
     auto* layout = new QGridLayout(this);
     const QStringList names = HotKeyNames();
     for (int id = 0; id < 4; ++id) {
-        auto* box = new QGroupBox(kKeys[id].title, this);
+        auto* box = new QGroupBox(kHotKeySettings[id].title, this);
         auto* row = new QHBoxLayout(box);
         Group& g = groups_[size_t(id)];
         g.ctrl = new QCheckBox(" +        CTRL", box);
@@ -80,7 +84,7 @@ CHotkeysDlg::CHotkeysDlg(CRecorderSettings& record, const OptionHost& host, QWid
         g.key->setMaxVisibleItems(16);
         // A list of fifty keys scrolls rather than covering the screen.
         g.key->setStyleSheet("combobox-popup: 0;");
-        const int32_t code = st_.*kKeys[id].field;
+        const int32_t code = st_.*kHotKeySettings[id].field;
         g.ctrl->setChecked(code & kHotKeyCtrl);
         g.alt->setChecked(code & kHotKeyAlt);
         g.shift->setChecked(code & kHotKeyShift);
@@ -107,11 +111,11 @@ bool CHotkeysDlg::OnKillActive()
                 return Refuse(groups_[later].key, "Hotkeys must be unique");
 
     for (size_t id = 0; id < 4; ++id) {
-        int32_t& stored = st_.*kKeys[id].field;
+        int32_t& stored = st_.*kHotKeySettings[id].field;
         if (codes[id] == stored)
             continue;
         if (host_.setHotKey && !host_.setHotKey(codes[id], int(id)))
-            return Refuse(groups_[id].key, kKeys[id].failure);
+            return Refuse(groups_[id].key, kHotKeySettings[id].failure);
         stored = codes[id];
     }
     if (host_.refreshTitle)

@@ -12,6 +12,18 @@ class QComboBox;
 
 namespace flickwell {
 
+class CRecorderSettings;
+
+// The four hot keys by id (0 record/pause, 1 stop, 2 auto-pan, 3 hide): the
+// page's group title, the settings field and the text of a failed
+// registration.
+struct HotKeySetting {
+    const char* title;
+    int32_t CRecorderSettings::*field;
+    const char* failure;
+};
+extern const HotKeySetting kHotKeySettings[4];
+
 // The key list of each group: "A"-"Z", "1"-"9", "0", "F1"-"F12", "PrtScr",
 // "None".
 QStringList HotKeyNames();
@@ -19,6 +31,8 @@ QStringList HotKeyNames();
 int32_t HotKeyCodeFrom(bool ctrl, bool shift, bool alt, const QString& key);
 // The key name a code selects.
 QString HotKeyName(int32_t code);
+// A code's modifiers ("CTRL", "ALT", "SHIFT", in this order) and key name.
+QStringList HotKeyParts(int32_t code);
 
 class CHotkeysDlg : public COptionPage {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "AviProgressDlg.h"
 #include "EnterCaptionDlg.h"
 #include "HelpWindow.h"
+#include "HotkeysDlg.h"
 #include "MessageBoxes.h"
 #include "OptionSheet.h"
 #include "ProductInfo.h"
@@ -272,16 +273,6 @@ const char* const kBarNames[CMainFrame::kBarCount] = {"Main", "Cursor", "Audio",
 const CMainFrame::Bar kEffectBarOrder[] = {CMainFrame::kAnnotationBar, CMainFrame::kAudioBar, CMainFrame::kCursorBar,
                                            CMainFrame::kZoomBar};
 
-struct HotKeyField {
-    int32_t CRecorderSettings::*field;
-    const char* failure;
-};
-const HotKeyField kHotKeyFields[4] = {
-    {&CRecorderSettings::CaptureKey, "Unable to register Record/Pause hotkey"},
-    {&CRecorderSettings::StopKey, "Unable to register Stop hotkey"},
-    {&CRecorderSettings::AutoPanKey, "Unable to register AutoPan hotkey"},
-    {&CRecorderSettings::HideKey, "Unable to register Hide hotkey"},
-};
 
 bool RecorderExists(TakeState s)
 {
@@ -392,7 +383,7 @@ CMainFrame::~CMainFrame()
     timer2_.stop();
     if (hotKeys_)
         for (int id = 0; id < 4; ++id)
-            if ((*settings_).*kHotKeyFields[id].field)
+            if ((*settings_).*kHotKeySettings[id].field)
                 hotKeys_->Unregister(id);
 }
 
@@ -618,12 +609,12 @@ void CMainFrame::SetHotKeys(IHotKeys* hotKeys)
     if (!hotKeys_)
         return;
     for (int id = 0; id < 4; ++id) {
-        const int32_t code = (*settings_).*kHotKeyFields[id].field;
+        const int32_t code = (*settings_).*kHotKeySettings[id].field;
         if (code == 0)
             continue;
         const auto [mods, vk] = HotKeyCodeToModifiersAndKey(code);
         if (!hotKeys_->Register(id, mods, vk))
-            Say(kHotKeyFields[id].failure);
+            Say(kHotKeySettings[id].failure);
     }
 }
 
@@ -631,7 +622,7 @@ bool CMainFrame::SetHotKey(int32_t code, int id)
 {
     if (id < 0 || id > 3 || !IsValidHotKeyCode(code))
         return false;
-    int32_t& stored = (*settings_).*kHotKeyFields[id].field;
+    int32_t& stored = (*settings_).*kHotKeySettings[id].field;
     if (code == 0) {
         if (stored && hotKeys_)
             hotKeys_->Unregister(id);
@@ -1148,6 +1139,7 @@ void CMainFrame::OnSelectionPicked(QRect rect, quint64 window)
     st.capturedWindow = window;
     if (take_->State() == TakeState::Idle && take_->CanRecord()) {
         take_->Record();
+        statusArea_->ShowMeter(st.RecordAudio != 0);
         // A take that waits paused, or one that did not start, needs the
         // window back.
         if (take_->State() == TakeState::Idle || st.VideoPauseOnStart)

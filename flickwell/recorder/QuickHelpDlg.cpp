@@ -1,7 +1,7 @@
 #include "QuickHelpDlg.h"
 
 #include "Art.h"
-#include "RecorderSettings.h"
+#include "HotkeysDlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -11,22 +11,7 @@ namespace flickwell {
 
 QString QuickHelpKeyText(int32_t code)
 {
-    if (code == 0)
-        return "the Record & Pause button";
-    QString text;
-    if (code & kHotKeyCtrl)
-        text += "<CTRL>";
-    if (code & kHotKeyAlt)
-        text += "<ALT>";
-    if (code & kHotKeyShift)
-        text += "<SHIFT>";
-    if (code & kHotKeyFunction)
-        text += QString("<F%1>").arg(code & 0xFF);
-    else if (code & kHotKeyPrintScreen)
-        text += "<PrtScr>";
-    else
-        text += QString("<%1>").arg(QChar(code & 0xFF));
-    return text;
+    return code == 0 ? QString("the Record & Pause button") : "<" + HotKeyParts(code).join("><") + ">";
 }
 
 CQuickHelpDlg::CQuickHelpDlg(int32_t captureKey, QWidget* parent) : QDialog(parent)

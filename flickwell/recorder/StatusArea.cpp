@@ -2,6 +2,7 @@
 
 #include "Art.h"
 #include "Compressors.h"
+#include "HotkeysDlg.h"
 #include "RecorderSettings.h"
 
 #include <QPainter>
@@ -74,22 +75,7 @@ void CLevelMeter::paintEvent(QPaintEvent*)
 
 QString RecordKeyText(int32_t code)
 {
-    if (code == 0)
-        return "Record button";
-    QString text;
-    if (code & kHotKeyCtrl)
-        text += "CTRL+";
-    if (code & kHotKeyAlt)
-        text += "ALT+";
-    if (code & kHotKeyShift)
-        text += "SHIFT+";
-    if (code & kHotKeyFunction)
-        text += QString("F%1 ").arg(code & 0xFF);
-    else if (code & kHotKeyPrintScreen)
-        text += "PrtScr ";
-    else
-        text += QString(QChar(code & 0xFF)) + " ";
-    return text;
+    return code == 0 ? QString("Record button") : HotKeyParts(code).join('+') + " ";
 }
 
 QString StatusPrompt(int32_t code, bool recording)
