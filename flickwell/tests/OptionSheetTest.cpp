@@ -3,6 +3,7 @@
 #include "CaptionOptionsDlg.h"
 #include "CommandIds.h"
 #include "CursorEffectsDlg.h"
+#include "CursorSetupDlg.h"
 #include "EnterCaptionDlg.h"
 #include "FakeWaveIn.h"
 #include "FileOptionsDlg.h"
@@ -507,4 +508,36 @@ TEST_F(OptionSheets, EnterCaptionOptionsSetTheCaptionsLook)
     EXPECT_EQ(enter.seen, 1);
     EXPECT_EQ(st.Caption.Style, 5);
     EXPECT_EQ(st.Caption.String, "kept");
+}
+
+TEST(CursorSetup, AFileThatIsNoCursorIsRefusedAndTheRecordKept)
+{
+    struct Case {
+        int choice; // 0 actual, 1 custom, 2 file
+        const char* file;
+        const char* said;
+        int customCursor; // afterwards
+    };
+    const std::string notACursor = std::string(TEST_DATA_DIR) + "/../OptionSheetTest.cpp";
+    const Case cases[] = {
+        {2, "", "Please specify a cursor file", 1},
+        {2, notACursor.c_str(), "Please specify a valid cursor file", 1},
+        {0, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        CRecorderSettings record;
+        record.CustomCursor = 1;
+        record.CursorShape = 2;
+        CCursorSetupDlg d(record);
+        std::vector<std::string> said;
+        d.SetMessageSink([&](const QString& t) { said.push_back(t.toStdString()); });
+        EXPECT_TRUE(d.Choice(1)->isChecked());
+        EXPECT_EQ(d.ShapeList()->currentText(), "Hand 1");
+        d.Choice(c.choice)->click();
+        d.FileBox()->setText(c.file);
+        d.accept();
+        EXPECT_EQ(said.empty() ? std::string() : said.back(), c.said) << c.file;
+        EXPECT_EQ(record.CustomCursor, c.customCursor) << c.file;
+        EXPECT_EQ(record.CursorFromFile, 0) << "refused: the record is as it was";
+    }
 }
