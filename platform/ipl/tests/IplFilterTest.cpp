@@ -200,10 +200,12 @@ TEST_F(IplFilters, SumsBeyond32BitsSaturate)
         };
     };
     const Case cases[] = {
+        {"7x7 of 1000 >> 12", 20, conv7(1000, 12), 239},
         {"7x7 of 2^30 >> 30", 2, conv7(1 << 30, 30), 98},
         {"7x7 of INT_MAX", 1, conv7(INT_MAX, 0), 255},
         {"7x7 of INT_MIN", 255, conv7(INT_MIN, 0), 0},
         {"7x7 of INT_MAX >> 37", 255, conv7(INT_MAX, 37), 195}, // 49 * 255 * (2^31 - 1) >> 37
+        {"3x3 of 1000 / 1000", 9, rule(1000, 1000, 0), 81},
         {"3x3 of INT_MAX / INT_MAX", 3, rule(INT_MAX, INT_MAX, 0), 27},
         {"3x3 of INT_MIN / INT_MIN", 4, rule(INT_MIN, INT_MIN, 0), 36},
         {"3x3 of INT_MIN / -1", 4, rule(INT_MIN, -1, 0), 255},
