@@ -96,25 +96,35 @@ const std::array<ConvolvePreset, 11> kConvolvePresets = {{
     {"Contour 7x7", Ring(1, -1), 1},
 }};
 
+namespace {
+
+template <class Table>
+const typename Table::value_type* PresetAt(const Table& table, int index)
+{
+    return index >= 0 && index < int(table.size()) ? &table[std::size_t(index)] : nullptr;
+}
+
+} // namespace
+
 bool LoadFilter3Preset(FilterBlock& block, int index)
 {
-    if (index < 0 || index >= int(kFilter3Presets.size()))
+    const Filter3Preset* p = PresetAt(kFilter3Presets, index);
+    if (!p)
         return false;
-    const Filter3Preset& p = kFilter3Presets[std::size_t(index)];
-    std::copy(p.elements.begin(), p.elements.end(), block.begin());
-    block[filterword::Divisor] = p.divisor;
-    block[filterword::Bias] = p.bias;
-    block[filterword::Rule] = int32_t(p.rule);
+    std::copy(p->elements.begin(), p->elements.end(), block.begin());
+    block[filterword::Divisor] = p->divisor;
+    block[filterword::Bias] = p->bias;
+    block[filterword::Rule] = int32_t(p->rule);
     return true;
 }
 
 bool LoadConvolvePreset(FilterBlock& block, int index)
 {
-    if (index < 0 || index >= int(kConvolvePresets.size()))
+    const ConvolvePreset* p = PresetAt(kConvolvePresets, index);
+    if (!p)
         return false;
-    const ConvolvePreset& p = kConvolvePresets[std::size_t(index)];
-    std::copy(p.elements.begin(), p.elements.end(), block.begin());
-    block[filterword::Divisor] = p.divisor;
+    std::copy(p->elements.begin(), p->elements.end(), block.begin());
+    block[filterword::Divisor] = p->divisor;
     block[filterword::Bias] = 0;
     block[filterword::CentreX] = 3;
     block[filterword::CentreY] = 3;
