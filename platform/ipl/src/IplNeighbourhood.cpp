@@ -55,10 +55,6 @@ bool NeighbourhoodPass::Start(const IplImage* src, IplImage* dst, const Window& 
         Fail(IPL_StsUnsupported);
         return false;
     }
-    if (src->nChannels != dst->nChannels && walk_.channels != 1) {
-        Fail(IPL_StsBadArg);
-        return false;
-    }
     if (window.cols < 1 || window.rows < 1 || window.anchorX < 0 || window.anchorX >= window.cols ||
         window.anchorY < 0 || window.anchorY >= window.rows) {
         Fail(IPL_StsBadArg);

@@ -33,8 +33,9 @@ struct RowLayout {
 
 class NeighbourhoodPass {
 public:
-    // False (status set) for bad images, unequal channel counts, a depth
-    // other than 8u, or a window without cells or with its anchor outside.
+    // False (status set) for bad images, channel selections that disagree,
+    // a depth other than 8u, or a window without cells or with its anchor
+    // outside.
     // An empty common region is no error: Height() is then 0.
     bool Start(const IplImage* src, IplImage* dst, const Window& window);
 
