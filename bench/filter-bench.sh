@@ -38,7 +38,7 @@ threes49=$(printf '3,%.0s' $(seq 49)); threes49=${threes49%,}
 base=$(magick_ms)
 im_3x3=$(( $(magick_ms -convolve "3x3: $ones9") - base ))
 im_7x7=$(( $(magick_ms -convolve "7x7: $threes49") - base ))
-im_median=1
+im_median=$(( $(magick_ms -statistic Median 3x3) - base ))
 im_twist=$(( $(magick_ms -color-matrix '1.1 -0.05 -0.05 -0.05 1.1 -0.05 -0.05 -0.05 1.1') - base ))
 
 "$BENCH" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv \
