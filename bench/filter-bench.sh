@@ -47,7 +47,7 @@ im_twist=$(( $(magick_ms -color-matrix '1.1 -0.05 -0.05 -0.05 1.1 -0.05 -0.05 -0
 ours_ms() { awk -F, -v n="\"BM_$1_median\"" '$1 == n { printf "%d", $4 }' "$WORK/ours.csv"; }
 
 printf '%-22s %10s %14s %8s\n' pass "ours (ms)" "ImageMagick (ms)" ratio
-row() { awk -v name="$1" -v o="$2" -v m="$3" 'BEGIN { printf "%-22s %10d %14d %8.2f\n", name, o, m, (m > 0 ? o / m : 0) }'; }
+row() { awk -v name="$1" -v o="$2" -v m="$3" 'BEGIN { printf "%-22s %10d %14d %8.3f\n", name, o, m, (m > 0 ? o / m : 0) }'; }
 row "3x3 convolution" "$(ours_ms Filter3x3)" "$im_3x3"
 row "7x7 convolution" "$(ours_ms Convolve7x7)" "$im_7x7"
 row "median 3x3" "$(ours_ms Median3x3)" "$im_median"
