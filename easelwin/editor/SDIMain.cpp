@@ -2,7 +2,6 @@
 
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
-#include "Ieutils.h"
 #include "ChannelForm1.h"
 #include "ImageView.h"
 #include "NewImage1.h"
@@ -190,7 +189,6 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
     ImageWriter = [this](const QString& name, const dib::Dib& picture, QString& error) {
         return WritePictureFile(name, picture, error);
     };
-    UndoIO.StreamHeaders = false;
     UndoWriter = [this](const dib::Dib& picture, int level, std::vector<uint8_t>& stream) {
         return WriteUndoStream(picture, level, stream);
     };
@@ -1203,167 +1201,56 @@ void TEaselwinForm::action_btnClick()
 
 void TEaselwinForm::InitUndo()
 {
-    UndoRing& r = UndoSlots;
-    r.Index = -1;
-    r.Count = std::clamp(UndoPrefs.UndoNumber, 1, kUndoSlots);
-    r.UseClones = UndoPrefs.UndoBMP;
-    r.StrokesPerSnapshot = std::clamp(UndoPrefs.UndoStrokes, 1, 999);
-    r.StrokeCounter = r.StrokesPerSnapshot;
-    for (int i = 0; i < kUndoSlots; ++i)
-        ReleaseUndoSlot(i);
-    if (UndoPrefs.UndoPNG1)
-        UndoPngLevel = 1;
-    else if (UndoPrefs.UndoPNG2)
-        UndoPngLevel = 4;
-    if (UndoItem)
-        UndoItem->setEnabled(false);
+    InitRing();
+    ShowUndoState();
 }
 
 void TEaselwinForm::ApplyUndoPreferences()
 {
-    UndoRing& r = UndoSlots;
-    const int32_t count = std::clamp(UndoPrefs.UndoNumber, 1, kUndoSlots);
-    // Snapshots beyond a lowered count would break the ring's order: a
-    // smaller ring starts empty.
-    bool beyond = false;
-    for (int i = count; i < kUndoSlots; ++i)
-        beyond = beyond || r.Used[i];
-    if (beyond)
-        ClearUndo();
-    r.Count = count;
-    r.UseClones = UndoPrefs.UndoBMP;
-    if (UndoPrefs.UndoPNG1)
-        UndoPngLevel = 1;
-    else if (UndoPrefs.UndoPNG2)
-        UndoPngLevel = 4;
-    r.StrokesPerSnapshot = std::clamp(UndoPrefs.UndoStrokes, 1, 999);
-    r.StrokeCounter = r.StrokesPerSnapshot;
-}
-
-void TEaselwinForm::ReleaseUndoSlot(int slot)
-{
-    UndoRing& r = UndoSlots;
-    r.Clones[slot].reset();
-    r.Streams[slot].reset();
-    r.Used[slot] = false;
+    ApplyRingPreferences();
+    ShowUndoState();
 }
 
 void TEaselwinForm::ClearUndo()
 {
-    UndoRing& r = UndoSlots;
-    for (int i = 0; i < kUndoSlots; ++i)
-        ReleaseUndoSlot(i);
-    r.Index = -1;
-    r.StrokeCounter = r.StrokesPerSnapshot;
-    if (UndoItem)
-        UndoItem->setEnabled(false);
+    ClearRing();
+    ShowUndoState();
 }
 
 void TEaselwinForm::PushUndo()
 {
-    if (!HasDocument())
-        return;
-    UndoRing& r = UndoSlots;
-    r.Index = r.Index + 1 >= r.Count ? 0 : r.Index + 1;
-    const int i = r.Index;
-    r.IsClone[i] = r.UseClones;
-    bool taken = false;
-    if (r.UseClones) {
-        r.Streams[i].reset();
-        IplImage* clone = r.Clones[i].get();
-        if (clone && clone->width == ImageWidth && clone->height == ImageHeight) {
-            iplCopy(WorkImage.get(), clone);
-        } else {
-            r.Clones[i].reset();
-            r.Clones[i] = iplCloneImage(WorkImage.get());
-        }
-        taken = r.Clones[i] != nullptr;
-    } else {
-        r.Clones[i].reset();
-        if (!r.Streams[i])
-            r.Streams[i] = std::make_unique<std::vector<uint8_t>>();
-        r.Streams[i]->clear();
-        taken = UndoWriter && UndoWriter(*WorkBitmap, UndoPngLevel, *r.Streams[i]);
-        if (!taken)
-            r.Streams[i].reset();
-    }
-    r.Widths[i] = ImageWidth;
-    r.Heights[i] = ImageHeight;
-    // A snapshot that could not be taken leaves its slot unused, so undo
-    // stops there instead of restoring something else.
-    r.Used[i] = taken;
-    if (UndoItem)
-        UndoItem->setEnabled(true);
+    PushSnapshot(*this);
+    ShowUndoState();
 }
 
 void TEaselwinForm::CountStrokeForUndo()
 {
-    UndoRing& r = UndoSlots;
-    ++r.StrokeCounter;
-    if (r.StrokeCounter > r.StrokesPerSnapshot) {
-        PushUndo();
-        r.StrokeCounter = 1;
-    }
+    if (CountStroke(*this))
+        ShowUndoState();
 }
 
-bool TEaselwinForm::RestoreUndoSlot(int i)
+void TEaselwinForm::ShowUndoState()
 {
-    UndoRing& r = UndoSlots;
-    // Decode before anything of the picture changes: a snapshot that cannot
-    // be read must leave the picture as it is.
-    dib::Dib decoded;
-    if (r.IsClone[i]) {
-        const IplImage* clone = r.Clones[i].get();
-        if (!clone || clone->width != r.Widths[i] || clone->height != r.Heights[i])
-            return false;
-    } else {
-        if (!r.Streams[i] || !UndoReader || !UndoReader(*r.Streams[i], decoded) || decoded.Bits() != 24 ||
-            decoded.Width() != r.Widths[i] || decoded.Height() != r.Heights[i])
-            return false;
-    }
-    if (r.Widths[i] != ImageWidth || r.Heights[i] != ImageHeight) {
-        if (!ResizeDocument(r.Widths[i], r.Heights[i]))
-            return false;
-    }
-    if (r.IsClone[i]) {
-        iplCopy(r.Clones[i].get(), WorkImage.get());
-        r.Clones[i].reset();
-    } else {
-        const size_t bytes = size_t(ImageWidth) * 3;
-        for (int32_t row = 0; row < ImageHeight; ++row)
-            std::memcpy(WorkBitmap->Row(row), decoded.Row(row), bytes);
-        r.Streams[i].reset();
-    }
-    return true;
+    if (UndoItem)
+        UndoItem->setEnabled(HasSnapshots());
 }
 
 void TEaselwinForm::Undo()
 {
-    UndoRing& r = UndoSlots;
-    if (!HasDocument() || r.Index < 0)
-        return;
-    if (r.Index >= r.Count || !r.Used[r.Index]) {
-        ClearUndo();
-        return;
-    }
-    const int i = r.Index;
-    if (!RestoreUndoSlot(i)) {
+    const UndoResult result = RestoreNewest(*this, [this](int w, int h) { return ResizeDocument(w, h); });
+    if (result == UndoResult::Unreadable) {
         if (WngForm)
             WngForm->Ask("Error...", "The undo data could not be read. The picture is kept as it is.");
         return;
     }
-    r.Used[i] = false;
-    r.Index = i - 1;
-    if (r.Index < 0 && r.Used[r.Count - 1])
-        r.Index = r.Count - 1;
-    if (r.Index < 0 && UndoItem)
-        UndoItem->setEnabled(false);
+    ShowUndoState();
+    if (result != UndoResult::Restored)
+        return;
     RestoreImage();
     if (QuadShown) {
         DragMode = 0;
         QuadShown = false;
     }
-    r.StrokeCounter = r.StrokesPerSnapshot;
     Paint1->PictureChanged();
     RefreshView();
 }
@@ -1510,72 +1397,18 @@ bool TEaselwinForm::SaveImageFile(const QString& fileName, bool)
 
 bool TEaselwinForm::ReadPictureFile(const QString& name, dib::Dib& picture, QString& error)
 {
-    dib::Dib loaded;
-    ImageIO.SetAttachedBitmap(&loaded);
-    ImageIO.LoadFromFile(QFile::encodeName(name).toStdString());
-    ImageIO.SetAttachedBitmap(nullptr);
-    if (ImageIO.Aborting || loaded.Empty()) {
-        error = QString::fromStdString(ImageIO.LastError);
-        return false;
-    }
-    if (loaded.Bits() != 24) {
-        dib::Dib full;
-        if (!imageio::IECopyTo24(loaded, full))
-            return false;
-        loaded = std::move(full);
-    }
-    picture = std::move(loaded);
-    return true;
+    std::string message;
+    const bool ok = ReadPicture(QFile::encodeName(name).toStdString(), picture, message);
+    error = QString::fromStdString(message);
+    return ok;
 }
 
 bool TEaselwinForm::WritePictureFile(const QString& name, const dib::Dib& picture, QString& error)
 {
-    // Writing prepares only pictures that are not 24-bit; a 24-bit picture
-    // is read, never changed.
-    if (picture.Bits() != 24)
-        return false;
-    ImageIO.SetAttachedBitmap(const_cast<dib::Dib*>(&picture));
-    ImageIO.SaveToFile(QFile::encodeName(name).toStdString());
-    ImageIO.SetAttachedBitmap(nullptr);
-    if (ImageIO.Aborting) {
-        error = QString::fromStdString(ImageIO.LastError);
-        return false;
-    }
-    return true;
-}
-
-bool TEaselwinForm::WriteUndoStream(const dib::Dib& picture, int level, std::vector<uint8_t>& stream)
-{
-    if (picture.Bits() != 24)
-        return false;
-    imageio::TMemoryStream memory;
-    UndoIO.Params.PNG_Compression = level;
-    UndoIO.SetAttachedBitmap(const_cast<dib::Dib*>(&picture));
-    UndoIO.SaveToStreamPNG(memory);
-    UndoIO.SetAttachedBitmap(nullptr);
-    if (UndoIO.Aborting || memory.Size() == 0)
-        return false;
-    stream = std::move(memory.Data());
-    return true;
-}
-
-bool TEaselwinForm::ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture)
-{
-    imageio::TMemoryStream memory(stream.data(), stream.size());
-    dib::Dib loaded;
-    UndoIO.SetAttachedBitmap(&loaded);
-    UndoIO.LoadFromStreamPNG(memory);
-    UndoIO.SetAttachedBitmap(nullptr);
-    if (UndoIO.Aborting || loaded.Empty())
-        return false;
-    if (loaded.Bits() != 24) {
-        dib::Dib full;
-        if (!imageio::IECopyTo24(loaded, full))
-            return false;
-        loaded = std::move(full);
-    }
-    picture = std::move(loaded);
-    return true;
+    std::string message;
+    const bool ok = WritePicture(QFile::encodeName(name).toStdString(), picture, message);
+    error = QString::fromStdString(message);
+    return ok;
 }
 
 void TEaselwinForm::RefreshView()

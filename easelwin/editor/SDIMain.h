@@ -4,10 +4,11 @@
 #pragma once
 
 #include "Fileandregistry.h"
-#include "Imageio.h"
+#include "Fileformats.h"
 #include "PictureDocument.h"
 #include "Strokeengine.h"
 #include "Registry.h"
+#include "Undoring.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -33,7 +34,7 @@ class TImageView;
 class TRestrictForm;
 class TRuler;
 
-class TEaselwinForm : public QMainWindow, public TStrokeEngine {
+class TEaselwinForm : public QMainWindow, public TStrokeEngine, public TUndoRing, public TPictureFiles {
     Q_OBJECT
 public:
     struct WarpPoint {
@@ -50,34 +51,6 @@ public:
     // to a file. Both report failure by their result with the text to show.
     using PictureReader = std::function<bool(const QString& fileName, dib::Dib& picture, QString& error)>;
     using PictureWriter = std::function<bool(const QString& fileName, const dib::Dib& picture, QString& error)>;
-
-    // The undo snapshots in compressed form: a bare PNG stream of the work
-    // copy at a compression level, and back. Both report failure by result.
-    using UndoStreamWriter = std::function<bool(const dib::Dib& picture, int level, std::vector<uint8_t>& stream)>;
-    using UndoStreamReader = std::function<bool(const std::vector<uint8_t>& stream, dib::Dib& picture)>;
-
-    static constexpr int kUndoSlots = 10;
-    struct UndoRing {
-        std::array<std::unique_ptr<std::vector<uint8_t>>, kUndoSlots> Streams; // PNG snapshot, or null
-        std::array<IplImagePtr, kUndoSlots> Clones;                          // own pixels, or null
-        int32_t Index = -1;                                                  // newest snapshot; -1 empty
-        std::array<bool, kUndoSlots> Used{};
-        std::array<int32_t, kUndoSlots> Widths{};
-        std::array<int32_t, kUndoSlots> Heights{};
-        int32_t Count = 5;               // slots in use by the ring, 1..10
-        int32_t StrokesPerSnapshot = 10; // 1..999
-        int32_t StrokeCounter = 10;
-        std::array<bool, kUndoSlots> IsClone{};
-        bool UseClones = true;
-    };
-    // The undo choices of the preferences, as the ring reads them.
-    struct UndoPreferences {
-        int32_t UndoNumber = 5;   // "Number of undo buffers in memory"
-        int32_t UndoStrokes = 10; // "Number of strokes and shapes for undo"
-        bool UndoBMP = true;      // uncompressed snapshots
-        bool UndoPNG1 = false;    // low PNG compression
-        bool UndoPNG2 = false;    // medium PNG compression
-    };
 
     explicit TEaselwinForm(QWidget* owner = nullptr);
     ~TEaselwinForm() override;
@@ -135,6 +108,8 @@ public:
     void CountStrokeForUndo();
     // Takes the preferences' undo choices without emptying the ring.
     void ApplyUndoPreferences();
+    // The Undo command is enabled while the ring holds a snapshot.
+    void ShowUndoState();
 
     // --- progress, status bar and view ---
     // Hides PainterState::Progress, which the constructor points here.
@@ -218,14 +193,6 @@ public:
     PictureReader ImageReader;
     PictureWriter ImageWriter;
     registry::Key Settings;
-    UndoRing UndoSlots;
-    UndoPreferences UndoPrefs;
-    int32_t UndoPngLevel = 1; // the PNG compression of the undo coder
-    UndoStreamWriter UndoWriter;
-    UndoStreamReader UndoReader;
-    // Opens and saves pictures; writes and reads the compressed undo snapshots.
-    imageio::TImageIO ImageIO;
-    imageio::TImageIO UndoIO;
     // The picture has a file of its own (opened, or saved under a name).
     bool FileNamed = false;
     QFont CanvasFont;
@@ -279,10 +246,6 @@ private:
     void ShowFileCaption();
     bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);
     bool WritePictureFile(const QString& name, const dib::Dib& picture, QString& error);
-    bool WriteUndoStream(const dib::Dib& picture, int level, std::vector<uint8_t>& stream);
-    bool ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture);
-    bool RestoreUndoSlot(int slot);
-    void ReleaseUndoSlot(int slot);
     QToolButton* ToolButton(const char* name, const QString& hint, int tag);
     QAction* MenuItem(QMenu* menu, const char* name, const QString& text, int tag, const QKeySequence& key = {});
     void ColorShapeClicked(QFrame* shape, ColorSpec& spec);
