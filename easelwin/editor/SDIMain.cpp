@@ -779,100 +779,59 @@ void TEaselwinForm::closeEvent(QCloseEvent* e)
 
 // ---------------------------------------------------------------- commands
 
+namespace {
+
+// The commands of the menu items and tool-bar buttons, one row per Tag. A
+// command that needs a picture does nothing without one. Tags without a row
+// (printing, and the dialogs that have not arrived) do nothing.
+struct Command {
+    int tag;
+    bool needsPicture;
+    void (*run)(TEaselwinForm& form);
+};
+const Command kCommands[] = {
+    {1, false, [](TEaselwinForm& f) { f.NewClick(); }},
+    {2, false, [](TEaselwinForm& f) { f.OpenClick(); }},
+    {3, true, [](TEaselwinForm& f) { f.SaveClick(false); }},
+    {4, true, [](TEaselwinForm& f) { f.SaveClick(true); }},
+    {5, true, [](TEaselwinForm& f) { f.RevertClick(); }},
+    {11, false, [](TEaselwinForm& f) { f.Undo(); }},
+    {12, true, [](TEaselwinForm& f) { f.CopyImageToClipboard(); }},
+    {13, false, [](TEaselwinForm& f) { f.EmptyClipboard(); }},
+    {14, true, [](TEaselwinForm& f) { f.ClearImage(); }},
+    {18, true, [](TEaselwinForm& f) { f.InvertMaskClick(); }},
+    {19, true, [](TEaselwinForm& f) { f.InvertContourClick(); }},
+    {21, false, [](TEaselwinForm& f) { f.BrushForm->exec(); }},
+    {22, false, [](TEaselwinForm& f) { f.RestrictForm->exec(); }},
+    {23, false, [](TEaselwinForm& f) { f.ChannelForm->exec(); }},
+    {27, false, [](TEaselwinForm& f) { f.ChooseFont(); }},
+    {28, false, [](TEaselwinForm& f) { f.ResetAllSettings(); }},
+    {31, false, [](TEaselwinForm& f) { f.Paint1->SetScrollBarsShown(f.ScrollItem->isChecked()); }},
+    {32, false, [](TEaselwinForm& f) { f.RulerBoxH->setVisible(f.HRulerItem->isChecked()); }},
+    {33, false, [](TEaselwinForm& f) { f.RulerBoxV->setVisible(f.VRulerItem->isChecked()); }},
+    {34, false, [](TEaselwinForm& f) { f.PanelTool->setVisible(f.VTbarItem->isChecked()); }},
+    {101, true, [](TEaselwinForm& f) { f.MaskFromTile(); }},
+    {102, true, [](TEaselwinForm& f) { f.MaskFromPicture(); }},
+    {310, false, [](TEaselwinForm& f) { f.ToggleToolbarSide(); }},
+};
+
+} // namespace
+
 void TEaselwinForm::SettingsClick()
 {
     const int tag = sender() ? sender()->property("Tag").toInt() : 0;
-    const bool picture = HasDocument();
-    switch (tag) {
-    case 1:
-        NewClick();
-        break;
-    case 2:
-        OpenClick();
-        break;
-    case 3:
-        if (picture)
-            SaveClick(false);
-        break;
-    case 4:
-        if (picture)
-            SaveClick(true);
-        break;
-    case 5:
-        if (picture)
-            RevertClick();
-        break;
-    case 11:
-        Undo();
-        break;
-    case 12:
-        if (picture)
-            CopyImageToClipboard();
-        break;
-    case 13:
-        EmptyClipboard();
-        break;
-    case 14:
-        if (picture)
-            ClearImage();
-        break;
-    case 18:
-        if (picture)
-            InvertMaskClick();
-        break;
-    case 19:
-        if (picture)
-            InvertContourClick();
-        break;
-    case 21:
-        if (BrushForm)
-            BrushForm->exec();
-        break;
-    case 27:
-        ChooseFont();
-        break;
-    case 28:
-        ResetAllSettings();
-        break;
-    case 31:
-        Paint1->SetScrollBarsShown(ScrollItem->isChecked());
-        break;
-    case 32:
-        RulerBoxH->setVisible(HRulerItem->isChecked());
-        break;
-    case 33:
-        RulerBoxV->setVisible(VRulerItem->isChecked());
-        break;
-    case 22:
-        RestrictForm->exec();
-        break;
-    case 23:
-        ChannelForm->exec();
-        break;
-    case 34:
-        PanelTool->setVisible(VTbarItem->isChecked());
-        break;
-    case 101:
-        if (picture)
-            MaskFromTile();
-        break;
-    case 102:
-        if (picture)
-            MaskFromPicture();
-        break;
-    case 310: {
-        auto* row = static_cast<QHBoxLayout*>(centralWidget()->layout());
-        const bool atLeft = row->indexOf(PanelTool) == 0;
-        row->removeWidget(PanelTool);
-        row->insertWidget(atLeft ? 1 : 0, PanelTool);
-        break;
-    }
-    default:
-        // Printing (6) has no behaviour here; the other settings dialogs
-        // (7, 22 to 26, 29, 38, 41, 42, 201) arrive with their own units.
-        break;
-    }
+    for (const Command& c : kCommands)
+        if (c.tag == tag && (!c.needsPicture || HasDocument()))
+            c.run(*this);
     QApplication::restoreOverrideCursor();
+}
+
+void TEaselwinForm::ToggleToolbarSide()
+{
+    auto* row = static_cast<QHBoxLayout*>(centralWidget()->layout());
+    const bool atLeft = row->indexOf(PanelTool) == 0;
+    row->removeWidget(PanelTool);
+    row->insertWidget(atLeft ? 1 : 0, PanelTool);
 }
 
 void TEaselwinForm::ShowFileCaption()

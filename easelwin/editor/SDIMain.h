@@ -92,6 +92,8 @@ public:
     void ResetAllSettings();
     void MaskFromTile();
     void MaskFromPicture();
+    // "Toggle toolbar left/right": the tool panel changes sides.
+    void ToggleToolbarSide();
     void ShowShapeName(QMenu* menu);
     void CheckPopupItem(QMenu* shapeMenu);
     int ShapeKind(bool mixed) const;
