@@ -8,6 +8,7 @@
 #include "PictureDocument.h"
 #include "Strokeengine.h"
 #include "Registry.h"
+#include "ToolPage.h"
 #include "Undoring.h"
 
 #include <QMainWindow>
@@ -15,7 +16,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
-#include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -23,7 +24,6 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QMenu;
-class QStackedWidget;
 class TBrushForm;
 class QPushButton;
 class QStatusBar;
@@ -160,23 +160,12 @@ public:
     QAction* VTbarItem = nullptr;
     QAction* UndoItem = nullptr;
     TBrushForm* BrushForm = nullptr;
-    // The pages' lists; each keeps its choice in its "Tag" property.
-    QListWidget *Draw_LB1 = nullptr, *Draw_LB2 = nullptr, *Adjust_LB1 = nullptr, *Colors_LB1 = nullptr,
-                *Warp_LB1 = nullptr, *Shift_LB1 = nullptr, *FilterA_LB1 = nullptr, *FilterA_LB2 = nullptr,
-                *FilterA_LB3 = nullptr, *Rtch_LB1 = nullptr, *FilterB_LB1 = nullptr, *Conv_LB1 = nullptr,
-                *Conv_LB2 = nullptr, *Twist_LB1 = nullptr, *Histo_LB1 = nullptr, *Histo_LB2 = nullptr,
-                *Noise_LB1 = nullptr, *Noise_LB2 = nullptr, *Orna_LB1 = nullptr, *Orna_LB2 = nullptr;
-    QPushButton *Adjust_btn1 = nullptr, *Adjust_btn2 = nullptr, *Adjust_btn3 = nullptr;
-    QStackedWidget* NoiseBook = nullptr;
-    QStackedWidget* OrnaBook = nullptr;
+    // The notebook's pages, in the order of the page table (PageTable.h).
+    std::vector<std::unique_ptr<TToolPage>> Pages;
+    // The page whose action kind is `kind`; null when none is.
+    TToolPage* PageOfKind(int32_t kind) const;
 
     // --- mouse on the picture ---
-    // The page's prepare routine by action kind: reads the page's controls,
-    // installs its painter and returns the two-colour shape flag. The pages
-    // register theirs; a stroke page without one starts no stroke.
-    std::map<int32_t, std::function<bool()>> PreparePage;
-    // The page's whole-picture operation by action kind.
-    std::map<int32_t, std::function<void()>> ApplyPageToImage;
     // Pen width of the rubber-band previews.
     int32_t RubberWidth = 1;
     // The shape item checked in the Draw page's shape menu.
@@ -213,7 +202,6 @@ public slots:
     void ImgCtrlRePanClick();
     void ReverseFBClick();
     void NoteToolPageChanged(int index);
-    void Common_LBClick();
     void P11Click();
     void P12Click();
     void P13Click();
@@ -243,8 +231,6 @@ private:
     void BuildMenus();
     void BuildToolPanel();
     void BuildStatusBar();
-    void BuildPages();
-    QListWidget* PageList(QWidget* page, const char* name, const QStringList& items);
     void ShowFileCaption();
     bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);
     bool WritePictureFile(const QString& name, const dib::Dib& picture, QString& error);

@@ -69,8 +69,6 @@ public:
     // Image-processing pages prepare and clean up each walked rectangle.
     std::function<void(int, int, int, int)> OnPrepareRegion;
     std::function<void()> OnCleanupRegion;
-    // Image-processing pages free their result image after a stroke.
-    std::function<void(int32_t)> OnFreePageResult;
 
     // --- the stroke ---------------------------------------------------------
     int32_t StrokeX = 0, StrokeY = 0, StrokeLastX = 0, StrokeLastY = 0;
