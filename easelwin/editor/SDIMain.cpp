@@ -3,6 +3,7 @@
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
+#include "Gradientmask.h"
 #include "ImageView.h"
 #include "NewImage1.h"
 #include "PageTable.h"
@@ -562,6 +563,7 @@ void TEaselwinForm::FormActivate()
     }
     for (const auto& page : Pages)
         page->StartUp();
+    SetDefaultGradient(GradientPalette);
     Paint1->PopupMenu = PMenu12;
     InitUndo();
     Activated = true;

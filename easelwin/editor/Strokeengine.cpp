@@ -1,6 +1,7 @@
 #include "Strokeengine.h"
 
 #include "Dib.h"
+#include "Gradientmask.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -138,8 +139,9 @@ void TStrokeEngine::StrokeEnd(int x, int y)
                 DrawShape();
             break;
         case 2:
-            if ((x != ax || y != ay) && OnDrawLinearGradient &&
-                OnDrawLinearGradient(LineGeometry(StrokeX, StrokeY, StrokeLastX, StrokeLastY))) {
+            if ((x != ax || y != ay) &&
+                DrawLinearGradient(LineGeometry(StrokeX, StrokeY, StrokeLastX, StrokeLastY), ImageWidth,
+                                   ImageHeight)) {
                 ChangedRowFrom = ChangedColFrom = 0;
                 ChangedRowTo = ImageHeight;
                 ChangedColTo = ImageWidth;

@@ -63,9 +63,6 @@ public:
     std::function<void()> OnRefreshView;
     std::function<void(const RubberFigure&)> OnShowRubber; // kind None clears it
     std::function<void(int, int)> OnOpenTextTool;
-    // The Linear Gradient shape: fills the whole mask for the segment; false
-    // draws nothing.
-    std::function<bool(const LineRecord&)> OnDrawLinearGradient;
     // Image-processing pages prepare and clean up each walked rectangle.
     std::function<void(int, int, int, int)> OnPrepareRegion;
     std::function<void()> OnCleanupRegion;

@@ -1,12 +1,15 @@
 // Painting with the mouse through the main form: synthetic mouse events on
 // the canvas run the whole road of a stroke, shapes preview over the view
 // only, Shift keeps the masks, Ctrl pans instead of painting.
+#include "CanvasMouse.h"
 #include "FormFixture.h"
 #include "ImageView.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QTabWidget>
 #include <cstring>
 #include <vector>
 
@@ -33,22 +36,13 @@ protected:
             if (a->objectName() == item)
                 a->setChecked(true);
     }
-    QPoint Screen(int x, int y) const { return {form->Paint1->XBmp2Scr(x), form->Paint1->YBmp2Scr(y)}; }
     void Send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
     {
-        QWidget* target = form->Paint1->viewport();
-        const QPointF at = Screen(x, y);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      mods);
-        QCoreApplication::sendEvent(target, &e);
+        CanvasMouse{*form}.Send(type, x, y, button, mods);
     }
     void Drag(const std::vector<QPoint>& path, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        Send(QEvent::MouseButtonPress, path.front().x(), path.front().y(), Qt::LeftButton, mods);
-        for (size_t i = 1; i < path.size(); ++i)
-            Send(QEvent::MouseMove, path[i].x(), path[i].y(), Qt::LeftButton, mods);
-        Send(QEvent::MouseButtonRelease, path.back().x(), path.back().y(), Qt::LeftButton, mods);
+        CanvasMouse{*form}.Drag(path, mods);
     }
     std::vector<uint8_t> Display() const
     {
@@ -139,7 +133,8 @@ TEST_F(MouseStrokeTest, RightClickPaintsNothing)
 
 TEST_F(MouseStrokeTest, ApplyOnImagePaintsTheWholePicture)
 {
-    form->DrawPage.DrawMode = 1; // XOR with red: white becomes cyan
+    // XOR with red: white becomes cyan.
+    form->NoteTool->findChild<QListWidget*>("Draw_LB1")->setCurrentRow(1);
     form->AppImage->click();
     const dib::Dib& d = *form->WorkBitmap;
     for (int row : {0, d.Height() / 2, d.Height() - 1})
