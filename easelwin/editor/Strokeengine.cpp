@@ -41,6 +41,7 @@ void TStrokeEngine::StrokeBegin(int x, int y, bool twoColourShapes)
     MGL_setColorCI(255);
     Plot.RoundDabs = Brush.RoundTip;
     Jittered = ShapeMenuItem == ShapeJitteredHand;
+    dabStamped_ = false;
     const int32_t d = ShapeDragMode(ShapeMenuItem, twoColourShapes);
     BeginStrokeRules(d != 22);
     if (OnCountStroke) {
@@ -68,6 +69,17 @@ void TStrokeEngine::StrokeMove(int x, int y)
 {
     if (!HasDocument() || DragMode != 22)
         return;
+    StampSegment(x, y);
+    if (RulesActive)
+        StepStrokeRules();
+    if (OnRefreshView)
+        OnRefreshView();
+    StrokeX = x;
+    StrokeY = y;
+}
+
+void TStrokeEngine::StampSegment(int x, int y)
+{
     StrokeLastX = x;
     StrokeLastY = y;
     StampDab(Jittered);
@@ -77,12 +89,7 @@ void TStrokeEngine::StrokeMove(int x, int y)
         StrokeX = sx;
         StrokeY = sy;
     }
-    if (RulesActive)
-        StepStrokeRules();
-    if (OnRefreshView)
-        OnRefreshView();
-    StrokeX = x;
-    StrokeY = y;
+    dabStamped_ = true;
 }
 
 bool TStrokeEngine::WrapSegment()
@@ -122,6 +129,10 @@ void TStrokeEngine::StrokeEnd(int x, int y)
     RubberBand(x, y, 1, false);
     if (OnShowRubber)
         OnShowRubber(RubberFigure{});
+    // A free-hand press released without a move still leaves its dab, as a
+    // click does in every paint program.
+    if (DragMode == 22 && !dabStamped_)
+        StampSegment(x, y);
     StrokeLastX = x;
     StrokeLastY = y;
     const BrushSpec savedBrush = Brush;

@@ -194,9 +194,13 @@ private:
     void VaryCapacity();
     int32_t FadeTarget() const;
     void DrawTwoColour(int filledKind, int outlinedKind);
+    // Stamps the segment from the stroke's point to (x, y), and its wrapped
+    // copy when "Wrap FH" moves it.
+    void StampSegment(int x, int y);
     int MglY(int y) const { return MaxY - y; }
 
     RubberFigure rubber_;
     int anchorX_ = 0, anchorY_ = 0, lastX_ = 0, lastY_ = 0;
     bool rubberShown_ = false;
+    bool dabStamped_ = false; // the free-hand stroke has stamped a segment
 };

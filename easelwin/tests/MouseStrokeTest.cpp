@@ -76,6 +76,31 @@ TEST_F(MouseStrokeTest, FreeHandStrokeChangesExactlyThePixelsUnderItsDabsAndComm
     EXPECT_EQ(0, std::memcmp(d.Bits8(), form->WorkBitmap->Bits8(), d.ByteSize()));
 }
 
+TEST_F(MouseStrokeTest, AClickWithoutMovingLeavesOneDab)
+{
+    for (const char* item : {"P12Hand", "P12HandDisc"}) {
+        SCOPED_TRACE(item);
+        Check(item);
+        form->Brush.Jitter = 0;
+        const std::vector<uint8_t> before = Display();
+        Send(QEvent::MouseButtonPress, 60, 70, Qt::LeftButton, Qt::NoModifier);
+        Send(QEvent::MouseButtonRelease, 60, 70, Qt::LeftButton, Qt::NoModifier);
+        const dib::Dib& d = *form->DisplayBitmap;
+        EXPECT_EQ(d.ViewRow(70)[60 * 3 + 2], 255);
+        EXPECT_EQ(d.ViewRow(70)[60 * 3 + 0], 0);
+        // One dab of the pen's size, nothing beyond it.
+        int changed = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            changed += before[i] != d.Bits8()[i];
+        EXPECT_GT(changed, 0);
+        EXPECT_LE(changed, 3 * 8 * 8);
+        EXPECT_EQ(d.ViewRow(70)[70 * 3], 255);
+        EXPECT_EQ(0, std::memcmp(d.Bits8(), form->WorkBitmap->Bits8(), d.ByteSize()));
+        form->WorkBitmap->Fill(255, 255, 255);
+        form->RestoreImage();
+    }
+}
+
 TEST_F(MouseStrokeTest, ShiftWithoutAltKeepsTheMasksAltClearsThem)
 {
     struct Case {
