@@ -450,9 +450,14 @@ bool TStrokeEngine::ImgDrawClick()
     PrepareDraw();
     if (OnPushUndo)
         OnPushUndo();
+    bool stopped = false;
     for (int32_t row = 0; row < ImageHeight; ++row) {
-        if (Progress && Progress(row, ImageHeight))
-            return false;
+        // A stop keeps the rows done: they go into the picture as the one
+        // step the snapshot above takes back, so the screen never shows
+        // what a save would not write.
+        stopped = Progress && Progress(row, ImageHeight);
+        if (stopped)
+            break;
         uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
         for (int32_t col = 0; col < ImageWidth; ++col, p += 3) {
             if (Restrict.RestrictIndex > 0 && !PassesRestriction(p, Restrict))
@@ -462,12 +467,12 @@ bool TStrokeEngine::ImgDrawClick()
             BlendColourIntoPixel(p, Channels.Transparency, c);
         }
     }
-    if (Progress)
+    if (Progress && !stopped)
         Progress(100, 100);
     CommitImage();
     if (OnRefreshView)
         OnRefreshView();
-    return true;
+    return !stopped;
 }
 
 // ---------------------------------------------------------------- text and mask

@@ -118,7 +118,8 @@ public:
     void DrawPainterSingle();
     void DrawPainterMixed();
     void DrawPainterGradient();
-    // The whole picture through the Draw page; false when stopped or no picture.
+    // The whole picture through the Draw page; false when stopped (what was
+    // done is kept) or without a picture.
     bool ImgDrawClick();
 
     // --- brush shape rendering ---------------------------------------------

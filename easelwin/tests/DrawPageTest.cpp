@@ -128,6 +128,21 @@ TEST_F(DrawPageTest, EveryModeAndItsSwitchesGiveTheirOwnResult)
     }
 }
 
+TEST_F(DrawPageTest, EscapeDuringImageKeepsTheRowsDoneAsOneUndoStep)
+{
+    Colourful();
+    const std::vector<uint8_t> original = Work();
+    form->PainterState::Progress = [](int row, int) { return row == 20; };
+    form->AppImage->click();
+    // What the screen shows is what Save writes.
+    EXPECT_EQ(Display(), Work());
+    EXPECT_NE(Work(), original);
+    EXPECT_EQ(form->WorkBitmap->Row(30)[0], original[30 * form->WorkBitmap->Stride()]) << "rows not reached";
+    form->Undo();
+    EXPECT_EQ(Work(), original);
+    EXPECT_EQ(Display(), original);
+}
+
 TEST_F(DrawPageTest, EveryColourSourceGivesItsOwnResult)
 {
     auto* sources = Control<QListWidget>("Draw_LB2");
