@@ -28,6 +28,10 @@ inline constexpr const char* kDrawModeNames[23] = {
     "Higher", "Lower",    "Mean",    "MinMax", "Random", "Equalize", "Burn", "sADD",
     "sSUB",   "Multiply", "Modulo",  "A x B", "Intensity", "Bump", "Bump color"};
 
+// Where the Draw and Ornament pages take their paint colour ("Color choice").
+inline constexpr const char* kColourSourceNames[6] = {"Foreground", "Background", "Mixed",
+                                                      "SolidMix",   "Gradient",   "SolidGradient"};
+
 // One colour as the painters use it.
 struct ColorSpec {
     uint32_t Color = 0;                    // 0x00BBGGRR, red in the low byte
