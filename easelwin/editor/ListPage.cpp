@@ -199,65 +199,9 @@ std::unique_ptr<TToolPage> MakeShiftListPage(TEaselwinForm& form)
     return std::make_unique<TListPage>(form, std::vector<ListSpec>{{"Shift_LB1", Texts(kDrawModeNames, 23)}});
 }
 
-std::unique_ptr<TToolPage> MakeFilterAListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TListPage>(
-        form, std::vector<ListSpec>{
-                  {"FilterA_LB1",
-                   {"Soften", "Blur", "Sharpen", "Sharpen +", "Emboss horizontal", "Emboss vertical",
-                    "Sobel edges horizontal", "Sobel edges vertical", "Top hat", "Grease", "Closest color", "Focus",
-                    "Unfocus", "Graver up", "Graver down", "Durer horizontal", "Durer vertical", "MinMax",
-                    "Contour difference", "Bevel horizontal", "Bevel vertical", "Nylon raster", "Pencil scratch",
-                    "Full multiply", "Metal plate"}},
-                  {"FilterA_LB2", {}, true},
-                  {"FilterA_LB3", {"Linear", "Cl. color", "Difference", "MinMax", "ArithBool"}}});
-}
-
 std::unique_ptr<TToolPage> MakeRetouchListPage(TEaselwinForm& form)
 {
     return std::make_unique<TRetouchListPage>(form);
-}
-
-std::unique_ptr<TToolPage> MakeFilterBListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TListPage>(
-        form, std::vector<ListSpec>{{"FilterB_LB1",
-                                     {"Prewitt 3x3V", "Prewitt 3x3H", "Sobel 3x3V", "Sobel 3x3H", "Laplace 3x3",
-                                      "Laplace 5x5", "Gauss 3x3", "Gauss 5x5", "Highpass 3x3", "Highpass 5x5",
-                                      "Sharpen 3x3", "Blur", "Median", "Maximum", "Minimum", "Erode", "Dilate",
-                                      "Open", "Close"}}});
-}
-
-std::unique_ptr<TToolPage> MakeConvolveListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TListPage>(
-        form, std::vector<ListSpec>{{"Conv_LB1",
-                                     {"Blur 7x7", "Sharpen+ 7x7", "Grease 7x7", "Litograph 5x5",
-                                      "Structure horizontal 7x7", "Structure vertical 7x7", "Gaussian 7x7",
-                                      "Top hat 7x7", "Variance 7x7", "Psychidelic distilation 5x5", "Contour 7x7"}},
-                                    {"Conv_LB2", {}, true}});
-}
-
-std::unique_ptr<TToolPage> MakeTwistListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TListPage>(
-        form, std::vector<ListSpec>{{"Twist_LB1",
-                                     {"Average blue channel", "Average green channel", "Average red channel",
-                                      "Kill blue channel", "Kill green channel", "Kill red channel",
-                                      "Sature colors a bit", "Sature colors more", "Sature color maximal", "Lighten",
-                                      "Darken", "Go to gray", "Cast colors a bit", "Cast colors more",
-                                      "Cast colors maximal", "Rotate colors", "Go to black & white"}}});
-}
-
-std::unique_ptr<TToolPage> MakeHistoListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TListPage>(
-        form,
-        std::vector<ListSpec>{{"Histo_LB1",
-                               {"Eq. luminance", "Eq. channels", "Eq. average", "Low +", "High +", "Logarithm",
-                                "Low+ High-", "Low- High+", "Stretch middle", "Stretch lo/hi", "Group colors"}},
-                              {"Histo_LB2", {}, true}},
-        true);
 }
 
 std::unique_ptr<TToolPage> MakeNoiseListPage(TEaselwinForm& form)

@@ -1,7 +1,12 @@
 #include "PageTable.h"
 
+#include "ConvolvePage.h"
 #include "DrawPage.h"
+#include "FilterAPage.h"
+#include "FilterBPage.h"
+#include "HistoPage.h"
 #include "ListPage.h"
+#include "TwistPage.h"
 
 namespace {
 
@@ -12,12 +17,12 @@ const PageRow kPages[] = {
     {"PageCtrl", "Ctrl", 2, "Image Control actions ...", PagePopup::Shapes, true, MakeCtrlListPage},
     {"PageWarp", "Warp", 3, "Image warping ...", PagePopup::Keep, false, MakeWarpListPage},
     {"PageShift", "Shift", 4, "Shift combining ...", PagePopup::Shapes, true, MakeShiftListPage},
-    {"PageFilterA", "3x3", 5, "Apply 3x3 filters ...", PagePopup::Shapes, true, MakeFilterAListPage},
+    {"PageFilterA", "3x3", 5, "Apply 3x3 filters ...", PagePopup::Shapes, true, MakePage<TFilterAPage>},
     {"PageRtch", "Retouch", 7, "Retouch tools ...", PagePopup::Retouch, true, MakeRetouchListPage},
-    {"PageFilterB", "IPL", 21, "IPL Filters ...", PagePopup::Shapes, true, MakeFilterBListPage},
-    {"PageConvolve", "7x7", 22, "Convolve 7x7 ...", PagePopup::Shapes, false, MakeConvolveListPage},
-    {"PageTwist", "Twist", 23, "Color Twist ...", PagePopup::Shapes, false, MakeTwistListPage},
-    {"PageHisto", "Histo", 24, "Histogram & stretching...", PagePopup::Shapes, false, MakeHistoListPage},
+    {"PageFilterB", "IPL", 21, "IPL Filters ...", PagePopup::Shapes, true, MakePage<TFilterBPage>},
+    {"PageConvolve", "7x7", 22, "Convolve 7x7 ...", PagePopup::Shapes, false, MakePage<TConvolvePage>},
+    {"PageTwist", "Twist", 23, "Color Twist ...", PagePopup::Shapes, false, MakePage<TTwistPage>},
+    {"PageHisto", "Histo", 24, "Histogram & stretching...", PagePopup::Shapes, false, MakePage<THistoPage>},
     {"PageNoise", "Noise", 25, "Noise ...", PagePopup::Shapes, true, MakeNoiseListPage},
     {"PageOrnament", "Orna", 26, "Ornaments ...", PagePopup::Ornaments, true, MakeOrnamentListPage},
 };

@@ -159,6 +159,9 @@ struct PainterState : PixelCursor, BrushTypeSettings, BumpSettings {
     void BlendPixelInPlace();
     void BlendColourIntoPixel(uint8_t* pixel, int32_t alpha, const ColorSpec& colour);
     bool ApplyWithCapacity(uint8_t* picture, const uint8_t* result, int32_t alpha);
+    // ApplyWithCapacity's blend of rows rowFrom..rowTo (ends exclusive),
+    // without progress; both buffers are given by their row 0.
+    void BlendResultRows(uint8_t* picture, const uint8_t* result, int32_t alpha, int32_t rowFrom, int32_t rowTo);
     void BlendSampled(const uint8_t* source, uint8_t* dst, double x, double y, bool interpolate);
     void BumpTerm(uint8_t mask, int32_t weight);
 

@@ -1026,6 +1026,8 @@ void TEaselwinForm::Undo()
     }
     Paint1->PictureChanged();
     RefreshView();
+    if (TToolPage* page = PageOfKind(ActionKind))
+        page->PictureChanged();
 }
 
 // ---------------------------------------------------------------- document
@@ -1136,6 +1138,8 @@ bool TEaselwinForm::AfterLayDocument()
     RulerBoxH->SetRange(0, ImageWidth, 0);
     RulerBoxV->SetRange(0, ImageHeight, 0);
     RefreshView();
+    if (TToolPage* page = PageOfKind(ActionKind))
+        page->PictureChanged();
     return true;
 }
 
@@ -1149,6 +1153,8 @@ bool TEaselwinForm::ResizeDocument(int width, int height)
     RulerBoxH->SetRange(0, ImageWidth, 0);
     RulerBoxV->SetRange(0, ImageHeight, 0);
     ShowSize();
+    if (TToolPage* page = PageOfKind(ActionKind))
+        page->PictureChanged();
     return true;
 }
 

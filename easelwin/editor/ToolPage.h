@@ -49,6 +49,9 @@ public:
 
     // "Image": the page applied to the whole picture.
     virtual void ApplyToImage() {}
+    // The page is shown while the picture was replaced, resized or taken
+    // back by Undo.
+    virtual void PictureChanged() {}
 
 protected:
     // A list of the page whose choice is kept in its "Tag" property (the
