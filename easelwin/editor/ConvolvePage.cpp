@@ -40,7 +40,7 @@ void TConvolvePage::Build(QWidget* page)
         box->setFixedSize(33, 21);
         box->setAlignment(Qt::AlignRight);
         if (k == 24)
-            box->setStyleSheet("background: palette(light);");
+            box->setStyleSheet("background: #dcdcdc;"); // the centre
         grid->addWidget(box, k / 7, k % 7);
         Elements[size_t(k)] = box;
         QObject::connect(box, &QLineEdit::textChanged, [this] { ConvEdChange(); });

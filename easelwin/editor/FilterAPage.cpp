@@ -51,7 +51,7 @@ void TFilterAPage::Build(QWidget* page)
         box->setFixedSize(36, 22);
         box->setAlignment(Qt::AlignRight);
         if (k == 4)
-            box->setStyleSheet("background: palette(light);");
+            box->setStyleSheet("background: #dcdcdc;"); // the centre
         grid->addWidget(box, k / 3, k % 3);
         Elements[size_t(k)] = box;
     }

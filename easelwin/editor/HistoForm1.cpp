@@ -63,7 +63,7 @@ void THistoForm::paintEvent(QPaintEvent*)
     p.drawText(QRect(0, plot.bottom() - fm.height() / 2, left - 3, fm.height()), Qt::AlignRight, "0");
     const int below = plot.bottom() + 2;
     p.drawText(QRect(plot.left() - 20, below, 40, fm.height()), Qt::AlignHCenter, "0");
-    p.drawText(QRect(plot.right() - 20, below, 40, fm.height()), Qt::AlignHCenter, "255");
+    p.drawText(QRect(plot.right() - 40, below, 45, fm.height()), Qt::AlignRight, "255");
 
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setClipRect(plot);

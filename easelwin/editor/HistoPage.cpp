@@ -50,7 +50,7 @@ void THistoPage::Build(QWidget* page)
     auto* panLayout = new QVBoxLayout(pan);
     panLayout->setContentsMargins(0, 0, 0, 0);
     HistoForm = new THistoForm(pan);
-    HistoForm->setMinimumHeight(150);
+    HistoForm->setMinimumHeight(190);
     panLayout->addWidget(HistoForm);
     page->layout()->addWidget(pan);
 

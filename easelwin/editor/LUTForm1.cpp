@@ -37,10 +37,13 @@ TLutChart::TLutChart(const LutSeries& series, QWidget* parent) : QWidget(parent)
 
 LutChartScale TLutChart::Scale() const
 {
-    const int title = fontMetrics().height() + 6;
+    // Room for the title above and for the axis labels, which stand centred
+    // on the plot's edges.
+    const int title = fontMetrics().height() * 3 / 2 + 6;
     const int left = fontMetrics().horizontalAdvance("255") + 8;
+    const int right = fontMetrics().horizontalAdvance("255") / 2 + 4;
     const int bottom = fontMetrics().height() + 4;
-    return LutChartScale{left, title, std::max(width() - left - 8, 2), std::max(height() - title - bottom, 2)};
+    return LutChartScale{left, title, std::max(width() - left - right, 2), std::max(height() - title - bottom, 2)};
 }
 
 void TLutChart::ShowLine(QPoint from, QPoint to)
@@ -63,7 +66,7 @@ void TLutChart::paintEvent(QPaintEvent*)
     const LutChartScale s = Scale();
     const QRect plot(s.left, s.top, s.width, s.height);
     p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, width(), s.top), Qt::AlignCenter, kChartTitle);
+    p.drawText(QRect(0, 2, width(), fontMetrics().height()), Qt::AlignCenter, kChartTitle);
     for (int v : {0, 64, 128, 192, 255}) {
         const int y = s.YPixel(v), x = s.XPixel(v);
         p.setPen(QColor(225, 225, 225));

@@ -58,7 +58,10 @@ void TTwistPage::LoadTwistPreset(int index)
 {
     const std::array<std::string, 16> texts = TwistPresetTexts(index);
     for (size_t k = 0; k < Boxes.size(); ++k)
+    {
         Boxes[k]->setText(QString::fromStdString(texts[k]));
+        Boxes[k]->setCursorPosition(0); // long numbers show their start
+    }
     if (index >= 0 && index < int(kTwistPresets.size())) {
         QRadioButton* const radios[3] = {Twist_rbt1, Twist_rbt2, Twist_rbt3};
         radios[kTwistPresets[size_t(index)].scaling]->setChecked(true);

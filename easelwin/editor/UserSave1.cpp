@@ -51,6 +51,13 @@ void TUserSave::ListUserFiles(const std::vector<std::string>& names)
     FileName->setEditText(QString());
 }
 
+void TUserSave::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    activateWindow();
+    FileName->setFocus();
+}
+
 void TUserSave::OKbtnClick()
 {
     const QString failure = Write ? Write(FileName->currentText(), FilterName->text()) : QString();

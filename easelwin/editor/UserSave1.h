@@ -34,6 +34,9 @@ public:
     QPushButton* Cancelbtn = nullptr;
     QString FileExt;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 public slots:
     void OKbtnClick();
     void CancelbtnClick();
