@@ -13,18 +13,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-namespace {
-
-QStringList PresetNames()
-{
-    QStringList names;
-    for (const ConvolvePreset& p : kConvolvePresets)
-        names << QString::fromLatin1(p.name.data(), int(p.name.size()));
-    return names;
-}
-
-} // namespace
-
 TConvolvePage::TConvolvePage(TEaselwinForm& form) : TIplPage(form, 22), tool_(TToolForm::Of(form)) {}
 
 void TConvolvePage::Build(QWidget* page)
@@ -83,22 +71,12 @@ void TConvolvePage::Build(QWidget* page)
     page->layout()->addWidget(values);
     QObject::connect(Conv_btn4, &QPushButton::clicked, [this] { Conv_btn4Click(); });
 
-    auto* buttons = new QWidget(page);
-    auto* line = new QHBoxLayout(buttons);
-    line->setContentsMargins(0, 0, 0, 0);
-    Conv_btn1 = GroupedButton(buttons, "Conv_btn1", "Filters", true);
-    Conv_btn2 = GroupedButton(buttons, "Conv_btn2", "User", false);
-    Conv_btn3 = new QPushButton("Save", buttons);
-    Conv_btn3->setObjectName("Conv_btn3");
-    for (QPushButton* b : {Conv_btn1, Conv_btn2, Conv_btn3})
-        line->addWidget(b);
-    page->layout()->addWidget(buttons);
-    QObject::connect(Conv_btn1, &QPushButton::clicked, [this] { Flt7ChangeClick(); });
-    QObject::connect(Conv_btn2, &QPushButton::clicked, [this] { Flt7ChangeClick(); });
-    QObject::connect(Conv_btn3, &QPushButton::clicked, [this] { Flt7SaveClick(); });
-
-    Conv_LB1 = AddList(page, "Conv_LB1", PresetNames());
-    Conv_LB2 = AddList(page, "Conv_LB2", {});
+    Lists.AddButtons(page, "Conv", "Filters", "User", true);
+    QObject::connect(Lists.PresetsButton, &QPushButton::clicked, [this] { Flt7ChangeClick(); });
+    QObject::connect(Lists.UserButton, &QPushButton::clicked, [this] { Flt7ChangeClick(); });
+    QObject::connect(Lists.SaveButton, &QPushButton::clicked, [this] { Flt7SaveClick(); });
+    Lists.Presets = Conv_LB1 = AddList(page, "Conv_LB1", ItemNames(kConvolvePresets));
+    Lists.User = Conv_LB2 = AddList(page, "Conv_LB2", {});
     Conv_LB2->setVisible(false);
     QObject::connect(&tool_, &TToolForm::ListsChanged, Conv_LB2,
                      [this] { tool_.FillUserList(Conv_LB2, UserFilterKind::Convolve7); });
@@ -192,10 +170,7 @@ void TConvolvePage::ListClicked(QListWidget* list, int index)
 
 void TConvolvePage::Flt7ChangeClick()
 {
-    const bool presets = Conv_btn1->isChecked();
-    Conv_LB1->setVisible(presets);
-    Conv_LB2->setVisible(!presets);
-    QListWidget* shown = presets ? Conv_LB1 : Conv_LB2;
+    QListWidget* shown = Lists.Switch();
     ListClicked(shown, ListTag(shown));
 }
 

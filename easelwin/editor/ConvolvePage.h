@@ -7,6 +7,7 @@
 
 #include "IplPage.h"
 #include "Iplfilters.h"
+#include "ToolForm1.h"
 
 #include <array>
 
@@ -15,7 +16,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
-class TToolForm;
 
 class TConvolvePage : public TIplPage {
 public:
@@ -44,9 +44,7 @@ public:
     QPushButton* Conv_btn4 = nullptr; // the sum; a click clears the kernel
     QListWidget* Conv_LB1 = nullptr; // presets
     QListWidget* Conv_LB2 = nullptr; // user kernels
-    QPushButton* Conv_btn1 = nullptr; // "Filters"
-    QPushButton* Conv_btn2 = nullptr; // "User"
-    QPushButton* Conv_btn3 = nullptr; // "Save"
+    TListSwitch Lists; // Conv_btn1 "Filters", Conv_btn2 "User", Conv_btn3 "Save"
 
 protected:
     void ListClicked(QListWidget* list, int index) override;

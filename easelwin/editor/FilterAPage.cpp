@@ -13,26 +13,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace {
-
-QStringList PresetNames()
-{
-    QStringList names;
-    for (const Filter3Preset& p : kFilter3Presets)
-        names << QString::fromLatin1(p.name.data(), int(p.name.size()));
-    return names;
-}
-
-QStringList RuleNames()
-{
-    QStringList names;
-    for (std::string_view n : kFilter3RuleNames)
-        names << QString::fromLatin1(n.data(), int(n.size()));
-    return names;
-}
-
-} // namespace
-
 TFilterAPage::TFilterAPage(TEaselwinForm& form) : TToolPage(form), Engine(form), tool_(TToolForm::Of(form)) {}
 
 void TFilterAPage::Build(QWidget* page)
@@ -70,28 +50,18 @@ void TFilterAPage::Build(QWidget* page)
     row->addWidget(values);
     page->layout()->addWidget(top);
 
-    FilterA_LB3 = AddList(page, "FilterA_LB3", RuleNames());
+    FilterA_LB3 = AddList(page, "FilterA_LB3", ItemNames(kFilter3RuleNames));
     FilterA_LB3->setMaximumHeight(FilterA_LB3->sizeHintForRow(0) * 5 + 6);
     FilterA_chk1 = new QCheckBox("Wrap", page);
     FilterA_chk1->setObjectName("FilterA_chk1");
     page->layout()->addWidget(FilterA_chk1);
 
-    auto* buttons = new QWidget(page);
-    auto* line = new QHBoxLayout(buttons);
-    line->setContentsMargins(0, 0, 0, 0);
-    FilterA_btn1 = GroupedButton(buttons, "FilterA_btn1", "Filters", true);
-    FilterA_btn2 = GroupedButton(buttons, "FilterA_btn2", "User", false);
-    FilterA_btn3 = new QPushButton("Save", buttons);
-    FilterA_btn3->setObjectName("FilterA_btn3");
-    for (QPushButton* b : {FilterA_btn1, FilterA_btn2, FilterA_btn3})
-        line->addWidget(b);
-    page->layout()->addWidget(buttons);
-    QObject::connect(FilterA_btn1, &QPushButton::clicked, [this] { Flt3ChangeClick(); });
-    QObject::connect(FilterA_btn2, &QPushButton::clicked, [this] { Flt3ChangeClick(); });
-    QObject::connect(FilterA_btn3, &QPushButton::clicked, [this] { Flt3SaveClick(); });
-
-    FilterA_LB1 = AddList(page, "FilterA_LB1", PresetNames());
-    FilterA_LB2 = AddList(page, "FilterA_LB2", {});
+    Lists.AddButtons(page, "FilterA", "Filters", "User", true);
+    QObject::connect(Lists.PresetsButton, &QPushButton::clicked, [this] { Flt3ChangeClick(); });
+    QObject::connect(Lists.UserButton, &QPushButton::clicked, [this] { Flt3ChangeClick(); });
+    QObject::connect(Lists.SaveButton, &QPushButton::clicked, [this] { Flt3SaveClick(); });
+    Lists.Presets = FilterA_LB1 = AddList(page, "FilterA_LB1", ItemNames(kFilter3Presets));
+    Lists.User = FilterA_LB2 = AddList(page, "FilterA_LB2", {});
     FilterA_LB2->setVisible(false);
     QObject::connect(&tool_, &TToolForm::ListsChanged, FilterA_LB2,
                      [this] { tool_.FillUserList(FilterA_LB2, UserFilterKind::Filter3); });
@@ -173,10 +143,7 @@ void TFilterAPage::ListClicked(QListWidget* list, int index)
 
 void TFilterAPage::Flt3ChangeClick()
 {
-    const bool presets = FilterA_btn1->isChecked();
-    FilterA_LB1->setVisible(presets);
-    FilterA_LB2->setVisible(!presets);
-    QListWidget* shown = presets ? FilterA_LB1 : FilterA_LB2;
+    QListWidget* shown = Lists.Switch();
     ListClicked(shown, ListTag(shown));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Filter3painter.h"
+#include "ToolForm1.h"
 #include "ToolPage.h"
 
 #include <array>
@@ -11,8 +12,6 @@
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class TToolForm;
 
 class TFilterAPage : public TToolPage {
 public:
@@ -37,9 +36,7 @@ public:
     QListWidget* FilterA_LB2 = nullptr; // user filters
     QListWidget* FilterA_LB3 = nullptr; // rules
     QCheckBox* FilterA_chk1 = nullptr;  // "Wrap"
-    QPushButton* FilterA_btn1 = nullptr; // "Filters"
-    QPushButton* FilterA_btn2 = nullptr; // "User"
-    QPushButton* FilterA_btn3 = nullptr; // "Save"
+    TListSwitch Lists; // FilterA_btn1 "Filters", FilterA_btn2 "User", FilterA_btn3 "Save"
 
     TFilter3Painter Engine;
 

@@ -1,6 +1,7 @@
 #include "FilterBPage.h"
 
 #include "SDIMain.h"
+#include "ToolForm1.h"
 #include "WngForm1.h"
 
 #include <QCheckBox>
@@ -21,19 +22,11 @@ QSpinBox* Spin(QWidget* parent, const char* name, int low, int high, int value)
     return s;
 }
 
-QStringList ItemNames()
-{
-    QStringList names;
-    for (const FixedFilterItem& i : kFixedFilterItems)
-        names << QString::fromLatin1(i.name.data(), int(i.name.size()));
-    return names;
-}
-
 } // namespace
 
 void TFilterBPage::Build(QWidget* page)
 {
-    FilterB_LB1 = AddList(page, "FilterB_LB1", ItemNames());
+    FilterB_LB1 = AddList(page, "FilterB_LB1", ItemNames(kFixedFilterItems));
     auto* box = new QWidget(page);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);

@@ -67,24 +67,13 @@ void THistoPage::Build(QWidget* page)
     }
     page->layout()->addWidget(checks);
 
-    auto* buttons = new QWidget(page);
-    auto* line = new QHBoxLayout(buttons);
-    line->setContentsMargins(0, 0, 0, 0);
-    Histo_btn1 = GroupedButton(buttons, "Histo_btn1", "Predefined", true);
-    Histo_btn2 = GroupedButton(buttons, "Histo_btn2", "User defined", false);
-    Histo_btn2->setToolTip("Double-click to draw the curve");
-    line->addWidget(Histo_btn1);
-    line->addWidget(Histo_btn2);
-    page->layout()->addWidget(buttons);
-    QObject::connect(Histo_btn1, &QPushButton::clicked, [this] { Histo_btnClick(); });
-    QObject::connect(Histo_btn2, &QPushButton::clicked, [this] { Histo_btnClick(); });
-    new DoubleClick(Histo_btn2, [this] { HistoStrUserClick(); });
-
-    QStringList names;
-    for (std::string_view n : kHistoOperations)
-        names << QString::fromLatin1(n.data(), int(n.size()));
-    Histo_LB1 = AddList(page, "Histo_LB1", names);
-    Histo_LB2 = AddList(page, "Histo_LB2", {});
+    Lists.AddButtons(page, "Histo", "Predefined", "User defined", false);
+    Lists.UserButton->setToolTip("Double-click to draw the curve");
+    QObject::connect(Lists.PresetsButton, &QPushButton::clicked, [this] { Histo_btnClick(); });
+    QObject::connect(Lists.UserButton, &QPushButton::clicked, [this] { Histo_btnClick(); });
+    new DoubleClick(Lists.UserButton, [this] { HistoStrUserClick(); });
+    Lists.Presets = Histo_LB1 = AddList(page, "Histo_LB1", ItemNames(kHistoOperations));
+    Lists.User = Histo_LB2 = AddList(page, "Histo_LB2", {});
     Histo_LB2->setVisible(false);
 
     auto* group = new QWidget(page);
@@ -139,7 +128,7 @@ void THistoPage::ShowHistogram()
 bool THistoPage::Prepare()
 {
     Form.ReadChannelSettings();
-    const int mode = Histo_btn2->isChecked() ? kHistoUserMode : ListTag(Histo_LB1);
+    const int mode = Lists.UserButton->isChecked() ? kHistoUserMode : ListTag(Histo_LB1);
     auto plan = std::make_shared<HistoPlan>(PrepareHisto(mode, Histo_ed1->value(), Last, LUTForm->Lut));
     Frame.Install([plan](const IplImage* s, IplImage* d) { EqualizeStretch(*plan, s, d); });
     return false;
@@ -161,16 +150,13 @@ void THistoPage::ApplyToImage()
 
 void THistoPage::Histo_btnClick()
 {
-    const bool predefined = Histo_btn1->isChecked();
-    Histo_LB1->setVisible(predefined);
-    Histo_LB2->setVisible(!predefined);
-    QListWidget* shown = predefined ? Histo_LB1 : Histo_LB2;
+    QListWidget* shown = Lists.Switch();
     ListClicked(shown, ListTag(shown));
 }
 
 void THistoPage::HistoStrUserClick()
 {
-    Histo_btn2->setChecked(true);
+    Lists.UserButton->setChecked(true);
     Histo_btnClick();
     LUTForm->exec();
 }

@@ -8,6 +8,7 @@
 
 #include "IplPage.h"
 #include "Iplhistogram.h"
+#include "ToolForm1.h"
 
 #include <array>
 
@@ -17,7 +18,6 @@ class QPushButton;
 class QSpinBox;
 class THistoForm;
 class TLUTForm;
-class TToolForm;
 
 class THistoPage : public TIplPage {
 public:
@@ -41,8 +41,7 @@ public:
     THistoForm* HistoForm = nullptr;
     TLUTForm* LUTForm = nullptr;
     std::array<QCheckBox*, 4> Histo_chk{}; // "R", "G", "B", "Luminance"
-    QPushButton* Histo_btn1 = nullptr;     // "Predefined"
-    QPushButton* Histo_btn2 = nullptr;     // "User defined"
+    TListSwitch Lists; // Histo_btn1 "Predefined", Histo_btn2 "User defined"
     QListWidget* Histo_LB1 = nullptr;
     QListWidget* Histo_LB2 = nullptr;
     QSpinBox* Histo_ed1 = nullptr;         // "Grouping interval"

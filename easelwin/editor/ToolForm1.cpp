@@ -4,6 +4,8 @@
 #include "UserSave1.h"
 #include "WngForm1.h"
 
+#include <QHBoxLayout>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -111,12 +113,35 @@ void TToolForm::FillUserList(QListWidget* list, UserFilterKind kind) const
     list->setProperty("Tag", 0);
 }
 
-QPushButton* GroupedButton(QWidget* parent, const char* name, const QString& text, bool down)
+void TListSwitch::AddButtons(QWidget* page, const QString& prefix, const QString& presetsText,
+                             const QString& userText, bool save)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCheckable(true);
-    b->setAutoExclusive(true);
-    b->setChecked(down);
-    return b;
+    auto* row = new QWidget(page);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto grouped = [&](int n, const QString& text, bool down) {
+        auto* b = new QPushButton(text, row);
+        b->setObjectName(prefix + QString("_btn%1").arg(n));
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setChecked(down);
+        line->addWidget(b);
+        return b;
+    };
+    PresetsButton = grouped(1, presetsText, true);
+    UserButton = grouped(2, userText, false);
+    if (save) {
+        SaveButton = new QPushButton("Save", row);
+        SaveButton->setObjectName(prefix + "_btn3");
+        line->addWidget(SaveButton);
+    }
+    page->layout()->addWidget(row);
+}
+
+QListWidget* TListSwitch::Switch()
+{
+    const bool presets = PresetsButton->isChecked();
+    Presets->setVisible(presets);
+    User->setVisible(!presets);
+    return presets ? Presets : User;
 }

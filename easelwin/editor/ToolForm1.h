@@ -10,7 +10,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <span>
+#include <string_view>
+#include <type_traits>
 
 class QListWidget;
 class QPushButton;
@@ -62,5 +65,36 @@ private:
     bool started_ = false;
 };
 
-// One of a page's grouped switch buttons ("Filters" / "User").
-QPushButton* GroupedButton(QWidget* parent, const char* name, const QString& text, bool down);
+// A page's two lists, its presets and the user's files, one shown at a
+// time by two grouped buttons ("Filters" / "User"), with a "Save" button on
+// the pages that save their filter.
+struct TListSwitch {
+    QPushButton* PresetsButton = nullptr;
+    QPushButton* UserButton = nullptr;
+    QPushButton* SaveButton = nullptr; // null where the page saves nothing
+    QListWidget* Presets = nullptr;
+    QListWidget* User = nullptr;
+
+    // The buttons' row, named prefix_btn1 to prefix_btn3; the presets'
+    // button starts down.
+    void AddButtons(QWidget* page, const QString& prefix, const QString& presetsText, const QString& userText,
+                    bool save);
+    // Shows the list whose button is down and hides the other; returns the
+    // one shown.
+    QListWidget* Switch();
+};
+
+// The list items of a table of names, or of records with a `name`.
+inline QString Latin1(std::string_view s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+template <class Table>
+QStringList ItemNames(const Table& table)
+{
+    QStringList names;
+    for (const auto& item : table) {
+        if constexpr (std::is_convertible_v<decltype(item), std::string_view>)
+            names << Latin1(item);
+        else
+            names << Latin1(item.name);
+    }
+    return names;
+}

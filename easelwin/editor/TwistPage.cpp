@@ -1,6 +1,7 @@
 #include "TwistPage.h"
 
 #include "SDIMain.h"
+#include "ToolForm1.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,18 +36,14 @@ void TTwistPage::Build(QWidget* page)
     line->setContentsMargins(0, 0, 0, 0);
     QRadioButton** const radio[3] = {&Twist_rbt1, &Twist_rbt2, &Twist_rbt3};
     for (int m = 0; m < 3; ++m) {
-        const std::string_view text = kTwistScalings[size_t(m)].radio;
-        *radio[m] = new QRadioButton(QString::fromLatin1(text.data(), int(text.size())), radios);
+        *radio[m] = new QRadioButton(Latin1(kTwistScalings[size_t(m)].radio), radios);
         (*radio[m])->setObjectName(QString("Twist_rbt%1").arg(m + 1));
         line->addWidget(*radio[m]);
     }
     Twist_rbt1->setChecked(true);
     page->layout()->addWidget(radios);
 
-    QStringList names;
-    for (const TwistPreset& p : kTwistPresets)
-        names << QString::fromLatin1(p.name.data(), int(p.name.size()));
-    Twist_LB1 = AddList(page, "Twist_LB1", names);
+    Twist_LB1 = AddList(page, "Twist_LB1", ItemNames(kTwistPresets));
 }
 
 void TTwistPage::StartUp()

@@ -22,6 +22,25 @@
 
 namespace {
 
+// The pixel of a picture's memory row `row`, column x, with the borders of
+// the pages: repeated edges or wrap (3x3), black or wrap (7x7).
+struct Picture {
+    const std::vector<uint8_t>& bytes;
+    int width, height, stride;
+    int At(int x, int row, int c, bool wrap, bool black) const
+    {
+        if (wrap) {
+            x = (x % width + width) % width;
+            row = (row % height + height) % height;
+        } else if (black && (x < 0 || x >= width || row < 0 || row >= height)) {
+            return 0;
+        }
+        x = std::clamp(x, 0, width - 1);
+        row = std::clamp(row, 0, height - 1);
+        return bytes[size_t(row) * size_t(stride) + size_t(x) * 3 + size_t(c)];
+    }
+};
+
 struct PageCase {
     const char* page;
     const char* list; // the list whose item is chosen
@@ -43,6 +62,8 @@ protected:
         else
             Control<QSpinBox>(c.control)->setValue(c.value);
     }
+    void ExpectWholePicture(const char* wrapSwitch,
+                            const std::function<long(const Picture&, int, int, int, bool)>& want);
     std::string Name(const PageCase& c) const
     {
         return std::string(c.page) + " " + List(c.list)->item(c.item)->text().toStdString();
@@ -191,24 +212,25 @@ TEST_F(FilterPagesTest, WholePictureBlendsByTheChannelSettings)
     }
 }
 
-// The pixel of a picture's memory row `row`, column x, with the borders of
-// the pages: repeated edges or wrap (3x3), black or wrap (7x7).
-struct Picture {
-    const std::vector<uint8_t>& bytes;
-    int width, height, stride;
-    int At(int x, int row, int c, bool wrap, bool black) const
-    {
-        if (wrap) {
-            x = (x % width + width) % width;
-            row = (row % height + height) % height;
-        } else if (black && (x < 0 || x >= width || row < 0 || row >= height)) {
-            return 0;
-        }
-        x = std::clamp(x, 0, width - 1);
-        row = std::clamp(row, 0, height - 1);
-        return bytes[size_t(row) * size_t(stride) + size_t(x) * 3 + size_t(c)];
+// "Image" with the page's "Wrap" off and on, every byte against `want`.
+void FilterPagesTest::ExpectWholePicture(const char* wrapSwitch,
+                                         const std::function<long(const Picture&, int, int, int, bool)>& want)
+{
+    const std::vector<uint8_t> original = Work();
+    const Picture pic{original, form->ImageWidth, form->ImageHeight, form->RowStride24};
+    for (bool wrap : {false, true}) {
+        Control<QCheckBox>(wrapSwitch)->setChecked(wrap);
+        form->AppImage->click();
+        const std::vector<uint8_t> out = Work();
+        for (int row = 0; row < form->ImageHeight; ++row)
+            for (int x = 0; x < form->ImageWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(out[size_t(row) * size_t(form->RowStride24) + size_t(x) * 3 + size_t(c)],
+                              want(pic, x, row, c, wrap))
+                        << "wrap " << wrap << " row " << row << " x " << x << " channel " << c;
+        form->Undo();
     }
-};
+}
 
 TEST_F(FilterPagesTest, ThreeByThreeBordersDivisorAndBiasOverTheWholePicture)
 {
@@ -219,24 +241,12 @@ TEST_F(FilterPagesTest, ThreeByThreeBordersDivisorAndBiasOverTheWholePicture)
     Edit("FilterA_ed1")->setText("-9");
     Edit("FilterA_ed2")->setText("-3");
     List("FilterA_LB3")->setCurrentRow(0);
-    const std::vector<uint8_t> original = Work();
-    const Picture pic{original, form->ImageWidth, form->ImageHeight, form->RowStride24};
-    for (bool wrap : {false, true}) {
-        Control<QCheckBox>("FilterA_chk1")->setChecked(wrap);
-        form->AppImage->click();
-        const std::vector<uint8_t> out = Work();
-        for (int row = 0; row < form->ImageHeight; ++row)
-            for (int x = 0; x < form->ImageWidth; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    long sum = 0;
-                    for (int e = 0; e < 9; ++e)
-                        sum += long(k[e]) * pic.At(x + e % 3 - 1, row + 1 - e / 3, c, wrap, false);
-                    const long want = std::clamp(sum / -3 - 9, 0L, 255L);
-                    ASSERT_EQ(out[size_t(row) * size_t(form->RowStride24) + size_t(x) * 3 + size_t(c)], want)
-                        << "wrap " << wrap << " row " << row << " x " << x << " channel " << c;
-                }
-        form->Undo();
-    }
+    ExpectWholePicture("FilterA_chk1", [&](const Picture& pic, int x, int row, int c, bool wrap) {
+        long sum = 0;
+        for (int e = 0; e < 9; ++e)
+            sum += long(k[e]) * pic.At(x + e % 3 - 1, row + 1 - e / 3, c, wrap, false);
+        return std::clamp(sum / -3 - 9, 0L, 255L);
+    });
 }
 
 TEST_F(FilterPagesTest, SevenBySevenAnchorShiftBiasAndWrapOverTheWholePicture)
@@ -251,27 +261,14 @@ TEST_F(FilterPagesTest, SevenBySevenAnchorShiftBiasAndWrapOverTheWholePicture)
     Edit("Conv_ed2")->setText("7"); // in effect 4: a shift by 2
     Control<QSpinBox>("Conv_ed3")->setValue(1);
     Control<QSpinBox>("Conv_ed4")->setValue(5);
-    const std::vector<uint8_t> original = Work();
-    const Picture pic{original, form->ImageWidth, form->ImageHeight, form->RowStride24};
-    for (bool wrap : {true, false}) {
-        Control<QCheckBox>("Conv_chk1")->setChecked(wrap);
-        form->AppImage->click();
-        const std::vector<uint8_t> out = Work();
-        for (int row = 0; row < form->ImageHeight; ++row)
-            for (int x = 0; x < form->ImageWidth; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    long sum = 0;
-                    // Kernel row r lies r - 5 rows further down the picture as seen.
-                    for (int r = 0; r < 7; ++r)
-                        for (int col = 0; col < 7; ++col)
-                            sum += long(k[r * 7 + col]) * pic.At(x + col - 1, row - (r - 5), c, wrap, true);
-                    const long shifted = std::clamp(sum >> 2, 0L, 255L);
-                    const long want = std::clamp(shifted - 20, 0L, 255L);
-                    ASSERT_EQ(out[size_t(row) * size_t(form->RowStride24) + size_t(x) * 3 + size_t(c)], want)
-                        << "wrap " << wrap << " row " << row << " x " << x << " channel " << c;
-                }
-        form->Undo();
-    }
+    ExpectWholePicture("Conv_chk1", [&](const Picture& pic, int x, int row, int c, bool wrap) {
+        long sum = 0;
+        // Kernel row r lies r - 5 rows further down the picture as seen.
+        for (int r = 0; r < 7; ++r)
+            for (int col = 0; col < 7; ++col)
+                sum += long(k[r * 7 + col]) * pic.At(x + col - 1, row - (r - 5), c, wrap, true);
+        return std::clamp(std::clamp(sum >> 2, 0L, 255L) - 20, 0L, 255L);
+    });
 }
 
 } // namespace

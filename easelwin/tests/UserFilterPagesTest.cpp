@@ -25,16 +25,8 @@ protected:
     void Restart()
     {
         form->close();
-        WngForm = nullptr;
-        box.reset();
-        form.reset();
-        form = std::make_unique<TEaselwinForm>();
-        EaselwinForm = form.get();
-        box = std::make_unique<TWngForm>(form.get());
-        WngForm = box.get();
-        form->resize(900, 700);
-        form->show();
-        form->FormActivate();
+        StopForm();
+        StartForm();
         MakePicture();
     }
     std::vector<QString> Texts(const char* prefix, int count) const
