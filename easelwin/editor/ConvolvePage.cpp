@@ -137,16 +137,11 @@ void TConvolvePage::ReadPage()
     b[filterword::Wrap] = (b[filterword::Wrap] & ~0xFF) | (Conv_chk1->isChecked() ? 1 : 0);
 }
 
-TIplPageFrame::Operation TConvolvePage::Operation()
-{
-    return [this](const IplImage* s, IplImage* d) { Convolve7(tool_.Block, s, d); };
-}
-
 bool TConvolvePage::Prepare()
 {
     ReadPage();
     Form.ReadChannelSettings();
-    Frame.Install(Operation());
+    Frame.Install([this](const IplImage* s, IplImage* d) { Convolve7(tool_.Block, s, d); });
     return false;
 }
 

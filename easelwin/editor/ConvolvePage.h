@@ -52,7 +52,6 @@ protected:
 private:
     void ReadPage();
     void ShowBlock();
-    TIplPageFrame::Operation Operation();
 
     TToolForm& tool_;
 };

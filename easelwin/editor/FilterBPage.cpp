@@ -66,29 +66,36 @@ FixedFilterParams TFilterBPage::Params() const
             FilterB_ed5->value()};
 }
 
-TIplPageFrame::Operation TFilterBPage::Operation() const
+bool TFilterBPage::Chosen() const
 {
-    return [kind = kind_, params = Params()](const IplImage* s, IplImage* d) { RunIplFilter(kind, params, s, d); };
+    return kind_ >= 0 && kind_ < int(kFixedFilterItems.size());
 }
 
 bool TFilterBPage::Prepare()
 {
     Form.ReadChannelSettings();
     kind_ = ListTag(FilterB_LB1);
-    Frame.Install(Operation());
+    // With no filter chosen a stroke paints nothing (rather than the empty
+    // result of an operation that did not run).
+    if (!Chosen()) {
+        Frame.Install(nullptr);
+        return false;
+    }
+    Frame.Install([kind = kind_, params = Params()](const IplImage* s, IplImage* d) {
+        RunIplFilter(kind, params, s, d);
+    });
     return false;
 }
 
 void TFilterBPage::ApplyToImage()
 {
-    if (!Form.HasDocument())
-        return;
     kind_ = ListTag(FilterB_LB1);
+    if (!Form.HasDocument() || !Chosen())
+        return;
     const bool wrap = FilterB_chk1->isChecked();
     // Opening and closing over wrapped borders need the whole picture in
     // their middle step; bands would each redo it.
-    const FixedOp op = kind_ >= 0 && kind_ < int(kFixedFilterItems.size()) ? kFixedFilterItems[size_t(kind_)].op
-                                                                           : FixedOp::Fixed;
+    const FixedOp op = kFixedFilterItems[size_t(kind_)].op;
     const bool banded = !(wrap && (op == FixedOp::Open || op == FixedOp::Close));
     if (ApplyFrame(wrap, banded) == TIplPageFrame::Outcome::Refused && WngForm) {
         const FixedFilterParams p = Params();

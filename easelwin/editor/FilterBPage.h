@@ -34,7 +34,8 @@ public:
 private:
     // A size changed: its anchor's range and value follow.
     void FilterB_ed1Change(QSpinBox* size);
-    TIplPageFrame::Operation Operation() const;
+    // A filter of the list is chosen.
+    bool Chosen() const;
 
     int kind_ = 0;
 };

@@ -78,15 +78,12 @@ int TTwistPage::Scaling() const
     return Twist_rbt2->isChecked() ? 1 : Twist_rbt3->isChecked() ? 2 : 0;
 }
 
-TIplPageFrame::Operation TTwistPage::Operation() const
-{
-    return [m = Matrix(), s = Scaling()](const IplImage* src, IplImage* dst) { ApplyColorTwist(m, s, src, dst); };
-}
-
 bool TTwistPage::Prepare()
 {
     Form.ReadChannelSettings();
-    Frame.Install(Operation());
+    Frame.Install([m = Matrix(), s = Scaling()](const IplImage* src, IplImage* dst) {
+        ApplyColorTwist(m, s, src, dst);
+    });
     return false;
 }
 

@@ -37,7 +37,4 @@ public:
 
 protected:
     void ListClicked(QListWidget* list, int index) override;
-
-private:
-    TIplPageFrame::Operation Operation() const;
 };

@@ -68,6 +68,14 @@ TEST_F(FilterPageControlsTest, FixedFilterWindowAnchorsAndAWindowWithoutRows)
     Stroke();
     EXPECT_EQ(Work(), original);
     EXPECT_EQ(Display(), original);
+
+    // With no filter chosen neither way paints anything.
+    y->setValue(3);
+    List("FilterB_LB1")->clearSelection();
+    form->AppImage->click();
+    Stroke();
+    EXPECT_EQ(Work(), original);
+    EXPECT_EQ(Display(), original);
 }
 
 TEST_F(FilterPageControlsTest, ConvolutionSumClearAndAnEmptyKernel)
