@@ -128,8 +128,45 @@ void TFilter3Painter::Filter3Painter()
     s_.BlendBrushPixel();
 }
 
-bool TFilter3Painter::Filter3Image()
+bool TFilter3Painter::CanRunLinearPass() const
 {
+    const ChannelSpec& ch = s_.Channels;
+    if (Filter3Rule(block_[filterword::Rule]) != Filter3Rule::Linear || s_.Restrict.RestrictIndex > 0 ||
+        ch.Transparency > 0 || ch.PixelVary > 0 || ch.Mutation > 0 || !ch.ChannelB || !ch.ChannelG || !ch.ChannelR)
+        return false;
+    for (size_t c = 0; c < 3; ++c)
+        if (s_.LowColor.Bgr[c] != 0 || s_.HighColor.Bgr[c] != 255)
+            return false;
+    return true;
+}
+
+bool TFilter3Painter::LinearImage(IplImage* work, IplImage* display)
+{
+    // Beyond the edges the rule repeats the edge pixels, or wraps.
+    iplSetBorderMode(work, wrap_ ? IPL_BORDER_WRAP : IPL_BORDER_REPLICATE, IPL_SIDE_ALL, 0);
+    const int32_t height = s_.ImageHeight, band = std::max(1, (height + 63) / 64);
+    bool stopped = false;
+    for (int32_t row = 0; row < height && !stopped; row += band) {
+        stopped = s_.Progress && s_.Progress(row, height);
+        if (stopped)
+            break;
+        IplROI rows{0, 0, row, s_.ImageWidth, std::min(band, height - row)};
+        IplROI* const was[2] = {work->roi, display->roi};
+        work->roi = display->roi = &rows;
+        iplFilter3x3(work, display, block_.data(), block_[filterword::Divisor], block_[filterword::Bias]);
+        work->roi = was[0];
+        display->roi = was[1];
+    }
+    iplSetBorderMode(work, IPL_BORDER_CONSTANT, IPL_SIDE_ALL, 0);
+    if (!stopped && s_.Progress)
+        s_.Progress(100, 100);
+    return !stopped;
+}
+
+bool TFilter3Painter::Filter3Image(IplImage* work, IplImage* display)
+{
+    if (work && display && CanRunLinearPass())
+        return LinearImage(work, display);
     const ChannelSpec& ch = s_.Channels;
     const bool blend = ch.Transparency > 0 || ch.PixelVary > 0 || ch.Mutation > 0 || !ch.ChannelB || !ch.ChannelG ||
                        !ch.ChannelR;

@@ -3,6 +3,7 @@
 // page's whole-picture pass.
 #pragma once
 
+#include "Ipl.h"
 #include "Iplfilters.h"
 #include "Pixelpainter.h"
 
@@ -26,11 +27,18 @@ public:
     // asks for a higher level than it has.
     void Filter3Painter();
 
-    // Filters the whole display picture from the work picture, row by row
-    // with progress; false when stopped (the rows done stay filtered).
-    bool Filter3Image();
+    // Filters the whole display picture from the work picture (whose
+    // library header is `work`, the display's `display`), row by row with
+    // progress; false when stopped (the rows done stay filtered).
+    bool Filter3Image(IplImage* work = nullptr, IplImage* display = nullptr);
 
 private:
+    // "Linear" over the whole picture in the library's own pass, when each
+    // pixel is written as filtered within the full channel range; false
+    // when stopped.
+    bool LinearImage(IplImage* work, IplImage* display);
+    bool CanRunLinearPass() const;
+
     // The nine neighbours of (col, row), element order, as pixel pointers.
     void Neighbours(int32_t col, int32_t row, const uint8_t* (&n)[9]) const;
     int32_t Channel(const uint8_t* const (&n)[9], int c) const;

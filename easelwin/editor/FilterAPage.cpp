@@ -123,7 +123,7 @@ void TFilterAPage::ApplyToImage()
     Prepare();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Form.PushUndo();
-    Engine.Filter3Image();
+    Engine.Filter3Image(Form.WorkImage.get(), Form.DisplayImage.get());
     Form.CommitImage();
     QApplication::restoreOverrideCursor();
     Form.RefreshView();
