@@ -1,5 +1,7 @@
 #include "Filter3painter.h"
 
+#include "Iplpageframe.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -144,20 +146,11 @@ bool TFilter3Painter::LinearImage(IplImage* work, IplImage* display)
 {
     // Beyond the edges the rule repeats the edge pixels, or wraps.
     iplSetBorderMode(work, wrap_ ? IPL_BORDER_WRAP : IPL_BORDER_REPLICATE, IPL_SIDE_ALL, 0);
-    const int32_t height = s_.ImageHeight, band = std::max(1, (height + 63) / 64);
-    bool stopped = false;
-    for (int32_t row = 0; row < height && !stopped; row += band) {
-        stopped = s_.Progress && s_.Progress(row, height);
-        if (stopped)
-            break;
-        IplROI rows{0, 0, row, s_.ImageWidth, std::min(band, height - row)};
-        IplROI* const was[2] = {work->roi, display->roi};
-        work->roi = display->roi = &rows;
-        iplFilter3x3(work, display, block_.data(), block_[filterword::Divisor], block_[filterword::Bias]);
-        work->roi = was[0];
-        display->roi = was[1];
-    }
+    const int32_t done = RunInBands(s_, work, display, true, [this](const IplImage* src, IplImage* dst) {
+        iplFilter3x3(src, dst, block_.data(), block_[filterword::Divisor], block_[filterword::Bias]);
+    });
     iplSetBorderMode(work, IPL_BORDER_CONSTANT, IPL_SIDE_ALL, 0);
+    const bool stopped = done < s_.ImageHeight;
     if (!stopped && s_.Progress)
         s_.Progress(100, 100);
     return !stopped;

@@ -16,6 +16,27 @@ void SetBorders(IplImage* image, int mode)
 
 } // namespace
 
+int32_t RunInBands(PainterState& s, const IplImage* src, IplImage* dst, bool banded, const IplOperation& op)
+{
+    const int32_t height = s.ImageHeight;
+    const int32_t band = banded ? std::max<int32_t>(1, (height + kBands - 1) / kBands) : height;
+    // The regions are set on headers of the caller's; theirs are put back.
+    IplImage* const source = const_cast<IplImage*>(src);
+    IplROI* const was[2] = {source->roi, dst->roi};
+    int32_t done = 0;
+    while (done < height && !(s.Progress && s.Progress(done, height))) {
+        IplROI rows{0, 0, done, s.ImageWidth, std::min(band, height - done)};
+        source->roi = dst->roi = &rows;
+        op(source, dst);
+        source->roi = was[0];
+        dst->roi = was[1];
+        if (iplGetErrStatus() < 0)
+            break;
+        done += rows.height;
+    }
+    return done;
+}
+
 TIplPageFrame::TIplPageFrame(TStrokeEngine& engine, int32_t actionKind) : e_(engine), kind_(actionKind) {}
 
 TIplPageFrame::~TIplPageFrame() = default;
@@ -101,31 +122,13 @@ TIplPageFrame::Outcome TIplPageFrame::WholePicture(const Operation& op, bool wra
     IplImage* work = e_.WorkImage.get();
     if (!e_.HasDocument() || !display || !work || !op)
         return Outcome::Refused;
-    const int32_t height = e_.ImageHeight;
-    const int32_t band = banded ? std::max<int32_t>(1, (height + kBands - 1) / kBands) : height;
-    IplROI* const displayRoi = display->roi;
-    IplROI* const workRoi = work->roi;
     if (wrap)
         SetBorders(display, IPL_BORDER_WRAP);
     iplSetErrStatus(IPL_StsOk);
-    int32_t done = 0;
-    bool stopped = false;
-    while (done < height) {
-        if (e_.Progress && e_.Progress(done, height)) {
-            stopped = true;
-            break;
-        }
-        IplROI rows{0, 0, done, e_.ImageWidth, std::min(band, height - done)};
-        display->roi = work->roi = &rows;
-        op(display, work);
-        display->roi = displayRoi;
-        work->roi = workRoi;
-        if (iplGetErrStatus() < 0)
-            break;
-        done += rows.height;
-    }
+    const int32_t done = RunInBands(e_, display, work, banded, op);
     SetBorders(display, IPL_BORDER_CONSTANT);
     const bool refused = iplGetErrStatus() < 0;
+    bool stopped = !refused && done < e_.ImageHeight;
     iplSetErrStatus(IPL_StsOk);
     if (refused) {
         // Bands done before a refusal are put back from the display.

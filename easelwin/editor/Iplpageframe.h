@@ -14,10 +14,17 @@
 #include <cstdint>
 #include <functional>
 
+// One library operation from src into dst over their regions of interest.
+using IplOperation = std::function<void(const IplImage* src, IplImage* dst)>;
+
+// Runs `op` from src into dst over the whole picture of `state`, in bands
+// of rows (or in one band) with the state's progress before each, until
+// Escape or a refusal of the library. Returns the rows done.
+int32_t RunInBands(PainterState& state, const IplImage* src, IplImage* dst, bool banded, const IplOperation& op);
+
 class TIplPageFrame {
 public:
-    // One library operation from src into dst over their regions of interest.
-    using Operation = std::function<void(const IplImage* src, IplImage* dst)>;
+    using Operation = IplOperation;
 
     // The frame of the page with this action kind: its region step acts only
     // while that page is the active one.
