@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 
 const std::array<std::string_view, 11> kHistoOperations = {
@@ -16,18 +17,38 @@ LutTable IdentityLut()
     return lut;
 }
 
-void ApplyLutButton(LutTable& lut, int tag)
+double LutChartScale::XValue(int px) const
 {
-    switch (tag) {
-    case 0: lut = IdentityLut(); break;
-    case 1: lut.fill(0); break;
-    case 2: std::fill(lut.begin(), lut.begin() + 128, 0); break;
-    case 3: std::fill(lut.begin() + 128, lut.end(), 0); break;
-    case 4:
-        for (int32_t& v : lut)
-            v = 255 - v;
-        break;
-    default: break;
+    return width > 1 ? double(px - left) * 255.0 / double(width - 1) : 0.0;
+}
+
+double LutChartScale::YValue(int py) const
+{
+    return height > 1 ? double(top + height - 1 - py) * 255.0 / double(height - 1) : 0.0;
+}
+
+int LutChartScale::XPixel(double x) const
+{
+    return left + int(std::lround(x * double(width - 1) / 255.0));
+}
+
+int LutChartScale::YPixel(double y) const
+{
+    return top + height - 1 - int(std::lround(y * double(height - 1) / 255.0));
+}
+
+void DrawLutLine(LutSeries& series, const LutChartScale& scale, int x0, int y0, int x1, int y1)
+{
+    if (x0 == x1)
+        return;
+    const double slope = double(y1 - y0) / double(x1 - x0);
+    const int left = std::min(x0, x1);
+    const int baseY = x0 < x1 ? y0 : y1;
+    for (int i = 0; i <= std::abs(x1 - x0); ++i) {
+        const double c = std::trunc(scale.XValue(left + i));
+        const double v = std::clamp(scale.YValue(int(std::floor(i * slope) + baseY)), 0.0, 255.0);
+        if (c > 0 && c < 256)
+            series[std::size_t(c)] = v;
     }
 }
 

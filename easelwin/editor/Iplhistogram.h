@@ -16,7 +16,37 @@ using LutTable = std::array<int32_t, 256>;
 LutTable IdentityLut();
 // The LUT editor's buttons by their Tag: 0 "Default", 1 "Clear all",
 // 2 "Clear left", 3 "Clear right", 4 "Invert"; any other Tag does nothing.
-void ApplyLutButton(LutTable& lut, int tag);
+// Serves the table and the curve being drawn alike.
+template <class T>
+void ApplyLutButton(std::array<T, 256>& lut, int tag)
+{
+    for (std::size_t i = 0; i < lut.size(); ++i) {
+        switch (tag) {
+        case 0: lut[i] = T(i); break;
+        case 1: lut[i] = 0; break;
+        case 2: lut[i] = i < 128 ? T(0) : lut[i]; break;
+        case 3: lut[i] = i >= 128 ? T(0) : lut[i]; break;
+        case 4: lut[i] = 255 - lut[i]; break;
+        default: break;
+        }
+    }
+}
+
+// The LUT editor's chart: the plot area in screen pixels, inputs 0..255
+// from its left to its right edge, outputs 0..255 from its bottom to its top.
+struct LutChartScale {
+    int left = 0, top = 0, width = 256, height = 256;
+    double XValue(int px) const;
+    double YValue(int py) const;
+    int XPixel(double x) const;
+    int YPixel(double y) const;
+};
+// The curve as the editor holds it while it is drawn: one output per input.
+using LutSeries = std::array<double, 256>;
+// A line drawn from screen point (x0, y0) to (x1, y1): the inputs under its
+// columns take the outputs under it, limited to 0..255. A vertical line
+// draws nothing; input 0 never changes.
+void DrawLutLine(LutSeries& series, const LutChartScale& scale, int x0, int y0, int x1, int y1);
 
 // The page's "Predefined" list; mode k is item k. The user curve is mode 999.
 extern const std::array<std::string_view, 11> kHistoOperations;

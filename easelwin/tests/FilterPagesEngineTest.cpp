@@ -452,6 +452,37 @@ TEST(HistoPresets, Curves)
     EXPECT_EQ(lut, LutTable{});
 }
 
+// Lines dragged in the LUT editor's chart, on a plot where a screen pixel
+// is one value: x is the input, 255 - y the output.
+TEST(HistoPresets, DrawnCurveLines)
+{
+    const LutChartScale scale{0, 0, 256, 256};
+    LutSeries identity{};
+    std::iota(identity.begin(), identity.end(), 0.0);
+
+    LutSeries rising = identity;
+    DrawLutLine(rising, scale, 10, 255 - 20, 20, 255 - 40);
+    for (int x = 10; x <= 20; ++x)
+        EXPECT_EQ(rising[std::size_t(x)], 20 + 2 * (x - 10)) << x;
+    EXPECT_EQ(rising[9], 9);
+    EXPECT_EQ(rising[21], 21);
+
+    LutSeries mirrored = identity;
+    DrawLutLine(mirrored, scale, 20, 255 - 40, 10, 255 - 20);
+    EXPECT_EQ(mirrored, rising) << "right to left sets what left to right does";
+
+    LutSeries vertical = identity;
+    DrawLutLine(vertical, scale, 30, 0, 30, 200);
+    EXPECT_EQ(vertical, identity) << "a vertical drag draws nothing";
+
+    LutSeries edges = identity;
+    DrawLutLine(edges, scale, -5, 0, 5, 0);            // along the top, from left of the plot
+    DrawLutLine(edges, scale, 100, 250, 110, 400);     // down past the bottom
+    EXPECT_EQ(edges[0], 0) << "input 0 never changes";
+    EXPECT_EQ(edges[5], 255);
+    EXPECT_EQ(edges[110], 0) << "outputs below the plot are held at 0";
+}
+
 TEST(HistoPresets, EqualiseAndStretchAPicture)
 {
     // Blue holds 10 and 20, green 100 and 200, red only 50.

@@ -43,6 +43,16 @@ protected:
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         keys = std::make_unique<KeyState>();
+        StartForm();
+    }
+    void TearDown() override
+    {
+        StopForm();
+        keys.reset();
+    }
+    // The main form and its message box, made and started as the program does.
+    void StartForm()
+    {
         form = std::make_unique<TEaselwinForm>();
         EaselwinForm = form.get();
         box = std::make_unique<TWngForm>(form.get());
@@ -51,13 +61,12 @@ protected:
         form->show();
         form->FormActivate();
     }
-    void TearDown() override
+    void StopForm()
     {
         WngForm = nullptr;
         box.reset();
         EaselwinForm = nullptr;
         form.reset();
-        keys.reset();
     }
 
     QTemporaryDir config;
