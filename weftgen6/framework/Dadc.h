@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using PackedDib = std::vector<uint8_t>;
@@ -31,6 +32,8 @@ public:
 
     bool ConstructForSize(int width, int height);
     bool Ok() const { return !m_dib.Empty(); }
+    // Exchanges the pixels (and sizes) of the two pictures.
+    void Swap(CDADC& other) { std::swap(m_dib, other.m_dib); }
 
     int Width() const { return m_dib.Width(); }
     int Height() const { return m_dib.Height(); }

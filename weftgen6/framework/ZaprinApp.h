@@ -3,6 +3,10 @@
 // pasting pictures into new documents, help, tips and the about box. It
 // also keeps the worker slot and the progress percent of the rendering
 // thread, which arrive with the sequence documents.
+//
+// Threads: every member function is the window thread's. The worker sees
+// only the percent (an atomic it writes, handed to it in BeginFilterThread);
+// the worker slot and the worker view are the window thread's alone.
 #pragma once
 
 #include "AppSettings.h"

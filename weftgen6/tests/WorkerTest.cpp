@@ -1,4 +1,5 @@
 #include "FilSpec.h"
+#include "FilterThread.h"
 #include "Log.h"
 #include "TestSupport.h"
 
@@ -225,24 +226,31 @@ TEST(Worker, NullEffectEndsWithoutMixing)
     EXPECT_EQ(idea.spec.GetFilterDC(), nullptr); // never left pointing at a freed picture
 }
 
-TEST(Worker, StopDuringTheColourMixKeepsTheViewAndDefersAnError)
+TEST(Worker, StopDuringTheColourMixIsAStop)
 {
     Idea idea(8, 12);
     idea.spec.m_Mix.m_Hsv.SetHsv(0, 1, 1);
     const Bytes before = BytesOf(idea.view);
-    SetStatusSink([](const std::string& t) {
+    std::vector<std::string> texts;
+    SetStatusSink([&texts](const std::string& t) {
+        texts.push_back(t);
         if (t == "Hsv mix analysis...")
             AbortFlag() = 1; // Stop while the mix analyses the original
     });
-    idea.Draw(Noise);
+    CFilterWorker worker;
+    ASSERT_TRUE(worker.Start(idea.spec, std::make_unique<CDADC>(12, 8), Noise));
+    while (!worker.TakeEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SetStatusSink(nullptr);
+    // Nothing half-mixed is kept: the view is as it was and the stop stands
+    // for the document to read, which then drops the idea.
+    EXPECT_FALSE(worker.Mixed());
     EXPECT_EQ(BytesOf(idea.view), before);
-    EXPECT_EQ(AbortFlag().load(), 0); // the idea is kept
-    ASSERT_TRUE(TheLog().HasPendingError());
-    RecordedBoxes rec;
-    TheLog().ShowPendingError();
-    ASSERT_EQ(rec.Texts().size(), 1u);
-    EXPECT_NE(rec.Texts()[0].find("Could not create ff for mix"), std::string::npos);
+    EXPECT_EQ(AbortFlag().load(), 1);
+    EXPECT_FALSE(TheLog().HasPendingError()); // a stop is no error
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), ""); // the analysis text does not stay
+    AbortFlag() = 0;
 
     // Without a stop the same idea mixes by closeness to red.
     Idea same(8, 12);
