@@ -58,11 +58,19 @@ std::string CIdeaSequence::Title(int zoom) const
 
 bool CIdeaSequence::ChooseEffect()
 {
-    if (!ChooseEffectDialog(m_Spec, m_usage.get()))
+    // The choice is made on a copy: one that is cancelled or refused, here
+    // or in the effect's settings, leaves the working specification (and so
+    // the idea shown, its title and F8 and F9) as it was.
+    CFilSpec choice = m_Spec;
+    // The list opens at an effect this build can draw.
+    if (!XformAvailable(choice.GetType()))
+        choice.SetType(BuiltXformOr(choice.GetType() == NULLFILTER ? 27 : choice.GetType()));
+    if (!ChooseEffectDialog(choice, m_usage.get()))
         return false;
-    if (m_Spec.m_bWizardChoosesAll)
-        return true;
-    return EffectSettingsDialog(m_Spec);
+    if (!choice.m_bWizardChoosesAll && !EffectSettingsDialog(choice))
+        return false;
+    m_Spec = choice;
+    return true;
 }
 
 bool CIdeaSequence::CanAddIdea() const
@@ -226,10 +234,12 @@ void CIdeaSequence::OnEffectSettings()
 {
     if (!CanEditSettings())
         return;
-    if (m_iCurrent == 0 && Count() >= 2)
-        m_Spec = m_sequence.back();
-    if (EffectSettingsDialog(m_Spec))
-        GenerateNext(false);
+    // At the original F9 edits the newest idea; Cancel keeps what was there.
+    CFilSpec settings = m_iCurrent == 0 && Count() >= 2 ? m_sequence.back() : m_Spec;
+    if (!EffectSettingsDialog(settings))
+        return;
+    m_Spec = settings;
+    GenerateNext(false);
 }
 
 // ---- Commands ----------------------------------------------------------------------

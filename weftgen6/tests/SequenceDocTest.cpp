@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -357,6 +358,61 @@ TEST_F(Document, StopFailureAndLateStopHandOvers)
     EXPECT_EQ(doc->UsageCounts()[4], 1);
     EXPECT_TRUE(FileExists(CacheFile(1, 1)));
     EXPECT_NE(BytesOf(Shown()), original);
+}
+
+TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
+{
+    ColorTvIdea(9);
+    QMdiSubWindow* frame = s.app.MainFrame()->MdiArea()->subWindowList().front();
+    const QString title = frame->windowTitle();
+    const int seed = doc->WorkingSpec().m_iSeed;
+    // Effects that are not built are greyed in the list, and the program
+    // never prefers one of them.
+    EXPECT_TRUE(XformAvailable(s.app.GetPreferredEffect()));
+    bool greyed = false;
+    // Choose Effect: OK on Mosaic, whose settings cannot open (refused).
+    {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<CChFilDlg*>(QApplication::activeModalWidget())) {
+                auto* model = qobject_cast<QStandardItemModel*>(d->List()->model());
+                greyed = !model->item(27)->isEnabled() && model->item(4)->isEnabled();
+                d->List()->setCurrentIndex(27);
+                d->accept();
+            }
+        });
+        answer.start(0);
+        doc->OnChooseEffect();
+    }
+    EXPECT_TRUE(greyed);
+    ASSERT_FALSE(s.Boxes().empty());
+    EXPECT_EQ(s.Boxes().back(), "CFilSpec::OCP, Xforms 27 not\n(yet) supported");
+    EXPECT_EQ(doc->GetXformName(), "Color TV");
+    EXPECT_EQ(frame->windowTitle(), title);
+    // Choose Effect: OK on Color TV, then Cancel in its settings.
+    {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<CChFilDlg*>(w)) {
+                d->List()->setCurrentIndex(4);
+                d->accept();
+            } else if (auto* d = qobject_cast<QDialog*>(w)) {
+                d->reject();
+            }
+        });
+        answer.start(0);
+        doc->OnChooseEffect();
+    }
+    EXPECT_EQ(doc->GetXformName(), "Color TV");
+    EXPECT_EQ(doc->WorkingSpec().m_iSeed, seed);
+    EXPECT_EQ(doc->Count(), 2);
+    EXPECT_EQ(frame->windowTitle(), title);
+    // F8 goes on from the shown idea.
+    doc->OnVariations();
+    WaitForWorker(s.app);
+    EXPECT_EQ(doc->Count(), 3);
+    EXPECT_EQ(doc->GetXformName(), "Color TV");
 }
 
 TEST_F(Document, CommandsWaitForTheWorkerAndClosingAsks)
