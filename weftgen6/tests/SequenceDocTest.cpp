@@ -360,6 +360,31 @@ TEST_F(Document, StopFailureAndLateStopHandOvers)
     EXPECT_NE(BytesOf(Shown()), original);
 }
 
+TEST_F(Document, StopDuringTheColourMixAddsNoIdea)
+{
+    const Bytes original = BytesOf(Shown());
+    CMainFrame* frame = s.app.MainFrame();
+    const auto toFrame = [frame](const std::string& t) { frame->SetStatusText(t); };
+    SetStatusSink([toFrame](const std::string& t) {
+        toFrame(t);
+        if (t == "Hsv mix analysis...")
+            AbortFlag() = 1; // Stop while the colour mix is worked out
+    });
+    doc->WorkingSpec().m_Mix.m_iMixType = 12;
+    ColorTvIdea(9);
+    SetStatusSink(toFrame);
+    // The stopped idea is gone: no entry, thumbnail, count or cache file.
+    EXPECT_EQ(doc->Count(), 1);
+    EXPECT_EQ(doc->CurrentIndex(), 0);
+    EXPECT_EQ(doc->Overview().Count(), 1);
+    EXPECT_EQ(doc->UsageCounts()[4], 0);
+    EXPECT_FALSE(FileExists(CacheFile(1)));
+    EXPECT_EQ(BytesOf(Shown()), original);
+    EXPECT_EQ(AbortFlag().load(), 0);
+    EXPECT_EQ(frame->StatusPaneText(), "");
+    EXPECT_TRUE(s.Boxes().empty());
+}
+
 TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
 {
     ColorTvIdea(9);
