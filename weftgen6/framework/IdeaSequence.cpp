@@ -124,18 +124,16 @@ void CIdeaSequence::RunFilterImageThread()
         return; // the running drawing is not ours to undo
     } else if (m_iCurrent <= 0) {
         AlertBox("ERROR, RFIT:\nci=%d", m_iCurrent);
-    } else if (m_GenMode != GEN_NEW &&
-               ThePictureCache().ReadCachedImage(viewPicture, m_name.c_str(), m_iCurrent, m_iAALevel)) {
-        // A new idea is always drawn: its seed is new, so no file can hold it.
-        m_GenMode = NOGEN;
-        PictureShown();
-        return;
     } else {
-        const int level = m_iAALevel;
-        auto drawing = std::make_unique<CDADC>(m_pOrgDC->Width() * level, m_pOrgDC->Height() * level);
-        if (!drawing->Ok()) {
-            AlertBox("BFT:Could not create second thread RAM");
-        } else {
+        FitQualityToLimits();
+        // A new idea is always drawn: its seed is new, so no file can hold it.
+        if (m_GenMode != GEN_NEW &&
+            ThePictureCache().ReadCachedImage(viewPicture, m_name.c_str(), m_iCurrent, m_iAALevel)) {
+            m_GenMode = NOGEN;
+            PictureShown();
+            return;
+        }
+        if (std::unique_ptr<CDADC> drawing = MakeDrawingPicture()) {
             m_Spec.SetDCs(viewPicture, drawing.get(), m_pOrgDC.get());
             started = StartDrawing(m_Spec, std::move(drawing));
         }
@@ -147,6 +145,56 @@ void CIdeaSequence::RunFilterImageThread()
     // Nothing draws the entry: the document goes back to what it showed, as
     // after a stop, so that no entry is left without a picture.
     DoGenerationEndedAction(GenOutcome::Stopped);
+}
+
+namespace {
+
+const char* QualityName(int level)
+{
+    return level >= 4 ? "High" : level >= 2 ? "Medium" : "Normal";
+}
+
+} // namespace
+
+void CIdeaSequence::FitQualityToLimits()
+{
+    const int w = m_pOrgDC->Width(), h = m_pOrgDC->Height();
+    const std::string why = PictureSizeLimit(int64_t(w) * m_iAALevel, int64_t(h) * m_iAALevel);
+    if (why.empty())
+        return;
+    int level = m_iAALevel;
+    while (level > 1 && !PictureSizeLimit(int64_t(w) * level, int64_t(h) * level).empty())
+        level /= 2;
+    AlertBox("This picture (%d by %d pixels) is too large to draw at %s quality:\n"
+             "the drawing would be %lld by %lld pixels, %s.\n"
+             "It is drawn at %s quality instead; Image Quality (Q) sets the quality of later ideas.",
+             w, h, QualityName(m_iAALevel), static_cast<long long>(int64_t(w) * m_iAALevel),
+             static_cast<long long>(int64_t(h) * m_iAALevel), why.c_str(), QualityName(level));
+    m_iAALevel = level;
+}
+
+std::unique_ptr<CDADC> CIdeaSequence::MakeDrawingPicture()
+{
+    const int w = m_pOrgDC->Width(), h = m_pOrgDC->Height();
+    auto drawing = std::make_unique<CDADC>();
+    for (int level = m_iAALevel;; level /= 2) {
+        if (drawing->TryConstructForSize(w * level, h * level)) {
+            if (level != m_iAALevel) {
+                AlertBox("There is not enough memory to draw this picture (%d by %d pixels) at %s quality.\n"
+                         "It is drawn at %s quality instead; Image Quality (Q) sets the quality of later ideas.",
+                         w, h, QualityName(m_iAALevel), QualityName(level));
+                m_iAALevel = level;
+            }
+            return drawing;
+        }
+        if (level <= 1)
+            break;
+    }
+    AlertBox("BFT:Could not create second thread RAM\n"
+             "There is not enough memory to draw this picture (%d by %d pixels).\n"
+             "Close other pictures or programs and try again.",
+             w, h);
+    return nullptr;
 }
 
 void CIdeaSequence::DoGenerationEndedAction(GenOutcome outcome)

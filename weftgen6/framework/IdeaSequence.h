@@ -87,6 +87,13 @@ protected:
     void SetOriginal(std::unique_ptr<CDADC> original, int preferredEffect);
     // True when no idea can be added (the sequence is full); says so.
     bool RefuseWhenFull();
+    // Lowers the anti-alias level to the highest at which a drawing of the
+    // original keeps the picture limits, and says so when it must.
+    void FitQualityToLimits();
+    // The drawing picture at the anti-alias level, or at the highest lower
+    // one that memory allows (said, and kept for later drawings); null
+    // (said) when none can be made.
+    std::unique_ptr<CDADC> MakeDrawingPicture();
 
     std::unique_ptr<CDADC> m_pOrgDC; // the original, read by the worker while it draws
     CFilSpec m_Spec;                 // the working specification

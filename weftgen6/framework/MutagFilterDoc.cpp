@@ -246,7 +246,6 @@ void CMutagFilterDoc::OnAdvancedSelection()
     }
     SelectionRequest request;
     request.original = m_pOrgDC.get();
-    request.reduceFactor = m_pOrgDC->GetReduceFactor();
     request.selection = m_Spec.m_Hsv;
     if (!RunSelectionDialog(request, DialogParent()))
         return;

@@ -8,6 +8,7 @@
 #include "SequenceDoc.h"
 #include "Strings.h"
 #include "ChFilDlg.h"
+#include "HsvSelDlg.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -383,6 +384,58 @@ TEST_F(Document, StopDuringTheColourMixAddsNoIdea)
     EXPECT_EQ(AbortFlag().load(), 0);
     EXPECT_EQ(frame->StatusPaneText(), "");
     EXPECT_TRUE(s.Boxes().empty());
+}
+
+TEST(LargePicture, DrawsAtTheHighestQualityThatFitsAndPreviewsTheSelection)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    // As wide as no drawing at High quality (four times the width) may be.
+    QImage wide(16400, 2, QImage::Format_RGB888);
+    for (int x = 0; x < wide.width(); ++x)
+        for (int y = 0; y < 2; ++y)
+            wide.setPixelColor(x, y, QColor(x % 256, (x / 256) % 256, 90 * y));
+    const std::string path = s.dir / "wide.png";
+    ASSERT_TRUE(wide.save(QString::fromStdString(path)));
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(path));
+    DeclineFirstIdea();
+    CMutagFilterDoc* doc = s.app.Documents().back();
+    doc->SetAntiAliasLevel(4);
+    CFilSpec& spec = doc->WorkingSpec();
+    spec.SetType(4);
+    spec.m_bWizardChoosesAll = 0;
+    spec.m_ColorTV.m_iWizardChooses = 0;
+    doc->GenerateNext(false);
+    WaitForWorker(s.app);
+    EXPECT_EQ(doc->Count(), 2);
+    EXPECT_EQ(doc->GetAntiAliasLevel(), 2);
+    ASSERT_EQ(s.Boxes().size(), 1u);
+    EXPECT_EQ(s.Boxes()[0], "This picture (16400 by 2 pixels) is too large to draw at High quality:\n"
+                            "the drawing would be 65600 by 8 pixels, wider than the 65535 pixels a picture may be.\n"
+                            "It is drawn at Medium quality instead; Image Quality (Q) sets the quality of later ideas.");
+    std::string cached;
+    ThePictureCache().MakeCacheFilename(cached, doc->GetDocName().c_str(), 1, 2);
+    EXPECT_TRUE(FileExists(cached));
+
+    // The selection's preview is a small copy of any width.
+    QImage photo(6000, 400, QImage::Format_RGB888);
+    photo.fill(QColor(200, 30, 30));
+    const std::string photoPath = s.dir / "photo.png";
+    ASSERT_TRUE(photo.save(QString::fromStdString(photoPath)));
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(photoPath));
+    DeclineFirstIdea();
+    doc = s.app.Documents().back();
+    int previewWidth = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<CHsvSelDlg*>(QApplication::activeModalWidget())) {
+            previewWidth = d->SmallOriginal() ? d->SmallOriginal()->Width() : 0;
+            d->reject();
+        }
+    });
+    doc->OnAdvancedSelection();
+    EXPECT_GT(previewWidth, 0);
+    EXPECT_LE(previewWidth, 64);
+    EXPECT_EQ(s.Boxes().size(), 1u);
 }
 
 TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
