@@ -103,17 +103,19 @@ TEST(ImageLoad, TypesByExtension)
     EXPECT_EQ(GetImageFileType("a.PnG"), IMAGE_PNG);
     EXPECT_EQ(GetImageFileType("x.y/a.jpg"), IMAGE_JPEG);
     EXPECT_EQ(GetImageFileType("a.gif"), -1);
+    EXPECT_EQ(GetImageFileType("a.JPEG"), IMAGE_JPEG);
     EXPECT_TRUE(rec.boxes.empty());
-    EXPECT_EQ(GetImageFileType("a.jpeg"), 0);
+    EXPECT_EQ(GetImageFileType("a.tiff"), 0);
     EXPECT_EQ(GetImageFileType("noext"), 0);
-    EXPECT_FALSE(LoadImageFileOfType("a.jpeg", IMAGE_BY_EXT));
+    EXPECT_FALSE(LoadImageFileOfType("a.tiff", IMAGE_BY_EXT));
     const auto texts = rec.Texts();
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0], "File name has bad extension:\n'a.jpeg'");
+    EXPECT_EQ(texts[0], "File name has bad extension:\n'a.tiff'");
     EXPECT_EQ(texts[1], "Missing extension from filename:\n'noext'");
     EXPECT_EQ(texts[2], texts[0]);
     EXPECT_EQ(texts[3], "VLIF: bad image type: 0");
     EXPECT_TRUE(IsImageExtension("photo.Jpg"));
+    EXPECT_TRUE(IsImageExtension("photo.jpeg"));
     EXPECT_FALSE(IsImageExtension("photo.gif"));
 }
 

@@ -22,6 +22,12 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QImageReader>
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
 #include <chrono>
 #include <functional>
 #include <cstring>
@@ -120,9 +126,9 @@ TEST(SequenceDoc, NamesAndExtensions)
     EXPECT_EQ(DocBaseName("/pics/my.picture.jpg"), "my");
     EXPECT_EQ(DocBaseName("/pics/cat.JPG"), "cat");
     EXPECT_EQ(DocBaseName("/pics/.hidden.jpg"), "");
-    for (const char* good : {"a.bmp", "/x/y.TGA", "z.Jpg", "q.pcx", "w.PNG"})
+    for (const char* good : {"a.bmp", "/x/y.TGA", "z.Jpg", "q.pcx", "w.PNG", "a.jpeg"})
         EXPECT_TRUE(IsImageExtension(good)) << good;
-    for (const char* bad : {".png", "a.gif", "a.jpeg", "apng", "a.*", ""})
+    for (const char* bad : {".png", "a.gif", ".jpeg", "apng", "a.*", ""})
         EXPECT_FALSE(IsImageExtension(bad)) << bad;
     // Names already taken are skipped, so two open documents never share one.
     const std::set<std::string> open = {"cat", "cat-1"};
@@ -436,6 +442,59 @@ TEST(LargePicture, DrawsAtTheHighestQualityThatFitsAndPreviewsTheSelection)
     EXPECT_GT(previewWidth, 0);
     EXPECT_LE(previewWidth, 64);
     EXPECT_EQ(s.Boxes().size(), 1u);
+}
+
+TEST_F(Document, SavesKeepTheOldFileAndAddTheChosenExtension)
+{
+    ColorTvIdea(9);
+    // Saves through the dialog: the name typed and the format chosen.
+    // Saves through the dialog, the name typed and the format chosen; the
+    // dialog's own question about replacing a file is answered Yes.
+    const auto save = [this](const std::string& typed, int format) {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [typed, format] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                box->button(QMessageBox::Yes)->click();
+            } else if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                d->selectNameFilter(d->nameFilters()[format]);
+                d->selectFile(QString::fromStdString(typed));
+                QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+            }
+        });
+        answer.start(10);
+        return doc->OnFileSave();
+    };
+    ASSERT_TRUE(save(s.dir / "mine", 1));
+    EXPECT_EQ(QImageReader::imageFormat(QString::fromStdString(s.dir / "mine.png")), "png");
+    EXPECT_FALSE(FileExists(s.dir / "mine"));
+    EXPECT_EQ(s.app.MainFrame()->MdiArea()->subWindowList().front()->windowTitle().toStdString(),
+              "picture, (Color TV), saved as:\"mine.png\"");
+
+    // A disk that fills up while the picture is written keeps the old file.
+    const std::string kept = s.dir / "kept.bmp";
+    std::ofstream(kept) << "the old picture";
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{64, limit.rlim_max};
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = save(kept, 0);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(saved);
+    std::ifstream in(kept);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "the old picture");
+    ASSERT_FALSE(s.Boxes().empty());
+    EXPECT_EQ(s.Boxes().back().rfind("Could not save the image to\n<" + kept + ">:\n", 0), 0u) << s.Boxes().back();
+
+    // A camera's ".jpeg" opens.
+    const std::string jpeg = s.dir / "camera.jpeg";
+    std::filesystem::copy_file(kData + "/picture.jpg", jpeg);
+    EXPECT_TRUE(s.app.OpenImageAsNewDoc(jpeg));
+    DeclineFirstIdea();
 }
 
 TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
