@@ -15,12 +15,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <algorithm>
 
 CMutagView::CMutagView(CMutagFilterDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_pDoc(doc)
 {
@@ -128,9 +130,22 @@ void CMutagView::FitFrame(int cw, int ch)
         return;
     if (frame->isMaximized())
         frame->showNormal();
-    // The frame's border and caption around the view's drawing area.
-    const QSize chrome = frame->size() - maximumViewportSize();
-    frame->resize(QSize(cw, ch) + chrome);
+    // The frame's border and caption around the view (which has no frame of
+    // its own), measured once the frame is laid out: a frame just shown
+    // still holds the sizes it was made with.
+    if (QLayout* layout = frame->layout())
+        layout->activate();
+    QSize want = (QSize(cw, ch) + frame->size() - size()).expandedTo(frame->minimumSizeHint());
+    // The whole frame stays within the main frame, its caption buttons in
+    // reach; a picture larger than that scrolls.
+    if (QMdiArea* area = frame->mdiArea()) {
+        const QSize room = area->viewport()->size();
+        want = want.boundedTo(room);
+        const QPoint at(std::clamp(frame->x(), 0, std::max(0, room.width() - want.width())),
+                        std::clamp(frame->y(), 0, std::max(0, room.height() - want.height())));
+        frame->move(at);
+    }
+    frame->resize(want);
     UpdateScrollSizes();
 }
 
