@@ -69,6 +69,7 @@ bool CPictureCache::SaveCachedImage(const CDADC& picture, const char* docName, i
     if (!m_enabled || !MakeCacheFilename(name, docName, index, level, a, b, c, d) || FileExists(name))
         return false;
     if (picture.WriteBmpFile(name)) {
+        m_written.insert(name);
         RegisterCacheFile(name, docName);
         return true;
     }
@@ -144,6 +145,7 @@ void CPictureCache::RemoveLRU()
         AlertBox("Could not remove cache image:\n<%s>", name.c_str());
         return;
     }
+    m_written.erase(name);
     m_rows[size_t(chosen)].lastUse = 0;
     m_rows[size_t(chosen)].fileName.clear();
 }
@@ -158,6 +160,7 @@ void CPictureCache::RemoveDocCacheImage(const std::string& docName)
             AlertBox("Cache image for doc <%s> does not exist:\n<%s>\n", docName.c_str(), row.fileName.c_str());
         else if (std::remove(row.fileName.c_str()) != 0)
             AlertBox("Could not remove cache image:\n<%s>", row.fileName.c_str());
+        m_written.erase(row.fileName);
         row = {};
     }
 }
@@ -169,6 +172,15 @@ void CPictureCache::SetCacheSize(int n)
         return;
     }
     m_size = n;
+}
+
+void CPictureCache::RemoveFilesOfThisRun()
+{
+    for (const std::string& name : m_written)
+        if (FileExists(name) && std::remove(name.c_str()) != 0)
+            TheLog().Log(2, "Could not remove cache image %s\n", name.c_str());
+    m_written.clear();
+    m_rows = {};
 }
 
 CPictureCache& ThePictureCache()

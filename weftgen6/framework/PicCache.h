@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 class CDADC;
@@ -38,6 +39,9 @@ public:
     void RemoveLRU();
     void RemoveDocCacheImage(const std::string& docName);
     void SetCacheSize(int n);
+    // Removes every file this run wrote that is still there, and no other:
+    // the program's exit, which leaves the files of another copy alone.
+    void RemoveFilesOfThisRun();
 
     int CacheSize() const { return m_size; }
     bool Enabled() const { return m_enabled; }
@@ -54,6 +58,7 @@ private:
     int64_t Now() const;
 
     std::array<ImageCacheEntry, MAX_CACHE_ROWS> m_rows;
+    std::set<std::string> m_written; // every file this run wrote and has not removed
     int m_size = 32;
     bool m_enabled = true;
     std::function<int64_t()> m_clock;

@@ -50,14 +50,15 @@ TEST(App, StartsInItsFoldersAndSavesAtExit)
     EXPECT_TRUE(FileExists(cache + "/MutLog.Txt"));
     std::ofstream(cache + "/x.TMP") << "cached";
     // A second start finds this copy.
-    CSingleInstance second(QStringLiteral("Mutagram 7"));
+    CSingleInstance second(QString::fromStdString(s->app.GetMainDir()), QStringLiteral("Mutagram 7"));
+    EXPECT_EQ(second.Acquire(), CSingleInstance::Lock::TakenByAnotherCopy);
     EXPECT_TRUE(second.AskRunningCopy());
 
     ASSERT_TRUE(s->app.OpenImageAsNewDoc(kData + "/picture.png"));
     const std::string settings = s->settings;
     s->app.ExitInstance();
     s->started = false;
-    EXPECT_FALSE(FileExists(cache + "/x.TMP"));
+    EXPECT_TRUE(FileExists(cache + "/x.TMP")); // no picture this run wrote
     registry::IniFile ini(settings);
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.Read("LASTFILES", "MRO1"), kData + "/picture.png");
