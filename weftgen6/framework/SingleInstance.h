@@ -1,8 +1,9 @@
 // One running copy per main folder, the folder the copies of a user share
 // (the picture cache and the log live in it). The copy that runs holds an
 // exclusive lock on a file there for as long as it runs, and listens on a
-// socket beside it; a later copy finds the lock taken, asks the running one
-// to come to the front, and ends. The kernel's lock decides, so two copies
+// local socket named after that file (only the same user's copies are
+// heard); a later copy finds the lock taken, asks the running one to come
+// to the front, and ends. The kernel's lock decides, so two copies
 // started at the same instant cannot both run, whatever their runtime
 // folders, and a copy that dies leaves no lock behind.
 //
@@ -33,11 +34,11 @@ public:
     // Starts listening; `activate` runs on every request of a later copy.
     bool Listen(std::function<void()> activate);
     QString LockPath() const { return m_lockPath; }
-    QString SocketPath() const { return m_socketPath; }
+    QString SocketName() const { return m_socketName; }
 
 private:
     QString m_lockPath;
-    QString m_socketPath;
+    QString m_socketName; // in the abstract namespace, no file
     int m_fd = -1; // the locked file, while held
     QLocalServer* m_server = nullptr;
     std::function<void()> m_activate;

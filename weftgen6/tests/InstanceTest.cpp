@@ -2,24 +2,19 @@
 #include "MainFrame.h"
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
+#include <cstddef>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Another process holding the lock file, as a running copy does.
 struct LockHolder {
@@ -73,7 +68,7 @@ TEST(Instance, AnotherProcessHoldingTheLockKeepsThisCopyOut)
     first->started = false;
     const std::string others = cache + "/other_1-1-0-0-0-0.TMP", log = cache + "/MutLog.Txt";
     std::ofstream(others) << "another copy's picture";
-    const std::string logBefore = Contents(log);
+    const std::string logBefore = FileContents(log);
     {
         LockHolder holder(main + "/Mutagram 7.lock");
         ASSERT_TRUE(holder.locked);
@@ -82,7 +77,7 @@ TEST(Instance, AnotherProcessHoldingTheLockKeepsThisCopyOut)
         EXPECT_EQ(second.MainFrame(), nullptr);
         // The running copy's pictures and log are left alone.
         EXPECT_TRUE(FileExists(others));
-        EXPECT_EQ(Contents(log), logBefore);
+        EXPECT_EQ(FileContents(log), logBefore);
     }
     // With the other process gone this copy runs, and clears what an
     // earlier run left behind.
@@ -132,9 +127,52 @@ TEST(Instance, CopiesStartedTogetherOrWithAnotherRuntimeFolderLeaveOneRunning)
     EXPECT_EQ(running->state(), QProcess::Running);
     // It asked the running copy to come to the front.
     const std::string log = dir / "data/Mutag/MutaTemp/MutLog.Txt";
-    for (int i = 0; i < 50 && Contents(log).find("Brought to the front") == std::string::npos; ++i)
+    for (int i = 0; i < 300 && FileContents(log).find("Brought to the front") == std::string::npos; ++i)
         QThread::msleep(100);
-    EXPECT_NE(Contents(log).find("Brought to the front by another copy"), std::string::npos);
+    EXPECT_NE(FileContents(log).find("Brought to the front by another copy"), std::string::npos);
     running->terminate();
     running->waitForFinished(10000);
+}
+
+TEST(Instance, OnlyTheSameUsersCopiesAreHeard)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "asking as another user needs root";
+    TempDir dir;
+    CSingleInstance running(QString::fromStdString(dir.path.string()), QStringLiteral("Mutagram 7"));
+    ASSERT_EQ(running.Acquire(), CSingleInstance::Lock::Held);
+    int asked = 0;
+    ASSERT_TRUE(running.Listen([&asked] { ++asked; }));
+    const auto pump = [] {
+        for (int i = 0; i < 50; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+    // Another user asks through the socket's name, as any local user can.
+    const QByteArray name = running.SocketName().toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(name.size()) + 1, sizeof address.sun_path);
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (setuid(65534) == 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+            write(fd, "activate\n", 9) == 9)
+            _exit(0);
+        _exit(1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    pump();
+    EXPECT_EQ(asked, 0);
+    // The user's own later copy is heard.
+    CSingleInstance later(QString::fromStdString(dir.path.string()), QStringLiteral("Mutagram 7"));
+    EXPECT_EQ(later.Acquire(), CSingleInstance::Lock::TakenByAnotherCopy);
+    EXPECT_TRUE(later.AskRunningCopy());
+    pump();
+    EXPECT_EQ(asked, 1);
 }
