@@ -3,20 +3,8 @@
 
 #include <QImage>
 #include <QImageReader>
-#include <csignal>
-#include <fstream>
-#include <sstream>
-#include <sys/resource.h>
 
 namespace {
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> Files(const TempDir& dir)
 {
@@ -76,19 +64,16 @@ TEST(PictureSave, AFullDiskKeepsTheOldFile)
     TempDir dir;
     const std::string path = dir / "kept.bmp";
     std::ofstream(path) << "the old picture";
-    // A file size limit fails the write as a full disk does.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const rlimit small{4096, saved.rlim_max};
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string why;
-    const bool saved_ = SavePictureFile(*Painted(300, 200), path, why);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(saved_);
+    bool written = true;
+    {
+        const FileSizeLimit full(4096);
+        ASSERT_TRUE(full.set);
+        written = SavePictureFile(*Painted(300, 200), path, why);
+    }
+    EXPECT_FALSE(written);
     EXPECT_FALSE(why.empty());
-    EXPECT_EQ(Contents(path), "the old picture");
+    EXPECT_EQ(FileContents(path), "the old picture");
     EXPECT_EQ(Files(dir), std::vector<std::string>{"kept.bmp"}); // no half-written file left
 }
 
@@ -104,5 +89,5 @@ TEST(PictureSave, AReadOnlyFolderKeepsTheOldFile)
     EXPECT_FALSE(SavePictureFile(*Painted(8, 8), path, why));
     std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);
     EXPECT_FALSE(why.empty());
-    EXPECT_EQ(Contents(path), "the old picture");
+    EXPECT_EQ(FileContents(path), "the old picture");
 }

@@ -25,9 +25,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QImageReader>
-#include <csignal>
 #include <fstream>
-#include <sys/resource.h>
 #include <chrono>
 #include <functional>
 #include <cstring>
@@ -474,19 +472,14 @@ TEST_F(Document, SavesKeepTheOldFileAndAddTheChosenExtension)
     // A disk that fills up while the picture is written keeps the old file.
     const std::string kept = s.dir / "kept.bmp";
     std::ofstream(kept) << "the old picture";
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{64, limit.rlim_max};
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = save(kept, 0);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, handler);
+    bool saved = true;
+    {
+        const FileSizeLimit full(64);
+        ASSERT_TRUE(full.set);
+        saved = save(kept, 0);
+    }
     EXPECT_FALSE(saved);
-    std::ifstream in(kept);
-    std::string text;
-    std::getline(in, text);
-    EXPECT_EQ(text, "the old picture");
+    EXPECT_EQ(FileContents(kept), "the old picture");
     ASSERT_FALSE(s.Boxes().empty());
     EXPECT_EQ(s.Boxes().back().rfind("Could not save the image to\n<" + kept + ">:\n", 0), 0u) << s.Boxes().back();
 
