@@ -1,8 +1,13 @@
 #include "XformDlgTable.h"
 
-#include "ColorTVDlg.h"
 #include "FilSpec.h"
 #include "Utils.h"
+
+#include <array>
+#include <utility>
+
+// The effect dialogs of this build: one line each.
+#include "ColorTVDlg.h"
 
 namespace {
 
@@ -22,21 +27,28 @@ bool RunParamsDialog(CFilSpec& spec, QWidget* parent)
     return true;
 }
 
-const struct {
-    int effect;
-    XformDialogRunner run;
-} kDialogs[] = {
-    {4, RunParamsDialog<4, CColorTVDlg, &CColorTVDlg::m_ColorTV>},
-};
+template <int N>
+constexpr XformDialogRunner RunnerOf()
+{
+    if constexpr (requires { typename XformDialog<N>::Dlg; })
+        return RunParamsDialog<N, typename XformDialog<N>::Dlg, XformDialog<N>::kRecord>;
+    else
+        return nullptr;
+}
+
+template <int... N>
+constexpr std::array<XformDialogRunner, NUM_XFORMS> Runners(std::integer_sequence<int, N...>)
+{
+    return {RunnerOf<N>()...};
+}
+
+constexpr std::array<XformDialogRunner, NUM_XFORMS> kDialogs = Runners(std::make_integer_sequence<int, NUM_XFORMS>{});
 
 } // namespace
 
 XformDialogRunner GetXformDialog(int effect)
 {
-    for (const auto& d : kDialogs)
-        if (d.effect == effect)
-            return d.run;
-    return nullptr;
+    return effect >= 0 && effect < NUM_XFORMS ? kDialogs[size_t(effect)] : nullptr;
 }
 
 bool CFilSpec::OpenChooseParams(QWidget* parent)
