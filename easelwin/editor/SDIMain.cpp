@@ -621,6 +621,10 @@ bool TEaselwinForm::event(QEvent* e)
 
 void TEaselwinForm::closeEvent(QCloseEvent* e)
 {
+    if (!MayLeavePicture()) {
+        e->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(e);
 }
@@ -716,24 +720,51 @@ QString TEaselwinForm::RunSaveDialog()
 
 void TEaselwinForm::OpenClick()
 {
-    const QString old = FileName;
+    if (!MayLeavePicture())
+        return;
     try {
         const QString chosen = RunOpenDialog();
-        if (chosen.isEmpty())
-            return;
-        FileName = chosen;
-        if (OpenImageFile(FileName)) {
-            FileNamed = true;
-            ShowFileCaption();
-            ShowSize();
-            Directories.ImageOpen = QFileInfo(FileName).absolutePath().toStdString();
-        } else {
-            FileName = old;
-        }
+        if (!chosen.isEmpty())
+            OpenNamedFile(chosen);
     } catch (...) {
         // A failure inside the open leaves the editor as it was.
-        FileName = old;
     }
+}
+
+bool TEaselwinForm::OpenNamedFile(const QString& name)
+{
+    const QString old = FileName;
+    FileName = name;
+    if (!OpenImageFile(FileName)) {
+        FileName = old;
+        return false;
+    }
+    FileNamed = true;
+    ShowFileCaption();
+    ShowSize();
+    Directories.ImageOpen = QFileInfo(FileName).absolutePath().toStdString();
+    return true;
+}
+
+bool TEaselwinForm::SaveUnderChosenName()
+{
+    const QString chosen = RunSaveDialog();
+    if (chosen.isEmpty())
+        return false;
+    const QString old = FileName;
+    const bool oldNamed = FileNamed;
+    FileName = chosen;
+    ShowFileCaption();
+    if (!SaveImageFile(FileName, true)) {
+        // The picture is not on disk under the new name; keep the old one.
+        FileName = old;
+        FileNamed = oldNamed;
+        ShowFileCaption();
+        return false;
+    }
+    FileNamed = true;
+    Directories.ImageSave = QFileInfo(FileName).absolutePath().toStdString();
+    return true;
 }
 
 void TEaselwinForm::SaveClick(bool saveAs)
@@ -746,26 +777,25 @@ void TEaselwinForm::SaveClick(bool saveAs)
     // A picture made with New has no file yet: it is saved under a name the
     // user gives, never under a made-up name in whatever folder is current.
     if (saveAs || !FileNamed) {
-        const QString chosen = RunSaveDialog();
-        if (chosen.isEmpty())
-            return;
-        const QString old = FileName;
-        const bool oldNamed = FileNamed;
-        FileName = chosen;
-        ShowFileCaption();
-        if (SaveImageFile(FileName, true)) {
-            FileNamed = true;
-            Directories.ImageSave = QFileInfo(FileName).absolutePath().toStdString();
-        } else {
-            // The picture is not on disk under the new name; keep the old one.
-            FileName = old;
-            FileNamed = oldNamed;
-            ShowFileCaption();
-        }
+        SaveUnderChosenName();
         return;
     }
     if (WngForm && WngForm->Ask("Save...", "Press OK to save all changes !"))
         SaveImageFile(FileName, false);
+}
+
+bool TEaselwinForm::MayLeavePicture()
+{
+    if (!HasDocument() || !Modified || !WngForm)
+        return true;
+    switch (WngForm->AskSave("Save...", "The picture has changes that are not saved. Save them first?")) {
+    case TWngForm::SaveAnswer::Discard:
+        return true;
+    case TWngForm::SaveAnswer::Save:
+        return FileNamed ? SaveImageFile(FileName, false) : SaveUnderChosenName();
+    default:
+        return false;
+    }
 }
 
 void TEaselwinForm::RevertClick()
@@ -781,6 +811,8 @@ void TEaselwinForm::RevertClick()
 
 void TEaselwinForm::NewClick()
 {
+    if (!MayLeavePicture())
+        return;
     const QString old = FileName;
     FileName = "temp_picture.bmp";
     if (::NewImage) {
@@ -828,6 +860,7 @@ void TEaselwinForm::ClearImage()
     WorkBitmap->Fill(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
     iplSet(LevelImage.get(), 0);
     iplSet(MaskImage.get(), 0);
+    Modified = true;
     SetPanelText(3, "Contour: OFF");
     ResetContourState();
     Paint1->PictureChanged();
@@ -1165,6 +1198,8 @@ bool TEaselwinForm::SaveImageFile(const QString& fileName, bool)
     // picture is safe on disk.
     if (!ok && WngForm)
         WngForm->Ask("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
+    if (ok)
+        Modified = false;
     return ok;
 }
 

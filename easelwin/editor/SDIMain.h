@@ -80,6 +80,11 @@ public:
 
     // --- commands ---
     void OpenClick();
+    // Opens a named file as File / Open does after its dialog.
+    bool OpenNamedFile(const QString& name);
+    // Before the picture is replaced or the program closes: true when there
+    // are no unsaved changes, or the person saved or discarded them.
+    bool MayLeavePicture();
     void SaveClick(bool saveAs);
     void NewClick();
     void RevertClick();
@@ -232,6 +237,8 @@ private:
     void BuildToolPanel();
     void BuildStatusBar();
     void ShowFileCaption();
+    // Save as: the name from the save dialog; false when cancelled or failed.
+    bool SaveUnderChosenName();
     bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);
     bool WritePictureFile(const QString& name, const dib::Dib& picture, QString& error);
     QToolButton* ToolButton(const char* name, const QString& hint, int tag);
