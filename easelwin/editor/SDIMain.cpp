@@ -1081,6 +1081,7 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
         RefreshView();
     dib::Dib decoded;
     QString error;
+    ImageIO.LastWarning.clear();
     const bool read = ImageReader && ImageReader(fileName, decoded, error);
     bool ok = false;
     if (read)
@@ -1088,6 +1089,10 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
     QApplication::restoreOverrideCursor();
     if (ok) {
         PictureLoaded = true;
+        // A picture read only in part (the file ended early) is opened, and
+        // the person hears of it before saving it over the original.
+        if (!ImageIO.LastWarning.empty() && WngForm)
+            WngForm->Ask("Warning...", QString::fromStdString(ImageIO.LastWarning));
     } else if (!read && !error.isEmpty()) {
         // A file that could not be read says why, rather than blaming its format.
         if (WngForm)

@@ -143,6 +143,31 @@ TEST_F(FormTest, AFailedReadIsShownNotSwallowed)
     EXPECT_EQ(again.text, "Wrong image format, press any button to continue !");
 }
 
+TEST_F(FormTest, APictureReadOnlyInPartOpensAndSaysSo)
+{
+    ScriptedBox scripted(form.get());
+    scripted.button = "WngOK";
+    WngForm = &scripted;
+    // The file layer keeps a reader's warning in the I/O object's LastWarning;
+    // the last case reads a whole picture after a warned one.
+    for (const std::string warning : {"", "in.jpg: the file ends early; the rest of the picture is blank.", ""}) {
+        form->ImageReader = [this, warning](const QString&, dib::Dib& picture, QString&) {
+            picture.Create(9, 4, 24);
+            picture.Fill(5, 6, 7);
+            if (!warning.empty())
+                form->ImageIO.LastWarning = warning;
+            return true;
+        };
+        scripted.shown = 0;
+        scripted.Wngmsg->clear();
+        ASSERT_TRUE(form->OpenImageFile("in.jpg"));
+        EXPECT_EQ(form->ImageWidth, 9) << "what was read is opened";
+        EXPECT_EQ(scripted.shown, warning.empty() ? 0 : 1);
+        EXPECT_EQ(scripted.Wngmsg->text().toStdString(), warning);
+    }
+    WngForm = box.get();
+}
+
 TEST_F(FormTest, SavingWritesTheCommittedPictureAndReportsFailure)
 {
     form->DisplayBits[0] = 1;

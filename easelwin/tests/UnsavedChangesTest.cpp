@@ -9,20 +9,6 @@
 
 namespace {
 
-// The form's message box, answering every showing with one button at once.
-struct ScriptedBox : TWngForm {
-    using TWngForm::TWngForm;
-    int exec() override
-    {
-        ++shown;
-        OkPressed = false;
-        findChild<QPushButton*>(button)->click();
-        return result();
-    }
-    const char* button = "WngNOK";
-    int shown = 0;
-};
-
 class UnsavedChangesTest : public CommandsTest {
 protected:
     void SetUp() override
