@@ -568,8 +568,11 @@ void TEaselwinForm::FormActivate()
     InitUndo();
     Activated = true;
 
-    // The editor opens on a blank picture of the new-picture size, so there
-    // is something to paint on at once.
+    // The file named when the program was started opens first; otherwise
+    // (or when it cannot be read) the editor opens on a blank picture of the
+    // new-picture size, so there is something to paint on at once.
+    if (!StartFile.isEmpty() && OpenNamedFile(StartFile))
+        return;
     const QString old = FileName;
     FileName = "temp_picture.bmp";
     if (NewImageDocument(FileName)) {

@@ -191,6 +191,8 @@ public:
     registry::Key Settings;
     // The picture has a file of its own (opened, or saved under a name).
     bool FileNamed = false;
+    // The file named on the command line, opened by the one-time initialisation.
+    QString StartFile;
     QFont CanvasFont;
     TRestrictForm* RestrictForm = nullptr;
     TChannelForm* ChannelForm = nullptr;

@@ -263,3 +263,33 @@ TEST_F(FormTest, ColourChoosersAndSwap)
     EXPECT_EQ(form->ForeColor.Color, 0u);
     EXPECT_EQ(form->BackColor.Color, 0x563412u);
 }
+
+TEST(StartFile, TheFileNamedAtStartOpensInsteadOfABlankPicture)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    KeyState keys;
+    QImage image(23, 11, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    const QString file = config.filePath("start.png");
+    ASSERT_TRUE(image.save(file));
+    struct Case {
+        QString start;
+        int width;    // of the picture open afterwards
+        int messages; // boxes shown
+    };
+    for (const Case& c : {Case{file, 23, 0}, Case{config.filePath("missing.png"), 400, 1}}) {
+        SCOPED_TRACE(c.start.toStdString());
+        TEaselwinForm form;
+        ScriptedBox box(&form);
+        WngForm = &box;
+        form.StartFile = c.start;
+        form.show();
+        form.FormActivate();
+        EXPECT_EQ(form.ImageWidth, c.width);
+        EXPECT_EQ(box.shown, c.messages) << "a file that cannot be read says so";
+        EXPECT_EQ(form.FileName, c.messages ? QString("temp_picture.bmp") : file);
+        EXPECT_EQ(form.WorkBits[0], c.messages ? 0xFF : 30);
+        WngForm = nullptr;
+    }
+}
