@@ -315,7 +315,7 @@ void TEaselwinForm::BuildToolPanel()
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(2);
-        Pages.push_back(row.make(*this));
+        Pages.push_back(row.make(*this, row));
         Pages.back()->Build(w);
         NoteTool->addTab(w, row.tab);
     }
