@@ -22,7 +22,6 @@
 class QAction;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QMenu;
 class TBrushForm;
 class QPushButton;
