@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 void TDrawPage::Build(QWidget* page)
 {
@@ -31,6 +32,9 @@ void TDrawPage::Build(QWidget* page)
 
     page->layout()->addWidget(new QLabel("Color choice", page));
     Draw_LB2 = AddList(page, "Draw_LB2", Texts(kColourSourceNames, 6));
+    // The six sources show whole; the room left goes to the modes.
+    Draw_LB2->setFixedHeight(Draw_LB2->sizeHintForRow(0) * Draw_LB2->count() + 2 * Draw_LB2->frameWidth() + 2);
+    static_cast<QVBoxLayout*>(page->layout())->setStretchFactor(Draw_LB1, 1);
     Draw_chk1 = new QCheckBox("Wrap FH", page);
     Draw_chk1->setObjectName("Draw_chk1");
     page->layout()->addWidget(Draw_chk1);

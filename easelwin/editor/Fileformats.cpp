@@ -27,14 +27,25 @@ TPictureFiles::TPictureFiles()
 
 bool TPictureFiles::ReadPicture(const std::string& name, dib::Dib& picture, std::string& error)
 {
+    // A reader leaves what it found in the file (a grey JPEG's colour space,
+    // a bilevel BMP's depth) in the parameters. That describes the file read,
+    // not how the person wants pictures saved: the options go back to what
+    // they were, and only the picture's resolution stays with the picture.
+    imageio::TIOParamsVals chosen;
+    chosen.Assign(ImageIO.Params);
     dib::Dib loaded;
     ImageIO.SetAttachedBitmap(&loaded);
     ImageIO.LoadFromFile(name);
     ImageIO.SetAttachedBitmap(nullptr);
-    if (ImageIO.Aborting || loaded.Empty()) {
+    const bool read = !ImageIO.Aborting && !loaded.Empty();
+    const int32_t dpiX = ImageIO.Params.DpiX, dpiY = ImageIO.Params.DpiY;
+    ImageIO.Params.Assign(chosen);
+    if (!read) {
         error = ImageIO.LastError;
         return false;
     }
+    ImageIO.Params.DpiX = dpiX;
+    ImageIO.Params.DpiY = dpiY;
     if (!MakeTwentyFour(loaded))
         return false;
     picture = std::move(loaded);

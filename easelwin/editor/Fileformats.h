@@ -1,6 +1,9 @@
 // The editor's picture files: a file read into a 24-bit picture, a picture
 // written with the person's format options, and the undo snapshots as bare
 // PNG streams. Plain C++ over the picture I/O objects.
+//
+// ImageIO's parameters hold the person's format options (from the settings
+// and the preferences) for every save; a read does not change them.
 #pragma once
 
 #include "Dib.h"

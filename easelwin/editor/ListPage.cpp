@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -18,16 +19,25 @@ struct ListSpec {
     bool hidden = false;
 };
 
+struct PageLists {
+    std::vector<ListSpec> lists;
+    bool stretch = false; // the lists keep to the top of the page
+};
+
 class TListPage : public TToolPage {
 public:
-    TListPage(TEaselwinForm& form, std::vector<ListSpec> lists, bool stretch = false)
-        : TToolPage(form), lists_(std::move(lists)), stretch_(stretch)
+    TListPage(TEaselwinForm& form, const PageLists& spec)
+        : TToolPage(form), lists_(spec.lists), stretch_(spec.stretch)
     {
     }
     void Build(QWidget* page) override
     {
-        for (const ListSpec& spec : lists_)
-            AddList(page, spec.name, spec.items)->setVisible(!spec.hidden);
+        for (const ListSpec& spec : lists_) {
+            QListWidget* list = AddList(page, spec.name, spec.items);
+            list->setVisible(!spec.hidden);
+            if (!FirstList)
+                FirstList = list;
+        }
         BuildMore(page);
         if (stretch_)
             static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
@@ -35,6 +45,7 @@ public:
 
 protected:
     virtual void BuildMore(QWidget*) {}
+    QListWidget* FirstList = nullptr;
 
 private:
     std::vector<ListSpec> lists_;
@@ -44,10 +55,7 @@ private:
 // The three channel buttons follow the adjustment's colour model.
 class TAdjustListPage : public TListPage {
 public:
-    explicit TAdjustListPage(TEaselwinForm& form)
-        : TListPage(form, {{"Adjust_LB1", {"Brightness", "Color stretch", "MinMedMax", "HSV", "LMH"}}})
-    {
-    }
+    using TListPage::TListPage;
 
 protected:
     void BuildMore(QWidget* page) override
@@ -80,7 +88,7 @@ private:
 // untouched, and leaving the page puts the display back.
 class TCtrlListPage : public TListPage {
 public:
-    explicit TCtrlListPage(TEaselwinForm& form) : TListPage(form, {}, true) {}
+    using TListPage::TListPage;
     void Enter() override
     {
         TEaselwinForm& f = Form;
@@ -109,35 +117,21 @@ public:
 // The retouch tool list starts on "SPREAD".
 class TRetouchListPage : public TListPage {
 public:
-    explicit TRetouchListPage(TEaselwinForm& form)
-        : TListPage(form, {{"Rtch_LB1",
-                            {"Soften", "Sharpen", "Lighten", "Darken", "Higher", "Lower", "SPREAD", "Stretch",
-                             "Squeez", "Equalize", "Burn", "Gray", "Negative", "Intensity", "Bump", "Push",
-                             "Smudge"}}})
-    {
-    }
-    void Build(QWidget* page) override
-    {
-        TListPage::Build(page);
-        list_ = page->findChild<QListWidget*>("Rtch_LB1");
-    }
+    using TListPage::TListPage;
     void StartUp() override
     {
-        const QSignalBlocker quiet(list_);
-        list_->setCurrentRow(6);
-        list_->setProperty("Tag", 6);
+        const QSignalBlocker quiet(FirstList);
+        FirstList->setCurrentRow(6);
+        FirstList->setProperty("Tag", 6);
     }
-
-private:
-    QListWidget* list_ = nullptr;
 };
 
-// A list whose choice turns a book of sub-pages.
+// The first list's choice turns a book of sub-pages.
 class TBookListPage : public TListPage {
 public:
-    TBookListPage(TEaselwinForm& form, std::vector<ListSpec> lists, const char* listName, const char* bookName,
-                  int pages, int (*pageOf)(int index))
-        : TListPage(form, std::move(lists)), listName_(listName), bookName_(bookName), pages_(pages), pageOf_(pageOf)
+    TBookListPage(TEaselwinForm& form, const PageLists& spec, const char* bookName, int pages,
+                  int (*pageOf)(int index))
+        : TListPage(form, spec), bookName_(bookName), pages_(pages), pageOf_(pageOf)
     {
     }
 
@@ -152,79 +146,90 @@ protected:
     }
     void ListClicked(QListWidget* list, int index) override
     {
-        if (list->objectName() == QLatin1String(listName_))
+        if (list == FirstList)
             book_->setCurrentIndex(pageOf_(index));
     }
 
 private:
-    const char* listName_;
     const char* bookName_;
     int pages_;
     int (*pageOf_)(int index);
     QStackedWidget* book_ = nullptr;
 };
 
+// The walk noises (0 to 2) have their settings on the book's first page.
+class TNoiseListPage : public TBookListPage {
+public:
+    TNoiseListPage(TEaselwinForm& form, const PageLists& spec)
+        : TBookListPage(form, spec, "NoiseBook", 2, [](int index) { return index <= 2 ? 0 : 1; })
+    {
+    }
+};
+
+// Tree and bush (8, 9), and closer and repeater (10, 11), have settings of their own.
+class TOrnamentListPage : public TBookListPage {
+public:
+    TOrnamentListPage(TEaselwinForm& form, const PageLists& spec)
+        : TBookListPage(form, spec, "OrnaBook", 3,
+                        [](int index) { return index == 8 || index == 9 ? 1 : index == 10 || index == 11 ? 2 : 0; })
+    {
+    }
+};
+
+template <class Page>
+std::unique_ptr<TToolPage> Make(TEaselwinForm& form, const PageLists& spec)
+{
+    return std::make_unique<Page>(form, spec);
+}
+
+struct ListPageRow {
+    const char* page; // the page table's name of the page
+    PageLists spec;
+    std::unique_ptr<TToolPage> (*make)(TEaselwinForm&, const PageLists&) = Make<TListPage>;
+};
+
+const std::vector<ListPageRow>& ListPages()
+{
+    static const std::vector<ListPageRow> rows = {
+        {"PageAdjust", {{{"Adjust_LB1", {"Brightness", "Color stretch", "MinMedMax", "HSV", "LMH"}}}},
+         Make<TAdjustListPage>},
+        {"PageColors",
+         {{{"Colors_LB1",
+            {"Red-Green", "Green-Blue", "Blue-Red", "Max RG", "Max GB", "Max RGB", "Max BR", "Min RG", "Min GB",
+             "Min BR", "Min RGB", "MinMax", "Circular", "F<>B byte", "F<>B color", "Cast colors", "Treshold",
+             "Reduction", ""}}}}},
+        {"PageCtrl", {{}, true}, Make<TCtrlListPage>},
+        {"PageWarp",
+         {{{"Warp_LB1",
+            {"Move", "Smear", "Smudge", "Ripples", "Long ripple", "Baloon", "Double baloon", "Splash", "Blob", "Blub",
+             "Inside twirl", "Outside twirl", "Full twirl", "ROI warp", "Explode", "Motion", "Waves"}}}}},
+        {"PageShift", {{{"Shift_LB1", Texts(kDrawModeNames, 23)}}}},
+        {"PageRtch",
+         {{{"Rtch_LB1",
+            {"Soften", "Sharpen", "Lighten", "Darken", "Higher", "Lower", "SPREAD", "Stretch", "Squeez", "Equalize",
+             "Burn", "Gray", "Negative", "Intensity", "Bump", "Push", "Smudge"}}}},
+         Make<TRetouchListPage>},
+        {"PageNoise",
+         {{{"Noise_LB1",
+            {"Pixels", "Lines", "Crossing over", "Linear 2D", "Turbulence", "Marble", "Skin", "Woodrings"}},
+           {"Noise_LB2", {"Mixed BF", "Gradient", "Intensity", "Save as mask"}}}},
+         Make<TNoiseListPage>},
+        {"PageOrnament",
+         {{{"Orna_LB1",
+            {"Mirror X", "Mirror Y", "Mirror XY", "Polar 180", "Polar 120", "Polar 90", "Polar 72", "Polar 60",
+             "Tree", "Bush", "Closer", "Repeater"}},
+           {"Orna_LB2", Texts(kColourSourceNames, 6)}}},
+         Make<TOrnamentListPage>},
+    };
+    return rows;
+}
+
 } // namespace
 
-std::unique_ptr<TToolPage> MakeAdjustListPage(TEaselwinForm& form)
+std::unique_ptr<TToolPage> MakeListPage(TEaselwinForm& form, const PageRow& row)
 {
-    return std::make_unique<TAdjustListPage>(form);
-}
-
-std::unique_ptr<TToolPage> MakeColorsListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TListPage>(
-        form, std::vector<ListSpec>{{"Colors_LB1",
-                                     {"Red-Green", "Green-Blue", "Blue-Red", "Max RG", "Max GB", "Max RGB", "Max BR",
-                                      "Min RG", "Min GB", "Min BR", "Min RGB", "MinMax", "Circular", "F<>B byte",
-                                      "F<>B color", "Cast colors", "Treshold", "Reduction", ""}}});
-}
-
-std::unique_ptr<TToolPage> MakeCtrlListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TCtrlListPage>(form);
-}
-
-std::unique_ptr<TToolPage> MakeWarpListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TListPage>(
-        form, std::vector<ListSpec>{{"Warp_LB1",
-                                     {"Move", "Smear", "Smudge", "Ripples", "Long ripple", "Baloon", "Double baloon",
-                                      "Splash", "Blob", "Blub", "Inside twirl", "Outside twirl", "Full twirl",
-                                      "ROI warp", "Explode", "Motion", "Waves"}}});
-}
-
-std::unique_ptr<TToolPage> MakeShiftListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TListPage>(form, std::vector<ListSpec>{{"Shift_LB1", Texts(kDrawModeNames, 23)}});
-}
-
-std::unique_ptr<TToolPage> MakeRetouchListPage(TEaselwinForm& form)
-{
-    return std::make_unique<TRetouchListPage>(form);
-}
-
-std::unique_ptr<TToolPage> MakeNoiseListPage(TEaselwinForm& form)
-{
-    // The walk noises (0 to 2) have their settings on the book's first page.
-    return std::make_unique<TBookListPage>(
-        form,
-        std::vector<ListSpec>{{"Noise_LB1",
-                               {"Pixels", "Lines", "Crossing over", "Linear 2D", "Turbulence", "Marble", "Skin",
-                                "Woodrings"}},
-                              {"Noise_LB2", {"Mixed BF", "Gradient", "Intensity", "Save as mask"}}},
-        "Noise_LB1", "NoiseBook", 2, [](int index) { return index <= 2 ? 0 : 1; });
-}
-
-std::unique_ptr<TToolPage> MakeOrnamentListPage(TEaselwinForm& form)
-{
-    // Tree and bush (8, 9) and closer and repeater (10, 11) have settings of their own.
-    return std::make_unique<TBookListPage>(
-        form,
-        std::vector<ListSpec>{{"Orna_LB1",
-                               {"Mirror X", "Mirror Y", "Mirror XY", "Polar 180", "Polar 120", "Polar 90", "Polar 72",
-                                "Polar 60", "Tree", "Bush", "Closer", "Repeater"}},
-                              {"Orna_LB2", Texts(kColourSourceNames, 6)}},
-        "Orna_LB1", "OrnaBook", 3,
-        [](int index) { return index == 8 || index == 9 ? 1 : index == 10 || index == 11 ? 2 : 0; });
+    for (const ListPageRow& r : ListPages())
+        if (std::strcmp(r.page, row.name) == 0)
+            return r.make(form, r.spec);
+    return Make<TListPage>(form, PageLists{});
 }

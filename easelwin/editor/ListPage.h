@@ -4,15 +4,7 @@
 // nothing and they have no whole-picture pass.
 #pragma once
 
-#include "ToolPage.h"
+#include "PageTable.h"
 
-#include <memory>
-
-std::unique_ptr<TToolPage> MakeAdjustListPage(TEaselwinForm& form);
-std::unique_ptr<TToolPage> MakeColorsListPage(TEaselwinForm& form);
-std::unique_ptr<TToolPage> MakeCtrlListPage(TEaselwinForm& form);
-std::unique_ptr<TToolPage> MakeWarpListPage(TEaselwinForm& form);
-std::unique_ptr<TToolPage> MakeShiftListPage(TEaselwinForm& form);
-std::unique_ptr<TToolPage> MakeRetouchListPage(TEaselwinForm& form);
-std::unique_ptr<TToolPage> MakeNoiseListPage(TEaselwinForm& form);
-std::unique_ptr<TToolPage> MakeOrnamentListPage(TEaselwinForm& form);
+// The list page of the table's row, found by the row's page name.
+std::unique_ptr<TToolPage> MakeListPage(TEaselwinForm& form, const PageRow& row);

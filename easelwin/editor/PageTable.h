@@ -31,11 +31,11 @@ struct PageRow {
     const char* status;  // status panel 0 when the page is turned to
     PagePopup popup;
     bool showShape;      // the shape of the popup menu goes to status panel 5
-    std::unique_ptr<TToolPage> (*make)(TEaselwinForm& form);
+    std::unique_ptr<TToolPage> (*make)(TEaselwinForm& form, const PageRow& row);
 };
 
 template <class Page>
-std::unique_ptr<TToolPage> MakePage(TEaselwinForm& form)
+std::unique_ptr<TToolPage> MakePage(TEaselwinForm& form, const PageRow&)
 {
     return std::make_unique<Page>(form);
 }

@@ -315,7 +315,7 @@ void TEaselwinForm::BuildToolPanel()
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(2);
-        Pages.push_back(row.make(*this));
+        Pages.push_back(row.make(*this, row));
         Pages.back()->Build(w);
         NoteTool->addTab(w, row.tab);
     }
@@ -568,8 +568,11 @@ void TEaselwinForm::FormActivate()
     InitUndo();
     Activated = true;
 
-    // The editor opens on a blank picture of the new-picture size, so there
-    // is something to paint on at once.
+    // The file named when the program was started opens first; otherwise
+    // (or when it cannot be read) the editor opens on a blank picture of the
+    // new-picture size, so there is something to paint on at once.
+    if (!StartFile.isEmpty() && OpenNamedFile(StartFile))
+        return;
     const QString old = FileName;
     FileName = "temp_picture.bmp";
     if (NewImageDocument(FileName)) {
@@ -621,6 +624,10 @@ bool TEaselwinForm::event(QEvent* e)
 
 void TEaselwinForm::closeEvent(QCloseEvent* e)
 {
+    if (!MayLeavePicture()) {
+        e->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(e);
 }
@@ -716,24 +723,51 @@ QString TEaselwinForm::RunSaveDialog()
 
 void TEaselwinForm::OpenClick()
 {
-    const QString old = FileName;
+    if (!MayLeavePicture())
+        return;
     try {
         const QString chosen = RunOpenDialog();
-        if (chosen.isEmpty())
-            return;
-        FileName = chosen;
-        if (OpenImageFile(FileName)) {
-            FileNamed = true;
-            ShowFileCaption();
-            ShowSize();
-            Directories.ImageOpen = QFileInfo(FileName).absolutePath().toStdString();
-        } else {
-            FileName = old;
-        }
+        if (!chosen.isEmpty())
+            OpenNamedFile(chosen);
     } catch (...) {
         // A failure inside the open leaves the editor as it was.
-        FileName = old;
     }
+}
+
+bool TEaselwinForm::OpenNamedFile(const QString& name)
+{
+    const QString old = FileName;
+    FileName = name;
+    if (!OpenImageFile(FileName)) {
+        FileName = old;
+        return false;
+    }
+    FileNamed = true;
+    ShowFileCaption();
+    ShowSize();
+    Directories.ImageOpen = QFileInfo(FileName).absolutePath().toStdString();
+    return true;
+}
+
+bool TEaselwinForm::SaveUnderChosenName()
+{
+    const QString chosen = RunSaveDialog();
+    if (chosen.isEmpty())
+        return false;
+    const QString old = FileName;
+    const bool oldNamed = FileNamed;
+    FileName = chosen;
+    ShowFileCaption();
+    if (!SaveImageFile(FileName, true)) {
+        // The picture is not on disk under the new name; keep the old one.
+        FileName = old;
+        FileNamed = oldNamed;
+        ShowFileCaption();
+        return false;
+    }
+    FileNamed = true;
+    Directories.ImageSave = QFileInfo(FileName).absolutePath().toStdString();
+    return true;
 }
 
 void TEaselwinForm::SaveClick(bool saveAs)
@@ -746,26 +780,25 @@ void TEaselwinForm::SaveClick(bool saveAs)
     // A picture made with New has no file yet: it is saved under a name the
     // user gives, never under a made-up name in whatever folder is current.
     if (saveAs || !FileNamed) {
-        const QString chosen = RunSaveDialog();
-        if (chosen.isEmpty())
-            return;
-        const QString old = FileName;
-        const bool oldNamed = FileNamed;
-        FileName = chosen;
-        ShowFileCaption();
-        if (SaveImageFile(FileName, true)) {
-            FileNamed = true;
-            Directories.ImageSave = QFileInfo(FileName).absolutePath().toStdString();
-        } else {
-            // The picture is not on disk under the new name; keep the old one.
-            FileName = old;
-            FileNamed = oldNamed;
-            ShowFileCaption();
-        }
+        SaveUnderChosenName();
         return;
     }
     if (WngForm && WngForm->Ask("Save...", "Press OK to save all changes !"))
         SaveImageFile(FileName, false);
+}
+
+bool TEaselwinForm::MayLeavePicture()
+{
+    if (!HasDocument() || !Modified || !WngForm)
+        return true;
+    switch (WngForm->AskSave("Save...", "The picture has changes that are not saved. Save them first?")) {
+    case TWngForm::SaveAnswer::Discard:
+        return true;
+    case TWngForm::SaveAnswer::Save:
+        return FileNamed ? SaveImageFile(FileName, false) : SaveUnderChosenName();
+    default:
+        return false;
+    }
 }
 
 void TEaselwinForm::RevertClick()
@@ -781,6 +814,8 @@ void TEaselwinForm::RevertClick()
 
 void TEaselwinForm::NewClick()
 {
+    if (!MayLeavePicture())
+        return;
     const QString old = FileName;
     FileName = "temp_picture.bmp";
     if (::NewImage) {
@@ -828,6 +863,7 @@ void TEaselwinForm::ClearImage()
     WorkBitmap->Fill(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
     iplSet(LevelImage.get(), 0);
     iplSet(MaskImage.get(), 0);
+    Modified = true;
     SetPanelText(3, "Contour: OFF");
     ResetContourState();
     Paint1->PictureChanged();
@@ -1050,6 +1086,7 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
         RefreshView();
     dib::Dib decoded;
     QString error;
+    ImageIO.LastWarning.clear();
     const bool read = ImageReader && ImageReader(fileName, decoded, error);
     bool ok = false;
     if (read)
@@ -1057,6 +1094,10 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
     QApplication::restoreOverrideCursor();
     if (ok) {
         PictureLoaded = true;
+        // A picture read only in part (the file ended early) is opened, and
+        // the person hears of it before saving it over the original.
+        if (!ImageIO.LastWarning.empty() && WngForm)
+            WngForm->Ask("Warning...", QString::fromStdString(ImageIO.LastWarning));
     } else if (!read && !error.isEmpty()) {
         // A file that could not be read says why, rather than blaming its format.
         if (WngForm)
@@ -1171,6 +1212,8 @@ bool TEaselwinForm::SaveImageFile(const QString& fileName, bool)
     // picture is safe on disk.
     if (!ok && WngForm)
         WngForm->Ask("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
+    if (ok)
+        Modified = false;
     return ok;
 }
 

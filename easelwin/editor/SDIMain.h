@@ -22,7 +22,6 @@
 class QAction;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QMenu;
 class TBrushForm;
 class QPushButton;
@@ -80,6 +79,11 @@ public:
 
     // --- commands ---
     void OpenClick();
+    // Opens a named file as File / Open does after its dialog.
+    bool OpenNamedFile(const QString& name);
+    // Before the picture is replaced or the program closes: true when there
+    // are no unsaved changes, or the person saved or discarded them.
+    bool MayLeavePicture();
     void SaveClick(bool saveAs);
     void NewClick();
     void RevertClick();
@@ -186,6 +190,8 @@ public:
     registry::Key Settings;
     // The picture has a file of its own (opened, or saved under a name).
     bool FileNamed = false;
+    // The file named on the command line, opened by the one-time initialisation.
+    QString StartFile;
     QFont CanvasFont;
     TRestrictForm* RestrictForm = nullptr;
     TChannelForm* ChannelForm = nullptr;
@@ -232,6 +238,8 @@ private:
     void BuildToolPanel();
     void BuildStatusBar();
     void ShowFileCaption();
+    // Save as: the name from the save dialog; false when cancelled or failed.
+    bool SaveUnderChosenName();
     bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);
     bool WritePictureFile(const QString& name, const dib::Dib& picture, QString& error);
     QToolButton* ToolButton(const char* name, const QString& hint, int tag);

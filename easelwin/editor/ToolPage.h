@@ -26,6 +26,7 @@ public:
     TToolPage& operator=(const TToolPage&) = delete;
 
     // Lays the page's controls into `page`, which has a vertical layout.
+    // Runs while the main form is being made: only the tool panel exists.
     virtual void Build(QWidget* page) = 0;
     // The page's own start-up choices, after the lists' common ones (item 0).
     virtual void StartUp() {}

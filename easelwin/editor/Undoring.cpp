@@ -148,6 +148,7 @@ TUndoRing::UndoResult TUndoRing::RestoreNewest(TPictureDocument& doc, const Docu
     const int i = r.Index;
     if (!RestoreSlot(doc, i, resize))
         return UndoResult::Unreadable;
+    doc.Modified = true;
     r.Used[i] = false;
     r.Index = i - 1;
     if (r.Index < 0 && r.Used[r.Count - 1])

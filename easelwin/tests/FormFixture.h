@@ -36,6 +36,21 @@ inline void AnswerNextBox(BoxSeen& seen, bool ok, int triesLeft = 200)
     });
 }
 
+// The form's message box answering every showing at once with one of its
+// buttons, without a modal loop; it counts the showings.
+struct ScriptedBox : TWngForm {
+    using TWngForm::TWngForm;
+    int exec() override
+    {
+        ++shown;
+        OkPressed = false;
+        findChild<QPushButton*>(button)->click();
+        return result();
+    }
+    const char* button = "WngNOK";
+    int shown = 0;
+};
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
