@@ -3,7 +3,6 @@
 #include "Dadc.h"
 #include "Log.h"
 #include "Utils.h"
-#include "ZaprinApp.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,7 +55,9 @@ bool CPictureCache::MakeCacheFilename(std::string& out, const char* docName, int
         TheLog().Log(0, "***ERROR***:MCF: Bad iAALevel:%d\n", level);
         return false;
     }
-    const std::string folder = m_folder ? m_folder() : GetCacheDir();
+    const std::string folder = m_folder ? m_folder() : std::string();
+    if (folder.empty())
+        return false; // no cache folder was settled: nothing is cached
     out = FormatText("%s/%s_%d-%d-%d-%d-%d-%d.TMP", folder.c_str(), docName, index, level, a, b, c, d);
     return true;
 }

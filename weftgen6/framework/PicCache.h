@@ -3,7 +3,9 @@
 // back and forth through a sequence reads a file instead of drawing again.
 // At most `size` files are kept; the least recently used one goes first.
 //
-// Threads: window thread only (used while no worker runs); no lock.
+// Threads: window thread only; no lock. The worker never reaches the cache:
+// its pictures are written and read on the window thread before a drawing
+// starts and after its outcome has been handed back.
 #pragma once
 
 #include <array>
@@ -41,8 +43,8 @@ public:
     bool Enabled() const { return m_enabled; }
     const ImageCacheEntry& Row(int i) const { return m_rows[size_t(i)]; }
 
-    // Tests replace the clock and the folder; the program keeps the
-    // wall clock and the application's cache folder.
+    // The application hands in its cache folder; tests replace the clock
+    // too (the program keeps the wall clock).
     void SetClock(std::function<int64_t()> clock);
     void SetFolder(std::function<std::string()> folder);
     // Forgets every row and switches the cache back on (files stay).

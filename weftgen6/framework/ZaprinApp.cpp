@@ -116,6 +116,7 @@ bool CZaprinApp::InitInstance(const QStringList& arguments)
     m_percent = 0;
     AbortFlag() = 0;
     CheckFolders();
+    ThePictureCache().SetFolder([folder = m_cacheDir] { return folder; });
     SeedRandom(uint32_t(std::time(nullptr)) + uint32_t(std::clock()));
     if (!m_cacheDir.empty())
         DeleteFilesInDir(m_cacheDir, "*.TMP");
@@ -314,6 +315,7 @@ bool CZaprinApp::OpenImageAsNewDoc(const std::optional<std::string>& path)
 bool CZaprinApp::BeginFilterThread(CMutagView* view, CFilSpec& spec, std::unique_ptr<CDADC> drawing)
 {
     m_percent = 0;
+    spec.Context().progress = &m_percent;
     if (!m_worker.Start(spec, std::move(drawing)))
         return false;
     m_pWorkerView = view;

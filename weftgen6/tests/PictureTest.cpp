@@ -39,6 +39,23 @@ TEST(Dadc, RowBytesAndReduceFactor)
     EXPECT_EQ(thumb->Height(), 1);
 }
 
+TEST(Dadc, PictureSizeLimitsSayWhichIsBroken)
+{
+    const struct {
+        int64_t w, h;
+        const char* why;
+    } cases[] = {
+        {6000, 4000, ""},
+        {12000, 8000, ""},
+        {24000, 16000, "more than the 268 million pixels a picture may hold"},
+        {65535, 4096, ""},
+        {65536, 1, "wider than the 65535 pixels a picture may be"},
+        {1, 65536, "taller than the 65535 pixels a picture may be"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureSizeLimit(c.w, c.h), c.why) << c.w << " x " << c.h;
+}
+
 TEST(Dadc, WrittenBmpIsReadByUsAndImageMagick)
 {
     TempDir dir;
