@@ -1,5 +1,7 @@
 #include "XformDlg.h"
 
+#include "DlgHelpers.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -7,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace {
 
@@ -55,4 +58,25 @@ void CXformDlg::ApplyWizardRule()
             continue;
         w->setEnabled(m_bWizard == 0);
     }
+}
+
+CPaintedFrame::CPaintedFrame(QWidget* parent, const char* id, QSize size, std::function<void(QWidget*)> paint)
+    : QFrame(parent), m_paint(std::move(paint))
+{
+    setObjectName(id);
+    setFrameShape(QFrame::Box);
+    setFixedSize(size);
+}
+
+void CPaintedFrame::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (m_paint)
+        m_paint(this);
+}
+
+void PaintColorRect(QWidget* control, COLORREF colour)
+{
+    QPainter painter(control);
+    painter.fillRect(ColorRectFor(control->rect()), QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
 }

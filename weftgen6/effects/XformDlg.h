@@ -3,7 +3,11 @@
 // so that the values shown are the program's to choose.
 #pragma once
 
+#include "Utils.h"
+
 #include <QDialog>
+#include <QFrame>
+#include <functional>
 
 class QCheckBox;
 
@@ -29,3 +33,20 @@ protected:
 private:
     QCheckBox* m_wizardCheck = nullptr;
 };
+
+// A framed static control whose face its dialog paints: a colour swatch or
+// a preview. `paint` runs inside the control's paint handler.
+class CPaintedFrame : public QFrame {
+public:
+    CPaintedFrame(QWidget* parent, const char* id, QSize size, std::function<void(QWidget*)> paint);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(QWidget*)> m_paint;
+};
+
+// Fills a swatch control with the colour, inside its frame; call it from
+// the control's paint handler.
+void PaintColorRect(QWidget* control, COLORREF colour);

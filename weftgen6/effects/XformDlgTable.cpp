@@ -2,6 +2,7 @@
 
 #include "ColorTVDlg.h"
 #include "FilSpec.h"
+#include "MosaicDlg.h"
 #include "Utils.h"
 
 namespace {
@@ -27,6 +28,7 @@ const struct {
     XformDialogRunner run;
 } kDialogs[] = {
     {4, RunParamsDialog<4, CColorTVDlg, &CColorTVDlg::m_ColorTV>},
+    {27, RunParamsDialog<27, CMosaicDlg, &CMosaicDlg::m_Mosaic>},
 };
 
 } // namespace

@@ -8,3 +8,4 @@
 #include "XformUnit.h"
 
 #include "ColorTV.h"
+#include "Mosaic.h"

@@ -1,0 +1,59 @@
+// The generators of Mosaic and of the background designer's shadings on a
+// 2000 × 1500 picture at anti-alias levels 1, 2 and 4: the drawing alone,
+// as the worker makes it before the mix.
+#include "Background.h"
+#include "Mosaic.h"
+#include "XformContext.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Pictures {
+    CDADC in, out, view;
+    XformContext ctx;
+    explicit Pictures(int a) : in(2000, 1500), out(2000 * a, 1500 * a), view(2000, 1500)
+    {
+        for (size_t i = 0; i < in.ImageBytes(); ++i)
+            in.Bits()[i] = uint8_t(i * 31);
+        ctx.pdcIn = &in;
+        ctx.pdcFil = &out;
+        ctx.pdcDrw = &view;
+        ctx.progress = nullptr;
+    }
+};
+
+// Args: level, geometry (0 rectangular, 1 circular, 2 both), over a
+// circular shading.
+void BM_Mosaic(benchmark::State& state)
+{
+    Pictures p(int(state.range(0)));
+    MosaicParams params;
+    params.m_eGeom = int(state.range(1));
+    params.m_Background.m_iGeometry = BG_CIRCULAR;
+    params.m_Background.m_crColor1 = 0x102030;
+    params.m_Background.m_crColor2 = 0xF0E0D0;
+    for (auto _ : state) {
+        SeedRandom(1);
+        benchmark::DoNotOptimize(ApplyMosaicFilter(params, p.ctx));
+    }
+}
+BENCHMARK(BM_Mosaic)->ArgsProduct({{1, 2, 4}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// Args: level, geometry of the shading (1 left-right to 4 elliptical).
+void BM_BackgroundShading(benchmark::State& state)
+{
+    Pictures p(int(state.range(0)));
+    BackgroundParams bg;
+    bg.m_iGeometry = int(state.range(1));
+    bg.m_crColor1 = 0x102030;
+    bg.m_crColor2 = 0xF0E0D0;
+    for (auto _ : state)
+        bg.DrawOnPicture(p.out);
+    benchmark::DoNotOptimize(p.out.Bits()[0]);
+}
+BENCHMARK(BM_BackgroundShading)->ArgsProduct({{1, 2, 4}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,264 @@
+#include "Background.h"
+
+#include "DrawHelpers.h"
+#include "Paint24.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using i64 = int64_t;
+__extension__ typedef unsigned __int128 u128;
+
+// Largest s with s² ≤ n.
+uint64_t ISqrt(u128 n)
+{
+    uint64_t s = uint64_t(std::sqrt(double(n)));
+    while (s > 0 && u128(s) * s > n)
+        --s;
+    while (u128(s + 1) * (s + 1) <= n)
+        ++s;
+    return s;
+}
+
+// The rings of a circular or elliptical shading: ring k (1..n) is the
+// outline of the box cx ± U(k), cy ± V(k) drawn with a pen three pixels
+// wide, the outer rings first.
+//
+// Drawn one by one, each ring covers the pixels of its box's outline pen
+// and the next (smaller) ring paints over part of it. The picture they
+// leave is computed here directly: a pixel ends with the colour of the
+// smallest ring whose outer edge reaches it. A ring's hole always lies
+// inside the outer edge of the ring before it (the boxes shrink by at most
+// one pixel a side per ring, the hole is two pixels inside the box), so
+// that smallest ring does paint the pixel. The edge is the drawing layer's:
+// in doubled coordinates (pixel centre 2x + 1) a pen of width 3 round a box
+// of half sides U, V reaches the centres with dx²B² + dy²A² ≤ A²B², where
+// A = 2U + 2 and B = 2V + 2.
+class ShadingRings {
+public:
+    ShadingRings(int cx, int cy, int n, i64 (*half)(int k, int n, int extent), int extentX, int extentY)
+        : cx_(cx), cy_(cy), n_(n), half_(half), ex_(extentX), ey_(extentY)
+    {
+    }
+
+    // Paints the pixels of `clip` the rings reach; false when stopped.
+    bool Paint(gdi::DC& dc, const gdi::RECT& clip, const BackgroundParams& bg, const std::atomic<int>* stop)
+    {
+        if (clip.IsEmpty() || n_ < 1)
+            return true;
+        // Rings that exist: both half sides at least one pixel.
+        const int first = FirstRing([&](int k) { return U(k) >= 1 && V(k) >= 1; }, 1);
+        if (first > n_)
+            return true;
+        // Only rings from the first that reaches the clip's nearest pixel to
+        // the first that covers all of it can be the smallest over a pixel.
+        const i64 nx = std::clamp<i64>(2 * i64(cx_), 2 * i64(clip.left) + 1, 2 * i64(clip.right) - 1);
+        const i64 ny = std::clamp<i64>(2 * i64(cy_), 2 * i64(clip.top) + 1, 2 * i64(clip.bottom) - 1);
+        const int lo = FirstRing([&](int k) { return Reaches(k, nx, ny); }, first);
+        if (lo > n_)
+            return true;
+        const i64 fx = std::max(Abs(2 * i64(clip.left) + 1 - 2 * i64(cx_)), Abs(2 * i64(clip.right) - 1 - 2 * i64(cx_)));
+        const i64 fy = std::max(Abs(2 * i64(clip.top) + 1 - 2 * i64(cy_)), Abs(2 * i64(clip.bottom) - 1 - 2 * i64(cy_)));
+        const int hi = std::min(n_, FirstRing([&](int k) { return Reaches(k, 2 * i64(cx_) + fx, 2 * i64(cy_) + fy); }, lo));
+        std::vector<i64> a(size_t(hi - lo + 1)), b(a.size());
+        std::vector<COLORREF> colour(a.size());
+        for (int k = lo; k <= hi; ++k) {
+            a[size_t(k - lo)] = 2 * U(k) + 2;
+            b[size_t(k - lo)] = 2 * V(k) + 2;
+            colour[size_t(k - lo)] = ShadingRingColor(bg, k, n_);
+        }
+        dib::Dib& picture = dc.Picture();
+        for (int y = clip.top; y < clip.bottom; ++y) {
+            const i64 dy = Abs(2 * i64(y) + 1 - 2 * i64(cy_));
+            // The first ring tall enough to reach this row.
+            size_t i = size_t(std::lower_bound(b.begin(), b.end(), dy) - b.begin());
+            i64 doneLo = 0, doneHi = -1; // columns painted so far, inclusive
+            bool any = false;
+            for (; i < a.size(); ++i) {
+                const i64 B = b[i], A = a[i];
+                const uint64_t reach = ISqrt(u128(uint64_t(A * A)) * u128(uint64_t(B * B - dy * dy))) / uint64_t(B);
+                const i64 l = std::max<i64>((2 * i64(cx_) - i64(reach)) >> 1, clip.left);
+                const i64 r = std::min<i64>((2 * i64(cx_) + i64(reach) - 1) >> 1, i64(clip.right) - 1);
+                if (l > r)
+                    continue;
+                if (!any) {
+                    Fill(picture, y, l, r, colour[i]);
+                    doneLo = l, doneHi = r, any = true;
+                } else {
+                    if (l < doneLo)
+                        Fill(picture, y, l, doneLo - 1, colour[i]);
+                    if (r > doneHi)
+                        Fill(picture, y, doneHi + 1, r, colour[i]);
+                    doneLo = std::min(doneLo, l), doneHi = std::max(doneHi, r);
+                }
+                if (doneLo <= clip.left && doneHi >= i64(clip.right) - 1)
+                    break;
+            }
+            if (stop && stop->load() != 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static i64 Abs(i64 v) { return v < 0 ? -v : v; }
+    i64 U(int k) const { return half_(k, n_, ex_); }
+    i64 V(int k) const { return half_(k, n_, ey_); }
+
+    // Whether ring k's outer edge reaches the doubled point (x, y).
+    bool Reaches(int k, i64 x, i64 y) const
+    {
+        const i64 A = 2 * U(k) + 2, B = 2 * V(k) + 2;
+        const i64 dx = Abs(x - 2 * i64(cx_)), dy = Abs(y - 2 * i64(cy_));
+        if (dx > A || dy > B)
+            return false;
+        const u128 AB = u128(uint64_t(A * B)) * u128(uint64_t(A * B));
+        return u128(uint64_t(dx * B)) * u128(uint64_t(dx * B)) + u128(uint64_t(dy * A)) * u128(uint64_t(dy * A)) <= AB;
+    }
+
+    // The smallest k from `from` to n for which test(k) holds (n + 1 when
+    // none); test must stay true once it holds.
+    template <class Test>
+    int FirstRing(Test test, int from) const
+    {
+        int lo = from, hi = n_ + 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (test(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+
+    static void Fill(dib::Dib& picture, int y, i64 l, i64 r, COLORREF c)
+    {
+        gdi::paint24::Rect(picture, gdi::RECT{int(l), y, int(r + 1), y + 1}, c);
+    }
+
+    int cx_, cy_, n_;
+    i64 (*half_)(int, int, int);
+    int ex_, ey_;
+};
+
+// Ring k of n of a circle: half side k.
+i64 CircleHalf(int k, int, int)
+{
+    return k;
+}
+// Ring k of n of an ellipse whose largest ring is `extent` wide on this
+// axis: k × extent / n.
+i64 EllipseHalf(int k, int n, int extent)
+{
+    return i64(k) * extent / n;
+}
+
+// The rings one by one, as the outlines are drawn: for contexts whose
+// raster operation mixes each ring with what lies under it.
+bool DrawRingsOneByOne(gdi::DC& dc, const BackgroundParams& bg, int cx, int cy, int n,
+                       i64 (*half)(int, int, int), int ex, int ey, const std::atomic<int>* stop)
+{
+    for (int k = n; k >= 1; --k) {
+        const gdi::Pen previous = dc.SelectObject(gdi::Pen(gdi::PS_SOLID, 3, ShadingRingColor(bg, k, n)));
+        const i64 u = half(k, n, ex), v = half(k, n, ey);
+        dc.Ellipse(gdi::PinCoord(int(std::clamp<i64>(cx - u, INT32_MIN, INT32_MAX))),
+                   gdi::PinCoord(int(std::clamp<i64>(cy - v, INT32_MIN, INT32_MAX))),
+                   gdi::PinCoord(int(std::clamp<i64>(cx + u, INT32_MIN, INT32_MAX))),
+                   gdi::PinCoord(int(std::clamp<i64>(cy + v, INT32_MIN, INT32_MAX))));
+        dc.SelectObject(previous);
+        if (stop && stop->load() != 0)
+            return false;
+    }
+    return true;
+}
+
+void DrawRings(gdi::DC& dc, const gdi::RECT& clip, const BackgroundParams& bg, int cx, int cy, int n,
+               i64 (*half)(int, int, int), int ex, int ey, const std::atomic<int>* stop)
+{
+    dc.SelectObject(gdi::Brush::Null());
+    if (dc.GetROP2() != gdi::R2_COPYPEN) {
+        DrawRingsOneByOne(dc, bg, cx, cy, n, half, ex, ey, stop);
+        return;
+    }
+    ShadingRings(cx, cy, n, half, ex, ey).Paint(dc, clip, bg, stop);
+}
+
+} // namespace
+
+COLORREF ShadingRingColor(const BackgroundParams& bg, int p, int n)
+{
+    return BlendColors(double(p) / double(n), bg.m_crColor2, bg.m_crColor1);
+}
+
+void BackgroundParams::Draw(gdi::DC& dc, const gdi::RECT& rect, const std::atomic<int>* stop) const
+{
+    const int left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+    if (m_iGeometry == BG_SOLID) {
+        dc.FillSolidRect(left, top, right - left, bottom - top, m_crColor1);
+        return;
+    }
+    const gdi::Region region = gdi::Region::CreateRect(left, top, right, bottom);
+    dc.SelectClipRgn(&region);
+    const gdi::Pen pen = dc.GetCurrentPen();
+    const gdi::Brush brush = dc.GetCurrentBrush();
+    const int cx = int((i64(left) + right) / 2), cy = int((i64(top) + bottom) / 2);
+    switch (m_iGeometry) {
+    case BG_TOP_BOTTOM:
+        for (int y = top; y <= bottom; ++y) {
+            const double f = double(i64(y) - top) / double(i64(bottom) - top + 1);
+            SelectPenAndBrush(dc, gdi::PS_SOLID, 1, BlendColors(f, m_crColor2, m_crColor1), 0);
+            dc.MoveTo(left, y);
+            dc.LineTo(right, y);
+        }
+        break;
+    case BG_CIRCULAR: {
+        const double hw = (double(right) - left) / 2, hh = (double(bottom) - top) / 2;
+        const int r = gdi::TruncToInt(std::sqrt(hw * hw + hh * hh));
+        DrawRings(dc, dc.GetClipBox(), *this, cx, cy, r, CircleHalf, 0, 0, stop);
+        break;
+    }
+    case BG_ELLIPTICAL: {
+        const double w = double(right) - left, h = double(bottom) - top;
+        const double a = std::atan2(h, w);
+        const double d = std::sqrt(w * w + h * h) / 2;
+        const double u = std::cos(a) * w / 2, v = std::sin(a) * h / 2;
+        const double s = std::sqrt(u * u + v * v) / d;
+        const int ew = gdi::TruncToInt(w * s) + 1, eh = gdi::TruncToInt(h * s) + 1;
+        DrawRings(dc, dc.GetClipBox(), *this, cx, cy, std::max(ew, eh), EllipseHalf, ew, eh, stop);
+        break;
+    }
+    default: // left-right, and any geometry this program does not know
+        for (int x = left; x <= right; ++x) {
+            const double f = double(i64(x) - left) / double(i64(right) - left + 1);
+            SelectPenAndBrush(dc, gdi::PS_SOLID, 1, BlendColors(f, m_crColor1, m_crColor2), 0);
+            dc.MoveTo(x, top);
+            dc.LineTo(x, bottom);
+        }
+        break;
+    }
+    dc.SelectClipRgn(nullptr);
+    dc.SelectObject(pen);
+    dc.SelectObject(brush);
+}
+
+void BackgroundParams::DrawOnPicture(CDADC& picture, const std::atomic<int>* stop) const
+{
+    gdi::DC dc(picture.Dib());
+    Draw(dc, gdi::RECT{0, 0, picture.Width(), picture.Height()}, stop);
+}
+
+void BackgroundParams::AutoChoose(double brightness, int percentOriginal, int percentShaded)
+{
+    if (RandomInt(0, 100) < percentOriginal) {
+        m_bUseOriginal = 1;
+        return;
+    }
+    m_bUseOriginal = 0;
+    m_crColor1 = ScaleColor(RandomColor(), brightness);
+    m_crColor2 = ScaleColor(RandomColor(), brightness);
+    m_iGeometry = RandomInt(0, 100) < percentShaded ? RandomInt(1, 4) : BG_SOLID;
+}
