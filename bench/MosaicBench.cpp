@@ -54,6 +54,23 @@ void BM_BackgroundShading(benchmark::State& state)
 }
 BENCHMARK(BM_BackgroundShading)->ArgsProduct({{1, 2, 4}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 
+// The same rings drawn one outline after the other, as they are for a
+// context whose raster operation mixes them (circular 3, elliptical 4).
+void BM_ShadingRingByRing(benchmark::State& state)
+{
+    Pictures p(int(state.range(0)));
+    BackgroundParams bg;
+    bg.m_iGeometry = int(state.range(1));
+    bg.m_crColor1 = 0x102030;
+    bg.m_crColor2 = 0xF0E0D0;
+    gdi::DC dc(p.out.Dib());
+    dc.SetROP2(gdi::R2_MERGEPEN);
+    for (auto _ : state)
+        bg.Draw(dc, gdi::RECT{0, 0, p.out.Width(), p.out.Height()}, nullptr);
+    benchmark::DoNotOptimize(p.out.Bits()[0]);
+}
+BENCHMARK(BM_ShadingRingByRing)->ArgsProduct({{1, 2, 4}, {3}})->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -5,23 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 using i64 = int64_t;
 __extension__ typedef unsigned __int128 u128;
-
-// Largest s with s² ≤ n.
-uint64_t ISqrt(u128 n)
-{
-    uint64_t s = uint64_t(std::sqrt(double(n)));
-    while (s > 0 && u128(s) * s > n)
-        --s;
-    while (u128(s + 1) * (s + 1) <= n)
-        ++s;
-    return s;
-}
 
 // The rings of a circular or elliptical shading: ring k (1..n) is the
 // outline of the box cx ± U(k), cy ± V(k) drawn with a pen three pixels
@@ -63,47 +53,109 @@ public:
         const i64 fx = std::max(Abs(2 * i64(clip.left) + 1 - 2 * i64(cx_)), Abs(2 * i64(clip.right) - 1 - 2 * i64(cx_)));
         const i64 fy = std::max(Abs(2 * i64(clip.top) + 1 - 2 * i64(cy_)), Abs(2 * i64(clip.bottom) - 1 - 2 * i64(cy_)));
         const int hi = std::min(n_, FirstRing([&](int k) { return Reaches(k, 2 * i64(cx_) + fx, 2 * i64(cy_) + fy); }, lo));
-        std::vector<i64> a(size_t(hi - lo + 1)), b(a.size());
-        std::vector<COLORREF> colour(a.size());
+        std::vector<Ring> rings(size_t(hi - lo + 1));
         for (int k = lo; k <= hi; ++k) {
-            a[size_t(k - lo)] = 2 * U(k) + 2;
-            b[size_t(k - lo)] = 2 * V(k) + 2;
-            colour[size_t(k - lo)] = ShadingRingColor(bg, k, n_);
+            Ring& r = rings[size_t(k - lo)];
+            r.a = uint64_t(2 * U(k) + 2);
+            r.b = uint64_t(2 * V(k) + 2);
+            const COLORREF c = ShadingRingColor(bg, k, n_);
+            r.bgr[0] = uint8_t(GetBValue(c));
+            r.bgr[1] = uint8_t(GetGValue(c));
+            r.bgr[2] = uint8_t(GetRValue(c));
         }
+        // The products of the edge test fit in 64 bits unless the rings or
+        // the picture are huge.
+        const uint64_t far = uint64_t(std::max(fx, fy));
+        if (rings.back().a < (1u << 15) && rings.back().b < (1u << 15) && far < (1u << 16))
+            return PaintRows<uint64_t>(dc, clip, rings, stop);
+        return PaintRows<u128>(dc, clip, rings, stop);
+    }
+
+private:
+    struct Ring {
+        uint64_t a, b; // outer edge's half axes, doubled
+        uint8_t bgr[3];
+    };
+
+    // Each row in one pass from the centre outwards: the smallest ring over
+    // a pixel only grows with its distance, so the right half of a row is
+    // one walk through the rings. The shading is symmetric about both axes
+    // through the centre: a pixel whose mirror image is painted takes its
+    // colour, and a row whose mirror row is done is a copy of it. Wide holds
+    // the edge test's products.
+    template <class Wide>
+    bool PaintRows(gdi::DC& dc, const gdi::RECT& clip, const std::vector<Ring>& rings,
+                   const std::atomic<int>* stop) const
+    {
         dib::Dib& picture = dc.Picture();
+        const size_t n = rings.size();
+        const i64 cx = cx_;
+        // Per row of the clip: the painted columns [lo, hi).
+        std::vector<std::pair<i64, i64>> painted(size_t(clip.bottom - clip.top), {0, 0});
         for (int y = clip.top; y < clip.bottom; ++y) {
-            const i64 dy = Abs(2 * i64(y) + 1 - 2 * i64(cy_));
-            // The first ring tall enough to reach this row.
-            size_t i = size_t(std::lower_bound(b.begin(), b.end(), dy) - b.begin());
-            i64 doneLo = 0, doneHi = -1; // columns painted so far, inclusive
-            bool any = false;
-            for (; i < a.size(); ++i) {
-                const i64 B = b[i], A = a[i];
-                const uint64_t reach = ISqrt(u128(uint64_t(A * A)) * u128(uint64_t(B * B - dy * dy))) / uint64_t(B);
-                const i64 l = std::max<i64>((2 * i64(cx_) - i64(reach)) >> 1, clip.left);
-                const i64 r = std::min<i64>((2 * i64(cx_) + i64(reach) - 1) >> 1, i64(clip.right) - 1);
-                if (l > r)
-                    continue;
-                if (!any) {
-                    Fill(picture, y, l, r, colour[i]);
-                    doneLo = l, doneHi = r, any = true;
-                } else {
-                    if (l < doneLo)
-                        Fill(picture, y, l, doneLo - 1, colour[i]);
-                    if (r > doneHi)
-                        Fill(picture, y, doneHi + 1, r, colour[i]);
-                    doneLo = std::min(doneLo, l), doneHi = std::max(doneHi, r);
-                }
-                if (doneLo <= clip.left && doneHi >= i64(clip.right) - 1)
-                    break;
+            uint8_t* row = picture.ViewRow(y);
+            const i64 mirror = 2 * i64(cy_) - 1 - y;
+            if (mirror >= clip.top && mirror < y) {
+                const auto [lo, hi] = painted[size_t(mirror - clip.top)];
+                if (lo < hi)
+                    std::memcpy(row + size_t(lo) * 3, picture.ViewRow(int(mirror)) + size_t(lo) * 3, size_t(hi - lo) * 3);
+                painted[size_t(y - clip.top)] = {lo, hi};
+                continue;
             }
+            const uint64_t dy = uint64_t(Abs(2 * i64(y) + 1 - 2 * i64(cy_)));
+            // The first ring tall enough to reach this row.
+            const size_t first = size_t(
+                std::lower_bound(rings.begin(), rings.end(), dy, [](const Ring& r, uint64_t v) { return r.b < v; }) -
+                rings.begin());
+            // Paints from x in steps of `step` until `to` or the first pixel
+            // no ring reaches; returns where it stopped.
+            auto walk = [&](i64 x, i64 to, int step) {
+                size_t i = first;
+                if (i == n)
+                    return x;
+                // Ring i's edge: dx²B² + dy²A² ≤ A²B².
+                Wide dyA2 = Wide(dy * rings[i].a) * (dy * rings[i].a);
+                Wide ab2 = Wide(rings[i].a * rings[i].b) * (rings[i].a * rings[i].b);
+                for (; step > 0 ? x < to : x > to; x += step) {
+                    const uint64_t dx = uint64_t(Abs(2 * x + 1 - 2 * cx));
+                    for (;;) {
+                        const Ring& r = rings[i];
+                        if (dx <= r.a && Wide(dx * r.b) * (dx * r.b) + dyA2 <= ab2)
+                            break;
+                        if (++i == n)
+                            return x;
+                        dyA2 = Wide(dy * rings[i].a) * (dy * rings[i].a);
+                        ab2 = Wide(rings[i].a * rings[i].b) * (rings[i].a * rings[i].b);
+                    }
+                    uint8_t* p = row + size_t(x) * 3;
+                    p[0] = rings[i].bgr[0];
+                    p[1] = rings[i].bgr[1];
+                    p[2] = rings[i].bgr[2];
+                }
+                return x;
+            };
+            const i64 rightFrom = std::max<i64>(cx, clip.left);
+            const i64 rightEnd = walk(rightFrom, clip.right, 1);
+            // The left half: mirror images of the right half where that was
+            // painted; where the mirror lies beyond the clip, walked.
+            const i64 leftStart = std::min<i64>(cx - 1, i64(clip.right) - 1);
+            i64 lo = rightFrom;
+            if (leftStart >= clip.left) {
+                i64 x = leftStart;
+                for (; x >= clip.left && 2 * cx - 1 - x < rightEnd; --x)
+                    std::memcpy(row + size_t(x) * 3, row + size_t(2 * cx - 1 - x) * 3, 3);
+                if (x >= clip.left && 2 * cx - 1 - x >= clip.right)
+                    x = walk(x, i64(clip.left) - 1, -1);
+                lo = x + 1;
+            }
+            const i64 hi = std::min<i64>(std::max(rightEnd, rightFrom), clip.right);
+            painted[size_t(y - clip.top)] = {lo, std::max(lo, hi)};
             if (stop && stop->load() != 0)
                 return false;
         }
         return true;
     }
 
-private:
     static i64 Abs(i64 v) { return v < 0 ? -v : v; }
     i64 U(int k) const { return half_(k, n_, ex_); }
     i64 V(int k) const { return half_(k, n_, ey_); }
@@ -133,11 +185,6 @@ private:
                 lo = mid + 1;
         }
         return lo;
-    }
-
-    static void Fill(dib::Dib& picture, int y, i64 l, i64 r, COLORREF c)
-    {
-        gdi::paint24::Rect(picture, gdi::RECT{int(l), y, int(r + 1), y + 1}, c);
     }
 
     int cx_, cy_, n_;
@@ -187,6 +234,28 @@ void DrawRings(gdi::DC& dc, const gdi::RECT& clip, const BackgroundParams& bg, i
     ShadingRings(cx, cy, n, half, ex, ey).Paint(dc, clip, bg, stop);
 }
 
+// The left-right shading is a line down every column; where each line
+// just writes its colour over the rows of the rectangle, every row of the
+// clip gets the same colours: one row is made and copied.
+void ShadeColumns(gdi::DC& dc, const gdi::RECT& rect, const BackgroundParams& bg)
+{
+    const gdi::RECT clip = dc.GetClipBox();
+    if (clip.IsEmpty())
+        return;
+    std::vector<uint8_t> line(size_t(clip.right - clip.left) * 3);
+    for (int x = clip.left; x < clip.right; ++x) {
+        const double f = double(i64(x) - rect.left) / double(i64(rect.right) - rect.left + 1);
+        const COLORREF c = BlendColors(f, bg.m_crColor1, bg.m_crColor2);
+        uint8_t* p = line.data() + size_t(x - clip.left) * 3;
+        p[0] = uint8_t(GetBValue(c));
+        p[1] = uint8_t(GetGValue(c));
+        p[2] = uint8_t(GetRValue(c));
+    }
+    dib::Dib& picture = dc.Picture();
+    for (int y = clip.top; y < clip.bottom; ++y)
+        std::memcpy(picture.ViewRow(y) + size_t(clip.left) * 3, line.data(), line.size());
+}
+
 } // namespace
 
 COLORREF ShadingRingColor(const BackgroundParams& bg, int p, int n)
@@ -232,6 +301,11 @@ void BackgroundParams::Draw(gdi::DC& dc, const gdi::RECT& rect, const std::atomi
         break;
     }
     default: // left-right, and any geometry this program does not know
+        if (dc.GetROP2() == gdi::R2_COPYPEN && left <= right && top <= bottom) {
+            ShadeColumns(dc, rect, *this);
+            dc.MoveTo(right, bottom); // where the last line ends
+            break;
+        }
         for (int x = left; x <= right; ++x) {
             const double f = double(i64(x) - left) / double(i64(right) - left + 1);
             SelectPenAndBrush(dc, gdi::PS_SOLID, 1, BlendColors(f, m_crColor1, m_crColor2), 0);

@@ -31,9 +31,10 @@ struct Canvas {
     }
 };
 
-// The circular and elliptical shadings as outlines drawn one by one, the
-// outer rings first: what BackgroundParams::Draw must leave.
-void RingByRing(gdi::DC& dc, const BackgroundParams& bg, const gdi::RECT& rect)
+// The left-right shading as a line down each column, the circular and
+// elliptical ones as outlines drawn one by one, the outer rings first: what
+// BackgroundParams::Draw must leave.
+void OneByOne(gdi::DC& dc, const BackgroundParams& bg, const gdi::RECT& rect)
 {
     const gdi::Region region = gdi::Region::CreateRect(rect.left, rect.top, rect.right, rect.bottom);
     dc.SelectClipRgn(&region);
@@ -44,7 +45,14 @@ void RingByRing(gdi::DC& dc, const BackgroundParams& bg, const gdi::RECT& rect)
         dc.SelectObject(gdi::Pen(gdi::PS_SOLID, 3, BlendColors(double(k) / n, bg.m_crColor2, bg.m_crColor1)));
         dc.Ellipse(cx - u, cy - v, cx + u, cy + v);
     };
-    if (bg.m_iGeometry == BG_CIRCULAR) {
+    if (bg.m_iGeometry == BG_LEFT_RIGHT) {
+        for (int x = rect.left; x <= rect.right; ++x) {
+            const double f = double(x - rect.left) / (rect.right - rect.left + 1);
+            dc.SelectObject(gdi::Pen(gdi::PS_SOLID, 1, BlendColors(f, bg.m_crColor1, bg.m_crColor2)));
+            dc.MoveTo(x, rect.top);
+            dc.LineTo(x, rect.bottom);
+        }
+    } else if (bg.m_iGeometry == BG_CIRCULAR) {
         const int r = int(std::sqrt(w / 2 * w / 2 + h / 2 * h / 2));
         for (int p = r; p >= 1; --p)
             ring(p, r, p, p);
@@ -60,7 +68,7 @@ void RingByRing(gdi::DC& dc, const BackgroundParams& bg, const gdi::RECT& rect)
 
 } // namespace
 
-TEST(Background, RingShadingsLeaveWhatTheRingsWouldLeave)
+TEST(Background, ShadingsLeaveWhatTheirLinesAndRingsWouldLeave)
 {
     const struct {
         int pw, ph;     // picture
@@ -69,10 +77,13 @@ TEST(Background, RingShadingsLeaveWhatTheRingsWouldLeave)
         {1, 1, {0, 0, 1, 1}},     {2, 3, {0, 0, 2, 3}},     {7, 5, {0, 0, 7, 5}},      {16, 16, {0, 0, 16, 16}},
         {33, 20, {0, 0, 33, 20}}, {20, 33, {0, 0, 20, 33}}, {64, 9, {0, 0, 64, 9}},    {3, 50, {0, 0, 3, 50}},
         {40, 30, {5, 3, 31, 24}}, // inside a larger picture
-        {30, 30, {-20, -8, 45, 26}}, // larger than the picture, centre off it
+        {30, 30, {-20, -8, 45, 26}}, // larger than the picture
+        {30, 30, {-60, 0, 20, 30}},  // centre left of the picture
+        {30, 30, {10, -5, 90, 21}},  // centre right of it
+        {30, 30, {0, -40, 30, 10}},  // centre above it
         {25, 25, {6, 6, 6, 30}},     // no width at all
     };
-    for (int geometry : {BG_CIRCULAR, BG_ELLIPTICAL})
+    for (int geometry : {BG_LEFT_RIGHT, BG_CIRCULAR, BG_ELLIPTICAL})
         for (int rop : {gdi::R2_COPYPEN, gdi::R2_MERGEPEN})
             for (const auto& c : cases) {
                 BackgroundParams bg;
@@ -84,7 +95,10 @@ TEST(Background, RingShadingsLeaveWhatTheRingsWouldLeave)
                 fastDc.SetROP2(rop);
                 slowDc.SetROP2(rop);
                 bg.Draw(fastDc, c.rect, nullptr);
-                RingByRing(slowDc, bg, c.rect);
+                OneByOne(slowDc, bg, c.rect);
+                if (geometry == BG_LEFT_RIGHT) {
+                    EXPECT_EQ(fastDc.GetCurrentPosition(), slowDc.GetCurrentPosition());
+                }
                 EXPECT_TRUE(fast == slow) << "geometry " << geometry << " rop " << rop << " picture " << c.pw
                                           << "x" << c.ph << " rect " << c.rect.left << "," << c.rect.top << ","
                                           << c.rect.right << "," << c.rect.bottom;
