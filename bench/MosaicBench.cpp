@@ -23,6 +23,16 @@ struct Pictures {
     }
 };
 
+// A shading from a dark blue to a light beige.
+BackgroundParams Shading(int geometry)
+{
+    BackgroundParams bg;
+    bg.m_iGeometry = geometry;
+    bg.m_crColor1 = 0x102030;
+    bg.m_crColor2 = 0xF0E0D0;
+    return bg;
+}
+
 // Args: level, geometry (0 rectangular, 1 circular, 2 both), over a
 // circular shading.
 void BM_Mosaic(benchmark::State& state)
@@ -30,9 +40,7 @@ void BM_Mosaic(benchmark::State& state)
     Pictures p(int(state.range(0)));
     MosaicParams params;
     params.m_eGeom = int(state.range(1));
-    params.m_Background.m_iGeometry = BG_CIRCULAR;
-    params.m_Background.m_crColor1 = 0x102030;
-    params.m_Background.m_crColor2 = 0xF0E0D0;
+    params.m_Background = Shading(BG_CIRCULAR);
     for (auto _ : state) {
         SeedRandom(1);
         benchmark::DoNotOptimize(ApplyMosaicFilter(params, p.ctx));
@@ -44,10 +52,7 @@ BENCHMARK(BM_Mosaic)->ArgsProduct({{1, 2, 4}, {0, 1, 2}})->Unit(benchmark::kMill
 void BM_BackgroundShading(benchmark::State& state)
 {
     Pictures p(int(state.range(0)));
-    BackgroundParams bg;
-    bg.m_iGeometry = int(state.range(1));
-    bg.m_crColor1 = 0x102030;
-    bg.m_crColor2 = 0xF0E0D0;
+    const BackgroundParams bg = Shading(int(state.range(1)));
     for (auto _ : state)
         bg.DrawOnPicture(p.out);
     benchmark::DoNotOptimize(p.out.Bits()[0]);
@@ -59,10 +64,7 @@ BENCHMARK(BM_BackgroundShading)->ArgsProduct({{1, 2, 4}, {1, 2, 3, 4}})->Unit(be
 void BM_ShadingRingByRing(benchmark::State& state)
 {
     Pictures p(int(state.range(0)));
-    BackgroundParams bg;
-    bg.m_iGeometry = int(state.range(1));
-    bg.m_crColor1 = 0x102030;
-    bg.m_crColor2 = 0xF0E0D0;
+    const BackgroundParams bg = Shading(int(state.range(1)));
     gdi::DC dc(p.out.Dib());
     dc.SetROP2(gdi::R2_MERGEPEN);
     for (auto _ : state)

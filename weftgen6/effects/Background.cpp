@@ -234,6 +234,20 @@ void DrawRings(gdi::DC& dc, const gdi::RECT& clip, const BackgroundParams& bg, i
     ShadingRings(cx, cy, n, half, ex, ey).Paint(dc, clip, bg, stop);
 }
 
+// A line one pixel wide down each column (or across each row) of the
+// rectangle, its right (bottom) edge included, shaded from `to` at the first
+// towards `from`: line k of n has k / n of `from`.
+void ShadeLines(gdi::DC& dc, const gdi::RECT& r, bool columns, COLORREF from, COLORREF to)
+{
+    const int first = columns ? r.left : r.top, last = columns ? r.right : r.bottom;
+    for (int v = first; v <= last; ++v) {
+        const double f = double(i64(v) - first) / double(i64(last) - first + 1);
+        SelectPenAndBrush(dc, gdi::PS_SOLID, 1, BlendColors(f, from, to), 0);
+        dc.MoveTo(columns ? v : r.left, columns ? r.top : v);
+        dc.LineTo(columns ? v : r.right, columns ? r.bottom : v);
+    }
+}
+
 // The left-right shading is a line down every column; where each line
 // just writes its colour over the rows of the rectangle, every row of the
 // clip gets the same colours: one row is made and copied.
@@ -277,12 +291,7 @@ void BackgroundParams::Draw(gdi::DC& dc, const gdi::RECT& rect, const std::atomi
     const int cx = int((i64(left) + right) / 2), cy = int((i64(top) + bottom) / 2);
     switch (m_iGeometry) {
     case BG_TOP_BOTTOM:
-        for (int y = top; y <= bottom; ++y) {
-            const double f = double(i64(y) - top) / double(i64(bottom) - top + 1);
-            SelectPenAndBrush(dc, gdi::PS_SOLID, 1, BlendColors(f, m_crColor2, m_crColor1), 0);
-            dc.MoveTo(left, y);
-            dc.LineTo(right, y);
-        }
+        ShadeLines(dc, rect, false, m_crColor2, m_crColor1);
         break;
     case BG_CIRCULAR: {
         const double hw = (double(right) - left) / 2, hh = (double(bottom) - top) / 2;
@@ -306,12 +315,7 @@ void BackgroundParams::Draw(gdi::DC& dc, const gdi::RECT& rect, const std::atomi
             dc.MoveTo(right, bottom); // where the last line ends
             break;
         }
-        for (int x = left; x <= right; ++x) {
-            const double f = double(i64(x) - left) / double(i64(right) - left + 1);
-            SelectPenAndBrush(dc, gdi::PS_SOLID, 1, BlendColors(f, m_crColor1, m_crColor2), 0);
-            dc.MoveTo(x, top);
-            dc.LineTo(x, bottom);
-        }
+        ShadeLines(dc, rect, true, m_crColor1, m_crColor2);
         break;
     }
     dc.SelectClipRgn(nullptr);

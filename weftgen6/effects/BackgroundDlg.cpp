@@ -4,7 +4,6 @@
 #include "QtPicture.h"
 #include "XformDlg.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -35,14 +34,6 @@ constexpr int kFirstGeometryId = 1306;
 const char* const kGeometryTexts[] = {"Solid color", "Left-right shading", "Top-bottom shading", "Circular shading",
                                       "Elliptical shading"};
 
-QPushButton* Button(QWidget* parent, const char* text, const char* id)
-{
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(id);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 CBackgroundDlg::CBackgroundDlg(QWidget* parent) : QDialog(parent)
@@ -53,8 +44,7 @@ CBackgroundDlg::CBackgroundDlg(QWidget* parent) : QDialog(parent)
     auto* radios = new QVBoxLayout;
     auto* group = new QButtonGroup(this);
     for (int g = 0; g < 5; ++g) {
-        auto* r = new QRadioButton(kGeometryTexts[g], this);
-        r->setObjectName(QString::number(kFirstGeometryId + g));
+        QRadioButton* r = DlgRadioButton(this, kGeometryTexts[g], kFirstGeometryId + g);
         group->addButton(r, g);
         radios->addWidget(r);
     }
@@ -62,9 +52,9 @@ CBackgroundDlg::CBackgroundDlg(QWidget* parent) : QDialog(parent)
     top->addLayout(radios);
 
     auto* colours = new QGridLayout;
-    QPushButton* color1 = Button(this, "Color &1", "1311");
-    m_color2 = Button(this, "Color &2", "1312");
-    m_swap = Button(this, "&Swap Colors", "1313");
+    QPushButton* color1 = DlgPushButton(this, "Color &1", "1311");
+    m_color2 = DlgPushButton(this, "Color &2", "1312");
+    m_swap = DlgPushButton(this, "&Swap Colors", "1313");
     colours->addWidget(color1, 0, 0);
     colours->addWidget(new CPaintedFrame(this, "1297", QSize(40, 22),
                                          [this](QWidget* w) { PaintColorRect(w, m_Background.m_crColor1); }),
@@ -83,12 +73,7 @@ CBackgroundDlg::CBackgroundDlg(QWidget* parent) : QDialog(parent)
     top->addLayout(preview);
     layout->addLayout(top);
 
-    auto* hint = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    hint->addWidget(icon);
-    hint->addWidget(new QLabel("F1 for help with designing backgrounds", this), 1);
-    layout->addLayout(hint);
+    AddHintRow(layout, this, "F1 for help with designing backgrounds");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
 
@@ -114,12 +99,7 @@ void CBackgroundDlg::OnInitDialog()
 {
     // A geometry without a radio button (a stored value outside 0 to 4)
     // checks none of them.
-    for (int g = 0; g < 5; ++g) {
-        QAbstractButton* r = GeometryRadio(g);
-        r->group()->setExclusive(false);
-        r->setChecked(g == m_Background.m_iGeometry);
-        r->group()->setExclusive(true);
-    }
+    CheckRadioButton(this, kFirstGeometryId, kFirstGeometryId + 4, kFirstGeometryId + int64_t(m_Background.m_iGeometry));
     ApplyEnableRule();
 }
 

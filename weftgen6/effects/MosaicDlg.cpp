@@ -2,7 +2,6 @@
 
 #include "BackgroundDlg.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -20,21 +19,6 @@ namespace {
 constexpr int kFirstGeometryId = 1028;
 constexpr int kFirstSideId = 1100;
 
-QRadioButton* Radio(QWidget* parent, const char* text, int id)
-{
-    auto* r = new QRadioButton(QString::fromUtf8(text), parent);
-    r->setObjectName(QString::number(id));
-    return r;
-}
-
-QPushButton* PushButton(QWidget* parent, const char* text, const char* id)
-{
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(id);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QSlider* Slider(QWidget* parent, const char* id)
 {
     auto* s = new QSlider(Qt::Horizontal, parent);
@@ -51,28 +35,13 @@ QLineEdit* Edit(QWidget* parent, const char* id)
     return e;
 }
 
-void Tie(SliderBuddy& b, double* value, double min, double max, QString* text, DataExchange* dlg, QSlider* slider)
-{
-    b.pVal = value;
-    b.min = min;
-    b.max = max;
-    b.pcsBuddy = text;
-    b.pDlg = dlg;
-    b.pSld = slider;
-}
-
 } // namespace
 
 CMosaicDlg::CMosaicDlg(QWidget* parent) : CXformDlg(parent)
 {
     setWindowTitle("Mosaic settings");
     auto* layout = new QVBoxLayout(this);
-    auto* hint = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    hint->addWidget(icon);
-    hint->addWidget(new QLabel("F1 for help with mosaics", this), 1);
-    layout->addLayout(hint);
+    AddHintRow(layout, this, "F1 for help with mosaics");
     m_wizard = new QCheckBox("&Wizard chooses", this);
     m_wizard->setObjectName("1142");
     layout->addWidget(m_wizard);
@@ -83,13 +52,13 @@ CMosaicDlg::CMosaicDlg(QWidget* parent) : CXformDlg(parent)
     auto* geometries = new QButtonGroup(this);
     const char* const geometryTexts[] = {"&Rectangular", "&Circular", "Rect. &and Circle"};
     for (int g = 0; g < 3; ++g) {
-        QRadioButton* r = Radio(geometry, geometryTexts[g], kFirstGeometryId + g);
+        QRadioButton* r = DlgRadioButton(geometry, geometryTexts[g], kFirstGeometryId + g);
         geometries->addButton(r, g);
         geometryLayout->addWidget(r);
     }
     top->addWidget(geometry);
     auto* floor = new QVBoxLayout;
-    QPushButton* background = PushButton(this, "Background color(s)...", "1034");
+    QPushButton* background = DlgPushButton(this, "Background color(s)...", "1034");
     floor->addWidget(background);
     floor->addWidget(new CPaintedFrame(this, "1033", QSize(96, 64),
                                        [this](QWidget*) { m_Mosaic.m_Background.DrawInDlgItem(this, "1033"); }),
@@ -122,13 +91,13 @@ CMosaicDlg::CMosaicDlg(QWidget* parent) : CXformDlg(parent)
     } kSides[] = {{1, 0, 0, ""}, {2, 0, 1, "Top"}, {3, 0, 2, ""},     {8, 1, 0, ""},  {0, 1, 1, "Off"},
                   {4, 1, 2, ""}, {7, 2, 0, ""},    {6, 2, 1, "Bot."}, {5, 2, 2, ""}};
     for (const auto& s : kSides) {
-        QRadioButton* r = Radio(lighting, s.text, kFirstSideId + s.side);
+        QRadioButton* r = DlgRadioButton(lighting, s.text, kFirstSideId + s.side);
         sides->addButton(r, s.side);
         sideGrid->addWidget(r, s.row, s.column);
     }
     lightingLayout->addLayout(sideGrid);
     auto* colour = new QVBoxLayout;
-    QPushButton* hiliteColour = PushButton(lighting, "High Light Color", "1035");
+    QPushButton* hiliteColour = DlgPushButton(lighting, "High Light Color", "1035");
     colour->addWidget(hiliteColour);
     colour->addWidget(new CPaintedFrame(lighting, "1036", QSize(40, 22),
                                         [this](QWidget* w) { PaintColorRect(w, m_Mosaic.m_crHilite); }),
@@ -139,9 +108,10 @@ CMosaicDlg::CMosaicDlg(QWidget* parent) : CXformDlg(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
 
-    Tie(m_TileBuddy, &m_Mosaic.m_dTileSize, MOSAIC_MIN_TILE, MOSAIC_MAX_TILE, &m_csTileSize, this, m_tileSlider);
-    Tie(m_SpacingBuddy, &m_Mosaic.m_dSpacing, MOSAIC_MIN_SPACING, MOSAIC_MAX_SPACING, &m_csSpacing, this,
-        m_spacingSlider);
+    m_TileBuddy = {.pVal = &m_Mosaic.m_dTileSize, .min = MOSAIC_MIN_TILE, .max = MOSAIC_MAX_TILE,
+                   .pcsBuddy = &m_csTileSize, .pDlg = this, .pSld = m_tileSlider};
+    m_SpacingBuddy = {.pVal = &m_Mosaic.m_dSpacing, .min = MOSAIC_MIN_SPACING, .max = MOSAIC_MAX_SPACING,
+                      .pcsBuddy = &m_csSpacing, .pDlg = this, .pSld = m_spacingSlider};
 
     connect(geometries, &QButtonGroup::idClicked, this, &CMosaicDlg::OnGeometry);
     connect(sides, &QButtonGroup::idClicked, this, &CMosaicDlg::OnHiliteSide);
@@ -184,17 +154,8 @@ bool CMosaicDlg::UpdateData(bool save)
         return true;
     }
     const bool user = m_Mosaic.m_iWizardChooses == 0;
-    // A value without a radio button checks none of its group.
-    auto check = [this](int first, int count, int value) {
-        for (int i = 0; i < count; ++i) {
-            QAbstractButton* r = Button(first + i);
-            r->group()->setExclusive(false);
-            r->setChecked(i == value);
-            r->group()->setExclusive(true);
-        }
-    };
-    check(kFirstGeometryId, 3, m_Mosaic.m_eGeom);
-    check(kFirstSideId, 9, m_Mosaic.m_iHiliteSide);
+    CheckRadioButton(this, kFirstGeometryId, kFirstGeometryId + 2, kFirstGeometryId + int64_t(m_Mosaic.m_eGeom));
+    CheckRadioButton(this, kFirstSideId, kFirstSideId + 8, kFirstSideId + int64_t(m_Mosaic.m_iHiliteSide));
     Button(1035)->setEnabled(m_Mosaic.m_iHiliteSide != 0 && user);
     for (int id : {1034, 1028, 1029, 1030})
         Button(id)->setEnabled(user);

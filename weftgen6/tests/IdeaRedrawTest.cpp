@@ -112,6 +112,20 @@ std::string CacheFile(const CMutagFilterDoc* doc, int index, int level)
     return name;
 }
 
+// A started program and the test picture as a file it opens.
+struct IdeaDocuments : ::testing::Test {
+    StartedApp s;
+    std::unique_ptr<CDADC> original = TestPicture();
+    std::string path = s.dir / "photo.bmp";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s.started);
+        ASSERT_TRUE(original->WriteBmpFile(path));
+    }
+    CMutagFilterDoc* Open() { return OpenDocument(s, path); }
+};
+
 } // namespace
 
 TEST(IdeaRedraw, EveryIdeaRedrawsByteIdentically)
@@ -125,15 +139,10 @@ TEST(IdeaRedraw, EveryIdeaRedrawsByteIdentically)
     }
 }
 
-TEST(IdeaRedraw, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
+TEST_F(IdeaDocuments, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
 {
-    StartedApp s;
-    ASSERT_TRUE(s.started);
-    const auto original = TestPicture();
-    const std::string path = s.dir / "photo.bmp";
-    ASSERT_TRUE(original->WriteBmpFile(path));
     for (const IdeaCase& c : kIdeas) {
-        CMutagFilterDoc* doc = OpenDocument(s, path);
+        CMutagFilterDoc* doc = Open();
         ASSERT_TRUE(doc);
         CFilSpec chosen;
         std::string error;
@@ -160,14 +169,9 @@ TEST(IdeaRedraw, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
         ADD_FAILURE() << "box: " << t;
 }
 
-TEST(IdeaRedraw, MosaicsOverACircularFloorAtEveryQualityThroughBackAndForward)
+TEST_F(IdeaDocuments, MosaicsOverACircularFloorAtEveryQualityThroughBackAndForward)
 {
-    StartedApp s;
-    ASSERT_TRUE(s.started);
-    const auto original = TestPicture();
-    const std::string path = s.dir / "photo.bmp";
-    ASSERT_TRUE(original->WriteBmpFile(path));
-    CMutagFilterDoc* doc = OpenDocument(s, path);
+    CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
     std::vector<Bytes> drawn{BytesOf(*doc->View()->Picture())};
     std::vector<int> level{1};
@@ -208,14 +212,9 @@ TEST(IdeaRedraw, MosaicsOverACircularFloorAtEveryQualityThroughBackAndForward)
     EXPECT_TRUE(s.Boxes().empty());
 }
 
-TEST(IdeaRedraw, StopInTheMiddleOfAMosaicKeepsThePreviousIdea)
+TEST_F(IdeaDocuments, StopInTheMiddleOfAMosaicKeepsThePreviousIdea)
 {
-    StartedApp s;
-    ASSERT_TRUE(s.started);
-    const auto original = TestPicture();
-    const std::string path = s.dir / "photo.bmp";
-    ASSERT_TRUE(original->WriteBmpFile(path));
-    CMutagFilterDoc* doc = OpenDocument(s, path);
+    CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
     CFilSpec tv;
     tv.SetType(4);

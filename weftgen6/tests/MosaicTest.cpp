@@ -1,3 +1,4 @@
+#include "EffectSupport.h"
 #include "FilSpec.h"
 #include "Mosaic.h"
 #include "MosaicDlg.h"
@@ -32,16 +33,8 @@ void Uniform(CDADC& p, COLORREF c)
     p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
 }
 
-struct MosaicRun {
-    CDADC in, out, view;
-    XformContext ctx;
-    MosaicRun(int w, int h, int a) : in(w, h), out(w * a, h * a), view(w, h)
-    {
-        ctx.pdcIn = &in;
-        ctx.pdcFil = &out;
-        ctx.pdcDrw = &view;
-        ctx.progress = nullptr;
-    }
+struct MosaicRun : EffectRun {
+    using EffectRun::EffectRun;
     // Outside the drawing counts as floor.
     COLORREF At(int x, int y) const
     {
