@@ -8,6 +8,7 @@
 
 // The effect dialogs of this build: one line each.
 #include "ColorTVDlg.h"
+#include "MosaicDlg.h"
 
 namespace {
 

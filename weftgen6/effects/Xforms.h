@@ -9,3 +9,4 @@
 #include "XformUnit.h"
 
 #include "ColorTV.h"
+#include "Mosaic.h"

@@ -500,14 +500,14 @@ TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
     // never prefers one of them.
     EXPECT_TRUE(XformAvailable(s.app.GetPreferredEffect()));
     bool greyed = false;
-    // Choose Effect: OK on Mosaic, whose settings cannot open (refused).
+    // Choose Effect: OK on Banya, whose settings cannot open (refused).
     {
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (auto* d = qobject_cast<CChFilDlg*>(QApplication::activeModalWidget())) {
                 auto* model = qobject_cast<QStandardItemModel*>(d->List()->model());
-                greyed = !model->item(27)->isEnabled() && model->item(4)->isEnabled();
-                d->List()->setCurrentIndex(27);
+                greyed = !model->item(0)->isEnabled() && model->item(4)->isEnabled();
+                d->List()->setCurrentIndex(0);
                 d->accept();
             }
         });
@@ -516,7 +516,7 @@ TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
     }
     EXPECT_TRUE(greyed);
     ASSERT_FALSE(s.Boxes().empty());
-    EXPECT_EQ(s.Boxes().back(), "CFilSpec::OCP, Xforms 27 not\n(yet) supported");
+    EXPECT_EQ(s.Boxes().back(), "CFilSpec::OCP, Xforms 0 not\n(yet) supported");
     EXPECT_EQ(doc->GetXformName(), "Color TV");
     EXPECT_EQ(frame->windowTitle(), title);
     // Choose Effect: OK on Color TV, then Cancel in its settings.
