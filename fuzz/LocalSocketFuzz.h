@@ -56,9 +56,9 @@ inline void SendInPieces(const QString& path, const uint8_t* data, size_t size)
     ++data, --size;
     QLocalSocket socket;
     socket.connectToServer(path);
-    Pump();
-    if (socket.state() != QLocalSocket::ConnectedState)
+    if (!socket.waitForConnected(5000))
         std::abort(); // the server must be listening
+    Pump();
     for (size_t at = 0; at < size; at += piece) {
         socket.write(reinterpret_cast<const char*>(data + at), qint64(std::min(piece, size - at)));
         socket.flush();

@@ -45,10 +45,10 @@ static std::string Escape(const std::string& s)
     return out;
 }
 
-static std::string Unescape(const std::string& s)
+static std::string Unescape(std::string_view s)
 {
-    if (s.find('\\') == std::string::npos)
-        return s;
+    if (s.find('\\') == std::string_view::npos)
+        return std::string(s);
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
@@ -80,13 +80,13 @@ IniFile::Section& IniFile::FindOrAdd(const std::string& section)
     return sections_[it->second];
 }
 
-void IniFile::Put(Section& s, const std::string& name, const std::string& value)
+void IniFile::Put(Section& s, std::string name, std::string value)
 {
     const auto [it, added] = s.index.try_emplace(Folded(name), s.values.size());
     if (added)
-        s.values.emplace_back(name, value);
+        s.values.emplace_back(std::move(name), std::move(value));
     else
-        s.values[it->second].second = value;
+        s.values[it->second].second = std::move(value);
 }
 
 void IniFile::Reindex(Section& s)
@@ -115,23 +115,24 @@ void IniFile::Parse(const std::string& text)
 {
     sections_.clear();
     sectionIndex_.clear();
-    std::istringstream in(text);
-    std::string line;
     // An index, not a pointer: adding a section moves the others.
     std::optional<size_t> current;
-    while (std::getline(in, line)) {
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line[0] == '[') {
             const size_t close = line.rfind(']');
-            const std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            const std::string name(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
             current = size_t(&FindOrAdd(name) - sections_.data());
             continue;
         }
         const size_t eq = line.find('=');
-        if (!current || eq == std::string::npos)
+        if (!current || eq == std::string_view::npos)
             continue;
         Put(sections_[*current], Unescape(line.substr(0, eq)), Unescape(line.substr(eq + 1)));
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,7 +53,7 @@ private:
     Section* Find(const std::string& section);
     const Section* Find(const std::string& section) const;
     Section& FindOrAdd(const std::string& section);
-    static void Put(Section& s, const std::string& name, const std::string& value);
+    static void Put(Section& s, std::string name, std::string value);
     static void Reindex(Section& s);
 
     std::filesystem::path path_;
