@@ -39,6 +39,14 @@ private:
     std::filesystem::path dir_;
 };
 
+// The application object, over a private runtime folder. Objects the target
+// makes after this call are undone before these at exit.
+inline void StartApplication(int* argc, char*** argv)
+{
+    static PrivateRuntimeFolder folder;
+    static QCoreApplication app(*argc, *argv);
+}
+
 inline void Pump()
 {
     for (int i = 0; i < 4; ++i)

@@ -14,9 +14,7 @@ QString gPath;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Made in this order, undone in the reverse at exit.
-    static fuzzsupport::PrivateRuntimeFolder folder;
-    static QCoreApplication app(*argc, *argv);
+    fuzzsupport::StartApplication(argc, argv);
     static instance::Server server;
     const std::string name = "FuzzInstance";
     if (server.Listen(name) != instance::Server::ListenResult::Listening)

@@ -12,9 +12,7 @@ QString gPath;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Made in this order, undone in the reverse at exit.
-    static fuzzsupport::PrivateRuntimeFolder folder;
-    static QCoreApplication app(*argc, *argv);
+    fuzzsupport::StartApplication(argc, argv);
     static CSingleInstance instance(QStringLiteral("FuzzWeftgen6"));
     if (!instance.Listen([] {}))
         std::abort();
