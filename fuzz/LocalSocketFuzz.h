@@ -54,15 +54,18 @@ inline void Pump()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Connects to the server at `path`, writes the input in pieces, reads what
+// Connects to the server at `path` (a name in the abstract namespace when
+// `options` says so), writes the input in pieces, reads what
 // comes back and hangs up, letting the server run between the steps.
-inline void SendInPieces(const QString& path, const uint8_t* data, size_t size)
+inline void SendInPieces(const QString& path, const uint8_t* data, size_t size,
+                         QLocalSocket::SocketOptions options = QLocalSocket::NoOptions)
 {
     if (size == 0)
         return;
     const size_t piece = 1 + data[0] % 32;
     ++data, --size;
     QLocalSocket socket;
+    socket.setSocketOptions(options);
     socket.connectToServer(path);
     if (!socket.waitForConnected(5000))
         std::abort(); // the server must be listening

@@ -3,6 +3,8 @@
 #include "LocalSocketFuzz.h"
 #include "SingleInstance.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,15 +15,15 @@ QString gPath;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzsupport::StartApplication(argc, argv);
-    static CSingleInstance instance(QStringLiteral("FuzzWeftgen6"));
-    if (!instance.Listen([] {}))
+    static CSingleInstance instance(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")), QStringLiteral("FuzzWeftgen6"));
+    if (instance.Acquire() != CSingleInstance::Lock::Held || !instance.Listen([] {}))
         std::abort();
-    gPath = instance.SocketPath();
+    gPath = instance.SocketName();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::SendInPieces(gPath, data, size);
+    fuzzsupport::SendInPieces(gPath, data, size, QLocalSocket::AbstractNamespaceOption);
     return 0;
 }
