@@ -22,8 +22,10 @@ protected:
     TToolForm& Tool() const { return TToolForm::Of(*form); }
 
     // The main form closed and started again, on the same settings.
+    // The picture is only the test's canvas: leave it without being asked.
     void Restart()
     {
+        form->Modified = false;
         form->close();
         StopForm();
         StartForm();

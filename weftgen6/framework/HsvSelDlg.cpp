@@ -3,6 +3,7 @@
 #include "ForceField.h"
 #include "QtPicture.h"
 #include "Utils.h"
+#include "XformDlg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -19,29 +20,6 @@
 #include <functional>
 
 namespace {
-
-// A framed control whose face the dialog paints, as a static control on a
-// dialog template is painted by the dialog's own paint handler.
-class PaintedFrame : public QFrame {
-public:
-    PaintedFrame(QWidget* parent, const char* name, QSize size, std::function<void(QWidget*)> paint)
-        : QFrame(parent), m_paint(std::move(paint))
-    {
-        setObjectName(name);
-        setFrameShape(QFrame::Box);
-        setFixedSize(size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QFrame::paintEvent(event);
-        m_paint(this);
-    }
-
-private:
-    std::function<void(QWidget*)> m_paint;
-};
 
 // The smoothing slider's position stands for 7 − smoothing, so that the
 // blur ("Smooth") sits on top and the edge map ("Edge") at the bottom.
@@ -113,8 +91,8 @@ CHsvSelDlg::CHsvSelDlg(QWidget* parent) : QDialog(parent)
     row->addLayout(grid);
 
     auto* side = new QVBoxLayout;
-    m_previewArea = new PaintedFrame(this, "1075", QSize(196, 148), [this](QWidget* w) { PaintPreview(w); });
-    m_swatch = new PaintedFrame(this, "1077", QSize(48, 24), [this](QWidget* w) { PaintSwatch(w); });
+    m_previewArea = new CPaintedFrame(this, "1075", QSize(196, 148), [this](QWidget* w) { PaintPreview(w); });
+    m_swatch = new CPaintedFrame(this, "1077", QSize(48, 24), [this](QWidget* w) { PaintSwatch(w); });
     m_invert = new QCheckBox(tr("&Invert"), this);
     m_invert->setObjectName("1105");
     side->addWidget(m_previewArea);
