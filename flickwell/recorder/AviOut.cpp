@@ -3,6 +3,7 @@
 #include "CodecState.h"
 #include "RecorderSettings.h"
 
+#include "Compressors.h"
 #include "FourCC.h"
 
 #include <cerrno>
@@ -24,11 +25,20 @@ uint32_t DefaultHandlerForDepth(int bits)
     }
 }
 
+uint32_t AutoConfigHandler(int bits)
+{
+    // Lossless H.264 keeps the rate on a moving full-HD screen where the
+    // single-threaded screen codec falls to a few frames a second.
+    if ((bits == 24 || bits == 32) && video::Compressor::Open(video::kLosslessH264))
+        return video::kLosslessH264;
+    return DefaultHandlerForDepth(bits);
+}
+
 AviCompression AviCompressionFor(const CRecorderSettings& s, int captureBits, const registry::Key* key)
 {
     AviCompression c;
     if (s.AviAutoConfig) {
-        c.handler = DefaultHandlerForDepth(captureBits);
+        c.handler = AutoConfigHandler(captureBits);
         c.quality = -1;
         c.keyFrameEvery = 80;
         c.dataRateBytesPerSec = 0;

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -248,6 +249,81 @@ TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
     EXPECT_FALSE(rec.FrameWritten());
 }
 
+// In single-frame mode the capture thread pauses the take after each frame;
+// a Stop or Delete given while that frame was being taken must stand.
+TEST(RecorderTake, StopOrDeleteGivenWhileASingleFrameIsTakenStands)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    struct Case {
+        const char* what;
+        void (CRecorder::*command)();
+        int state;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"stop", &CRecorder::Stop, kRecStopped, true},
+        {"delete", &CRecorder::Delete, kRecDeleted, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        RecorderSetup setup;
+        setup.rate = 10;
+        setup.recordOneFrame = true;
+        setup.tempDir = dir.path.string();
+        FinishWait fin;
+        CRecorder rec(setup, fin.Handler());
+        rec.SetCompressHook([&](int64_t) { (rec.*c.command)(); });
+        ASSERT_TRUE(rec.Start(0, 0, 64, 48)) << rec.StartError();
+        ASSERT_TRUE(fin.Wait(10)) << c.what << ": the take stayed paused";
+        EXPECT_EQ(fin.reason, kTakeOk) << c.what << ": " << fin.errors;
+        EXPECT_EQ(rec.State(), c.state) << c.what;
+        EXPECT_EQ(rec.FramesGrabbed(), 1) << c.what;
+        EXPECT_EQ(rec.MovieReady(), c.kept) << c.what;
+    }
+}
+
+// With the automatic configuration the rate test runs on the take's first
+// second, and the movie's time starts when Record was pressed: the movie
+// lasts as long as the take did, within a frame.
+TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
+{
+    if (!HaveDisplayAndProbe())
+        GTEST_SKIP() << "needs an X display and ffprobe";
+    TempDir dir;
+    CRecorderSettings st;
+    st.VideoTempDir = dir.path.string();
+    RecorderSetup setup = RecorderSetup::FromSettings(st);
+    ASSERT_TRUE(setup.autoConfig) << "the automatic configuration is the default";
+    FinishWait fin;
+    CRecorder rec(setup, fin.Handler());
+    std::atomic<int> tested{0};
+    RecorderReports reports;
+    reports.rateTested = [&](const RateTestResult& r) { tested = r.rate; };
+    rec.SetReports(reports);
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rec.Start(0, 0, 320, 240)) << rec.StartError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    rec.Stop();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    ASSERT_TRUE(fin.Wait(20));
+    ASSERT_EQ(fin.reason, kTakeOk) << fin.errors;
+    ASSERT_GT(tested.load(), 0) << "the rate test reported its rate";
+
+    const fs::path out = dir.path / "movie.avi";
+    std::string err;
+    ASSERT_TRUE(rec.SaveAs(out, err)) << err;
+    const std::string info = RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                                        "stream=nb_frames,r_frame_rate -of default=nw=1 '" + out.string() + "'");
+    int frames = 0, rate = 0, scale = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + info.find("r_frame_rate="), "r_frame_rate=%d/%d", &rate, &scale), 2) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + info.find("nb_frames="), "nb_frames=%d", &frames), 1) << info;
+    EXPECT_EQ(rate, tested.load());
+    const double movie = double(frames) * scale / rate;
+    EXPECT_NEAR(movie, wall, double(scale) / rate) << frames << " frames at " << rate << "/" << scale;
+    EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
+}
+
 namespace {
 
 // A busy machine can take a while to bring the capture thread up.
@@ -300,6 +376,7 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
     st.VideoAutoFilePrefix = "Capture-";
     st.VideoTempDir = dir.path.string() + "/";
     st.AviFR.Set(10, 1, 1);
+    st.AviAutoConfig = 0; // the tips are about the screen codec, which 0 names
     st.AviHandler = 0;
     st.VideoAutoPlay = 1;
     st.VideoPauseOnStart = 0;
