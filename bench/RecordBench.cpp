@@ -251,7 +251,7 @@ int main(int argc, char** argv)
     Print(RecordWithRecorder("default (H.264 RGB)", DefaultSetup(false), seconds, dir));
     Print(RecordWithFfmpeg("H.264 RGB",
                            {"-c:v", "libx264rgb", "-preset", "ultrafast", "-tune", "zerolatency", "-qp", "0", "-g",
-                            "80", "-bf", "0", "-pix_fmt", "bgr24"},
+                            "80", "-bf", "0", "-pix_fmt", "bgr0"},
                            seconds, dir));
     Print(RecordWithRecorder("ZMBV", HandSetup(Code("ZMBV")), seconds, dir));
     Print(RecordWithFfmpeg("ZMBV", {"-c:v", "zmbv", "-compression_level", "6", "-pix_fmt", "bgr0"}, seconds, dir));

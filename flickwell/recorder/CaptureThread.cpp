@@ -1,7 +1,8 @@
 // The capture thread of a take: follows the region and its zooms, grabs,
-// draws the cursor, scales to the movie's size, compresses and writes one
-// frame per frame period until the take is stopped or deleted, or a failure
-// ends it; whatever was recorded until then stays a playable movie.
+// draws the cursor, scales to the movie's size, and has each frame
+// compressed (on a thread of its own, while it grabs the next) and written,
+// one frame per frame period until the take is stopped or deleted, or a
+// failure ends it; whatever was recorded until then stays a playable movie.
 
 #include "Recorder.h"
 
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -84,6 +87,93 @@ private:
     bool running_ = false;
     int64_t frames_ = 0, costUs_ = 0, firstMs_ = 0;
     std::vector<video::Sample> pending_;
+};
+
+// Compresses one frame on a thread of its own while the capture thread grabs
+// the next. The capture thread hands a frame over (Submit) and later takes
+// the compressed samples back (Collect); one frame at a time. The compressor
+// belongs to the pipe's thread from Submit until Collect, to the capture
+// thread otherwise.
+class CCompressPipe {
+public:
+    explicit CCompressPipe(video::Compressor& compressor)
+        : compressor_(compressor), thread_([this] { Run(); })
+    {
+    }
+    ~CCompressPipe()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        cond_.notify_all();
+        thread_.join();
+    }
+    CCompressPipe(const CCompressPipe&) = delete;
+    CCompressPipe& operator=(const CCompressPipe&) = delete;
+
+    bool Pending() const { return pending_; }
+    // Hands `frame` over as frame `index`; `frame` gets the buffer of the
+    // frame before in exchange, to grab into. Nothing may be pending.
+    void Submit(dib::Dib& frame, int64_t index)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            std::swap(job_, frame);
+            index_ = index;
+            ready_ = true;
+            done_ = false;
+        }
+        pending_ = true;
+        cond_.notify_all();
+    }
+    // Waits for the frame handed over: its index and its samples, appended
+    // to `out`. False, with the compressor's error, when it failed.
+    bool Collect(int64_t& index, std::vector<video::Sample>& out)
+    {
+        std::unique_lock lock(mutex_);
+        cond_.wait(lock, [this] { return done_; });
+        pending_ = false;
+        index = index_;
+        for (auto& s : samples_)
+            out.push_back(std::move(s));
+        samples_.clear();
+        return ok_;
+    }
+    // The frame compressed last; nothing may be pending.
+    const dib::Dib& LastFrame() const { return job_; }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            cond_.wait(lock, [this] { return ready_ || quit_; });
+            if (quit_)
+                return;
+            ready_ = false;
+            lock.unlock();
+            std::vector<video::Sample> samples;
+            const bool ok = compressor_.Compress(job_, index_, false, samples);
+            lock.lock();
+            samples_ = std::move(samples);
+            ok_ = ok;
+            done_ = true;
+            cond_.notify_all();
+        }
+    }
+
+    video::Compressor& compressor_;
+    bool pending_ = false; // capture thread only
+    // Guarded by mutex_; job_ and index_ belong to the pipe's thread from
+    // Submit until done_ is set.
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    dib::Dib job_;
+    int64_t index_ = 0;
+    std::vector<video::Sample> samples_;
+    bool ready_ = false, done_ = false, ok_ = true, quit_ = false;
+    std::thread thread_;
 };
 
 } // namespace
@@ -195,7 +285,9 @@ int CRecorder::RunTake(std::string& errors)
     cs.quality = setup->quality;
     cs.keyFrameEvery = setup->keyFrameEvery;
     cs.dataRateBytesPerSec = setup->dataRateBytesPerSec;
-    if (!compressor->Begin(outWidth_, outHeight_, 24, rate, scale, cs))
+    // Frames are grabbed in the depth the compressor takes without repacking.
+    const int bits = compressor->PreferredBits();
+    if (!compressor->Begin(outWidth_, outHeight_, bits, rate, scale, cs))
         return fail(kAviCompressionRefused);
     const video::VideoStreamFormat format = compressor->Format();
 
@@ -235,7 +327,7 @@ int CRecorder::RunTake(std::string& errors)
     std::vector<video::Sample> samples;
     int64_t index = 0;
     int64_t lastSkipped = 0;
-    bool lastScaled = false; // the last frame written was the scaled copy
+    bool lastScaled = false; // the frame of this pass is the scaled copy
     int reason = kTakeOk;
     // A failure ends the loop with its text; the movie keeps what was written.
     auto failed = [&](std::string text) {
@@ -259,7 +351,7 @@ int CRecorder::RunTake(std::string& errors)
         const int chosen = test.Rate(setup->quickCapture);
         std::vector<video::Sample> pending = test.End();
         if (chosen != rate) {
-            if (!compressor->End(pending) || !compressor->Begin(outWidth_, outHeight_, 24, chosen, 1, cs)) {
+            if (!compressor->End(pending) || !compressor->Begin(outWidth_, outHeight_, bits, chosen, 1, cs)) {
                 failed(kAviCompressionRefused);
                 return false;
             }
@@ -299,10 +391,45 @@ int CRecorder::RunTake(std::string& errors)
         if (reports_.status)
             reports_.status(begins);
     };
+    // The frame handed to the compressor last: its samples join the movie
+    // (or the rate test), `costUs` being what taking it cost the capture
+    // thread. False when the take must end.
+    CCompressPipe pipe(*compressor);
+    auto finishPending = [&](int64_t costUs) {
+        if (!pipe.Pending())
+            return true;
+        int64_t done = 0;
+        if (!pipe.Collect(done, samples)) {
+            failed("Unable to write AVI file frame: " + compressor->Error());
+            return false;
+        }
+        if (compressHook_)
+            compressHook_(done);
+        if (test.Running()) {
+            test.Add(samples, SteadyNowMs(), costUs);
+        } else if (!writeSamples(samples)) {
+            failed(writeFailure());
+            return false;
+        }
+        frameWritten_ = true;
+        if (test.Due(SteadyNowMs()) && !endRateTest())
+            return false;
+        file.Tick(SteadyNowMs());
+        if (file.DiskFull()) {
+            // The room kept for the index is all that is left: the take ends
+            // as Stop ends it.
+            failed(kDiskFullText);
+            return false;
+        }
+        return true;
+    };
 
     for (;;) {
         setup = Setup();
         if (!Capturing() && !ZoomTransition()) {
+            // What was taken is in the movie before the take waits.
+            if (!finishPending(0))
+                break;
             const int s = state_.load();
             if (s == kRecStopped || s == kRecDeleted)
                 break;
@@ -355,7 +482,7 @@ int CRecorder::RunTake(std::string& errors)
         }
 
         const screen::Rect grabRect{area.left, area.top, area.Right(), area.Bottom()};
-        if (!grabber.Grab(grabRect, frame, 24)) {
+        if (!grabber.Grab(grabRect, frame, bits)) {
             failed(conn->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
             break;
         }
@@ -365,7 +492,6 @@ int CRecorder::RunTake(std::string& errors)
         }
         // Overlays (caption, time and date) and the watermark are drawn here
         // once they exist, on the frame at the movie's size.
-        const dib::Dib* out = &frame;
         lastScaled = false;
         if (area.width != outWidth_ || area.height != outHeight_) {
             const bool smooth = setup->zoomInterpolate && (!ZoomTransition() || setup->zoomTransInterpolate);
@@ -374,37 +500,20 @@ int CRecorder::RunTake(std::string& errors)
                 failed("Resample failed");
                 break;
             }
-            out = &scaled;
             lastScaled = true;
         }
-        const bool compressed = compressor->Compress(*out, index, false, samples);
-        if (compressed && compressHook_)
-            compressHook_(index);
-        if (!compressed) {
-            failed("Unable to write AVI file frame: " + compressor->Error());
+        // The frame before is compressed by now (or is waited for), and this
+        // one goes to the compressor while the next is grabbed.
+        if (!finishPending(NowUs() - costStart))
             break;
-        }
-        if (test.Running()) {
-            test.Add(samples, SteadyNowMs(), NowUs() - costStart);
-        } else if (!writeSamples(samples)) {
-            failed(writeFailure());
-            break;
-        }
+        pipe.Submit(lastScaled ? scaled : frame, index);
         ++index;
         frameIndex_ = index;
         ++framesGrabbed_;
-        frameWritten_ = true;
-        if (test.Due(SteadyNowMs()) && !endRateTest())
-            break;
-        file.Tick(SteadyNowMs());
-        if (file.DiskFull()) {
-            // The room kept for the index is all that is left: the take ends
-            // as Stop ends it.
-            failed(kDiskFullText);
-            break;
-        }
 
         if (setup->recordOneFrame) {
+            if (!finishPending(NowUs() - costStart))
+                break;
             SignalBorder(slow);
             status(false);
             // Only a take still recording pauses: a Stop or Delete given
@@ -436,6 +545,14 @@ int CRecorder::RunTake(std::string& errors)
         if (meter.Update(index, framesGrabbed_.load()))
             measuredRate_ = meter.Rate();
     }
+    if (reason == kTakeOk) {
+        finishPending(0);
+    } else if (pipe.Pending()) {
+        // The compressor is the capture thread's again.
+        int64_t ignored = 0;
+        pipe.Collect(ignored, samples);
+        samples.clear();
+    }
     // A take that ended by itself ends as Stop ends it (a Delete given
     // meanwhile still wins).
     EndState(kRecStopped);
@@ -455,7 +572,7 @@ int CRecorder::RunTake(std::string& errors)
     if (file.IsOpen() && reason == kTakeOk) {
         // The movie ends on the last picture even when the final periods
         // were skipped.
-        const dib::Dib& last = lastScaled ? scaled : frame;
+        const dib::Dib& last = pipe.LastFrame();
         if (lastSkipped > 0 && frameWritten_ && !last.Empty()) {
             if (!compressor->Compress(last, index - 1, false, samples))
                 failed("Unable to write AVI file frame: " + compressor->Error());

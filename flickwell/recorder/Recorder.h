@@ -7,10 +7,12 @@
 //    (window) thread. Resume, Pause, Stop and Delete may come from any
 //    thread: each moves the take's state by compare-and-swap and sets
 //    events; none waits.
-//  - The capture thread runs inside the recorder; its last act is to call the
-//    finish handler (on the capture thread), which must only post to the
-//    window thread. The handler gets the end reason and the collected error
-//    texts, to be shown once.
+//  - The capture thread runs inside the recorder, with a thread of its own
+//    that compresses one frame while it grabs the next (the compressor
+//    passes between the two by hand-over, CaptureThread.cpp). The capture
+//    thread's last act is to call the finish handler (on the capture
+//    thread), which must only post to the window thread. The handler gets
+//    the end reason and the collected error texts, to be shown once.
 //  - Counters, State, FrameWritten, MovieReady and Finished may be read from
 //    any thread.
 //  - ApplySettings, the zoom operations, MoveRegion, ShowBorder and the
@@ -144,7 +146,7 @@ public:
     void SetReports(RecorderReports reports) { reports_ = std::move(reports); }
     // How the window thread waits (tests make it instant).
     void SetSleeper(std::function<void(int ms)> sleep) { sleep_ = std::move(sleep); }
-    // Before Start (tests): called on the capture thread after each frame was
+    // Before Start (tests): called on the capture thread once each frame is
     // compressed and before it is written, with the frame's index.
     void SetCompressHook(std::function<void(int64_t index)> hook) { compressHook_ = std::move(hook); }
     // Stops a running take without keeping it and waits for the thread; the

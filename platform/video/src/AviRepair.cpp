@@ -433,34 +433,31 @@ public:
     }
     bool Read(int64_t offset, void* data, size_t size) override
     {
-        auto* p = static_cast<uint8_t*>(data);
-        while (size) {
-            const ssize_t n = ::pread(fd_, p, size, off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            p += n, offset += n, size -= size_t(n);
-        }
-        return true;
+        return Whole(::pread, static_cast<uint8_t*>(data), size, offset);
     }
     bool Write(int64_t offset, const void* data, size_t size) override
     {
-        auto* p = static_cast<const uint8_t*>(data);
-        while (size) {
-            const ssize_t n = ::pwrite(fd_, p, size, off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            p += n, offset += n, size -= size_t(n);
-        }
-        return true;
+        return Whole(::pwrite, static_cast<const uint8_t*>(data), size, offset);
     }
     bool Truncate(int64_t size) override { return ::ftruncate(fd_, off_t(size)) == 0; }
     bool Sync() { return ::fsync(fd_) == 0; }
 
 private:
+    // Moves all `size` bytes with pread or pwrite, whatever they do in parts.
+    template <class Io, class Byte>
+    bool Whole(Io io, Byte* p, size_t size, int64_t offset)
+    {
+        while (size) {
+            const ssize_t n = io(fd_, p, size, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n, offset += n, size -= size_t(n);
+        }
+        return true;
+    }
+
     int fd_;
 };
 

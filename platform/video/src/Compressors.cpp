@@ -75,7 +75,7 @@ const std::vector<Entry>& Table()
            true}}},
         // Lossless H.264 in RGB: as exact as the screen codec and fast enough
         // for a moving full-HD screen, its work shared among the cores.
-        {kLosslessH264, "H.264 RGB", "H.264 lossless RGB (x264, screen content)", "libx264rgb", AV_PIX_FMT_BGR24,
+        {kLosslessH264, "H.264 RGB", "H.264 lossless RGB (x264, screen content)", "libx264rgb", AV_PIX_FMT_BGR0,
          kCanKeyFrames | kCanConfigure, QualityKind::None,
          {{"preset", "Speed preset", 0, 8, 0,
            {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
@@ -159,6 +159,9 @@ struct Compressor::Impl {
     SwsPtr sws;
     int qscale = 0;
     bool running = false;
+    // x264 reads the caller's rows where they are (a negative stride walks
+    // the bottom-up rows): no copy, when the frame is already its format.
+    bool direct = false;
 
     // Opens an encoder context for w × h with the current settings; null
     // with `error` set when the encoder refuses.
@@ -426,6 +429,11 @@ bool Compressor::Begin(int width, int height, int bits, int rate, int scale, con
     m.frame->format = m.ctx->pix_fmt;
     m.frame->width = width;
     m.frame->height = height;
+    m.direct = std::strncmp(m.entry->encoder, "libx264", 7) == 0 && m.ctx->pix_fmt == SourceFormat(bits);
+    if (m.direct) {
+        m.running = true;
+        return true;
+    }
     if (av_frame_get_buffer(m.frame.get(), 0) < 0) {
         m.error = "Out of memory";
         return false;
@@ -459,23 +467,49 @@ bool Compressor::Compress(const dib::Dib& frame, int64_t index, bool forceKeyFra
         out.push_back(std::move(s));
         return true;
     }
-    if (av_frame_make_writable(m.frame.get()) < 0) {
-        m.error = "Out of memory";
-        return false;
+    if (m.direct) {
+        // The encoder copies the picture before the call returns; the buffer
+        // only lends it the rows.
+        av_frame_unref(m.frame.get());
+        m.frame->format = m.ctx->pix_fmt;
+        m.frame->width = m.width;
+        m.frame->height = m.height;
+        m.frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.Bits8()), frame.ByteSize(),
+                                           [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+        if (!m.frame->buf[0]) {
+            m.error = "Out of memory";
+            return false;
+        }
+        m.frame->data[0] = const_cast<uint8_t*>(frame.ViewRow(0));
+        m.frame->linesize[0] = -int(frame.Stride());
+    } else {
+        if (av_frame_make_writable(m.frame.get()) < 0) {
+            m.error = "Out of memory";
+            return false;
+        }
+        // Bottom-up rows: start at the top view row and walk memory backwards.
+        const uint8_t* src[1] = {frame.ViewRow(0)};
+        const int srcStride[1] = {-int(frame.Stride())};
+        sws_scale(m.sws.get(), src, srcStride, 0, m.height, m.frame->data, m.frame->linesize);
     }
-    // Bottom-up rows: start at the top view row and walk memory backwards.
-    const uint8_t* src[1] = {frame.ViewRow(0)};
-    const int srcStride[1] = {-int(frame.Stride())};
-    sws_scale(m.sws.get(), src, srcStride, 0, m.height, m.frame->data, m.frame->linesize);
     m.frame->pts = index;
     m.frame->pict_type = forceKeyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     m.frame->quality = m.qscale ? m.ctx->global_quality : 0;
     const int rc = avcodec_send_frame(m.ctx.get(), m.frame.get());
+    if (m.direct)
+        av_frame_unref(m.frame.get()); // nothing may point at the caller's rows later
     if (rc < 0) {
         m.error = "Compression failed: " + ErrorText(rc);
         return false;
     }
     return m.Drain(out);
+}
+
+int Compressor::PreferredBits() const
+{
+    // A compressor fed 32-bit rows takes them without repacking; the rest
+    // get the 24 bits of the movie's frames.
+    return impl_->entry && impl_->entry->pixelFormat == AV_PIX_FMT_BGR0 ? 32 : 24;
 }
 
 bool Compressor::End(std::vector<Sample>& out)

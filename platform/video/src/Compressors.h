@@ -95,6 +95,8 @@ public:
 
     // Whether frames of this size and depth (24 or 32 bits) can be compressed.
     bool Accepts(int width, int height, int bits) const;
+    // The depth (24 or 32) this compressor takes with the least work.
+    int PreferredBits() const;
 
     // Settings and their current values.
     std::vector<CompressorOption> Options() const;
