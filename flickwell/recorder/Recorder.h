@@ -21,9 +21,9 @@
 //  - The reports (SetReports) are called on the capture thread and must only
 //    post to the window thread, as the finish handler does.
 //
-// Locks, never two at once except in this order: the region lock, then the
-// setup lock (PlaceBorder reads the setup under the region lock); the audio
-// lock is taken alone. Nothing sleeps or talks to the X server while it
+// Locks: the setup lock is the innermost, taken under the region lock
+// (PlaceBorder) or the audio lock (AudioTempFile); the region and audio locks
+// are never held together. Nothing sleeps or talks to the X server while it
 // holds the region lock: the capture thread decides under it and draws
 // after, and MoveRegion lets it go for its wait.
 #pragma once

@@ -190,6 +190,7 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     setup.tempDir = dir.path.string();
     FinishWait fin;
     CRecorder rec(setup, fin.Handler());
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(rec.Start(0, 0, 100000, 100000)) << rec.StartError();
     const int w = rec.OutputWidth(), h = rec.OutputHeight();
     ASSERT_GT(w, 0);
@@ -200,6 +201,7 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     for (int i = 0; i < 100 && rec.FrameIndex() < 15; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     rec.Stop();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(fin.Wait(20));
     EXPECT_EQ(fin.reason, kTakeOk) << fin.errors;
     EXPECT_TRUE(rec.FrameWritten());
@@ -217,13 +219,13 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     EXPECT_NE(info.find("height=" + std::to_string(h)), std::string::npos) << info;
     const auto pos = info.find("nb_frames=");
     ASSERT_NE(pos, std::string::npos) << info;
-    // A busy machine drops frames, but the timeline stays about 2 s at 10 a
-    // second: skipped periods advance the index.
+    // A busy machine drops frames, but the timeline lasts as long as the
+    // take, at 10 a second: skipped periods advance the index.
     const int frames = std::atoi(info.c_str() + pos + 10);
     EXPECT_GE(frames, 2) << info;
-    EXPECT_LE(frames, 25) << info;
+    EXPECT_LE(frames, int(wall * 10) + 1) << info;
     EXPECT_GE(rec.FrameIndex(), 15);
-    EXPECT_LE(rec.FrameIndex(), 30);
+    EXPECT_LE(rec.FrameIndex(), int(wall * 10) + 1);
     EXPECT_EQ(rec.FramesGrabbed() + rec.FramesDropped(), rec.FrameIndex());
     EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
 }
