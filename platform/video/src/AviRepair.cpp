@@ -528,6 +528,21 @@ AviRepairResult CopyInto(DiskFile& in, const Layout& l, const std::filesystem::p
     return r;
 }
 
+// The answer for a file that needs no repair (no movie, or a whole one);
+// none when it is to be repaired.
+std::optional<AviRepairResult> NothingToRepair(const Layout& l)
+{
+    AviRepairResult r;
+    r.frames = l.scan.videoFrames;
+    if (!l.scan.isAvi)
+        r.error = l.scan.error;
+    else if (l.scan.complete)
+        r.ok = true;
+    else
+        return std::nullopt;
+    return r;
+}
+
 } // namespace
 
 AviScan ScanAvi(RepairFile& file)
@@ -538,16 +553,10 @@ AviScan ScanAvi(RepairFile& file)
 AviRepairResult RepairAvi(RepairFile& file)
 {
     Layout l = Scanner(file).Run();
+    if (auto settled = NothingToRepair(l))
+        return *settled;
     AviRepairResult r;
     r.frames = l.scan.videoFrames;
-    if (!l.scan.isAvi) {
-        r.error = l.scan.error;
-        return r;
-    }
-    if (l.scan.complete) {
-        r.ok = true;
-        return r;
-    }
     if (l.scan.multiRiff) {
         r.error = "The movie is longer than its first part and has to be copied to be repaired.";
         return r;
@@ -564,15 +573,9 @@ AviRepairResult RepairAviFile(const std::filesystem::path& path)
         return r;
     }
     Layout l = Scanner(f).Run();
+    if (auto settled = NothingToRepair(l))
+        return *settled;
     r.frames = l.scan.videoFrames;
-    if (!l.scan.isAvi) {
-        r.error = l.scan.error;
-        return r;
-    }
-    if (l.scan.complete) {
-        r.ok = true;
-        return r;
-    }
     if (!l.scan.multiRiff) {
         r = RepairLayout(f, l);
         if (r.ok && !f.Sync()) {
