@@ -280,11 +280,13 @@ TProgressRec TImageIO::Begin()
 {
     Aborting = false;
     LastError.clear();
+    LastWarning.clear();
     TProgressRec progress;
     progress.OnProgress = OnProgress;
     progress.Sender = this;
     progress.AbortFlag = &Aborting;
     progress.ErrorText = &LastError;
+    progress.WarningText = &LastWarning;
     return progress;
 }
 

@@ -96,11 +96,15 @@ struct TProgressRec {
     double Factor = 0;              // percent per unit
     bool* AbortFlag = nullptr;      // the owner's Aborting
     std::string* ErrorText = nullptr; // where a failing codec leaves its message
+    std::string* WarningText = nullptr; // where a codec that read only part of a picture says so
 
     void Report(int percent) const { if (OnProgress) OnProgress(Sender, percent); }
     bool Aborted() const { return AbortFlag && *AbortFlag; }
     // Raises the abort flag and keeps the first message of the operation.
     void Fail(const std::string& message);
+    // The picture was read but is incomplete (the file ended early): the
+    // operation succeeds and keeps the first such message for the caller.
+    void Warn(const std::string& message);
 };
 
 // ---- Format parameters ----
@@ -392,6 +396,9 @@ public:
     bool Aborting = false;
     // The message of the failure that set Aborting (empty when none was given).
     std::string LastError;
+    // Set by a read that succeeded with only part of the picture (empty when
+    // the picture was read whole); the editor tells the person.
+    std::string LastWarning;
     bool StreamHeaders = false;
     TProgressEvent OnProgress;
     // Called by Update when no view is attached (the bitmap changed).

@@ -26,6 +26,12 @@ void TProgressRec::Fail(const std::string& message)
         *AbortFlag = true;
 }
 
+void TProgressRec::Warn(const std::string& message)
+{
+    if (WarningText && WarningText->empty())
+        *WarningText = message;
+}
+
 namespace {
 
 // Today's local date as days since 30 December 1899, time of day 0.

@@ -62,6 +62,7 @@ public:
     bool Load() { return ini_.Load(); }
     bool Save() const { return ini_.Save(); }
     IniFile& Store() { return ini_; }
+    const IniFile& Store() const { return ini_; }
     const std::filesystem::path& Path() const { return ini_.Path(); }
 
     std::string ReadString(const std::string& section, const std::string& name, const std::string& def) const;
