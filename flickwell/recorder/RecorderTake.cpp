@@ -7,13 +7,13 @@
 #include "ProductInfo.h"
 #include "RecorderSettings.h"
 #include "ShellHelpers.h"
+#include "WindowThreadQueue.h"
 
 #include "VirtualScreen.h"
 #include "XConnection.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -86,16 +86,11 @@ bool CRecorderTake::StartTake()
     QPointer<QWidget> window = window_;
     auto handler = [this, alive, window](int reason, const std::string& errors) {
         // Capture thread: only post.
-        if (!window)
-            return;
-        QMetaObject::invokeMethod(
-            window.data(),
-            [this, alive, reason, errors] {
-                const auto a = alive.lock();
-                if (a && *a)
-                    OnRecorderFinished(reason, errors);
-            },
-            Qt::QueuedConnection);
+        PostToWindowThread([this, alive, window, reason, errors] {
+            const auto a = alive.lock();
+            if (window && a && *a)
+                OnRecorderFinished(reason, errors);
+        });
     };
     const registry::Key* key = nullptr;
     if (auto* frame = qobject_cast<CMainFrame*>(window_))
@@ -108,16 +103,11 @@ bool CRecorderTake::StartTake()
     if (auto* frame = qobject_cast<CMainFrame*>(window_))
         audio.onLevel = [frame](int peak, int fullScale) { frame->PostLevel(peak, fullScale); };
     audio.say = [this, alive, window](const std::string& text) {
-        if (!window)
-            return;
-        QMetaObject::invokeMethod(
-            window.data(),
-            [this, alive, text] {
-                const auto a = alive.lock();
-                if (a && *a)
-                    say_(QString::fromStdString(text));
-            },
-            Qt::QueuedConnection);
+        PostToWindowThread([this, alive, window, text] {
+            const auto a = alive.lock();
+            if (window && a && *a)
+                say_(QString::fromStdString(text));
+        });
     };
     if (window_) {
         if (!progressDlg_) {
