@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -328,14 +329,25 @@ TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
 
 namespace {
 
-// A busy machine can take a while to bring the capture thread up.
+// Runs the window thread's events until `done`. A loaded machine (or a
+// sanitizer build) can take many seconds to bring a capture thread up or
+// down: the limit only keeps a broken take from hanging the test.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void WaitForAFrame(const CRecorderTake& take)
 {
-    for (int i = 0; i < 500 && take.Recorder() && !take.Recorder()->FrameWritten(); ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(take.Recorder() && take.Recorder()->FrameWritten()) << "no frame within 10 s";
+    PumpUntil([&] { return !take.Recorder() || take.Recorder()->FrameWritten(); });
+    ASSERT_TRUE(take.Recorder() && take.Recorder()->FrameWritten()) << "the take ended without a frame";
 }
 
 } // namespace
@@ -407,10 +419,7 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
         EXPECT_NE(take.State(), TakeState::Idle) << (said.empty() ? "" : said.back());
         WaitForAFrame(take);
         keep ? take.Stop() : take.Delete();
-        for (int i = 0; i < 500 && finished < 0; ++i) {
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        EXPECT_TRUE(PumpUntil([&] { return finished >= 0; })) << "the take never finished";
         EXPECT_EQ(finished, kTakeOk);
         EXPECT_EQ(take.State(), TakeState::Idle);
     };
@@ -481,10 +490,7 @@ TEST(RecorderTake, AFixedNameAsksBeforeReplacingAndNoKeepsTheRecording)
     take.Record();
     WaitForAFrame(take);
     take.Stop();
-    for (int i = 0; i < 500 && finished < 0; ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    EXPECT_TRUE(PumpUntil([&] { return finished >= 0; })) << "the take never finished";
     ASSERT_EQ(finished, kTakeOk);
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_NE(questions[0].find("Demo.avi already exists"), std::string::npos) << questions[0];
