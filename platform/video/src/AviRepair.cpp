@@ -24,7 +24,8 @@ bool MemoryRepairFile::Read(int64_t offset, void* data, size_t size)
 {
     if (offset < 0 || uint64_t(offset) > bytes_.size() || size > bytes_.size() - size_t(offset))
         return false;
-    std::memcpy(data, bytes_.data() + offset, size);
+    if (size > 0) // an empty destination may have no address
+        std::memcpy(data, bytes_.data() + offset, size);
     return true;
 }
 
@@ -34,7 +35,8 @@ bool MemoryRepairFile::Write(int64_t offset, const void* data, size_t size)
         return false;
     if (size > bytes_.size() - size_t(offset))
         bytes_.resize(size_t(offset) + size);
-    std::memcpy(bytes_.data() + offset, data, size);
+    if (size > 0)
+        std::memcpy(bytes_.data() + offset, data, size);
     return true;
 }
 
