@@ -8,8 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace flickwell {
@@ -163,10 +167,25 @@ bool CopyFlushed(const std::filesystem::path& from, const std::filesystem::path&
     return true;
 }
 
+// The process's file mode mask, read without changing it (umask() would
+// change it for every thread while it is read).
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
 } // namespace
 
 bool MoveTakeFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error)
 {
+    // The temporary movie was private while recorded; the saved one gets the
+    // mode of any file the user makes.
+    ::chmod(from.c_str(), 0666 & ~CurrentUmask());
     if (::rename(from.c_str(), to.c_str()) == 0)
         return true;
     if (errno != EXDEV) {

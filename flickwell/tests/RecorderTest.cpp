@@ -23,6 +23,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace flickwell;
@@ -138,9 +139,15 @@ TEST(RecorderFiles, MoveTakeFileRenamesAndCopiesAcrossFileSystems)
     std::string err;
     WriteFile(a.path / "take.avi", "movie");
     WriteFile(a.path / "old.avi", "old");
+    // Made private as a temporary movie is; saved with the user's file mode.
+    fs::permissions(a.path / "take.avi", fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t mask = ::umask(027);
     ASSERT_TRUE(MoveTakeFile(a.path / "take.avi", a.path / "old.avi", err)) << err;
+    ::umask(mask);
     EXPECT_EQ(ReadFile(a.path / "old.avi"), "movie");
     EXPECT_FALSE(fs::exists(a.path / "take.avi"));
+    EXPECT_EQ(fs::status(a.path / "old.avi").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     // A missing source fails and says so.
     EXPECT_FALSE(MoveTakeFile(a.path / "none.avi", a.path / "x.avi", err));
