@@ -51,6 +51,17 @@ void RunPostedCalls()
 
 } // namespace
 
+// Made with the application, on its thread: an object made on another
+// thread and moved there would be handed over inside Qt as well.
+static void MakeRunner()
+{
+    CallQueue& q = Queue();
+    std::lock_guard<std::mutex> hold(q.lock);
+    if (!q.runner)
+        q.runner = std::make_unique<CallRunner>();
+}
+Q_COREAPP_STARTUP_FUNCTION(MakeRunner)
+
 void PostToWindowThread(std::function<void()> fn)
 {
     QCoreApplication* app = QCoreApplication::instance();
