@@ -398,15 +398,22 @@ TEST(RecorderSettings, CustomCursorLoadsOrIsSwitchedOff)
 
 namespace {
 
+// Little-endian values of `bytes` bytes each, appended to `f`.
+void PutLe(std::string& f, int bytes, std::initializer_list<uint32_t> values)
+{
+    for (uint32_t v : values)
+        for (int i = 0; i < bytes; ++i)
+            f += char(v >> (8 * i) & 0xFF);
+}
+
 // A cursor file (type 2) with one entry holding `data` and hot spot 3,5.
 std::string CursorFile(const std::string& data, uint8_t side = 32)
 {
     std::string f;
-    auto p16 = [&](uint32_t v) { f += char(v & 0xFF), f += char(v >> 8 & 0xFF); };
-    auto p32 = [&](uint32_t v) { p16(v & 0xFFFF), p16(v >> 16); };
-    p16(0), p16(2), p16(1);
+    PutLe(f, 2, {0, 2, 1});
     f += char(side), f += char(side), f += '\0', f += '\0';
-    p16(3), p16(5), p32(uint32_t(data.size())), p32(22);
+    PutLe(f, 2, {3, 5});
+    PutLe(f, 4, {uint32_t(data.size()), 22});
     return f + data;
 }
 
@@ -435,10 +442,10 @@ std::string Png(int w, int h, const std::string& chunks = {})
 std::string Bitmap(int32_t w, int32_t h, uint16_t bits, uint32_t colours)
 {
     std::string f;
-    auto p16 = [&](uint32_t v) { f += char(v & 0xFF), f += char(v >> 8 & 0xFF); };
-    auto p32 = [&](uint32_t v) { p16(v & 0xFFFF), p16(v >> 16); };
-    p32(40), p32(uint32_t(w)), p32(uint32_t(h)), p16(1), p16(bits), p32(0), p32(0), p32(0), p32(0), p32(colours), p32(0);
-    p32(0), p32(0xFFFFFF); // black and white
+    PutLe(f, 4, {40, uint32_t(w), uint32_t(h)});
+    PutLe(f, 2, {1, bits});
+    PutLe(f, 4, {0, 0, 0, 0, colours, 0});
+    PutLe(f, 4, {0, 0xFFFFFF}); // black and white
     return f + std::string(32 * 4 + 32 * 4, '\0');
 }
 
