@@ -1,11 +1,14 @@
 // Recording cost: the recorder records the X display for a while at 30 frames
-// a second with ZMBV and with H.264 while a painter process keeps changing a
-// part of the screen, and `ffmpeg -f x11grab` does the same with the same encoder settings
-// on the same display. Prints achieved frame rate, dropped frames and CPU
-// seconds per second of video. Run through bench/record-bench.sh, which starts
-// a 1920x1080 Xvfb; plain main (a single long run does not fit the benchmark
-// library's repetitions).
+// a second while a painter process keeps changing a part of the screen, and
+// `ffmpeg -f x11grab` does the same with the same encoder settings on the
+// same display. First the default configuration (its compressor at a fixed
+// 30 frames a second), then ZMBV and 4:2:0 H.264 set by hand, then the
+// default configuration with its automatic rate test. Prints achieved frame
+// rate, dropped frames and CPU seconds per second of video. Run through
+// bench/record-bench.sh, which starts a 1920x1080 Xvfb; plain main (a single
+// long run does not fit the benchmark library's repetitions).
 #include "Recorder.h"
+#include "RecorderSettings.h"
 
 #include <X11/Xlib.h>
 
@@ -118,13 +121,28 @@ void Print(const Result& r)
     std::fflush(stdout);
 }
 
-Result RecordWithRecorder(const char* name, uint32_t handler, int seconds, const fs::path& dir)
+// The setup of a fresh install, at a fixed rate unless `rateTest`.
+RecorderSetup DefaultSetup(bool rateTest)
+{
+    RecorderSetup setup = RecorderSetup::FromSettings(flickwell::CRecorderSettings());
+    setup.autoConfig = rateTest;
+    setup.rate = kRate;
+    setup.scale = 1;
+    return setup;
+}
+
+RecorderSetup HandSetup(uint32_t handler)
 {
     RecorderSetup setup;
     setup.handler = handler;
     setup.rate = kRate;
     setup.scale = 1;
     setup.drawCursor = true;
+    return setup;
+}
+
+Result RecordWithRecorder(const char* name, RecorderSetup setup, int seconds, const fs::path& dir)
+{
     setup.tempDir = dir.string() + "/";
     std::mutex m;
     std::condition_variable cv;
@@ -228,14 +246,24 @@ int main(int argc, char** argv)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     std::printf("%d s at %d fps; ffmpeg's dropped = frames asked for - frames written\n", seconds, kRate);
-    Print(RecordWithRecorder("ZMBV", Code("ZMBV"), seconds, dir));
-    Print(RecordWithFfmpeg("ZMBV", {"-c:v", "zmbv", "-pix_fmt", "bgr0"}, seconds, dir));
-    // The recorder's H.264 defaults: veryfast, zero latency, CRF 17.5, no B frames.
-    Print(RecordWithRecorder("H.264", Code("H264"), seconds, dir));
-    Print(RecordWithFfmpeg("H.264",
+    // The default configuration: lossless RGB H.264, ultrafast, zero latency,
+    // a key frame every 80 frames, threads on every core.
+    Print(RecordWithRecorder("default (H.264 RGB)", DefaultSetup(false), seconds, dir));
+    Print(RecordWithFfmpeg("H.264 RGB",
+                           {"-c:v", "libx264rgb", "-preset", "ultrafast", "-tune", "zerolatency", "-qp", "0", "-g",
+                            "80", "-bf", "0", "-pix_fmt", "bgr0"},
+                           seconds, dir));
+    Print(RecordWithRecorder("ZMBV", HandSetup(Code("ZMBV")), seconds, dir));
+    Print(RecordWithFfmpeg("ZMBV", {"-c:v", "zmbv", "-compression_level", "6", "-pix_fmt", "bgr0"}, seconds, dir));
+    // The H.264 entry set by hand: veryfast, zero latency, CRF 17.5, no B frames.
+    Print(RecordWithRecorder("H.264 4:2:0", HandSetup(Code("H264")), seconds, dir));
+    Print(RecordWithFfmpeg("H.264 4:2:0",
                            {"-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "17.5", "-bf",
                             "0", "-pix_fmt", "yuv420p"},
                            seconds, dir));
+    // With its rate test the default configuration chooses the movie's rate
+    // (at most 15 a second) from what the compressor keeps up with.
+    Print(RecordWithRecorder("default, rate test", DefaultSetup(true), seconds, dir));
 
     kill(painter, SIGTERM);
     waitpid(painter, nullptr, 0);

@@ -3,12 +3,17 @@
 #include "CodecState.h"
 #include "RecorderSettings.h"
 
+#include "Compressors.h"
 #include "FourCC.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace flickwell {
@@ -24,11 +29,20 @@ uint32_t DefaultHandlerForDepth(int bits)
     }
 }
 
+uint32_t AutoConfigHandler(int bits)
+{
+    // Lossless H.264 keeps the rate on a moving full-HD screen where the
+    // single-threaded screen codec falls to a few frames a second.
+    if ((bits == 24 || bits == 32) && video::Compressor::Open(video::kLosslessH264))
+        return video::kLosslessH264;
+    return DefaultHandlerForDepth(bits);
+}
+
 AviCompression AviCompressionFor(const CRecorderSettings& s, int captureBits, const registry::Key* key)
 {
     AviCompression c;
     if (s.AviAutoConfig) {
-        c.handler = DefaultHandlerForDepth(captureBits);
+        c.handler = AutoConfigHandler(captureBits);
         c.quality = -1;
         c.keyFrameEvery = 80;
         c.dataRateBytesPerSec = 0;
@@ -153,10 +167,25 @@ bool CopyFlushed(const std::filesystem::path& from, const std::filesystem::path&
     return true;
 }
 
+// The process's file mode mask, read without changing it (umask() would
+// change it for every thread while it is read).
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
 } // namespace
 
 bool MoveTakeFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error)
 {
+    // The temporary movie was private while recorded; the saved one gets the
+    // mode of any file the user makes.
+    ::chmod(from.c_str(), 0666 & ~CurrentUmask());
     if (::rename(from.c_str(), to.c_str()) == 0)
         return true;
     if (errno != EXDEV) {

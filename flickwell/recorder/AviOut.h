@@ -28,8 +28,12 @@ struct AviCompression {
 // "qvsc" for 8, 16, 24 and 32 bits, else "DIB ".
 uint32_t DefaultHandlerForDepth(int bits);
 
-// With "AviAutoConfig" the depth's compressor at its default quality with a
-// key frame every 80 frames; otherwise the user's "AviHandler" (the depth's
+// The compressor of the automatic configuration: lossless H.264 where x264
+// is present, else the depth's default.
+uint32_t AutoConfigHandler(int bits);
+
+// With "AviAutoConfig" the automatic configuration's compressor at its
+// default quality with a key frame every 80 frames; otherwise the user's "AviHandler" (the depth's
 // default when 0), "AviQuality", "AviKeyframeRate" and "AviDataRate" (KB a
 // second). The state is the kept block from `key` ("qvsc" has a built-in one
 // even without a key), and for "qvsc" its first word is 6016.

@@ -2,6 +2,7 @@
 // the four built-in shapes.
 #include "RecorderSettings.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 
 #include <cstring>
+#include <string_view>
 
 namespace flickwell {
 
@@ -27,15 +29,102 @@ std::shared_ptr<CursorPicture> FromImage(const QImage& source, int hotX, int hot
     return c;
 }
 
+// Cursor and icon pictures are at most 256 pixels a side; a file of many
+// large entries stays well under this.
+constexpr qint64 kMaxCursorFile = 4 << 20;
+constexpr uint32_t kMaxSide = 256;
+
+uint32_t Le16(std::string_view d, size_t at)
+{
+    return uint8_t(d[at]) | uint32_t(uint8_t(d[at + 1])) << 8;
+}
+
+uint32_t Le32(std::string_view d, size_t at)
+{
+    return Le16(d, at) | Le16(d, at + 2) << 16;
+}
+
+uint32_t Be32(std::string_view d, size_t at)
+{
+    return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8 |
+           uint8_t(d[at + 3]);
+}
+
+// A PNG entry: every chunk lies inside the entry (the decoder allocates a
+// chunk's declared length before reading it), the picture is cursor-sized
+// and the entry ends with its end chunk.
+bool PngEntryFits(std::string_view png)
+{
+    if (png.size() < 8 || png.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8))
+        return false;
+    size_t at = 8;
+    bool first = true;
+    while (png.size() - at >= 12) {
+        const uint32_t length = Be32(png, at);
+        const std::string_view type = png.substr(at + 4, 4);
+        if (length > png.size() - at - 12)
+            return false;
+        if (first) {
+            if (type != "IHDR" || length != 13)
+                return false;
+            const uint32_t w = Be32(png, at + 8), h = Be32(png, at + 12);
+            if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
+                return false;
+            first = false;
+        }
+        if (type == "IEND")
+            return true;
+        at += 12 + size_t(length);
+    }
+    return false;
+}
+
+// A bitmap entry: its header declares a cursor-sized picture (twice as high
+// for the mask) with a colour table it can hold.
+bool BitmapEntryFits(std::string_view bmp)
+{
+    if (bmp.size() < 40 || Le32(bmp, 0) < 40)
+        return false;
+    const auto w = int32_t(Le32(bmp, 4)), h = int32_t(Le32(bmp, 8));
+    const uint32_t bits = Le16(bmp, 14), colours = Le32(bmp, 32);
+    return w > 0 && uint32_t(w) <= kMaxSide && h != 0 && uint32_t(h < 0 ? -int64_t(h) : h) <= 2 * kMaxSide &&
+           (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) && colours <= 256;
+}
+
 } // namespace
+
+bool CursorFileFits(std::string_view file)
+{
+    if (file.size() < 6 || Le16(file, 0) != 0 || (Le16(file, 2) != 1 && Le16(file, 2) != 2))
+        return false;
+    const uint32_t count = Le16(file, 4);
+    if (count == 0 || file.size() < 6 + size_t(count) * 16)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = 6 + size_t(i) * 16;
+        const uint32_t size = Le32(file, entry + 8), offset = Le32(file, entry + 12);
+        if (offset > file.size() || size > file.size() - offset)
+            return false;
+        const std::string_view data = file.substr(offset, size);
+        if (!(data.substr(0, 4) == "\x89PNG" ? PngEntryFits(data) : BitmapEntryFits(data)))
+            return false;
+    }
+    return true;
+}
 
 std::shared_ptr<const CursorPicture> LoadCursorPicture(const std::string& file, bool isIcon)
 {
     QFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxCursorFile)
         return nullptr;
-    const QByteArray head = f.peek(22);
-    QImageReader reader(&f, "ico");
+    QByteArray bytes = f.read(kMaxCursorFile);
+    const std::string_view head(bytes.constData(), size_t(bytes.size()));
+    // Checked before the decoder sees it: its sizes come from the file.
+    if (!CursorFileFits(head))
+        return nullptr;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
     const QImage img = reader.read();
     if (img.isNull())
         return nullptr;
@@ -43,9 +132,9 @@ std::shared_ptr<const CursorPicture> LoadCursorPicture(const std::string& file, 
         return FromImage(img, img.width() / 2, img.height() / 2);
     // A cursor file keeps its hot spot in the first directory entry.
     int hx = 0, hy = 0;
-    if (head.size() >= 22 && uint8_t(head[2]) == 2) {
-        hx = uint8_t(head[10]) | uint8_t(head[11]) << 8;
-        hy = uint8_t(head[12]) | uint8_t(head[13]) << 8;
+    if (Le16(head, 2) == 2) {
+        hx = int(Le16(head, 10));
+        hy = int(Le16(head, 12));
     }
     return FromImage(img, std::min(hx, img.width() - 1), std::min(hy, img.height() - 1));
 }

@@ -1,6 +1,14 @@
 #include "FrameTiming.h"
 
+#include <chrono>
+
 namespace flickwell {
+
+int64_t SteadyNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 bool CFrameTiming::Init(int rate, int scale, int64_t nowMs)
 {

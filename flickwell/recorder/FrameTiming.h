@@ -8,6 +8,9 @@
 
 namespace flickwell {
 
+// Milliseconds of the monotonic clock every take's timing runs on.
+int64_t SteadyNowMs();
+
 class CFrameTiming {
 public:
     struct Step {

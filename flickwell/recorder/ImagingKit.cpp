@@ -131,15 +131,17 @@ dib::Dib To8(const dib::Dib& src, const std::vector<dib::RGBQuad>& palette)
 dib::Dib Resize(const dib::Dib& src, int width, int height, bool smooth)
 {
     dib::Dib d;
-    if (src.Empty() || src.Bits() != 24 || width <= 0 || height <= 0 || !d.Create(width, height, 24))
+    const int bits = src.Bits();
+    if (src.Empty() || (bits != 24 && bits != 32) || width <= 0 || height <= 0 || !d.Create(width, height, bits))
         return dib::Dib();
+    const int bpp = bits / 8;
     const int sw = src.Width(), sh = src.Height();
     for (int y = 0; y < height; ++y) {
         uint8_t* t = d.ViewRow(y);
         if (!smooth) {
             const uint8_t* s = src.ViewRow(int(int64_t(y) * sh / height));
-            for (int x = 0; x < width; ++x, t += 3) {
-                const uint8_t* p = s + size_t(int64_t(x) * sw / width) * 3;
+            for (int x = 0; x < width; ++x, t += bpp) {
+                const uint8_t* p = s + size_t(int64_t(x) * sw / width) * bpp;
                 t[0] = p[0], t[1] = p[1], t[2] = p[2];
             }
             continue;
@@ -149,13 +151,13 @@ dib::Dib Resize(const dib::Dib& src, int width, int height, bool smooth)
         const int y0 = int(fy), y1 = std::min(y0 + 1, sh - 1);
         const double wy = fy - y0;
         const uint8_t *r0 = src.ViewRow(y0), *r1 = src.ViewRow(y1);
-        for (int x = 0; x < width; ++x, t += 3) {
+        for (int x = 0; x < width; ++x, t += bpp) {
             const double fx = std::clamp((x + 0.5) * sw / width - 0.5, 0.0, double(sw - 1));
             const int x0 = int(fx), x1 = std::min(x0 + 1, sw - 1);
             const double wx = fx - x0;
             for (int c = 0; c < 3; ++c) {
-                const double top = r0[x0 * 3 + c] * (1 - wx) + r0[x1 * 3 + c] * wx;
-                const double bottom = r1[x0 * 3 + c] * (1 - wx) + r1[x1 * 3 + c] * wx;
+                const double top = r0[x0 * bpp + c] * (1 - wx) + r0[x1 * bpp + c] * wx;
+                const double bottom = r1[x0 * bpp + c] * (1 - wx) + r1[x1 * bpp + c] * wx;
                 t[c] = uint8_t(std::lround(top * (1 - wy) + bottom * wy));
             }
         }

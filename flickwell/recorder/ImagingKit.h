@@ -29,8 +29,9 @@ dib::Dib To24(const dib::Dib& src);
 // takes the nearest entry.
 dib::Dib To8(const dib::Dib& src, const std::vector<dib::RGBQuad>& palette);
 
-// A 24-bit DIB resized to width × height; smooth interpolates, plain picks the
-// nearest pixel. Empty on a size of 0 or beyond the DIB limit.
+// A 24- or 32-bit DIB resized to width × height in its own depth; smooth
+// interpolates, plain picks the nearest pixel. Empty on a size of 0 or beyond
+// the DIB limit.
 dib::Dib Resize(const dib::Dib& src, int width, int height, bool smooth);
 
 // The part of a 24-bit DIB at (left, top) in view order (top row 0); the

@@ -3,6 +3,7 @@
 #include "AviProgressDlg.h"
 #include "MessageBoxes.h"
 #include "ProductInfo.h"
+#include "WindowThreadQueue.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -16,8 +17,9 @@ bool AskCancelDeletesCapture(QWidget* parent)
 }
 
 CInterleaveProgress::CInterleaveProgress(CAviProgressDlg* window, std::function<bool(QWidget*)> ask)
-    : window_(window), ask_(ask ? std::move(ask) : AskCancelDeletesCapture)
+    : window_(window)
 {
+    shared_->ask = ask ? std::move(ask) : AskCancelDeletesCapture;
     if (!window)
         return;
     // The worker reads this flag instead of touching the window.
@@ -37,47 +39,34 @@ CInterleaveProgress::~CInterleaveProgress()
 
 void CInterleaveProgress::SetCaption(const std::string& caption)
 {
-    const QString text = QString::fromStdString(caption);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [window = window_, text] {
-            if (window)
-                window->setWindowTitle(text);
-        },
-        Qt::QueuedConnection);
+    PostToWindowThread([window = window_, text = QString::fromStdString(caption)] {
+        if (window)
+            window->setWindowTitle(text);
+    });
 }
 
 void CInterleaveProgress::SetProgress(int maximum, int position)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [window = window_, maximum, position] {
-            if (window)
-                window->SetProgress(maximum, position);
-        },
-        Qt::QueuedConnection);
+    PostToWindowThread([window = window_, maximum, position] {
+        if (window)
+            window->SetProgress(maximum, position);
+    });
 }
 
 void CInterleaveProgress::SetRemainingSeconds(int seconds)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [window = window_, seconds] {
-            if (window)
-                window->SetRemainingSeconds(seconds);
-        },
-        Qt::QueuedConnection);
+    PostToWindowThread([window = window_, seconds] {
+        if (window)
+            window->SetRemainingSeconds(seconds);
+    });
 }
 
 void CInterleaveProgress::SetVisible(bool visible)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [window = window_, visible] {
-            if (window)
-                window->setVisible(visible);
-        },
-        Qt::QueuedConnection);
+    PostToWindowThread([window = window_, visible] {
+        if (window)
+            window->setVisible(visible);
+    });
 }
 
 bool CInterleaveProgress::ConfirmCancel()
@@ -91,13 +80,12 @@ bool CInterleaveProgress::ConfirmCancel()
     if (!s.cancelPressed.exchange(false))
         return false;
 
-    // Asked on the window thread; the lambda runs there with the
-    // application as its context, so it runs even when the window is gone
-    // (and then declines: without a window nobody asked to delete anything).
-    auto question = [shared = shared_, window = window_, ask = ask_] {
+    // Asked on the window thread; it runs even when the window is gone (and
+    // then declines: without a window nobody asked to delete anything).
+    auto question = [shared = shared_, window = window_] {
         bool yes = false;
         if (window) {
-            yes = ask(window.data());
+            yes = shared->ask(window.data());
             if (window && !yes)
                 window->ClearCancelled();
         }
@@ -116,7 +104,7 @@ bool CInterleaveProgress::ConfirmCancel()
     if (QThread::currentThread() == app->thread())
         question();
     else
-        QMetaObject::invokeMethod(app, question, Qt::QueuedConnection);
+        PostToWindowThread(std::move(question));
 
     std::unique_lock<std::mutex> hold(s.lock);
     s.answered.wait(hold, [&s] { return !s.pending || s.abandoned; });

@@ -56,11 +56,12 @@ public:
         bool yes = false;                 // its answer; guarded by lock
         bool abandoned = false;           // guarded by lock
         std::atomic<bool> cancelPressed{false};
+        // Set before any worker sees this, then only read on the window thread.
+        std::function<bool(QWidget*)> ask;
     };
 
 private:
     QPointer<CAviProgressDlg> window_;
-    std::function<bool(QWidget*)> ask_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     QMetaObject::Connection pressed_;
 };

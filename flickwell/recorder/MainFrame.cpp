@@ -772,6 +772,18 @@ int32_t CMainFrame::OnRemoteMessage(uint32_t msg)
     }
 }
 
+void CMainFrame::StopAndClose()
+{
+    const TakeState s = take_->State();
+    if (!RecorderExists(s)) {
+        close();
+        return;
+    }
+    closePending_ = true;
+    if (TakeExists(s))
+        OnStop();
+}
+
 void CMainFrame::ActivateFromOutside()
 {
     showNormal();

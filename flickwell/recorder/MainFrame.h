@@ -109,6 +109,9 @@ public:
     int32_t OnRemoteMessage(uint32_t msg);
     // A second start asks this one to come to the front.
     void ActivateFromOutside();
+    // The session is ending (a quit signal): a take ends as Stop ends it and
+    // is saved, then the window closes; without a take it closes at once.
+    void StopAndClose();
 
     // Registers hot key `id` (0 record/pause, 1 stop, 2 auto-pan, 3 hide) for
     // `code`, or unregisters it for 0; stores the code. False when it could

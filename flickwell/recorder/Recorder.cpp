@@ -2,7 +2,8 @@
 
 #include "AviOut.h"
 #include "RecorderSettings.h"
-#include "ShellHelpers.h"
+#include "ShellFiles.h"
+#include "TakeRecovery.h"
 
 #include "VirtualScreen.h"
 #include "XConnection.h"
@@ -99,50 +100,60 @@ bool CRecorder::Start(int left, int top, int right, int bottom)
         return false;
 
     std::string temp;
-    std::string dir = setup->tempDir;
-    if (dir.empty()) {
-        std::error_code ec;
-        dir = std::filesystem::temp_directory_path(ec).string();
-    }
-    if (!UniqueTempFile(dir, "Vidlore Recorder_capture", ".avi", temp)) {
+    const std::string dir = TakeFolder(setup->tempDir).string();
+    if (!UniqueTempFile(dir, kTakeFilePrefix, ".avi", temp)) {
         startError_ = "Unable to create a temporary file in " + dir;
         return false;
     }
     tempPath_ = temp;
-    // Without the pause-on-start wait the thread takes frames at once.
+    takeLock_.Acquire(tempPath_);
+    // Without the pause-on-start wait the thread takes frames at once, and
+    // the movie's time runs from now.
+    takeOriginMs_ = SteadyNowMs();
     state_ = setup->pauseOnStart ? kRecPaused : kRecRecording;
-    notCapturing_ = setup->pauseOnStart;
     capture_ = std::thread([this] { CaptureMain(); });
     return true;
 }
 
+bool CRecorder::MoveState(int from, int to)
+{
+    return state_.compare_exchange_strong(from, to);
+}
+
 void CRecorder::Resume()
 {
-    state_ = kRecRecording;
-    notCapturing_ = false;
+    const int64_t now = SteadyNowMs();
+    if (!MoveState(kRecPaused, kRecRecording))
+        return;
+    takeOriginMs_ = now;
     pauseEvent_.Reset();
     recordEvent_.Set();
 }
 
 void CRecorder::Pause()
 {
-    state_ = kRecPaused;
-    notCapturing_ = true;
-    pauseEvent_.Set();
+    if (MoveState(kRecRecording, kRecPaused))
+        pauseEvent_.Set();
 }
 
 void CRecorder::Stop()
 {
-    notCapturing_ = true;
-    state_ = kRecStopped;
-    recordEvent_.Set();
-    pauseEvent_.Set();
+    EndState(kRecStopped);
 }
 
 void CRecorder::Delete()
 {
-    notCapturing_ = true;
-    state_ = kRecDeleted;
+    EndState(kRecDeleted);
+}
+
+void CRecorder::EndState(int to)
+{
+    // Stop ends a running or paused take; Delete also overrides a Stop whose
+    // take has not finished yet. Nothing leaves Deleted.
+    int s = state_.load();
+    while (s == kRecRecording || s == kRecPaused || (to == kRecDeleted && s == kRecStopped))
+        if (state_.compare_exchange_weak(s, to))
+            break;
     recordEvent_.Set();
     pauseEvent_.Set();
 }
@@ -150,6 +161,7 @@ void CRecorder::Delete()
 void CRecorder::KeepTempFile()
 {
     tempPath_.clear();
+    takeLock_.Release();
 }
 
 bool CRecorder::SaveAs(const std::filesystem::path& target, std::string& error)
@@ -174,6 +186,7 @@ bool CRecorder::SaveAs(const std::filesystem::path& target, std::string& error)
     if (!MoveTakeFile(tempPath_, target, error))
         return false;
     tempPath_.clear();
+    takeLock_.Release();
     return true;
 }
 

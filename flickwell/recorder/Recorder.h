@@ -3,25 +3,36 @@
 // writes it into a temporary AVI, then hands the movie over by moving it.
 //
 // Threads:
-//  - Start, Resume, Pause, Stop, Delete, SaveAs, State, FrameWritten and the
-//    destructor belong to the owning (window) thread. Resume, Pause, Stop and
-//    Delete only set flags and events; they never wait.
-//  - The capture thread runs inside the recorder; its last act is to call the
-//    finish handler (on the capture thread), which must only post to the
-//    window thread. The handler gets the end reason and the collected error
-//    texts, to be shown once.
-//  - Counters may be read from any thread.
+//  - Start, SaveAs, KeepTempFile and the destructor belong to the owning
+//    (window) thread. Resume, Pause, Stop and Delete may come from any
+//    thread: each moves the take's state by compare-and-swap and sets
+//    events; none waits.
+//  - The capture thread runs inside the recorder, with a thread of its own
+//    that compresses one frame while it grabs the next (the compressor
+//    passes between the two by hand-over, CaptureThread.cpp). The capture
+//    thread's last act is to call the finish handler (on the capture
+//    thread), which must only post to the window thread. The handler gets
+//    the end reason and the collected error texts, to be shown once.
+//  - Counters, State, FrameWritten, MovieReady and Finished may be read from
+//    any thread.
 //  - ApplySettings, the zoom operations, MoveRegion, ShowBorder and the
 //    border drag belong to the window thread; they share the capture region
 //    with the capture thread under the region lock.
 //  - The reports (SetReports) are called on the capture thread and must only
 //    post to the window thread, as the finish handler does.
+//
+// Locks: the setup lock is the innermost, taken under the region lock
+// (PlaceBorder) or the audio lock (AudioTempFile); the region and audio locks
+// are never held together. Nothing sleeps or talks to the X server while it
+// holds the region lock: the capture thread decides under it and draws
+// after, and MoveRegion lets it go for its wait.
 #pragma once
 
 #include "FrameTiming.h"
 #include "RecorderAudio.h"
 #include "RecorderSync.h"
 #include "RegionBorder.h"
+#include "TakeFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -135,6 +146,9 @@ public:
     void SetReports(RecorderReports reports) { reports_ = std::move(reports); }
     // How the window thread waits (tests make it instant).
     void SetSleeper(std::function<void(int ms)> sleep) { sleep_ = std::move(sleep); }
+    // Before Start (tests): called on the capture thread once each frame is
+    // compressed and before it is written, with the frame's index.
+    void SetCompressHook(std::function<void(int64_t index)> hook) { compressHook_ = std::move(hook); }
     // Stops a running take without keeping it and waits for the thread; the
     // temporary file is removed unless it was saved.
     ~CRecorder();
@@ -149,8 +163,8 @@ public:
     const std::string& StartError() const { return startError_; }
     // Start's geometry without the threads, before Start only (Start calls
     // it): the rectangle clamped to the desktop, rounded, the output size from
-    // the initial zoom level, the home region and the border placed. False
-    // with StartError() when the area is too small.
+    // the initial zoom level, the home region and the border placed; the take
+    // is then paused. False with StartError() when the area is too small.
     bool PrepareArea(int left, int top, int right, int bottom, const RegionRect& desk);
 
     // The settings the take reads from now on (any thread may read Setup()).
@@ -195,6 +209,9 @@ public:
 
     int State() const { return state_.load(); }
     bool FrameWritten() const { return frameWritten_.load(); }
+    // After the take ended: the temporary movie is finished and plays (even
+    // when a failure ended the take, it keeps what was recorded).
+    bool MovieReady() const { return movieReady_.load(); }
     bool Finished() const { return finished_.load(); }
     int64_t FramesGrabbed() const { return framesGrabbed_.load(); }
     int64_t FramesDropped() const { return framesDropped_.load(); }
@@ -225,8 +242,6 @@ public:
 private:
     void CaptureMain();
     int RunTake(std::string& errors);
-    // The automatic frame-rate test; false ends the take.
-    bool RunRateTest(screen::Connection& conn, screen::Grabber& grabber, int& rate, std::string& errors);
     // The capture thread's region step: the area to grab this pass.
     struct ZoomPass;
     RegionRect RegionStep(ZoomPass& z, const RecorderSetup& setup, screen::Connection& conn, int64_t nowMs);
@@ -235,7 +250,10 @@ private:
     void PlaceBorder(const RegionRect& region);
     void SetBorderShown(bool show);
     void Sleep(int ms);
-    bool Capturing() const { return !notCapturing_.load(); }
+    bool Capturing() const { return state_.load() == kRecRecording; }
+    // The state moves by compare-and-swap only (see state_).
+    bool MoveState(int from, int to);
+    void EndState(int to);
 
     mutable std::mutex setupMutex_;
     std::shared_ptr<const RecorderSetup> setup_; // guarded by setupMutex_
@@ -243,12 +261,22 @@ private:
     RecorderReports reports_;
     std::shared_ptr<IRegionBorder> border_;
     std::function<void(int)> sleep_;
+    std::function<void(int64_t)> compressHook_;
 
-    // Written by the window thread, read by the capture thread; the events
-    // carry each change across.
+    // The take's state (RecorderStateNo). Every change is a compare-and-swap
+    // along the allowed moves, so a move made late can never undo a newer
+    // one: Paused <-> Recording by Resume and Pause (window thread; the
+    // capture thread only moves Recording -> Paused after a single frame),
+    // Recording or Paused -> Stopped, and any of the three -> Deleted.
+    // Stopped and Deleted are never left. The events carry each change to
+    // the capture thread.
     std::atomic<int> state_{kRecStopped};
-    std::atomic<bool> notCapturing_{true};
     CAutoResetEvent recordEvent_, pauseEvent_;
+    // Where the movie's time starts (steady milliseconds): when the take was
+    // started at once or last resumed. Written before the record event.
+    std::atomic<int64_t> takeOriginMs_{0};
+    // The movie's frame rate once its stream is made (capture thread).
+    std::atomic<int> movieRate_{0}, movieScale_{1};
 
     // The region lock: capture region, home region, zoom factors and flags.
     mutable std::mutex regionMutex_;
@@ -262,8 +290,12 @@ private:
     int outWidth_ = 0, outHeight_ = 0;
     std::filesystem::path tempPath_;
     std::string startError_;
+    // Tells a later start that the temporary movie belongs to a live take
+    // (window thread).
+    CTakeLock takeLock_;
 
     std::atomic<bool> frameWritten_{false};
+    std::atomic<bool> movieReady_{false};
     std::atomic<bool> finished_{false};
     std::atomic<int64_t> framesGrabbed_{0}, framesDropped_{0}, frameIndex_{0};
     std::atomic<float> measuredRate_{0.0f};
@@ -287,6 +319,9 @@ private:
     // keeps the video-only movie and leaves its text in `errors`; false when
     // the user chose to delete the take.
     bool FinishAudio(std::string& errors);
+    // After a failed conversion or interleave: the wave file is left in
+    // place and `errors` says where.
+    void KeepSound(std::string& errors);
     // Stops and drops the wave-input recorder and its temporary file.
     void EndAudio();
     int SetupAudioLocked();

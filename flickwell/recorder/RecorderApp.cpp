@@ -7,20 +7,41 @@
 #include "MessageBoxes.h"
 #include "ProductInfo.h"
 #include "RecorderSettings.h"
+#include "RecorderTake.h"
 #include "ScreenHotKeys.h"
 #include "Registry.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace flickwell {
 
 namespace {
+
 constexpr int32_t kTypecode = 3009;
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The handler only writes the signal's number into this pipe; the event
+// loop reads the other end.
+int g_quitPipe[2] = {-1, -1};
+
+extern "C" void OnQuitSignal(int signo)
+{
+    const int saved = errno;
+    const unsigned char b = static_cast<unsigned char>(signo);
+    [[maybe_unused]] const ssize_t n = ::write(g_quitPipe[1], &b, 1);
+    errno = saved;
 }
+
+} // namespace
 
 CommandSwitches ScanSwitches(const std::vector<std::string>& args)
 {
@@ -94,7 +115,41 @@ std::string EnsureLibraryFolder()
 }
 
 CRecorderApp::CRecorderApp() = default;
-CRecorderApp::~CRecorderApp() = default;
+
+CRecorderApp::~CRecorderApp()
+{
+    UnwatchQuitSignals();
+}
+
+void CRecorderApp::WatchQuitSignals()
+{
+    if (g_quitPipe[0] < 0 && ::pipe2(g_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    quitSignals_ = std::make_unique<QSocketNotifier>(g_quitPipe[0], QSocketNotifier::Read);
+    CMainFrame* frame = frame_.get();
+    QObject::connect(quitSignals_.get(), &QSocketNotifier::activated, frame, [frame] {
+        unsigned char drain[64];
+        while (::read(g_quitPipe[0], drain, sizeof drain) > 0) {
+        }
+        frame->StopAndClose();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : kQuitSignals)
+        ::sigaction(s, &sa, nullptr);
+}
+
+void CRecorderApp::UnwatchQuitSignals()
+{
+    if (!quitSignals_)
+        return;
+    // Past the event loop a signal ends the program the ordinary way.
+    for (int s : kQuitSignals)
+        ::signal(s, SIG_DFL);
+    quitSignals_.reset();
+}
 
 int CRecorderApp::Run(QApplication& app, int argc, char** argv)
 {
@@ -162,11 +217,18 @@ int CRecorderApp::Run(QApplication& app, int argc, char** argv)
     MarkFirstRunDone(*key);
     if (firstRun && !switches.hidden)
         ShowHelp(frame, "Getting Started");
+    WatchQuitSignals();
+    // Takes a crash left behind are offered before anything is recorded
+    // (nothing is asked after a hidden start: they wait for a visible one).
+    if (!switches.hidden)
+        if (auto* take = dynamic_cast<CRecorderTake*>(&frame->Take()))
+            take->OfferRecovery();
     if (switches.record)
         QMetaObject::invokeMethod(frame, [frame] { frame->OnRemoteMessage(MSG_REMOTE_RECORD); },
                                   Qt::QueuedConnection);
 
     const int code = app.exec();
+    UnwatchQuitSignals();
     frame->SetHotKeys(nullptr);
     hotKeys_.reset();
     frame_.reset();

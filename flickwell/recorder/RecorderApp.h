@@ -8,6 +8,7 @@
 #include <vector>
 
 class QApplication;
+class QSocketNotifier;
 
 namespace registry {
 class Key;
@@ -57,9 +58,16 @@ public:
     int Run(QApplication& app, int argc, char** argv);
 
 private:
+    // SIGTERM, SIGINT and SIGHUP (logout, shutdown, Ctrl+C, a closed
+    // terminal) reach the event loop and end a take as Stop does, then the
+    // program.
+    void WatchQuitSignals();
+    void UnwatchQuitSignals();
+
     int forwardedResult_ = 0;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<IHotKeys> hotKeys_; // released before the frame goes
+    std::unique_ptr<QSocketNotifier> quitSignals_;
 };
 
 } // namespace flickwell

@@ -6,9 +6,11 @@
 
 #include "AudioCodecs.h"
 #include "RecorderSettings.h"
-#include "ShellHelpers.h"
+#include "ShellFiles.h"
 #include "WaveCompressor.h"
 
+#include <algorithm>
+#include <climits>
 #include <system_error>
 
 namespace flickwell {
@@ -94,16 +96,21 @@ int CRecorder::SetupAudioLocked()
     const std::filesystem::path path = AudioTempFile("_capture", ".wav");
     if (path.empty())
         return 0;
-    // The movie time already taken, so that sound joined later stays in step.
-    int32_t offset = 0;
-    const auto setup = Setup();
-    if (setup->rate > 0 && setup->scale > 0) {
-        const int64_t perSecond = int64_t(setup->rate) * 1000 / setup->scale;
+    // The movie time already taken, so that sound joined later stays in step;
+    // at the start of a take, the time since Record was pressed, which the
+    // first frame covers.
+    int64_t offset = 0;
+    const int rate = movieRate_.load(), scale = movieScale_.load();
+    if (rate > 0 && scale > 0) {
+        const int64_t perSecond = int64_t(rate) * 1000 / scale;
         if (perSecond > 0)
-            offset = int32_t(frameIndex_.load() * 1000000 / perSecond);
+            offset = frameIndex_.load() * 1000000 / perSecond;
     }
+    if (frameIndex_.load() == 0 && Capturing())
+        offset = SteadyNowMs() - takeOriginMs_.load();
     auto say = a.say;
-    auto wave = std::make_unique<CWaveIn>(a.deviceId, path, offset, *format, a.onLevel,
+    auto wave = std::make_unique<CWaveIn>(a.deviceId, path, int32_t(std::clamp<int64_t>(offset, 0, INT32_MAX)),
+                                          *format, a.onLevel,
                                           [say](const std::string& t) {
                                               if (say)
                                                   say(t);
@@ -118,7 +125,7 @@ int CRecorder::SetupAudioLocked()
         return 0;
     }
     wave->SetRecordInput(a.recordAudio);
-    if (!notCapturing_.load())
+    if (Capturing())
         wave->Resume();
     audio_.waveIn = std::move(wave);
     audio_.wavePath = path;
@@ -278,6 +285,18 @@ void CRecorder::EndAudio()
     audio_.wavePath.clear();
 }
 
+void CRecorder::KeepSound(std::string& errors)
+{
+    // The sound that could not join the movie is the user's too: it stays
+    // beside it instead of going with the take's temporary files.
+    std::lock_guard lock(audio_.lock);
+    if (audio_.wavePath.empty())
+        return;
+    errors += (errors.empty() ? "" : "\n") + std::string("The sound of the take was kept in ") +
+              audio_.wavePath.string() + ".";
+    audio_.wavePath.clear();
+}
+
 bool CRecorder::FinishAudio(std::string& errors)
 {
     std::filesystem::path wave;
@@ -353,6 +372,7 @@ bool CRecorder::FinishAudio(std::string& errors)
         }
         if (r < 0) {
             Remove(converted);
+            KeepSound(errors);
             return true;
         }
         std::error_code ec;
@@ -380,6 +400,7 @@ bool CRecorder::FinishAudio(std::string& errors)
             return false;
         }
         errors = error;
+        KeepSound(errors);
         return true;
     }
     std::error_code ec;

@@ -125,6 +125,9 @@ bool CRecorder::PrepareArea(int left, int top, int right, int bottom, const Regi
     }
     desk_ = desk;
     outWidth_ = ow, outHeight_ = oh;
+    // A prepared take waits, paused, for its first Resume (Start then sets
+    // the state it really begins in).
+    state_ = kRecPaused;
     std::unique_lock lock(regionMutex_);
     region_ = home_ = RegionRect{left, top, w, h};
     // The factor is what the region is to the movie: 2 shows it at 50 %.

@@ -1,7 +1,7 @@
 #include "RecorderSettings.h"
 
 #include "Registry.h"
-#include "Shell.h"
+#include "TempFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

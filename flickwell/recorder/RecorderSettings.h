@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -304,6 +305,9 @@ private:
     std::shared_ptr<const CursorPicture> customCursor_;
 };
 
+// Whether a cursor or icon file's directory and entries declare only
+// cursor-sized pictures and chunks that lie inside the file.
+bool CursorFileFits(std::string_view file);
 // Loads a cursor or icon file, or built-in shape 0-3; nullptr on failure.
 std::shared_ptr<const CursorPicture> LoadCursorPicture(const std::string& file, bool isIcon);
 std::shared_ptr<const CursorPicture> BuiltInCursor(int shape);

@@ -7,13 +7,13 @@
 #include "ProductInfo.h"
 #include "RecorderSettings.h"
 #include "ShellHelpers.h"
+#include "WindowThreadQueue.h"
 
 #include "VirtualScreen.h"
 #include "XConnection.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -86,16 +86,11 @@ bool CRecorderTake::StartTake()
     QPointer<QWidget> window = window_;
     auto handler = [this, alive, window](int reason, const std::string& errors) {
         // Capture thread: only post.
-        if (!window)
-            return;
-        QMetaObject::invokeMethod(
-            window.data(),
-            [this, alive, reason, errors] {
-                const auto a = alive.lock();
-                if (a && *a)
-                    OnRecorderFinished(reason, errors);
-            },
-            Qt::QueuedConnection);
+        PostToWindowThread([this, alive, window, reason, errors] {
+            const auto a = alive.lock();
+            if (window && a && *a)
+                OnRecorderFinished(reason, errors);
+        });
     };
     const registry::Key* key = nullptr;
     if (auto* frame = qobject_cast<CMainFrame*>(window_))
@@ -108,16 +103,11 @@ bool CRecorderTake::StartTake()
     if (auto* frame = qobject_cast<CMainFrame*>(window_))
         audio.onLevel = [frame](int peak, int fullScale) { frame->PostLevel(peak, fullScale); };
     audio.say = [this, alive, window](const std::string& text) {
-        if (!window)
-            return;
-        QMetaObject::invokeMethod(
-            window.data(),
-            [this, alive, text] {
-                const auto a = alive.lock();
-                if (a && *a)
-                    say_(QString::fromStdString(text));
-            },
-            Qt::QueuedConnection);
+        PostToWindowThread([this, alive, window, text] {
+            const auto a = alive.lock();
+            if (window && a && *a)
+                say_(QString::fromStdString(text));
+        });
     };
     if (window_) {
         if (!progressDlg_) {
@@ -162,15 +152,30 @@ void CRecorderTake::OnRecorderFinished(int reason, const std::string& errors)
     finishing_ = true;
     if (!errors.empty())
         say_(QString::fromStdString(errors));
-    if (reason == kTakeOk && recorder_->FrameWritten() && recorder_->State() != kRecDeleted)
-        NameAndSave();
+    // A take that a failure ended still keeps what it recorded.
+    const bool kept = recorder_->State() != kRecDeleted;
+    if (kept && recorder_->MovieReady()) {
+        CRecorder* rec = recorder_.get();
+        UnsavedMovie movie;
+        movie.temp = rec->TempPath();
+        movie.move = [rec](const std::filesystem::path& to, std::string& e) { return rec->SaveAs(to, e); };
+        movie.keep = [rec] { rec->KeepTempFile(); };
+        movie.drop = [] {}; // the recorder removes its temporary movie
+        NameAndSave(movie);
+    } else if (kept && recorder_->FrameWritten()) {
+        const QString temp = QString::fromStdString(recorder_->TempPath().string());
+        recorder_->KeepTempFile();
+        say_(QString("The recording could not be finished. It was kept as %1 and will be offered for recovery "
+                     "at the next start.")
+                 .arg(temp));
+    }
     recorder_.reset();
     finishing_ = false;
     if (onFinished_)
         onFinished_(reason);
 }
 
-void CRecorderTake::NameAndSave()
+void CRecorderTake::NameAndSave(const UnsavedMovie& movie)
 {
     CRecorderSettings& st = *settings_;
     QString path;
@@ -207,7 +212,7 @@ void CRecorderTake::NameAndSave()
     bool saved = false;
     while (!path.isEmpty()) {
         std::string error;
-        if (recorder_->SaveAs(path.toStdString(), error)) {
+        if (movie.move(path.toStdString(), error)) {
             saved = true;
             break;
         }
@@ -222,12 +227,14 @@ void CRecorderTake::NameAndSave()
     }
     if (!saved) {
         // The recording is the user's: it goes only when they say so.
-        const QString temp = QString::fromStdString(recorder_->TempPath().string());
+        const QString where = QString::fromStdString(movie.temp.string());
         if (ui::ShowMessage(window_, kCaption,
-                            QString("The movie was not saved. Delete the recording?\n\nNo keeps it as %1").arg(temp),
+                            QString("The movie was not saved. Delete the recording?\n\nNo keeps it as %1").arg(where),
                             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                             QMessageBox::No) != QMessageBox::Yes)
-            recorder_->KeepTempFile();
+            movie.keep();
+        else
+            movie.drop();
         return;
     }
     if (st.VideoAutoPlay && !(prompts_.play && prompts_.play(path)))

@@ -62,9 +62,12 @@ public:
     // What the end of a take asks of the desktop and the user. `tip` shows a
     // hint and answers whether "don't show again" was ticked; `play` opens the
     // movie with the desktop's player and answers false when none took it.
+    // `recover` asks about a take a crash left behind (RecorderTakeRecovery.cpp).
+    enum class Recovery { Recover, Later, Delete };
     struct Prompts {
         std::function<bool(const QString& text)> tip;
         std::function<bool(const QString& path)> play;
+        std::function<Recovery(const QString& text)> recover;
     };
     void SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
 
@@ -74,11 +77,23 @@ public:
     // The end of a take as the capture thread reports it (window thread).
     void OnRecorderFinished(int reason, const std::string& errors);
 
+    // At start: tells of each take that a crash left in the take folder and
+    // offers to recover it; a recovered take is named and saved as a take is.
+    // Answers how many were saved.
+    int OfferRecovery();
+
 private:
     bool StartTake();
     // The recorder's border window and its reports to the window thread.
     void WireRecorder(CRecorder& rec);
-    void NameAndSave();
+    // A finished movie waiting for its name: where it lies, how it moves to
+    // the name, and what keeping or dropping it means when it is not saved.
+    struct UnsavedMovie {
+        std::filesystem::path temp;
+        std::function<bool(const std::filesystem::path& to, std::string& error)> move;
+        std::function<void()> keep, drop;
+    };
+    void NameAndSave(const UnsavedMovie& movie);
     void ShowTakeTip();
 
     CRecorderSettings* settings_;

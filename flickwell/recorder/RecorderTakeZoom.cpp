@@ -7,8 +7,8 @@
 #include "MainFrame.h"
 #include "RecorderSettings.h"
 #include "RegionBorderWnd.h"
+#include "WindowThreadQueue.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 namespace flickwell {
@@ -22,16 +22,11 @@ struct WindowPost {
     std::weak_ptr<bool> alive;
     void operator()(std::function<void()> fn) const
     {
-        if (!window)
-            return;
-        QMetaObject::invokeMethod(
-            window.data(),
-            [alive = alive, fn = std::move(fn)] {
-                const auto a = alive.lock();
-                if (a && *a)
-                    fn();
-            },
-            Qt::QueuedConnection);
+        PostToWindowThread([window = window, alive = alive, fn = std::move(fn)] {
+            const auto a = alive.lock();
+            if (window && a && *a)
+                fn();
+        });
     }
 };
 

@@ -1,6 +1,8 @@
-// Small helpers the recorder's windows and capture engine share: unique
-// temporary files, opening addresses, the folder browser of the option pages.
+// Small helpers of the recorder's windows: opening addresses and the folder
+// browser of the option pages; the file helpers come from ShellFiles.h.
 #pragma once
+
+#include "ShellFiles.h"
 
 #include <QString>
 #include <string>
@@ -10,20 +12,8 @@ class QWidget;
 
 namespace flickwell {
 
-// Creates an empty file folder/base<ticks in hex><extension> that did not
-// exist before (private to the user) and answers its path in `outPath`.
-// Another file of that name makes it try the next number. False with an
-// empty path on any other failure. Safe on any thread.
-bool UniqueTempFile(const std::string& folder, const std::string& base, const std::string& extension,
-                    std::string& outPath);
-
 // Opens an address with the desktop's handler; false when none took it.
 bool OpenAddress(const QString& address);
-
-// Whether the program's own video capture device (a loopback device whose
-// name contains "vidlore", any case) is present among the video devices
-// listed in `classFolder` (each device a folder with a "name" file).
-bool LiveOutputDeviceInstalled(const std::string& classFolder = "/sys/class/video4linux");
 
 // The "Browse..." button of a path edit box.
 class CFolderBrowser {

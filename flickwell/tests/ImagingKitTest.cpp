@@ -13,16 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 24-bit picture from rows of 0xRRGGBB, top row first.
-dib::Dib Picture(std::initializer_list<std::initializer_list<uint32_t>> rows)
+// A 24-bit (or `bits`) picture from rows of 0xRRGGBB, top row first.
+dib::Dib Picture(std::initializer_list<std::initializer_list<uint32_t>> rows, int bits = 24)
 {
     dib::Dib d;
-    d.Create(int(rows.begin()->size()), int(rows.size()), 24);
+    d.Create(int(rows.begin()->size()), int(rows.size()), bits);
     int y = 0;
     for (const auto& row : rows) {
         uint8_t* p = d.ViewRow(y++);
         for (uint32_t c : row) {
-            *p++ = uint8_t(c), *p++ = uint8_t(c >> 8), *p++ = uint8_t(c >> 16);
+            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
+            p += bits / 8;
         }
     }
     return d;
@@ -30,7 +31,7 @@ dib::Dib Picture(std::initializer_list<std::initializer_list<uint32_t>> rows)
 
 uint32_t At(const dib::Dib& d, int x, int y)
 {
-    const uint8_t* p = d.ViewRow(y) + x * 3;
+    const uint8_t* p = d.ViewRow(y) + x * (d.Bits() / 8);
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
 }
 
@@ -59,20 +60,24 @@ TEST(ImagingKit, DepthChangesThroughThePalette)
 
 TEST(ImagingKit, PlainAndSmoothResampling)
 {
-    const dib::Dib two = Picture({{0x000000, 0xFFFFFF}, {0x0000FF, 0xFF0000}});
-    const dib::Dib plain = kit::Resize(two, 4, 4, false);
-    ASSERT_EQ(plain.Width(), 4);
-    EXPECT_EQ(At(plain, 1, 1), 0x000000u);
-    EXPECT_EQ(At(plain, 2, 1), 0xFFFFFFu);
-    EXPECT_EQ(At(plain, 0, 3), 0x0000FFu);
-    EXPECT_EQ(At(plain, 3, 2), 0xFF0000u);
+    // Frames are grabbed at 24 or 32 bits; each keeps its depth.
+    for (int bits : {24, 32}) {
+        const dib::Dib two = Picture({{0x000000, 0xFFFFFF}, {0x0000FF, 0xFF0000}}, bits);
+        const dib::Dib plain = kit::Resize(two, 4, 4, false);
+        ASSERT_EQ(plain.Width(), 4);
+        EXPECT_EQ(plain.Bits(), bits);
+        EXPECT_EQ(At(plain, 1, 1), 0x000000u) << bits;
+        EXPECT_EQ(At(plain, 2, 1), 0xFFFFFFu) << bits;
+        EXPECT_EQ(At(plain, 0, 3), 0x0000FFu) << bits;
+        EXPECT_EQ(At(plain, 3, 2), 0xFF0000u) << bits;
 
-    // 0 and 255 across four pixels: centres at -0.25, 0.25, 0.75, 1.25.
-    const dib::Dib smooth = kit::Resize(Picture({{0x000000, 0xFFFFFF}}), 4, 1, true);
-    const uint32_t expected[] = {0x000000, 0x404040, 0xBFBFBF, 0xFFFFFF};
-    for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(At(smooth, x, 0), expected[x]) << x;
-    EXPECT_TRUE(kit::Resize(two, 0, 4, true).Empty());
+        // 0 and 255 across four pixels: centres at -0.25, 0.25, 0.75, 1.25.
+        const dib::Dib smooth = kit::Resize(Picture({{0x000000, 0xFFFFFF}}, bits), 4, 1, true);
+        const uint32_t expected[] = {0x000000, 0x404040, 0xBFBFBF, 0xFFFFFF};
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(At(smooth, x, 0), expected[x]) << bits << " " << x;
+        EXPECT_TRUE(kit::Resize(two, 0, 4, true).Empty());
+    }
 }
 
 TEST(ImagingKit, RectangleAndTransparentCopies)

@@ -2,6 +2,7 @@
 // and the compression a take's movie is opened with.
 
 #include "AviOut.h"
+#include "Compressors.h"
 #include "AviProgressDlg.h"
 #include "CodecState.h"
 #include "FourCC.h"
@@ -149,6 +150,11 @@ TEST(AviCompressionOptions, FromSettingsAndKeptState)
     registry::Key key(kProfileKey, dir);
     const uint32_t qvsc = video::FourCC("qvsc"), mjpg = video::FourCC("MJPG");
     const std::vector<uint8_t> builtIn = {0x80, 0x17, 0, 0, 'q', 'v', 's', 'c', 0, 0, 1, 0, 1, 0, 0, 0};
+    // The automatic configuration records full colour in lossless H.264
+    // where x264 is there, else in the screen codec.
+    const bool haveX264 = video::Compressor::Open(video::kLosslessH264) != nullptr;
+    const uint32_t auto24 = haveX264 ? video::kLosslessH264 : qvsc;
+    const std::vector<uint8_t> autoState = haveX264 ? std::vector<uint8_t>{} : builtIn;
 
     struct Case {
         const char* what;
@@ -159,7 +165,7 @@ TEST(AviCompressionOptions, FromSettingsAndKeptState)
         std::vector<uint8_t> wantState;
     };
     const Case cases[] = {
-        {"auto at 24 bits", 1, int(mjpg), 5000, 10, 100, 24, qvsc, -1, 80, 0, builtIn},
+        {"auto at 24 bits", 1, int(mjpg), 5000, 10, 100, 24, auto24, -1, 80, 0, autoState},
         {"auto at 8 bits", 1, 0, 5000, 10, 100, 8, qvsc, -1, 80, 0, builtIn},
         {"auto at 4 bits", 1, 0, 5000, 10, 100, 4, video::kDib, -1, 80, 0, {}},
         {"user's choice", 0, int(mjpg), 5000, 10, 100, 24, mjpg, 5000, 10, 102400, {}},

@@ -161,6 +161,39 @@ TEST_F(MainFrameTest, StopAndCloseAfterStopKeepsTheTake)
     EXPECT_EQ(closed, 1);
 }
 
+// A quit signal (logout, shutdown) keeps the take: it ends as Stop ends it
+// and the window closes once it has finished; without a take at once.
+TEST_F(MainFrameTest, QuitSignalStopsTheTakeAndClosesWhenItHasFinished)
+{
+    struct Case {
+        TakeState state;
+        std::vector<std::string> calls;
+        int closedAtOnce;
+    };
+    const Case cases[] = {
+        {TakeState::Idle, {}, 1},
+        {TakeState::Recording, {"Stop"}, 0},
+        {TakeState::Paused, {"Stop"}, 0},
+        {TakeState::Finishing, {}, 0},
+    };
+    for (const Case& c : cases) {
+        auto frame = MakeFrame();
+        int closed = 0;
+        QObject::connect(frame.get(), &CMainFrame::Closed, [&] { ++closed; });
+        take_->state = c.state;
+        take_->calls.clear();
+        frame->StopAndClose();
+        Drain();
+        EXPECT_EQ(take_->calls, c.calls) << int(c.state);
+        EXPECT_EQ(closed, c.closedAtOnce) << int(c.state);
+        if (closed)
+            continue;
+        take_->state = TakeState::Idle;
+        frame->OnTakeFinished(0);
+        EXPECT_EQ(closed, 1) << int(c.state);
+    }
+}
+
 TEST_F(MainFrameTest, ClosingIsRefusedDuringATake)
 {
     auto frame = MakeFrame();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -126,13 +127,32 @@ TEST(RecorderAudio, TakeWithSoundCarriesTheChosenFormatAndTheTone)
         // The sound lasts as long as the pictures, within a frame.
         const double videoSeconds = double(rec.FrameIndex()) / setup.rate;
         EXPECT_NEAR(double(got.size()) / rate, videoSeconds, 1.0 / setup.rate);
+        // The movie's time starts when Record was pressed; the sound begins
+        // with silence for as long as the take took to start (its first
+        // frame covers that time), then the tone follows from its start.
+        size_t lead = 0;
+        while (lead < got.size() && std::abs(got[lead]) < 500)
+            ++lead;
+        ASSERT_GE(lead, 1u);
+        --lead; // the tone's first sample is 0
+        EXPECT_LT(lead, size_t(rate) * 2);
+        ASSERT_GT(got.size() - lead, size_t(rate));
         if (c.exact) {
-            EXPECT_TRUE(std::equal(got.begin(), got.end(), tone.begin()));
+            EXPECT_TRUE(std::equal(got.begin() + std::ptrdiff_t(lead), got.end(), tone.begin()));
+            EXPECT_TRUE(std::all_of(got.begin(), got.begin() + std::ptrdiff_t(lead), [](int16_t v) { return v == 0; }));
         } else {
-            double xy = 0, xx = 0, yy = 0;
-            for (size_t i = 0; i < size_t(rate); ++i)
-                xy += double(tone[i]) * got[i], xx += double(tone[i]) * tone[i], yy += double(got[i]) * got[i];
-            EXPECT_GT(xy / std::sqrt(xx * yy), 0.95);
+            // The compressed sound takes a few samples to rise out of the
+            // silence: the best match near the start found is the tone.
+            double best = -1;
+            for (size_t at = lead > 32 ? lead - 32 : 0; at <= lead + 32 && at + size_t(rate) <= got.size(); ++at) {
+                double xy = 0, xx = 0, yy = 0;
+                for (size_t i = 0; i < size_t(rate); ++i) {
+                    const double g = got[at + i];
+                    xy += double(tone[i]) * g, xx += double(tone[i]) * tone[i], yy += g * g;
+                }
+                best = std::max(best, xy / std::sqrt(xx * yy));
+            }
+            EXPECT_GT(best, 0.95);
         }
     }
 }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,4 +394,98 @@ TEST(RecorderSettings, CustomCursorLoadsOrIsSwitchedOff)
     key.WriteString(kSettingsSection, "CursorFile", (dir.path / "missing.ICO").string());
     s = LoadFrom(key);
     EXPECT_TRUE(s.customCursorFailed);
+}
+
+namespace {
+
+// Little-endian values of `bytes` bytes each, appended to `f`.
+void PutLe(std::string& f, int bytes, std::initializer_list<uint32_t> values)
+{
+    for (uint32_t v : values)
+        for (int i = 0; i < bytes; ++i)
+            f += char(v >> (8 * i) & 0xFF);
+}
+
+// A cursor file (type 2) with one entry holding `data` and hot spot 3,5.
+std::string CursorFile(const std::string& data, uint8_t side = 32)
+{
+    std::string f;
+    PutLe(f, 2, {0, 2, 1});
+    f += char(side), f += char(side), f += '\0', f += '\0';
+    PutLe(f, 2, {3, 5});
+    PutLe(f, 4, {uint32_t(data.size()), 22});
+    return f + data;
+}
+
+std::string Be32(uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+}
+
+// A PNG's chunks in order; `chunks` go between IDAT and IEND.
+std::string Png(int w, int h, const std::string& chunks = {})
+{
+    QImage img(w > 256 ? 1 : w, h > 256 ? 1 : h, QImage::Format_ARGB32);
+    img.fill(qRgba(10, 20, 30, 255));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    std::string png(bytes.constData(), size_t(bytes.size()));
+    // Declared dimensions as asked, whatever the pixels are.
+    png.replace(16, 8, Be32(uint32_t(w)) + Be32(uint32_t(h)));
+    return png.substr(0, png.size() - 12) + chunks + png.substr(png.size() - 12);
+}
+
+// A bitmap entry's header: width, height (twice the picture, for the mask),
+// bits per pixel, colours used; pixels follow for a 32x32 1-bit picture.
+std::string Bitmap(int32_t w, int32_t h, uint16_t bits, uint32_t colours)
+{
+    std::string f;
+    PutLe(f, 4, {40, uint32_t(w), uint32_t(h)});
+    PutLe(f, 2, {1, bits});
+    PutLe(f, 4, {0, 0, 0, 0, colours, 0});
+    PutLe(f, 4, {0, 0xFFFFFF}); // black and white
+    return f + std::string(32 * 4 + 32 * 4, '\0');
+}
+
+} // namespace
+
+// Cursor files are outside data: their pictures and chunks are checked
+// against the file before the decoder allocates anything for them.
+TEST(RecorderSettings, CursorFilesAreCheckedBeforeDecoding)
+{
+    TempDir dir;
+    const std::string text = "tEXt" + std::string("Comment\0hi", 10);
+    struct Case {
+        const char* what;
+        std::string file;
+        bool loads;
+    };
+    const std::string good = CursorFile(Png(32, 32));
+    const Case cases[] = {
+        {"png entry", good, true},
+        {"png entry with a text chunk", CursorFile(Png(32, 32, Be32(10) + text + "CRC!")), true},
+        {"bitmap entry", CursorFile(Bitmap(32, 64, 1, 2)), true},
+        {"chunk claims 1.8 GB", CursorFile(Png(32, 32, Be32(1828716581) + text + "CRC!")), false},
+        {"png 4096 a side", CursorFile(Png(4096, 4096)), false},
+        {"png without end chunk", CursorFile(Png(32, 32).substr(0, Png(32, 32).size() - 12)), false},
+        {"bitmap 5000 wide", CursorFile(Bitmap(5000, 64, 1, 2)), false},
+        {"bitmap 40000 colours", CursorFile(Bitmap(32, 64, 8, 40000)), false},
+        {"entry past the end", good.substr(0, good.size() - 1), false},
+        {"no entries", std::string("\0\0\2\0\0\0", 6), false},
+        {"not a cursor", "GIF89a and more bytes than a header", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CursorFileFits(c.file), c.loads) << c.what;
+        const fs::path path = dir.path / "c.cur";
+        std::ofstream(path, std::ios::binary) << c.file;
+        const auto cursor = LoadCursorPicture(path.string(), false);
+        ASSERT_EQ(cursor != nullptr, c.loads) << c.what;
+        if (cursor) {
+            EXPECT_EQ(cursor->picture.Width(), 32) << c.what;
+            EXPECT_EQ(cursor->hotX, 3) << c.what;
+            EXPECT_EQ(cursor->hotY, 5) << c.what;
+        }
+    }
 }

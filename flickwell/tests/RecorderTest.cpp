@@ -13,14 +13,17 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace flickwell;
@@ -136,9 +139,15 @@ TEST(RecorderFiles, MoveTakeFileRenamesAndCopiesAcrossFileSystems)
     std::string err;
     WriteFile(a.path / "take.avi", "movie");
     WriteFile(a.path / "old.avi", "old");
+    // Made private as a temporary movie is; saved with the user's file mode.
+    fs::permissions(a.path / "take.avi", fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t mask = ::umask(027);
     ASSERT_TRUE(MoveTakeFile(a.path / "take.avi", a.path / "old.avi", err)) << err;
+    ::umask(mask);
     EXPECT_EQ(ReadFile(a.path / "old.avi"), "movie");
     EXPECT_FALSE(fs::exists(a.path / "take.avi"));
+    EXPECT_EQ(fs::status(a.path / "old.avi").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     // A missing source fails and says so.
     EXPECT_FALSE(MoveTakeFile(a.path / "none.avi", a.path / "x.avi", err));
@@ -189,6 +198,7 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     setup.tempDir = dir.path.string();
     FinishWait fin;
     CRecorder rec(setup, fin.Handler());
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(rec.Start(0, 0, 100000, 100000)) << rec.StartError();
     const int w = rec.OutputWidth(), h = rec.OutputHeight();
     ASSERT_GT(w, 0);
@@ -199,6 +209,7 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     for (int i = 0; i < 100 && rec.FrameIndex() < 15; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     rec.Stop();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(fin.Wait(20));
     EXPECT_EQ(fin.reason, kTakeOk) << fin.errors;
     EXPECT_TRUE(rec.FrameWritten());
@@ -216,13 +227,13 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     EXPECT_NE(info.find("height=" + std::to_string(h)), std::string::npos) << info;
     const auto pos = info.find("nb_frames=");
     ASSERT_NE(pos, std::string::npos) << info;
-    // A busy machine drops frames, but the timeline stays about 2 s at 10 a
-    // second: skipped periods advance the index.
+    // A busy machine drops frames, but the timeline lasts as long as the
+    // take, at 10 a second: skipped periods advance the index.
     const int frames = std::atoi(info.c_str() + pos + 10);
     EXPECT_GE(frames, 2) << info;
-    EXPECT_LE(frames, 25) << info;
+    EXPECT_LE(frames, int(wall * 10) + 1) << info;
     EXPECT_GE(rec.FrameIndex(), 15);
-    EXPECT_LE(rec.FrameIndex(), 30);
+    EXPECT_LE(rec.FrameIndex(), int(wall * 10) + 1);
     EXPECT_EQ(rec.FramesGrabbed() + rec.FramesDropped(), rec.FrameIndex());
     EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
 }
@@ -248,16 +259,102 @@ TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
     EXPECT_FALSE(rec.FrameWritten());
 }
 
+// In single-frame mode the capture thread pauses the take after each frame;
+// a Stop or Delete given while that frame was being taken must stand.
+TEST(RecorderTake, StopOrDeleteGivenWhileASingleFrameIsTakenStands)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    struct Case {
+        const char* what;
+        void (CRecorder::*command)();
+        int state;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"stop", &CRecorder::Stop, kRecStopped, true},
+        {"delete", &CRecorder::Delete, kRecDeleted, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        RecorderSetup setup;
+        setup.rate = 10;
+        setup.recordOneFrame = true;
+        setup.tempDir = dir.path.string();
+        FinishWait fin;
+        CRecorder rec(setup, fin.Handler());
+        rec.SetCompressHook([&](int64_t) { (rec.*c.command)(); });
+        ASSERT_TRUE(rec.Start(0, 0, 64, 48)) << rec.StartError();
+        ASSERT_TRUE(fin.Wait(10)) << c.what << ": the take stayed paused";
+        EXPECT_EQ(fin.reason, kTakeOk) << c.what << ": " << fin.errors;
+        EXPECT_EQ(rec.State(), c.state) << c.what;
+        EXPECT_EQ(rec.FramesGrabbed(), 1) << c.what;
+        EXPECT_EQ(rec.MovieReady(), c.kept) << c.what;
+    }
+}
+
+// With the automatic configuration the rate test runs on the take's first
+// second, and the movie's time starts when Record was pressed: the movie
+// lasts as long as the take did, within a frame.
+TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
+{
+    if (!HaveDisplayAndProbe())
+        GTEST_SKIP() << "needs an X display and ffprobe";
+    TempDir dir;
+    CRecorderSettings st;
+    st.VideoTempDir = dir.path.string();
+    RecorderSetup setup = RecorderSetup::FromSettings(st);
+    ASSERT_TRUE(setup.autoConfig) << "the automatic configuration is the default";
+    FinishWait fin;
+    CRecorder rec(setup, fin.Handler());
+    std::atomic<int> tested{0};
+    RecorderReports reports;
+    reports.rateTested = [&](const RateTestResult& r) { tested = r.rate; };
+    rec.SetReports(reports);
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rec.Start(0, 0, 320, 240)) << rec.StartError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    rec.Stop();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    ASSERT_TRUE(fin.Wait(20));
+    ASSERT_EQ(fin.reason, kTakeOk) << fin.errors;
+    ASSERT_GT(tested.load(), 0) << "the rate test reported its rate";
+
+    const fs::path out = dir.path / "movie.avi";
+    std::string err;
+    ASSERT_TRUE(rec.SaveAs(out, err)) << err;
+    const std::string info = RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                                        "stream=nb_frames,r_frame_rate -of default=nw=1 '" + out.string() + "'");
+    int frames = 0, rate = 0, scale = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + info.find("r_frame_rate="), "r_frame_rate=%d/%d", &rate, &scale), 2) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + info.find("nb_frames="), "nb_frames=%d", &frames), 1) << info;
+    EXPECT_EQ(rate, tested.load());
+    const double movie = double(frames) * scale / rate;
+    EXPECT_NEAR(movie, wall, double(scale) / rate) << frames << " frames at " << rate << "/" << scale;
+    EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
+}
+
 namespace {
 
-// A busy machine can take a while to bring the capture thread up.
+// Runs the window thread's events until `done`. A loaded machine (or a
+// sanitizer build) can take many seconds to bring a capture thread up or
+// down: the limit only keeps a broken take from hanging the test.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void WaitForAFrame(const CRecorderTake& take)
 {
-    for (int i = 0; i < 500 && take.Recorder() && !take.Recorder()->FrameWritten(); ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(take.Recorder() && take.Recorder()->FrameWritten()) << "no frame within 10 s";
+    PumpUntil([&] { return !take.Recorder() || take.Recorder()->FrameWritten(); });
+    ASSERT_TRUE(take.Recorder() && take.Recorder()->FrameWritten()) << "the take ended without a frame";
 }
 
 } // namespace
@@ -300,6 +397,7 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
     st.VideoAutoFilePrefix = "Capture-";
     st.VideoTempDir = dir.path.string() + "/";
     st.AviFR.Set(10, 1, 1);
+    st.AviAutoConfig = 0; // the tips are about the screen codec, which 0 names
     st.AviHandler = 0;
     st.VideoAutoPlay = 1;
     st.VideoPauseOnStart = 0;
@@ -328,10 +426,7 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
         EXPECT_NE(take.State(), TakeState::Idle) << (said.empty() ? "" : said.back());
         WaitForAFrame(take);
         keep ? take.Stop() : take.Delete();
-        for (int i = 0; i < 500 && finished < 0; ++i) {
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        EXPECT_TRUE(PumpUntil([&] { return finished >= 0; })) << "the take never finished";
         EXPECT_EQ(finished, kTakeOk);
         EXPECT_EQ(take.State(), TakeState::Idle);
     };
@@ -402,10 +497,7 @@ TEST(RecorderTake, AFixedNameAsksBeforeReplacingAndNoKeepsTheRecording)
     take.Record();
     WaitForAFrame(take);
     take.Stop();
-    for (int i = 0; i < 500 && finished < 0; ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    EXPECT_TRUE(PumpUntil([&] { return finished >= 0; })) << "the take never finished";
     ASSERT_EQ(finished, kTakeOk);
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_NE(questions[0].find("Demo.avi already exists"), std::string::npos) << questions[0];

@@ -161,10 +161,14 @@ HotKeys::~HotKeys()
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
-        for (const auto& [id, c] : impl_->registered)
-            impl_->Ungrab(c);
+        // A server that went away holds no grabs, and Xlib may never come
+        // back from a request on its dead connection.
+        if (!impl_->conn->Broken()) {
+            for (const auto& [id, c] : impl_->registered)
+                impl_->Ungrab(c);
+            XSync(impl_->conn->Display(), False);
+        }
         impl_->registered.clear();
-        XSync(impl_->conn->Display(), False);
     }
     impl_->wake.Poke();
     if (impl_->thread.joinable())
@@ -205,9 +209,12 @@ bool HotKeys::Unregister(int id)
     const auto it = impl_->registered.find(id);
     if (it == impl_->registered.end())
         return false;
-    impl_->Ungrab(it->second);
+    const Combination c = it->second;
     impl_->registered.erase(it);
-    XSync(impl_->conn->Display(), False);
+    if (!impl_->conn->Broken()) {
+        impl_->Ungrab(c);
+        XSync(impl_->conn->Display(), False);
+    }
     return true;
 }
 

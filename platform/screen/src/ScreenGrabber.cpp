@@ -83,19 +83,22 @@ void ConvertRow(const XImage* img, int y, int w, uint8_t* dst, int bytesPerPixel
     const bool fast = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
                       img->green_mask == 0xff00 && img->blue_mask == 0xff;
     if (fast) {
+        // A word a pixel: this runs over every pixel of every frame.
         if (bytesPerPixel == 4) {
             for (int x = 0; x < w; ++x, src += 4, dst += 4) {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-                dst[3] = 0;
+                uint32_t p;
+                std::memcpy(&p, src, 4);
+                p &= 0x00FFFFFFu;
+                std::memcpy(dst, &p, 4);
             }
-        } else {
-            for (int x = 0; x < w; ++x, src += 4, dst += 3) {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-            }
+        } else if (w > 0) {
+            // Each word's fourth byte is overwritten by the next pixel; the
+            // last pixel is copied alone so that nothing past the row is touched.
+            for (int x = 0; x + 1 < w; ++x, src += 4, dst += 3)
+                std::memcpy(dst, src, 4);
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
         }
         return;
     }

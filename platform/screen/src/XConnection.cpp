@@ -2,7 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace screen {
 
@@ -45,9 +49,21 @@ std::unique_ptr<Connection> Connection::Open(const char* name)
         if (!env || !*env)
             return nullptr;
     }
-    ::Display* d = XOpenDisplay(name);
-    if (!d)
-        return nullptr;
+    // A server that resets when its last client leaves (Xvfb does) refuses
+    // connections for a moment while it resets, with EAGAIN or a reset
+    // connection; a few short retries ride that out. A missing server fails
+    // at once.
+    ::Display* d = nullptr;
+    for (int attempt = 0;; ++attempt) {
+        errno = 0;
+        d = XOpenDisplay(name);
+        if (d)
+            break;
+        const bool transient = errno == EAGAIN || errno == ECONNRESET || errno == EINTR;
+        if (!transient || attempt == 6)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 << attempt));
+    }
     auto c = std::make_unique<Connection>(Connection::Opened{d});
     XSetIOErrorExitHandler(d, &Connection::OnBroken, c.get());
     return c;

@@ -52,6 +52,18 @@ private:
 
 } // namespace
 
+// A take opens a connection on the window thread, drops it and opens the
+// next on the capture thread at once; the server must not turn that away.
+TEST(ConnectionTest, OpeningRightAfterClosingSucceeds)
+{
+    REQUIRE_DISPLAY(first);
+    first.reset();
+    int failures = 0;
+    for (int i = 0; i < 10; ++i)
+        failures += screen::Connection::Open() == nullptr;
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(ServerLossTest, CallsFailInsteadOfEndingTheProcess)
 {
     if (!screentest::OpenOrNull())

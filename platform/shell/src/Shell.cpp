@@ -1,15 +1,9 @@
 #include "Shell.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QSystemTrayIcon>
 #include <QUrl>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace shell {
 
@@ -30,32 +24,6 @@ std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title, co
     if (dir.isEmpty())
         return std::nullopt;
     return dir;
-}
-
-std::string UserTempFolder()
-{
-    const std::string dir = QDir::tempPath().toStdString() + "/flickwell-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077))
-        return {};
-    return dir;
-}
-
-CreateResult CreateNewFile(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == EEXIST ? CreateResult::Exists : CreateResult::Failed;
-    close(fd);
-    return CreateResult::Created;
-}
-
-uint64_t TickCount()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
 }
 
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent), icon_(std::make_unique<QSystemTrayIcon>())

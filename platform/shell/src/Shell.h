@@ -1,7 +1,9 @@
 // The desktop shell as the programs use it: opening addresses and files with
-// the desktop's handler, choosing a folder, private temporary files, the
-// tray icon.
+// the desktop's handler, choosing a folder, the tray icon; private temporary
+// files come from TempFiles.h, which needs no windows.
 #pragma once
+
+#include "TempFiles.h"
 
 #include <QIcon>
 #include <QObject>
@@ -23,19 +25,6 @@ bool OpenAddress(const QString& address);
 
 // Lets the user choose an existing folder, starting at `start`.
 std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title, const QString& start);
-
-// A folder of the current user's own under the system temporary folder
-// (mode 0700, owned by the user, not a link), created when missing. Empty
-// when it cannot be made safe.
-std::string UserTempFolder();
-
-enum class CreateResult { Created, Exists, Failed };
-// Creates an empty file that did not exist (O_EXCL, mode 0600, never
-// through a symbolic link).
-CreateResult CreateNewFile(const std::string& path);
-
-// Milliseconds of a monotonic clock.
-uint64_t TickCount();
 
 // The notification-area icon. Shown only where the desktop has a tray.
 class TrayIcon : public QObject {

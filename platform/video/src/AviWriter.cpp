@@ -6,11 +6,24 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace video {
 
 using namespace detail;
 
 namespace {
+
+// FFmpeg 6.1 made the buffer of a write callback const.
+#if LIBAVFORMAT_VERSION_INT >= AV_VERSION_INT(60, 16, 100)
+using AvioWriteBuffer = const uint8_t*;
+#else
+using AvioWriteBuffer = uint8_t*;
+#endif
 
 AVCodecID AudioCodecOf(const WaveFormat& f)
 {
@@ -31,8 +44,53 @@ AVCodecID AudioCodecOf(const WaveFormat& f)
 
 } // namespace
 
+// The file under the muxer is ours, not FFmpeg's: a full disk can then be
+// met where it happens, and the descriptor synced and closed with checks.
+struct FileOut {
+    int fd = -1;
+    AviWriter::FullHandler onFull;
+    int lastErrno = 0;
+
+    static int Write(void* opaque, AvioWriteBuffer buf, int size)
+    {
+        auto* f = static_cast<FileOut*>(opaque);
+        bool retried = false;
+        for (int done = 0; done < size;) {
+            const ssize_t n = ::write(f->fd, buf + done, size_t(size - done));
+            if (n > 0) {
+                done += int(n);
+                continue;
+            }
+            const int e = n < 0 ? errno : ENOSPC;
+            if (e == EINTR)
+                continue;
+            if (IsFull(e) && !retried && f->onFull && f->onFull()) {
+                retried = true;
+                continue;
+            }
+            f->lastErrno = e;
+            return AVERROR(e);
+        }
+        return size;
+    }
+
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* f = static_cast<FileOut*>(opaque);
+        if (whence & AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(f->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+        }
+        const off_t r = ::lseek(f->fd, off_t(offset), whence & ~AVSEEK_FORCE);
+        return r < 0 ? AVERROR(errno) : int64_t(r);
+    }
+
+    static bool IsFull(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG; }
+};
+
 struct AviWriter::Impl {
     AVFormatContext* fmt = nullptr;
+    FileOut file;
     bool opened = false;     // the file exists
     bool headerDone = false; // streams are fixed
     bool failed = false;
@@ -52,13 +110,36 @@ struct AviWriter::Impl {
     void Free()
     {
         if (fmt) {
-            if (opened)
-                avio_closep(&fmt->pb);
+            CloseFile();
             avformat_free_context(fmt);
             fmt = nullptr;
         }
         opened = headerDone = false;
         video = audio = nullptr;
+    }
+
+    // Flushes the muxer's buffer and closes the descriptor; false (with the
+    // error kept) when either failed.
+    bool CloseFile()
+    {
+        if (!opened)
+            return true;
+        opened = false;
+        bool ok = true;
+        if (fmt->pb) {
+            avio_flush(fmt->pb);
+            ok = fmt->pb->error >= 0;
+            if (!ok && !failed)
+                Fail("Cannot write to the AVI file: " + ErrorText(fmt->pb->error), fmt->pb->error);
+            av_freep(&fmt->pb->buffer);
+            avio_context_free(&fmt->pb);
+        }
+        if (file.fd >= 0 && ::close(file.fd) != 0 && ok) {
+            ok = false;
+            Fail(std::string("Cannot finish the AVI file: ") + std::strerror(errno), AVERROR(errno));
+        }
+        file.fd = -1;
+        return ok;
     }
 
     // A failure of the file itself: later writes and Close fail too.
@@ -139,15 +220,26 @@ bool AviWriter::Create(const std::filesystem::path& path)
     m.code = 0;
     m.nextAudioBlock = 0;
     m.lastVideoIndex = -1;
-    int rc = avformat_alloc_output_context2(&m.fmt, nullptr, "avi", path.c_str());
+    const int rc = avformat_alloc_output_context2(&m.fmt, nullptr, "avi", path.c_str());
     if (rc < 0 || !m.fmt)
         return m.Fail("Cannot make an AVI file: " + ErrorText(rc), rc);
-    rc = avio_open(&m.fmt->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) {
+    m.file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m.file.fd < 0) {
+        const int e = errno;
         m.Free();
-        return m.Fail("Cannot create " + path.string() + ": " + ErrorText(rc), rc);
+        return m.Fail("Cannot create " + path.string() + ": " + std::strerror(e), AVERROR(e));
     }
+    m.file.lastErrno = 0;
+    constexpr int kBufferSize = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    m.fmt->pb = buffer ? avio_alloc_context(buffer, kBufferSize, 1, &m.file, nullptr, &FileOut::Write, &FileOut::Seek)
+                       : nullptr;
     m.opened = true;
+    if (!m.fmt->pb) {
+        av_free(buffer);
+        m.Free();
+        return m.Fail("Out of memory");
+    }
     return true;
 }
 
@@ -260,6 +352,22 @@ bool AviWriter::WriteAudio(const uint8_t* data, size_t size)
     return true;
 }
 
+bool AviWriter::Flush()
+{
+    Impl& m = *impl_;
+    if (!m.fmt || !m.opened || !m.fmt->pb)
+        return !m.failed;
+    avio_flush(m.fmt->pb);
+    if (m.fmt->pb->error < 0 && !m.failed)
+        m.Fail("Cannot write to the AVI file: " + ErrorText(m.fmt->pb->error), m.fmt->pb->error);
+    return !m.failed;
+}
+
+void AviWriter::SetFullHandler(FullHandler handler)
+{
+    impl_->file.onFull = std::move(handler);
+}
+
 bool AviWriter::Close()
 {
     Impl& m = *impl_;
@@ -268,24 +376,24 @@ bool AviWriter::Close()
     bool ok = !m.failed;
     if (ok && !m.headerDone)
         ok = m.WriteHeader();
-    if (m.headerDone) {
+    // A file that lost a write gets no index: what it holds is whole up to
+    // its last complete chunk, and a repair can index that.
+    if (m.headerDone && !m.failed) {
         const int rc = av_write_trailer(m.fmt);
         if (rc < 0 && ok) {
-            m.error = "Cannot finish the AVI file: " + ErrorText(rc);
+            m.Fail("Cannot finish the AVI file: " + ErrorText(rc), rc);
             ok = false;
         }
     }
-    if (m.opened) {
-        const int rc = avio_closep(&m.fmt->pb);
-        m.opened = false;
-        if (rc < 0 && ok) {
-            m.error = "Cannot finish the AVI file: " + ErrorText(rc);
-            ok = false;
-        }
-    }
+    ok = m.CloseFile() && ok;
     m.Free();
     m.failed = !ok;
     return ok;
+}
+
+bool AviWriter::DiskFull() const
+{
+    return FileOut::IsFull(impl_->file.lastErrno) || FileOut::IsFull(impl_->code);
 }
 
 const std::string& AviWriter::Error() const

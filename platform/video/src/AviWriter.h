@@ -8,6 +8,7 @@
 #include "WaveFormat.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,10 @@ namespace video {
 // One file, used by one thread at a time.
 class AviWriter {
 public:
+    // Called on the writing thread when a write finds the disk full; answers
+    // true when it made room, and the write is tried once more.
+    using FullHandler = std::function<bool()>;
+
     AviWriter();
     // Finishes the file when Close was not called.
     ~AviWriter();
@@ -38,8 +43,17 @@ public:
     // Whole blocks of sound, after those written before.
     bool WriteAudio(const uint8_t* data, size_t size);
 
+    // Hands everything written so far to the system, so that a crash of
+    // this process loses nothing written before. False when the file failed.
+    bool Flush();
+    void SetFullHandler(FullHandler handler);
+
     // Writes the indexes and closes the file; false when anything failed.
+    // After a failure of the file itself (a write that did not reach the
+    // disk) no index is written: the file is closed as it is, for repair.
     bool Close();
+    // Whether the last failure was a full disk (or quota, or size limit).
+    bool DiskFull() const;
 
     // The reason of the last failure, for the user.
     const std::string& Error() const;

@@ -39,7 +39,7 @@ struct OptionSpec {
 };
 
 struct Entry {
-    uint32_t fourcc;
+    uint32_t fourcc;   // the handler code the program keeps
     const char* name;
     const char* description;
     const char* encoder;
@@ -47,6 +47,8 @@ struct Entry {
     unsigned flags;
     QualityKind quality;
     std::vector<OptionSpec> options;
+    uint32_t writtenAs = 0; // the code in the file when not the handler's own
+    bool lossless = false;  // quantiser 0: every pixel comes back as it was
 };
 
 const std::vector<Entry>& Table()
@@ -71,6 +73,14 @@ const std::vector<Entry>& Table()
          {{"preset", "Speed preset", 0, 8, 2,
            {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
            true}}},
+        // Lossless H.264 in RGB: as exact as the screen codec and fast enough
+        // for a moving full-HD screen, its work shared among the cores.
+        {kLosslessH264, "H.264 RGB", "H.264 lossless RGB (x264, screen content)", "libx264rgb", AV_PIX_FMT_BGR0,
+         kCanKeyFrames | kCanConfigure, QualityKind::None,
+         {{"preset", "Speed preset", 0, 8, 0,
+           {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
+           true}},
+         FourCC("H264"), true},
         {FourCC("cvid"), "Cinepak", "Cinepak video", "cinepak", AV_PIX_FMT_RGB24, kCanKeyFrames | kCanConfigure,
          QualityKind::None, {{"max_strips", "Most strips per frame", 1, 32, 3, {}}}},
         {FourCC("CRAM"), "MSVC", "Microsoft Video 1", "msvideo1", AV_PIX_FMT_RGB555LE, kCanKeyFrames,
@@ -100,7 +110,8 @@ CompressorInfo InfoOf(const Entry& e)
 
 const Entry* FindEntry(uint32_t handler)
 {
-    handler = WrittenFourCC(handler);
+    if (handler == kScreenCodec)
+        handler = FourCC("ZMBV");
     for (const Entry& e : Table())
         if (e.fourcc == handler)
             return EncoderOf(e) ? &e : nullptr;
@@ -116,7 +127,12 @@ AVPixelFormat SourceFormat(int bits)
 
 uint32_t WrittenFourCC(uint32_t handler)
 {
-    return handler == kScreenCodec ? FourCC("ZMBV") : handler;
+    if (handler == kScreenCodec)
+        return FourCC("ZMBV");
+    for (const Entry& e : Table())
+        if (e.fourcc == handler && e.writtenAs)
+            return e.writtenAs;
+    return handler;
 }
 
 std::vector<CompressorInfo> ListCompressors()
@@ -143,6 +159,9 @@ struct Compressor::Impl {
     SwsPtr sws;
     int qscale = 0;
     bool running = false;
+    // x264 reads the caller's rows where they are (a negative stride walks
+    // the bottom-up rows): no copy, when the frame is already its format.
+    bool direct = false;
 
     // Opens an encoder context for w × h with the current settings; null
     // with `error` set when the encoder refuses.
@@ -176,8 +195,10 @@ struct Compressor::Impl {
                 return nullptr;
             }
         }
-        if (std::strcmp(entry->encoder, "libx264") == 0)
+        if (std::strncmp(entry->encoder, "libx264", 7) == 0) {
             av_opt_set(c.get(), "tune", "zerolatency", AV_OPT_SEARCH_CHILDREN);
+            c->thread_count = 0; // sliced threads on every core, no frame held back
+        }
         const bool byRate = (entry->flags & kCanDataRate) && s.dataRateBytesPerSec > 0;
         const int quality = std::clamp(s.quality < 0 ? kDefaultQuality : s.quality, 0, 10000);
         qscale = 0;
@@ -190,6 +211,8 @@ struct Compressor::Impl {
         } else if (entry->quality == QualityKind::Crf) {
             av_opt_set_double(c.get(), "crf", 40.0 - quality * 0.003, AV_OPT_SEARCH_CHILDREN);
         }
+        if (entry->lossless)
+            av_opt_set_int(c.get(), "qp", 0, AV_OPT_SEARCH_CHILDREN);
         const int rc = avcodec_open2(c.get(), codec, nullptr);
         if (rc < 0) {
             error = std::string("The ") + entry->name + " compressor cannot compress " + std::to_string(w) + "x" +
@@ -406,6 +429,11 @@ bool Compressor::Begin(int width, int height, int bits, int rate, int scale, con
     m.frame->format = m.ctx->pix_fmt;
     m.frame->width = width;
     m.frame->height = height;
+    m.direct = std::strncmp(m.entry->encoder, "libx264", 7) == 0 && m.ctx->pix_fmt == SourceFormat(bits);
+    if (m.direct) {
+        m.running = true;
+        return true;
+    }
     if (av_frame_get_buffer(m.frame.get(), 0) < 0) {
         m.error = "Out of memory";
         return false;
@@ -439,23 +467,49 @@ bool Compressor::Compress(const dib::Dib& frame, int64_t index, bool forceKeyFra
         out.push_back(std::move(s));
         return true;
     }
-    if (av_frame_make_writable(m.frame.get()) < 0) {
-        m.error = "Out of memory";
-        return false;
+    if (m.direct) {
+        // The encoder copies the picture before the call returns; the buffer
+        // only lends it the rows.
+        av_frame_unref(m.frame.get());
+        m.frame->format = m.ctx->pix_fmt;
+        m.frame->width = m.width;
+        m.frame->height = m.height;
+        m.frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.Bits8()), frame.ByteSize(),
+                                           [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+        if (!m.frame->buf[0]) {
+            m.error = "Out of memory";
+            return false;
+        }
+        m.frame->data[0] = const_cast<uint8_t*>(frame.ViewRow(0));
+        m.frame->linesize[0] = -int(frame.Stride());
+    } else {
+        if (av_frame_make_writable(m.frame.get()) < 0) {
+            m.error = "Out of memory";
+            return false;
+        }
+        // Bottom-up rows: start at the top view row and walk memory backwards.
+        const uint8_t* src[1] = {frame.ViewRow(0)};
+        const int srcStride[1] = {-int(frame.Stride())};
+        sws_scale(m.sws.get(), src, srcStride, 0, m.height, m.frame->data, m.frame->linesize);
     }
-    // Bottom-up rows: start at the top view row and walk memory backwards.
-    const uint8_t* src[1] = {frame.ViewRow(0)};
-    const int srcStride[1] = {-int(frame.Stride())};
-    sws_scale(m.sws.get(), src, srcStride, 0, m.height, m.frame->data, m.frame->linesize);
     m.frame->pts = index;
     m.frame->pict_type = forceKeyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     m.frame->quality = m.qscale ? m.ctx->global_quality : 0;
     const int rc = avcodec_send_frame(m.ctx.get(), m.frame.get());
+    if (m.direct)
+        av_frame_unref(m.frame.get()); // nothing may point at the caller's rows later
     if (rc < 0) {
         m.error = "Compression failed: " + ErrorText(rc);
         return false;
     }
     return m.Drain(out);
+}
+
+int Compressor::PreferredBits() const
+{
+    // A compressor fed 32-bit rows takes them without repacking; the rest
+    // get the 24 bits of the movie's frames.
+    return impl_->entry && impl_->entry->pixelFormat == AV_PIX_FMT_BGR0 ? 32 : 24;
 }
 
 bool Compressor::End(std::vector<Sample>& out)
@@ -483,7 +537,7 @@ VideoStreamFormat Compressor::Format() const
     f.bits = m.bits;
     if (!m.entry || !m.ctx)
         return f;
-    f.fourcc = m.ctx->codec_tag ? m.ctx->codec_tag : m.entry->fourcc;
+    f.fourcc = m.ctx->codec_tag ? m.ctx->codec_tag : WrittenFourCC(m.entry->fourcc);
     f.codecId = m.ctx->codec_id;
     f.bits = m.ctx->bits_per_coded_sample ? m.ctx->bits_per_coded_sample : 24;
     if (m.ctx->extradata && m.ctx->extradata_size > 0)

@@ -18,6 +18,9 @@ namespace video {
 // The program's own lossless screen codec code; it is served by ZMBV and
 // written under ZMBV's code so that every player reads the files.
 inline constexpr uint32_t kScreenCodec = FourCC("qvsc");
+// Lossless H.264 in RGB through x264, written as "H264"; the compressor of
+// the automatic configuration.
+inline constexpr uint32_t kLosslessH264 = FourCC("X264");
 
 enum CompressorFlag : unsigned {
     kCanQuality = 1,   // takes a quality from 0 to 10000
@@ -39,7 +42,8 @@ struct CompressorInfo {
 // among them: it needs no compressor).
 std::vector<CompressorInfo> ListCompressors();
 
-// The code a handler is written as ("qvsc" becomes "ZMBV"; others unchanged).
+// The code a handler is written as ("qvsc" becomes "ZMBV", "X264" "H264";
+// others unchanged).
 uint32_t WrittenFourCC(uint32_t handler);
 
 // One setting of a compressor. Integer settings take min..max; choice
@@ -91,6 +95,8 @@ public:
 
     // Whether frames of this size and depth (24 or 32 bits) can be compressed.
     bool Accepts(int width, int height, int bits) const;
+    // The depth (24 or 32) this compressor takes with the least work.
+    int PreferredBits() const;
 
     // Settings and their current values.
     std::vector<CompressorOption> Options() const;

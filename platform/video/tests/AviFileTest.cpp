@@ -16,7 +16,7 @@ namespace {
 constexpr bool IsLossless(uint32_t code)
 {
     return code == kDib || code == FourCC("ZMBV") || code == FourCC("FFV1") || code == FourCC("HFYU") ||
-           code == FourCC("ULRG");
+           code == FourCC("ULRG") || code == kLosslessH264;
 }
 
 // Sound of `blocks` 16-bit mono samples, a ramp, so that order errors show.

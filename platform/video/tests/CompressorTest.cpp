@@ -50,6 +50,12 @@ TEST(CompressorListTest, KnownCodesCapabilitiesAndAliases)
         EXPECT_TRUE(codes.count(FourCCFromText(code))) << code;
     EXPECT_EQ(WrittenFourCC(kScreenCodec), FourCC("ZMBV"));
     EXPECT_EQ(WrittenFourCC(FourCC("MJPG")), FourCC("MJPG"));
+    EXPECT_EQ(WrittenFourCC(kLosslessH264), FourCC("H264"));
+    if (const auto x264 = Compressor::Open(kLosslessH264)) {
+        EXPECT_EQ(x264->Info().fourcc, kLosslessH264) << "kept under its own code";
+        ASSERT_TRUE(x264->Begin(64, 48, 24, 15, 1, {}));
+        EXPECT_EQ(x264->Format().fourcc, FourCC("H264")) << "written as plain H.264";
+    }
 
     const auto screen = Compressor::Open(kScreenCodec);
     ASSERT_TRUE(screen);
