@@ -561,7 +561,9 @@ void DecodeImage(const TiffData& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVal
     const std::vector<TRGB> map = params.ColorMap;
     const RowConverter convert{v, map, bits, f.BigEndian()};
 
-    std::vector<uint8_t> raw(rowLength + 8), unpacked(std::max(samples, rowLength) + 8), planes[3];
+    // Separate planes are interleaved into three samples a pixel.
+    const size_t unpackedLength = std::max({samples, rowLength, planar ? size_t(width) * 3 : 0});
+    std::vector<uint8_t> raw(rowLength + 8), unpacked(unpackedLength + 8), planes[3];
     const uint64_t rowsPerStrip = std::max<uint64_t>(1, v.RowsPerStrip);
     const size_t planeStrips = planar ? v.StripOffsets.size() / 3 : v.StripOffsets.size();
     int rowsDone = 0;

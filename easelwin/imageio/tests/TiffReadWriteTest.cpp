@@ -311,7 +311,8 @@ TEST(TiffReader, Fixtures)
     };
     const F files[] = {{"rgb_lzw_predictor.tif", 24, 8, 1, 24}, {"rgb_packbits_be.tif", 24, 8, 1, 24},
                        {"bw_g3_2d_fill.tif", 40, 6, 1, 1},     {"bw_g4_lsb.tif", 40, 6, 1, 1},
-                       {"bw_g3_1d.tif", 40, 6, 1, 1},          {"two_pages.tif", 24, 8, 2, 24}};
+                       {"bw_g3_1d.tif", 40, 6, 1, 1},          {"two_pages.tif", 24, 8, 2, 24},
+                       {"rgb8.tif", 7, 5, 1, 24},               {"planar-rgb.tif", 7, 5, 1, 24}};
     for (const auto& f : files) {
         TFileStream s;
         ASSERT_TRUE(s.Open(std::string(TEST_DATA_DIR) + "/" + f.name, TFileStream::Mode::Read)) << f.name;
@@ -339,6 +340,9 @@ TEST(TiffReader, Fixtures)
     };
     EXPECT_TRUE(SamePixels(read("bw_g3_2d_fill.tif"), read("bw_g4_lsb.tif")));
     EXPECT_TRUE(SamePixels(read("bw_g3_1d.tif"), read("bw_g4_lsb.tif")));
+    // Separate planes (three strips each, as tiffcp -p separate writes them)
+    // give the picture of the same pixels stored chunky.
+    EXPECT_TRUE(SamePixels(read("planar-rgb.tif"), read("rgb8.tif")));
 }
 
 } // namespace
