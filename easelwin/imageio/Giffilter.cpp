@@ -38,6 +38,25 @@ void SkipSubBlocks(TStream& s)
     }
 }
 
+// Whether the image data from `start` (its code-size byte) runs to its block
+// terminator inside the stream; the stream is left at its end.
+bool ImageDataComplete(TStream& s, int64_t start)
+{
+    int64_t at = start + 1;
+    uint8_t n = 0;
+    for (;;) {
+        if (!s.Seek(at) || !s.ReadU8(n))
+            break;
+        if (n == 0) {
+            s.Seek(s.Size());
+            return true;
+        }
+        at += 1 + n;
+    }
+    s.Seek(s.Size());
+    return false;
+}
+
 TRGB TableEntry(const std::vector<TRGB>& t, int index)
 {
     return index >= 0 && size_t(index) < t.size() ? t[size_t(index)] : TRGB{};
@@ -134,9 +153,14 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
             stream.Seek(std::min(stream.Size(), stream.Position() + 1));
             SkipSubBlocks(stream);
         } else {
-            if (width == 0 || height == 0 || int64_t(width) * height > gIEMaxPixels) {
+            if (width == 0 || height == 0 || int64_t(width) * height > kIEMaxPixels) {
                 progress.Fail(width == 0 || height == 0 ? "The GIF image has no width or height"
                                                         : "The GIF image is too large");
+                return;
+            }
+            // A 12-bit code stands for at most 4096 pixels.
+            if (!IEDataCanHold(stream.Size() - stream.Position(), 2731, int64_t(width) * height)) {
+                progress.Fail("The GIF file is far too short for the image it claims");
                 return;
             }
             indexes.assign(size_t(width) * size_t(height), 0);
@@ -148,6 +172,8 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
                 progress.Fail(decode ? "The GIF image data is damaged" : "GIF pictures cannot be read here");
                 return;
             }
+            if (stream.Position() >= stream.Size() && !ImageDataComplete(stream, before))
+                IEWarnEndsEarly(progress, "GIF");
             progress.Report(70);
             if (progress.Aborted())
                 return;

@@ -2,14 +2,30 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace imageio {
 
 bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits)
 {
-    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > gIEMaxPixels)
+    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kIEMaxPixels)
         return false;
     return bitmap.Create(width, height, bits);
+}
+
+bool IEDataCanHold(int64_t present, int64_t mostPerByte, int64_t needed)
+{
+    if (needed <= 0)
+        return true;
+    if (present <= 0 || mostPerByte <= 0)
+        return false;
+    // One more unit than the bytes give covers a code split by the cut.
+    return (needed - 1) / mostPerByte < present + 1;
+}
+
+void IEWarnEndsEarly(TProgressRec& progress, const char* format)
+{
+    progress.Warn(std::string("The ") + format + " file ends early: only part of the picture could be read");
 }
 
 bool IECopyTo24(const dib::Dib& source, dib::Dib& target)

@@ -9,8 +9,20 @@
 namespace imageio {
 
 // Creates a zero-filled picture after checking the size against
-// gIEMaxPixels and the picture memory limits; false when it is refused.
+// kIEMaxPixels and the picture memory limits; false when it is refused.
 bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits);
+
+// Whether `present` bytes of a file's picture data could hold `needed`
+// bytes of decoded picture data when one byte decodes to at most
+// `mostPerByte` bytes (pixels, where the caller counts pixels). Readers ask
+// this before they allocate, so that a tiny file claiming a huge picture
+// costs nothing. Plain (uncoded) data passes with kIEPlainShare: a file cut
+// short still opens in part as long as that share of its data is there.
+bool IEDataCanHold(int64_t present, int64_t mostPerByte, int64_t needed);
+constexpr int64_t kIEPlainShare = 8;
+
+// The warning of a read that ended early: the picture holds what was there.
+void IEWarnEndsEarly(TProgressRec& progress, const char* format);
 
 // A 24-bit copy of a 1-, 4-, 8-, 24- or 32-bit picture (palette applied).
 bool IECopyTo24(const dib::Dib& source, dib::Dib& target);

@@ -56,7 +56,7 @@ extern int gSystemDPIX;
 extern int gSystemDPIY;
 
 // Largest picture (in pixels) a reader will allocate for outside data.
-extern int64_t gIEMaxPixels;
+constexpr int64_t kIEMaxPixels = int64_t(1) << 28;
 
 class TImageIO;
 class TIOParamsVals;

@@ -463,6 +463,30 @@ void StripBytes(const TiffData& f, const TTIFFVars& v, size_t i, const uint8_t*&
 
 constexpr uint32_t kMaxSamples = 8;
 
+// Whether the strips there are could hold the picture, by the most bytes a
+// byte of each compression can give: PackBits 128 from 2, an LZW code of at
+// least 9 bits up to 4096, a fax row takes at least one bit.
+bool StripsCanHold(const TiffData& f, const TTIFFVars& v)
+{
+    int64_t present = 0;
+    for (size_t i = 0; i < v.StripOffsets.size(); ++i) {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        StripBytes(f, v, i, data, size);
+        present += int64_t(size);
+    }
+    const int64_t rowBits = int64_t(v.ImageWidth) * v.BitsPerSample[0] * v.SamplesPerPixel;
+    const int64_t rowLength = (rowBits + 7) / 8;
+    int64_t mostPerByte = kIEPlainShare;
+    switch (v.Compression) {
+    case 2: case 3: case 4: mostPerByte = 8 * rowLength; break;
+    case 5: mostPerByte = 3641; break;
+    case 32773: mostPerByte = 64; break;
+    default: break;
+    }
+    return IEDataCanHold(present, mostPerByte, rowLength * v.ImageLength);
+}
+
 void SetParams(const TTIFFVars& v, TIOParamsVals& p)
 {
     p.BitsPerSample = int32_t(v.BitsPerSample[0]);
@@ -524,6 +548,10 @@ void DecodeImage(const TiffData& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVal
         return;
     }
     const int width = int(v.ImageWidth), height = int(v.ImageLength);
+    if (!StripsCanHold(f, v)) {
+        progress.Fail("The TIFF file is far too short for the picture it claims");
+        return;
+    }
     if (!IECreatePicture(bitmap, width, height, oneBit ? 1 : 24)) {
         progress.Fail("The TIFF picture is too large");
         return;

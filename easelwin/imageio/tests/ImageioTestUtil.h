@@ -17,17 +17,22 @@ namespace iotest {
 using imageio::TRGB;
 
 // The parameters and progress record one codec call works with; a failure
-// raises `abort` and leaves its message in `error`.
+// raises `abort` and leaves its message in `error`, a read of part of a
+// picture leaves its message in `warning`.
 struct Job {
     imageio::TIOParamsVals params;
     bool abort = false;
     std::string error;
+    std::string warning;
     imageio::TProgressRec progress;
     Job()
     {
         progress.AbortFlag = &abort;
         progress.ErrorText = &error;
+        progress.WarningText = &warning;
     }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
 };
 
 inline void SetPixel(dib::Dib& d, int x, int y, TRGB c)

@@ -1,7 +1,5 @@
 // The TIFF and GIF codecs reached through the I/O object, as the editor
 // reaches them once start-up has installed the codecs and the LZW coders.
-#include "Giffilter.h"
-#include "Tiffilt.h"
 #include "TiffTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -10,37 +8,6 @@ using namespace imageio;
 using namespace codectest;
 
 namespace {
-
-class InstalledCodecs : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = {IEGetBuiltinCodec(ioTIFF), IEGetBuiltinCodec(ioGIF)};
-        hooks_ = {DefGIF_LZWDECOMPFUNC, DefGIF_LZWCOMPFUNC, DefTIFF_LZWDECOMPFUNC, DefTIFF_LZWCOMPFUNC};
-        InstallTIFFCodec();
-        InstallGIFCodec();
-        DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
-        DefGIF_LZWCOMPFUNC = GIFLZWCompress;
-        DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
-        DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
-    }
-    void TearDown() override
-    {
-        IESetBuiltinCodec(ioTIFF, saved_[0]);
-        IESetBuiltinCodec(ioGIF, saved_[1]);
-        std::tie(DefGIF_LZWDECOMPFUNC, DefGIF_LZWCOMPFUNC, DefTIFF_LZWDECOMPFUNC, DefTIFF_LZWCOMPFUNC) = hooks_;
-        for (const auto& f : files_)
-            std::remove(f.c_str());
-    }
-    std::string Temp(const std::string& name)
-    {
-        files_.push_back(TempPath(name));
-        return files_.back();
-    }
-    std::array<TIEBuiltinCodec, 2> saved_;
-    std::tuple<TGIFLZWDecompFunc, TGIFLZWCompFunc, TTIFFLZWDecompFunc, TTIFFLZWCompFunc> hooks_;
-    std::vector<std::string> files_;
-};
 
 TEST_F(InstalledCodecs, TiffSavesLoadsAndAddsPages)
 {
