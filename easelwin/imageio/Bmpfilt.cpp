@@ -19,12 +19,6 @@ uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8)
 void Put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 void Put32(uint8_t* p, uint32_t v) { Put16(p, v); Put16(p + 2, v >> 16); }
 
-int DpiFromPpm(int32_t ppm, int fallback)
-{
-    const int dpi = IERound(double(ppm) / 100.0 * 2.54);
-    return dpi == 0 ? fallback : dpi;
-}
-
 // One channel of a bit-field pixel, widened to 8 bits by repeating its bits
 // so that full intensity stays 255.
 struct Channel {
@@ -283,8 +277,8 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
         bits = Get16(h + 14);
         compression = Get32(h + 16);
         imageSize = Get32(h + 20);
-        params.DpiX = DpiFromPpm(int32_t(Get32(h + 24)), gSystemDPIX);
-        params.DpiY = DpiFromPpm(int32_t(Get32(h + 28)), gSystemDPIY);
+        params.DpiX = IEPpmToDpi(int32_t(Get32(h + 24)), gSystemDPIX);
+        params.DpiY = IEPpmToDpi(int32_t(Get32(h + 28)), gSystemDPIY);
         uint32_t used = Get32(h + 32);
         if (used == 0 && bits >= 1 && bits <= 8)
             used = 1u << bits;
@@ -457,8 +451,8 @@ void BMPWriteStream(TStream& s, dib::Dib& bitmap, TIOParamsVals& params, TProgre
         Put32(header.data() + 8, uint32_t(height));
         Put16(header.data() + 12, 1);
         Put32(header.data() + 16, rle ? (depth == 4 ? 2 : 1) : 0);
-        Put32(header.data() + 24, uint32_t(IERound(params.DpiX / 2.54 * 100)));
-        Put32(header.data() + 28, uint32_t(IERound(params.DpiY / 2.54 * 100)));
+        Put32(header.data() + 24, uint32_t(IEDpiToPpm(params.DpiX, INT32_MIN)));
+        Put32(header.data() + 28, uint32_t(IEDpiToPpm(params.DpiY, INT32_MIN)));
         Put32(header.data() + 32, depth <= 8 ? 1u << depth : 0);
         Put32(header.data() + 36, 1u << depth);
     }

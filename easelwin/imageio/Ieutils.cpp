@@ -1,5 +1,6 @@
 #include "Ieutils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -150,6 +151,19 @@ int IEFindNearestColor(const TRGB* palette, int count, TRGB color)
 int IERound(double value)
 {
     return int(std::nearbyint(value));
+}
+
+int IEPpmToDpi(int64_t ppm, int fallback)
+{
+    // |ppm| < 2^32 keeps the result far inside int.
+    const int dpi = IERound(double(ppm) / 100.0 * 2.54);
+    return dpi == 0 ? fallback : dpi;
+}
+
+int32_t IEDpiToPpm(int dpi, int32_t least)
+{
+    const double ppm = std::nearbyint(dpi / 2.54 * 100);
+    return int32_t(std::clamp(ppm, double(least), double(INT32_MAX)));
 }
 
 } // namespace imageio

@@ -43,4 +43,11 @@ int IEFindNearestColor(const TRGB* palette, int count, TRGB color);
 // Rounds to the nearest integer, halves to even.
 int IERound(double value);
 
+// Resolution in pixels per metre (as BMP, PNG and icons keep it) to dots
+// per inch, rounded; 0 gives `fallback`.
+int IEPpmToDpi(int64_t ppm, int fallback);
+// Dots per inch to pixels per metre, rounded and held to [least, INT32_MAX]
+// (a resolution read from another file may be anything).
+int32_t IEDpiToPpm(int dpi, int32_t least);
+
 } // namespace imageio

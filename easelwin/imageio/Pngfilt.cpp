@@ -177,12 +177,6 @@ int SamplesOf(int colorType)
     }
 }
 
-int DpiOf(png_uint_32 ppm, int fallback)
-{
-    const int dpi = IERound(double(ppm) / 100.0 * 2.54);
-    return dpi == 0 ? fallback : dpi;
-}
-
 } // namespace
 
 bool IsPNGStream(TStream& stream)
@@ -221,8 +215,8 @@ void ReadPNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TPr
     params.Height = int32_t(h.height);
     params.BitsPerSample = h.depth;
     params.SamplesPerPixel = SamplesOf(h.colorType);
-    params.DpiX = DpiOf(h.ppmX, gSystemDPIX);
-    params.DpiY = DpiOf(h.ppmY, gSystemDPIY);
+    params.DpiX = IEPpmToDpi(h.ppmX, gSystemDPIX);
+    params.DpiY = IEPpmToDpi(h.ppmY, gSystemDPIY);
     params.FreeColorMap();
     if (h.colorType == PNG_COLOR_TYPE_PALETTE && h.palette && h.paletteCount > 0) {
         std::vector<TRGB> map(static_cast<size_t>(h.paletteCount));

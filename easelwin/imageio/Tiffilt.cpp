@@ -395,7 +395,8 @@ public:
         switch (v_.Compression) {
         case 1: {
             const size_t take = bytePos_ < size_ ? std::min(rowLength_, size_ - bytePos_) : 0;
-            std::memcpy(row, data_ + bytePos_, take);
+            if (take)
+                std::memcpy(row, data_ + bytePos_, take);
             bytePos_ += rowLength_;
             return true;
         }

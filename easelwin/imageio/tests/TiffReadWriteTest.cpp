@@ -349,25 +349,48 @@ TEST(TiffReader, Fixtures)
 
 namespace {
 
-// A little-endian single-strip TIFF from SHORT tags, an optional Software
-// text and the strip's bytes.
-std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, const std::vector<uint8_t>& strip,
-                           const std::string& software = "")
+// A little-endian TIFF of one image: its layout and its strips, each strip
+// of `rowsPerStrip` rows (0: one strip, no RowsPerStrip tag). Offsets given
+// in `offsets` replace the strips' own.
+struct Layout {
+    int w = 2, h = 1, bits = 8, spp = 1, photometric = 1;
+    int compression = 1, rowsPerStrip = 0;
+    std::string software;
+    std::vector<uint32_t> offsets;
+};
+
+std::vector<uint8_t> BuildTiff(const Layout& l, const std::vector<std::vector<uint8_t>>& strips)
 {
     std::vector<uint8_t> f{'I', 'I', 42, 0, 0, 0, 0, 0};
     auto p16 = [&](uint32_t v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
     auto p32 = [&](uint32_t v) { p16(v & 0xFFFF); p16(v >> 16); };
-    const uint32_t stripAt = uint32_t(f.size());
-    f.insert(f.end(), strip.begin(), strip.end());
-    uint32_t bitsAt = 0, softAt = 0;
-    if (spp > 1) {
-        bitsAt = uint32_t(f.size());
-        for (int i = 0; i < spp; ++i)
-            p16(uint32_t(bits));
+    std::vector<uint32_t> offsets, counts;
+    for (const auto& strip : strips) {
+        offsets.push_back(uint32_t(f.size()));
+        counts.push_back(uint32_t(strip.size()));
+        f.insert(f.end(), strip.begin(), strip.end());
     }
-    if (!software.empty()) {
+    if (!l.offsets.empty())
+        offsets = l.offsets;
+    // Arrays of more than one LONG stand outside their entries.
+    auto longs = [&](const std::vector<uint32_t>& v) {
+        if (v.size() == 1)
+            return v[0];
+        const uint32_t at = uint32_t(f.size());
+        for (uint32_t x : v)
+            p32(x);
+        return at;
+    };
+    const uint32_t offsetsAt = longs(offsets), countsAt = longs(counts);
+    uint32_t bitsAt = 0, softAt = 0;
+    if (l.spp > 1) {
+        bitsAt = uint32_t(f.size());
+        for (int i = 0; i < l.spp; ++i)
+            p16(uint32_t(l.bits));
+    }
+    if (!l.software.empty()) {
         softAt = uint32_t(f.size());
-        f.insert(f.end(), software.begin(), software.end());
+        f.insert(f.end(), l.software.begin(), l.software.end());
         f.push_back(0);
     }
     if (f.size() & 1)
@@ -376,12 +399,15 @@ std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, con
     f[4] = uint8_t(ifd);
     f[5] = uint8_t(ifd >> 8);
     struct E { uint16_t tag, type; uint32_t count, value; };
-    std::vector<E> e{{256, 3, 1, uint32_t(w)}, {257, 3, 1, uint32_t(h)},
-                     {258, 3, uint32_t(spp), spp > 1 ? bitsAt : uint32_t(bits)}, {259, 3, 1, 1},
-                     {262, 3, 1, uint32_t(photometric)}, {273, 4, 1, stripAt}};
-    if (!software.empty())
-        e.push_back({305, 2, uint32_t(software.size() + 1), softAt});
-    e.push_back({277, 3, 1, uint32_t(spp)});
+    std::vector<E> e{{256, 3, 1, uint32_t(l.w)}, {257, 3, 1, uint32_t(l.h)},
+                     {258, 3, uint32_t(l.spp), l.spp > 1 ? bitsAt : uint32_t(l.bits)},
+                     {259, 3, 1, uint32_t(l.compression)}, {262, 3, 1, uint32_t(l.photometric)},
+                     {273, 4, uint32_t(offsets.size()), offsetsAt}, {277, 3, 1, uint32_t(l.spp)},
+                     {279, 4, uint32_t(counts.size()), countsAt}};
+    if (l.rowsPerStrip)
+        e.push_back({278, 3, 1, uint32_t(l.rowsPerStrip)});
+    if (!l.software.empty())
+        e.push_back({305, 2, uint32_t(l.software.size() + 1), softAt});
     std::sort(e.begin(), e.end(), [](const E& a, const E& b) { return a.tag < b.tag; });
     p16(uint32_t(e.size()));
     for (const auto& x : e) {
@@ -392,6 +418,19 @@ std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, con
     }
     p32(0);
     return f;
+}
+
+std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, const std::vector<uint8_t>& strip,
+                           const std::string& software = "")
+{
+    Layout l;
+    l.w = w;
+    l.h = h;
+    l.bits = bits;
+    l.spp = spp;
+    l.photometric = photometric;
+    l.software = software;
+    return BuildTiff(l, {strip});
 }
 
 TEST(TiffReader, PixelLayouts)
@@ -423,6 +462,27 @@ TEST(TiffReader, PixelLayouts)
             EXPECT_TRUE(got.r == want[0] && got.g == want[1] && got.b == want[2])
                 << c.name << " pixel " << x << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Strips whose offsets lie outside the file, or nowhere, are missing rows.
+TEST(TiffReader, StripsOutsideTheFileAreMissingRows)
+{
+    for (uint32_t offset : {0xFFFFFF00u, 0u}) {
+        Layout l;
+        l.h = 2;
+        l.rowsPerStrip = 1;
+        l.offsets = {8, offset};
+        TIOParamsVals p = CodecParams();
+        bool aborted = false;
+        dib::Dib pic = Read(BuildTiff(l, {{10, 200}, {30, 40}}), p, nullptr, &aborted);
+        EXPECT_FALSE(aborted);
+        ASSERT_EQ(pic.Height(), 2);
+        EXPECT_EQ(PixelRGB(pic, 1, 0), (TRGB{200, 200, 200}));
     }
 }
 
