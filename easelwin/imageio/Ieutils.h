@@ -6,7 +6,28 @@
 #include "Dib.h"
 #include "Imageio.h"
 
+#include <memory>
+
 namespace imageio {
+
+// A byte buffer that keeps the largest size asked for and is never cleared:
+// for data that is about to be overwritten.
+class IEBuffer {
+public:
+    uint8_t* Get(size_t size)
+    {
+        if (size > capacity_) {
+            data_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+            capacity_ = size;
+        }
+        return data_.get();
+    }
+    uint8_t* Data() { return data_.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t capacity_ = 0;
+};
 
 // Creates a zero-filled picture after checking the size against
 // kIEMaxPixels and the picture memory limits; false when it is refused.

@@ -1,5 +1,7 @@
 // Damaged files as users meet them: files far too short for the picture
-// they claim are refused before the picture is allocated.
+// they claim are refused before the picture is allocated, files cut short
+// open in part with a warning.
+#include "ImageioTestUtil.h"
 #include "PeakAllocation.h"
 #include "TiffTestUtil.h"
 
@@ -30,6 +32,41 @@ TEST_F(InstalledCodecs, TinyFilesClaimingHugePicturesAreRefusedCheaply)
         EXPECT_TRUE(io.Aborting) << name;
         EXPECT_FALSE(io.LastError.empty()) << name;
         EXPECT_LT(peak, size_t(8) << 20) << name << ": " << io.LastError;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A file cut short opens with the part that is there, and the I/O object
+// says so; the whole file opens without a word. (A TIFF cut short has lost
+// its directory, which our writer puts last: see the TIFF reader's tests.)
+TEST_F(InstalledCodecs, CutFilesOpenInPartAndSaySo)
+{
+    for (const char* ext : {".jpg", ".gif", ".tga", ".bmp", ".pcx", ".png"}) {
+        SCOPED_TRACE(ext);
+        dib::Dib picture = Picture24(64, 48), back;
+        TImageIO io;
+        io.SetAttachedBitmap(&picture);
+        const std::string whole = Temp(std::string("whole") + ext), cut = Temp(std::string("cut") + ext);
+        io.SaveToFile(whole);
+        ASSERT_FALSE(io.Aborting) << io.LastError;
+
+        TImageIO in;
+        in.SetAttachedBitmap(&back);
+        in.LoadFromFile(whole);
+        ASSERT_FALSE(in.Aborting) << in.LastError;
+        EXPECT_TRUE(in.LastWarning.empty()) << in.LastWarning;
+
+        std::vector<uint8_t> bytes = iotest::ReadFile(whole);
+        bytes.resize(bytes.size() * 6 / 10);
+        iotest::WriteFile(cut, bytes);
+        in.LoadFromFile(cut);
+        EXPECT_FALSE(in.Aborting) << in.LastError;
+        EXPECT_FALSE(in.LastWarning.empty());
+        EXPECT_EQ(back.Width(), 64);
+        EXPECT_EQ(back.Height(), 48);
     }
 }
 

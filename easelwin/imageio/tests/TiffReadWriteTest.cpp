@@ -312,7 +312,8 @@ TEST(TiffReader, Fixtures)
     const F files[] = {{"rgb_lzw_predictor.tif", 24, 8, 1, 24}, {"rgb_packbits_be.tif", 24, 8, 1, 24},
                        {"bw_g3_2d_fill.tif", 40, 6, 1, 1},     {"bw_g4_lsb.tif", 40, 6, 1, 1},
                        {"bw_g3_1d.tif", 40, 6, 1, 1},          {"two_pages.tif", 24, 8, 2, 24},
-                       {"rgb8.tif", 7, 5, 1, 24},               {"planar-rgb.tif", 7, 5, 1, 24}};
+                       {"rgb8.tif", 7, 5, 1, 24},               {"planar-rgb.tif", 7, 5, 1, 24},
+                       {"grey16-zip.tif", 7, 5, 1, 24}};
     for (const auto& f : files) {
         TFileStream s;
         ASSERT_TRUE(s.Open(std::string(TEST_DATA_DIR) + "/" + f.name, TFileStream::Mode::Read)) << f.name;
@@ -343,6 +344,11 @@ TEST(TiffReader, Fixtures)
     // Separate planes (three strips each, as tiffcp -p separate writes them)
     // give the picture of the same pixels stored chunky.
     EXPECT_TRUE(SamePixels(read("planar-rgb.tif"), read("rgb8.tif")));
+    // Deflate, with and without differencing, and 16-bit samples made from
+    // 8-bit ones (ImageMagick's -depth 16) in every compression that has them.
+    for (const char* name : {"rgb8-zip.tif", "rgb16.tif", "rgb16-zip.tif", "rgb16-lzw.tif", "rgb16-packbits-be.tif"})
+        EXPECT_TRUE(SamePixels(read(name), read("rgb8.tif"))) << name;
+    EXPECT_TRUE(SamePixels(read("grey16-zip.tif"), read("grey8.tif")));
 }
 
 } // namespace
@@ -477,13 +483,102 @@ TEST(TiffReader, StripsOutsideTheFileAreMissingRows)
         l.h = 2;
         l.rowsPerStrip = 1;
         l.offsets = {8, offset};
+        TMemoryStream s(BuildTiff(l, {{10, 200}, {30, 40}}));
         TIOParamsVals p = CodecParams();
-        bool aborted = false;
-        dib::Dib pic = Read(BuildTiff(l, {{10, 200}, {30, 40}}), p, nullptr, &aborted);
-        EXPECT_FALSE(aborted);
+        dib::Dib pic;
+        Progress pr;
+        std::string warning;
+        pr.rec.WarningText = &warning;
+        int count = 0;
+        TIFFReadStream(pic, s, count, &p, pr.rec, false);
+        EXPECT_FALSE(pr.abort) << pr.error;
+        EXPECT_FALSE(warning.empty());
         ASSERT_EQ(pic.Height(), 2);
         EXPECT_EQ(PixelRGB(pic, 1, 0), (TRGB{200, 200, 200}));
     }
+    // Strips cut by the end of the file, in every compression the writer
+    // makes: what is there, and a warning.
+    for (uint8_t compression : {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS}) {
+        dib::Dib picture = Picture24(40, 30);
+        TIOParamsVals w = CodecParams();
+        w.TIFF_Compression = compression;
+        std::vector<uint8_t> f = Write(picture, w);
+        // Move the directory in front of the strip by pointing the header at
+        // a copy of it placed before the data, then cut the data.
+        const uint32_t ifd = f[4] | f[5] << 8 | f[6] << 16 | uint32_t(f[7]) << 24;
+        const std::vector<uint8_t> dir(f.begin() + ifd, f.end());
+        std::vector<uint8_t> front(f.begin(), f.begin() + 8);
+        front.insert(front.end(), dir.begin(), dir.end());
+        const uint32_t shift = uint32_t(dir.size());
+        std::vector<uint8_t> rest(f.begin() + 8, f.begin() + ifd);
+        front.insert(front.end(), rest.begin(), rest.end());
+        front[4] = 8;
+        front[5] = front[6] = front[7] = 0;
+        // Offsets out of line (and the strip's) move by the directory's size.
+        const size_t n = front[8] | front[9] << 8;
+        for (size_t e = 10; e < 10 + n * 12; e += 12) {
+            const uint16_t type = uint16_t(front[e + 2] | front[e + 3] << 8);
+            const uint32_t count = front[e + 4] | front[e + 5] << 8 | front[e + 6] << 16 | uint32_t(front[e + 7]) << 24;
+            const int size = type == 3 ? 2 : type == 5 ? 8 : type == 2 ? 1 : 4;
+            const uint16_t tag = uint16_t(front[e] | front[e + 1] << 8);
+            if (uint64_t(count) * size > 4 || tag == 273) {
+                uint32_t value = front[e + 8] | front[e + 9] << 8 | front[e + 10] << 16 | uint32_t(front[e + 11]) << 24;
+                value = value >= ifd ? value - ifd + 8 : value + shift;
+                for (int k = 0; k < 4; ++k)
+                    front[e + 8 + size_t(k)] = uint8_t(value >> (8 * k));
+            }
+        }
+        TIOParamsVals whole = CodecParams();
+        EXPECT_TRUE(SamePixels(Read(front, whole), picture)) << int(compression);
+        front.resize(front.size() * 7 / 10);
+        TMemoryStream s(front);
+        TIOParamsVals p = CodecParams();
+        dib::Dib pic;
+        Progress pr;
+        std::string warning;
+        pr.rec.WarningText = &warning;
+        int count = 0;
+        TIFFReadStream(pic, s, count, &p, pr.rec, false);
+        EXPECT_FALSE(pr.abort) << pr.error;
+        EXPECT_FALSE(warning.empty()) << int(compression);
+        EXPECT_EQ(pic.Height(), 30);
+    }
+}
+
+// A compression this reader does not decode is refused by name, before the
+// picture that is open is touched.
+TEST(TiffReader, CompressionsItCannotDecodeAreRefusedByName)
+{
+    struct C {
+        int compression;
+        const char* name;
+    };
+    const C cases[] = {{6, "old-style JPEG"}, {7, "JPEG"}, {34712, "JPEG 2000"}, {34925, "LZMA"},
+                       {50000, "Zstandard"}, {50001, "WebP"}, {12345, "12345"}};
+    for (const C& c : cases) {
+        Layout l;
+        l.compression = c.compression;
+        TMemoryStream s(BuildTiff(l, {{10, 200}}));
+        dib::Dib pic = Picture24(3, 2);
+        const dib::Dib before = pic;
+        TIOParamsVals p = CodecParams();
+        Progress pr;
+        int count = 0;
+        TIFFReadStream(pic, s, count, &p, pr.rec, false);
+        EXPECT_TRUE(pr.abort) << c.name;
+        EXPECT_NE(pr.error.find(c.name), std::string::npos) << pr.error;
+        EXPECT_TRUE(SamePixels(pic, before)) << c.name;
+    }
+    TFileStream f;
+    ASSERT_TRUE(f.Open(std::string(TEST_DATA_DIR) + "/rgb8-jpeg.tif", TFileStream::Mode::Read));
+    dib::Dib pic;
+    TIOParamsVals p = CodecParams();
+    Progress pr;
+    int count = 0;
+    TIFFReadStream(pic, f, count, &p, pr.rec, false);
+    EXPECT_TRUE(pr.abort);
+    EXPECT_NE(pr.error.find("JPEG"), std::string::npos) << pr.error;
+    EXPECT_TRUE(pic.Empty());
 }
 
 } // namespace
