@@ -83,15 +83,19 @@ std::vector<uint8_t> SmallEmf()
     return b.v;
 }
 
+// Imports through our renderer, as the program's start-up installs it.
 dib::Dib Import(const std::vector<uint8_t>& data, const char* name, int width, int height, TImageIO& io)
 {
     const auto path = TempDir() / name;
     WriteFile(path, data);
     dib::Dib d;
+    TIEMetafile renderer;
+    io.MetafileRenderer = &renderer;
     io.SetAttachedBitmap(&d);
     io.SetBackground(0xFFFFFF);
     io.ImportMetafile(path.string(), width, height);
     io.SetAttachedBitmap(nullptr);
+    io.MetafileRenderer = nullptr;
     return d;
 }
 
@@ -173,6 +177,15 @@ TEST(WmfTest, DamagedMetafilesNeitherCrashNorReadOutside)
     TImageIO io;
     Import({1, 2, 3}, "junk.wmf", -1, -1, io);
     EXPECT_TRUE(io.Aborting);
+    // With no renderer installed (a program without Qt) importing says so.
+    if (!gIEMetafileRendererFactory) {
+        dib::Dib d;
+        io.SetAttachedBitmap(&d);
+        WriteFile(TempDir() / "norenderer.wmf", PlaceableWmf());
+        io.ImportMetafile((TempDir() / "norenderer.wmf").string(), -1, -1);
+        EXPECT_TRUE(io.Aborting);
+        EXPECT_FALSE(io.LastError.empty());
+    }
     {
         // Bounds at the ends of the 32-bit range, with no frame.
         std::vector<uint8_t> wide = SmallEmf();

@@ -1,5 +1,6 @@
 // imageio-tool: reads any file the I/O object reads and writes any format
-// it writes, for tests and for anyone checking a file.
+// it writes, for tests, benchmarks and anyone checking a file. It does
+// without Qt, so metafiles (drawn with Qt) are not imported.
 //   imageio-tool info FILE                      the parameters a read leaves
 //   imageio-tool convert IN OUT [Name=value...] parameters set by name before writing
 //   imageio-tool raw IN OUT.ppm                 the decoded pixels as PPM (PBM for 1 bit)
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Fail("usage: imageio-tool info FILE | convert IN OUT [Name=value ...] | raw IN OUT.ppm");
-    IEInstallCoders();
+    IEInstallCodecs();
     dib::Dib bitmap;
     TImageIO io;
     io.SetAttachedBitmap(&bitmap);
