@@ -362,7 +362,10 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
         progress.Fail("BMP: the file is far too short for the picture it claims");
         return 0;
     }
-    if (!IECreatePicture(bitmap, width, height, bits == 1 ? 1 : 24)) {
+    // Run-length data leaves pixels alone; plain rows write every one.
+    const bool created = rle ? IECreatePicture(bitmap, width, height, bits == 1 ? 1 : 24)
+                             : IECreatePictureForOverwrite(bitmap, width, height, bits == 1 ? 1 : 24);
+    if (!created) {
         progress.Fail("BMP: the picture is too large");
         return 0;
     }
@@ -381,15 +384,15 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
     const bool masked32 = bits == 32 && haveMasks;
     // 1- and 24-bit rows are stored as the picture keeps them.
     const bool direct = bits == 1 || bits == 24;
+    {
+    // The rows not reached are cleared.
+    IERowsWritten written(bitmap, topDown);
     for (int stored = 0; stored < height; ++stored) {
         progress.Report(int(stored * progress.Factor));
         if (progress.Aborted())
             return 0;
         uint8_t* dst = bitmap.Row(topDown ? height - 1 - stored : stored);
         if (!s.ReadExact(direct ? dst : row.data(), rowSize)) {
-            // The rows not reached keep the picture's zeros.
-            if (direct)
-                std::memset(dst, 0, rowSize);
             IEWarnEndsEarly(progress, "BMP");
             break;
         }
@@ -407,6 +410,8 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
             for (int x = 0; x < width; ++x)
                 std::memcpy(dst + size_t(x) * 3, &row[size_t(x) * 4], 3);
         }
+        written.Set(stored + 1);
+    }
     }
     if (bits == 1) {
         bitmap.Palette() = {{0, 0, 0, 0}, {255, 255, 255, 0}};

@@ -349,7 +349,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         return 0;
     }
     const int bits = depth == 1 ? 1 : 24;
-    if (!IECreatePicture(bitmap, width, height, bits)) {
+    if (!IECreatePictureForOverwrite(bitmap, width, height, bits)) {
         progress.Fail("The TGA picture has no pixels or is too large");
         return 0;
     }
@@ -360,6 +360,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     std::vector<uint8_t> row(size_t(width) * 3 + 8);
     const size_t rowBytes = bits == 1 ? size_t(width + 7) / 8 : size_t(width) * 3;
     const bool topDown = descriptor & 0x20;
+    IERowsWritten written(bitmap, topDown);
     progress.Factor = 100.0 / height;
     progress.Count = 0;
     for (int i = 0; i < height; ++i) {
@@ -370,12 +371,13 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         if (descriptor & 0x10)
             MirrorRow(row.data(), width, bits);
         std::memcpy(topDown ? bitmap.ViewRow(i) : bitmap.Row(i), row.data(), rowBytes);
+        written.Set(i + 1);
         ++progress.Count;
         progress.Report(int(progress.Count * progress.Factor));
         if (progress.Aborted())
             return 0;
         if (in.Ended())
-            break; // the rows not reached keep the picture's zeros
+            break; // the rows not reached are cleared
     }
     if (in.Ended())
         IEWarnEndsEarly(progress, "TGA");

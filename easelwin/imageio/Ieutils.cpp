@@ -14,6 +14,19 @@ bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits)
     return bitmap.Create(width, height, bits);
 }
 
+bool IECreatePictureForOverwrite(dib::Dib& bitmap, int width, int height, int bits)
+{
+    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kIEMaxPixels)
+        return false;
+    return bitmap.CreateForOverwrite(width, height, bits);
+}
+
+IERowsWritten::~IERowsWritten()
+{
+    for (int i = std::max(rows_, 0); i < bitmap_.Height(); ++i)
+        std::memset(fromTop_ ? bitmap_.ViewRow(i) : bitmap_.Row(i), 0, bitmap_.Stride());
+}
+
 bool IEDataCanHold(int64_t present, int64_t mostPerByte, int64_t needed)
 {
     if (needed <= 0)

@@ -32,6 +32,27 @@ private:
 // Creates a zero-filled picture after checking the size against
 // kIEMaxPixels and the picture memory limits; false when it is refused.
 bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits);
+// The same for a reader that writes every row itself: the pixels are not
+// cleared first. Pair it with IERowsWritten.
+bool IECreatePictureForOverwrite(dib::Dib& bitmap, int width, int height, int bits);
+
+// Counts the rows a reader has written into a picture made for overwriting
+// and clears, when it goes, the rows it did not get to (it was stopped, its
+// data ended or was damaged). Rows count from the top or from the bottom,
+// in the order the reader writes them.
+class IERowsWritten {
+public:
+    IERowsWritten(dib::Dib& bitmap, bool fromTop) : bitmap_(bitmap), fromTop_(fromTop) {}
+    IERowsWritten(const IERowsWritten&) = delete;
+    IERowsWritten& operator=(const IERowsWritten&) = delete;
+    ~IERowsWritten();
+    void Set(int rows) { rows_ = rows; }
+
+private:
+    dib::Dib& bitmap_;
+    bool fromTop_;
+    int rows_ = 0;
+};
 
 // Whether `present` bytes of a file's picture data could hold `needed`
 // bytes of decoded picture data when one byte decodes to at most

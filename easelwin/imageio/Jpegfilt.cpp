@@ -332,31 +332,39 @@ int ReadJPegStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsO
         progress.Fail("The JPEG picture has a colour space that cannot be read");
         return 0;
     }
-    if (!IECreatePicture(bitmap, int(c.output_width), int(c.output_height), 24)) {
+    if (!IECreatePictureForOverwrite(bitmap, int(c.output_width), int(c.output_height), 24)) {
         progress.Fail("The JPEG picture is too large");
         return 0;
     }
     std::vector<uint8_t> cmykRow(cmyk ? size_t(c.output_width) * 4 : 0);
     progress.Factor = 100.0 / bitmap.Height();
     progress.Count = 0;
+    IERowsWritten written(bitmap, true);
+    // Colour rows go straight into the picture, several at a time.
+    constexpr JDIMENSION kBatch = 16;
+    JSAMPROW rows[kBatch];
     while (c.output_scanline < c.output_height) {
-        uint8_t* target = bitmap.ViewRow(int(c.output_scanline));
-        JSAMPROW row = cmyk ? cmykRow.data() : target;
+        const JDIMENSION first = c.output_scanline;
+        const JDIMENSION batch = cmyk ? 1 : std::min(kBatch, c.output_height - first);
+        for (JDIMENSION i = 0; i < batch; ++i)
+            rows[i] = cmyk ? cmykRow.data() : bitmap.ViewRow(int(first + i));
         JDIMENSION got = 0;
-        if (!Guard(d.err, [&] { got = jpeg_read_scanlines(&c, &row, 1); })) {
+        if (!Guard(d.err, [&] { got = jpeg_read_scanlines(&c, rows, batch); })) {
             Fail(progress, "The JPEG picture data is damaged", d.err);
             return 0;
         }
         if (got == 0)
             break;
-        if (cmyk)
-            for (JDIMENSION x = 0; x < c.output_width; ++x) {
+        if (cmyk) {
+            uint8_t* p = bitmap.ViewRow(int(first));
+            for (JDIMENSION x = 0; x < c.output_width; ++x, p += 3) {
                 const uint8_t* s = cmykRow.data() + size_t(x) * 4;
-                uint8_t* p = target + size_t(x) * 3;
                 p[0] = uint8_t(s[2] * s[3] / 255);
                 p[1] = uint8_t(s[1] * s[3] / 255);
                 p[2] = uint8_t(s[0] * s[3] / 255);
             }
+        }
+        written.Set(int(first + got));
         progress.Count += int(got);
         progress.Report(int(progress.Count * progress.Factor));
         if (progress.Aborted())

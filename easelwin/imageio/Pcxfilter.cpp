@@ -222,7 +222,7 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         progress.Fail("The PCX file is far too short for the picture it claims");
         return 0;
     }
-    if (!IECreatePicture(bitmap, h.width, h.height, layout == Layout::Mono ? 1 : 24)) {
+    if (!IECreatePictureForOverwrite(bitmap, h.width, h.height, layout == Layout::Mono ? 1 : 24)) {
         progress.Fail("The PCX picture is too large");
         return 0;
     }
@@ -231,6 +231,7 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
 
     TStreamReader in(stream, start + size);
     LineDecoder decoder(in, h.encoding == 1);
+    IERowsWritten written(bitmap, true);
     std::vector<uint8_t> lines(bpl * h.planes);
     progress.Factor = 100.0 / h.height;
     for (int y = 0; y < h.height; ++y) {
@@ -284,8 +285,9 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         case Layout::None:
             break;
         }
+        written.Set(y + 1);
         if (!complete) {
-            // The rows below keep the picture's zeros.
+            // The rows below are cleared.
             IEWarnEndsEarly(progress, "PCX");
             break;
         }

@@ -789,7 +789,7 @@ std::string Refusal(const TTIFFVars& v, const Layout& l, const TiffFile& f)
 // Reads the image's strips into the picture; `cut` is raised when rows are
 // missing from the file.
 bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bitmap, const std::vector<TRGB>& map,
-                  TProgressRec& progress, bool& cut)
+                  TProgressRec& progress, bool& cut, IERowsWritten& written)
 {
     const int width = int(v.ImageWidth), height = int(v.ImageLength);
     const int planes = l.planar ? l.samples : 1;
@@ -844,6 +844,7 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
                 src = chunky.data();
             }
             convert(src, bitmap.ViewRow(y));
+            written.Set(y + 1);
             progress.Report(int(int64_t(y + 1) * 100 / height));
             if (progress.Aborted())
                 return false;
@@ -869,7 +870,7 @@ void DecodeImage(TiffFile& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVals& par
     }
     const int width = int(v.ImageWidth), height = int(v.ImageLength);
     const bool oneBit = l.kind == Kind::Bilevel || l.kind == Kind::Palette1;
-    if (!IECreatePicture(bitmap, width, height, oneBit ? 1 : 24)) {
+    if (!IECreatePictureForOverwrite(bitmap, width, height, oneBit ? 1 : 24)) {
         progress.Fail("The TIFF picture is too large");
         return;
     }
@@ -885,7 +886,8 @@ void DecodeImage(TiffFile& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVals& par
         }
     }
     bool cut = false;
-    if (DecodeStrips(f, v, l, bitmap, params.ColorMap, progress, cut) && cut)
+    IERowsWritten written(bitmap, true);
+    if (DecodeStrips(f, v, l, bitmap, params.ColorMap, progress, cut, written) && cut)
         IEWarnEndsEarly(progress, "TIFF");
 }
 

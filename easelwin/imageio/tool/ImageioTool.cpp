@@ -127,25 +127,33 @@ bool WritePnm(const dib::Dib& bitmap, const std::string& name)
     FILE* f = std::fopen(name.c_str(), "wb");
     if (!f)
         return false;
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     const bool bilevel = bitmap.Bits() == 1;
-    std::fprintf(f, bilevel ? "P4\n%d %d\n" : "P6\n%d %d\n255\n", bitmap.Width(), bitmap.Height());
-    std::vector<uint8_t> row;
+    const int width = bitmap.Width();
+    std::fprintf(f, bilevel ? "P4\n%d %d\n" : "P6\n%d %d\n255\n", width, bitmap.Height());
+    const size_t bytes = bilevel ? size_t(width + 7) / 8 : size_t(width) * 3;
+    std::vector<uint8_t> row(bytes);
     for (int y = 0; y < bitmap.Height(); ++y) {
         const uint8_t* src = bitmap.ViewRow(y);
-        row.clear();
+        uint8_t* out = row.data();
         if (bilevel) {
             // PBM: 1 is black, the picture's set bits are white.
-            for (int k = 0; k < (bitmap.Width() + 7) / 8; ++k)
-                row.push_back(uint8_t(~src[k]));
-            if (bitmap.Width() % 8)
-                row.back() &= uint8_t(0xFF << (8 - bitmap.Width() % 8));
+            for (size_t k = 0; k < bytes; ++k)
+                out[k] = uint8_t(~src[k]);
+            if (width % 8)
+                out[bytes - 1] &= uint8_t(0xFF << (8 - width % 8));
         } else {
-            for (int x = 0; x < bitmap.Width(); ++x)
-                row.insert(row.end(), {src[x * 3 + 2], src[x * 3 + 1], src[x * 3]});
+            for (int x = 0; x < width; ++x, src += 3, out += 3) {
+                out[0] = src[2];
+                out[1] = src[1];
+                out[2] = src[0];
+            }
         }
-        std::fwrite(row.data(), 1, row.size(), f);
+        std::fwrite(row.data(), 1, bytes, f);
     }
-    return std::fclose(f) == 0;
+    const bool ok = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace
