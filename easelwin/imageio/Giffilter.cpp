@@ -1,10 +1,12 @@
 #include "Giffilter.h"
 
+#include "Giflzw.h"
 #include "Ieutils.h"
 #include "Neurquant.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace imageio {
 
@@ -148,7 +150,7 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
         params.GIF_DelayTime = gcDelay;
         params.GIF_Transparent = gcPacked & 1;
         params.GIF_Interlaced = (d[8] & 0x40) != 0;
-        std::vector<uint8_t> indexes;
+        std::unique_ptr<uint8_t[]> indexes;
         if (paramsOnly) {
             stream.Seek(std::min(stream.Size(), stream.Position() + 1));
             SkipSubBlocks(stream);
@@ -163,11 +165,15 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
                 progress.Fail("The GIF file is far too short for the image it claims");
                 return;
             }
-            indexes.assign(size_t(width) * size_t(height), 0);
             TGIFLZWDecompFunc decode = params.GIF_LZWDecompFunc ? params.GIF_LZWDecompFunc : DefGIF_LZWDECOMPFUNC;
+            // Our own decoder sets every pixel (those the data does not reach
+            // to index 0); another may leave some as they are.
+            const size_t count = size_t(width) * size_t(height);
+            indexes = decode == GIFLZWDecompress ? std::make_unique_for_overwrite<uint8_t[]>(count)
+                                                 : std::make_unique<uint8_t[]>(count);
             const int64_t before = stream.Position();
             if (decode)
-                decode(stream, height, width, params.GIF_Interlaced, indexes.data());
+                decode(stream, height, width, params.GIF_Interlaced, indexes.get());
             if (stream.Position() == before) {
                 progress.Fail(decode ? "The GIF image data is damaged" : "GIF pictures cannot be read here");
                 return;
@@ -189,25 +195,30 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
         const bool oneBit = params.BitsPerSample == 1 && table.size() == 2 && table[0] == TRGB{0, 0, 0}
                             && table[1] == TRGB{255, 255, 255};
         IECreatePicture(bitmap, 1, 1, 24);
-        if (!IECreatePicture(bitmap, width, height, oneBit ? 1 : 24)) {
+        if (!IECreatePictureForOverwrite(bitmap, width, height, oneBit ? 1 : 24)) {
             progress.Fail("The GIF image is too large");
             return;
         }
         if (oneBit)
             bitmap.Palette() = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        // Every index has a colour; those past the table are black.
+        TRGB colours[256] = {};
+        std::copy_n(table.begin(), std::min<size_t>(256, table.size()), colours);
         for (int y = 0; y < height; ++y) {
-            const uint8_t* src = indexes.data() + size_t(y) * size_t(width);
+            const uint8_t* src = indexes.get() + size_t(y) * size_t(width);
             uint8_t* dst = bitmap.ViewRow(y);
-            for (int x = 0; x < width; ++x) {
-                if (oneBit) {
+            if (oneBit) {
+                std::memset(dst, 0, size_t(width + 7) / 8);
+                for (int x = 0; x < width; ++x)
                     if (src[x])
                         dst[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                } else {
-                    const TRGB c = TableEntry(table, src[x]);
-                    dst[x * 3] = c.b;
-                    dst[x * 3 + 1] = c.g;
-                    dst[x * 3 + 2] = c.r;
-                }
+                continue;
+            }
+            for (int x = 0; x < width; ++x, dst += 3) {
+                const TRGB c = colours[src[x]];
+                dst[0] = c.b;
+                dst[1] = c.g;
+                dst[2] = c.r;
             }
         }
     }
