@@ -595,7 +595,7 @@ public:
     enum class Row { Whole, Short, Damaged };
 
     StripDecoder(TiffFile& f, const TTIFFVars& v, size_t rowLength, IEBuffer& buffer)
-        : f_(f), v_(v), rowLength_(rowLength), data_(buffer), reference_(size_t(v.ImageWidth + 7) / 8, 0xFF)
+        : f_(f), v_(v), rowLength_(rowLength), data_(buffer)
     {
     }
     ~StripDecoder()
@@ -612,11 +612,13 @@ public:
     bool Begin(const StripPlace& place)
     {
         place_ = place;
-        bytePos_ = bitPos_ = 0;
+        bytePos_ = 0;
         size_ = 0;
         if (v_.Compression == 1)
             return true;
         size_ = f_.ReadSome(place.offset, data_.Get(size_t(place.size)), size_t(place.size));
+        if (IsCCITT(v_.Compression))
+            fax_ = std::make_unique<tifccitt::StripDecoder>(data_.Data(), size_, int(v_.ImageWidth), int(v_.FillOrder));
         if (IsDeflate(v_.Compression)) {
             zlib_ = z_stream{};
             if (inflateInit(&zlib_) != Z_OK)
@@ -641,24 +643,17 @@ public:
             return got == rowLength_ ? Row::Whole : Row::Short;
         }
         case 2:
-            if (bytePos_ >= size_) {
-                std::memset(row, 0xFF, rowLength_);
-                return Row::Short;
-            }
-            bytePos_ += tifccitt::CCITTHuffmanGetLine(row, data_.Data() + bytePos_, size_ - bytePos_, int(v_.ImageWidth),
-                                                      int(v_.FillOrder));
-            return Row::Whole;
+            fax_->RowByteAligned(row);
+            return fax_->Exhausted() ? Row::Short : Row::Whole;
         case 3:
             if (!(v_.T4Options & 1)) {
-                bitPos_ = tifccitt::_CCITTHuffmanGetLine(row, data_.Data(), size_, int(v_.ImageWidth), bitPos_,
-                                                         int(v_.FillOrder));
-                return Row::Whole;
+                fax_->RowOneDimensional(row);
+                return fax_->Exhausted() ? Row::Short : Row::Whole;
             }
             [[fallthrough]];
         case 4:
-            bitPos_ = tifccitt::CCITT3_2D_GetLine(row, data_.Data(), size_, int(v_.ImageWidth), reference_.data(),
-                                                  bitPos_, int(v_.FillOrder));
-            return Row::Whole;
+            fax_->RowTwoDimensional(row);
+            return fax_->Exhausted() ? Row::Short : Row::Whole;
         case 5: {
             static const uint8_t kNone = 0;
             const uint8_t* got = v_.LZW(size_ ? data_.Data() : &kNone, size_, int(rowLength_), lzwState_);
@@ -695,8 +690,7 @@ private:
     StripPlace place_;
     size_t size_ = 0;
     uint64_t bytePos_ = 0;
-    size_t bitPos_ = 0;
-    std::vector<uint8_t> reference_;
+    std::unique_ptr<tifccitt::StripDecoder> fax_;
     TTIFFLZWDecompState* lzwState_ = nullptr;
     z_stream zlib_{};
     bool zlibOpen_ = false;
