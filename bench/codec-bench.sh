@@ -5,7 +5,8 @@
 # Prints the median times, their ratio (ours / reference) and our peak
 # memory against the size of the picture in memory.
 #
-# Usage: bench/codec-bench.sh RELEASE_BUILD_DIR [RUNS] [WORK_DIR]
+# Usage: bench/codec-bench.sh RELEASE_BUILD_DIR [RUNS] [WORK_DIR] [ONLY]
+#   ONLY: a regular expression; only the operations it matches are timed.
 #   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
 #   cmake --build build-rel --target imageio-tool
 #   bench/codec-bench.sh build-rel 7
@@ -15,6 +16,7 @@ set -euo pipefail
 BUILD=${1:?Release build dir holding easelwin/imageio-tool}
 RUNS=${2:-7}
 WORK=${3:-${TMPDIR:-/tmp}/codec-bench}
+ONLY=${4:-}
 TOOL=$(realpath "$BUILD/easelwin/imageio-tool")
 [ -x "$TOOL" ] || { echo "no imageio-tool in $BUILD" >&2; exit 1; }
 for t in /usr/bin/convert pnmquant ppmtobmp bmptopnm giftopnm pamtogif ppmtopcx pcxtoppm tiffcp \
@@ -26,7 +28,7 @@ cd "$WORK"
 
 # ---- test files ------------------------------------------------------------
 make_files() {
-  [ -s files.done ] && return
+  [ -e files.done ] && return
   echo "making the test files in $WORK ..." >&2
   # A photograph-like picture: a plasma fractal, slightly blurred.
   /usr/bin/convert -seed 7 -size 4000x3000 plasma:fractal -blur 0x1 -depth 8 photo.ppm
@@ -76,6 +78,7 @@ PAGE_MB=$(awk 'BEGIN {printf "%.1f", 500 * 3000 / 1048576}')
 printf '%-22s %10s %10s %7s  %-22s %s\n' operation ours_ms ref_ms ratio reference "peak_MB/picture_MB"
 bench() {
   local name=$1 ours=$2 ref=$3 refname=$4 pic=$5
+  if [ -n "$ONLY" ] && ! [[ $name =~ $ONLY ]]; then return; fi
   local a=() b=()
   for _ in $(seq "$RUNS"); do
     a+=("$(run_ms "$ours")")

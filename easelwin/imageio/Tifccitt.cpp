@@ -290,28 +290,31 @@ void Render(const std::vector<int>& changes, int width, uint8_t* row)
         ClearBits(row, changes[i], i + 1 < changes.size() ? changes[i + 1] : width);
 }
 
-// The changing elements of a packed row, scanned a byte at a time where the
-// colour stays; `oneIsWhite` says which colour a 1 bit is.
+// The changing elements of a packed row, scanned 64 pixels at a time;
+// `oneIsWhite` says which colour a 1 bit is.
 void ChangesOf(const uint8_t* row, int width, bool oneIsWhite, std::vector<int>& out)
 {
     out.clear();
     const size_t bytes = size_t(width + 7) / 8;
-    int colour = kWhite;
-    for (size_t i = 0; i < bytes; ++i) {
-        const uint8_t black = oneIsWhite ? uint8_t(~row[i]) : row[i];
-        if (black == (colour == kBlack ? 0xFF : 0x00))
-            continue;
+    uint64_t colour = 0; // all ones while black
+    for (size_t i = 0; i < bytes; i += 8) {
+        const size_t n = std::min<size_t>(8, bytes - i);
+        uint64_t black = 0;
+        for (size_t k = 0; k < n; ++k)
+            black |= uint64_t(row[i + k]) << (56 - 8 * k);
+        if (oneIsWhite)
+            black = ~black;
         int bit = 0;
         for (;;) {
-            const uint8_t differ = uint8_t(uint8_t(black ^ (colour == kBlack ? 0xFF : 0x00)) << bit);
+            const uint64_t differ = (black ^ colour) & (~uint64_t(0) >> bit);
             if (!differ)
                 break;
-            bit += __builtin_clz(uint32_t(differ) << 24);
+            bit = __builtin_clzll(differ);
             const int x = int(i * 8) + bit;
             if (x >= width)
                 return;
             out.push_back(x);
-            colour ^= 1;
+            colour = ~colour;
         }
     }
 }
@@ -633,18 +636,6 @@ void Encode2D(const std::vector<int>& row, const std::vector<int>& ref, int widt
     }
 }
 
-// A writer that starts with the bits left over from the previous row.
-BitWriter Pending(std::vector<uint8_t>& out, uint8_t pendingByte, int pendingBits)
-{
-    return BitWriter(out, pendingBits > 0 ? uint32_t(pendingByte >> (8 - pendingBits)) : 0, std::max(pendingBits, 0));
-}
-
-void KeepPending(const BitWriter& w, uint8_t& pendingByte, int& pendingBits)
-{
-    pendingBits = w.Waiting();
-    pendingByte = w.Partial();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- decoders
@@ -753,76 +744,114 @@ void _CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& b
     bitPos += written;
 }
 
+StripEncoder::StripEncoder(Scheme scheme, int width, uint8_t pendingByte, int pendingBits)
+    : scheme_(scheme), width_(std::max(width, 0)), count_(std::clamp(pendingBits, 0, 7))
+{
+    acc_ = count_ ? uint32_t(pendingByte >> (8 - count_)) : 0;
+    // Group 4 starts against an all white row.
+    haveReference_ = scheme == Scheme::Group4;
+}
+
+void StripEncoder::SetReference(const uint8_t* bits)
+{
+    ChangesOf(bits, width_, false, reference_);
+    haveReference_ = true;
+}
+
+void StripEncoder::Row(const uint8_t* row, std::vector<uint8_t>& out)
+{
+    BitWriter w(out, acc_, count_);
+    ChangesOf(row, width_, false, current_);
+    switch (scheme_) {
+    case Scheme::ModifiedHuffman:
+        Encode1D(current_, width_, w);
+        w.Pad();
+        break;
+    case Scheme::Group3:
+        // Other readers find each row by its end-of-line code.
+        w.Put(kEol, kEolLen);
+        Encode1D(current_, width_, w);
+        break;
+    case Scheme::Group3TwoD:
+        w.Put(kEol, kEolLen);
+        if (!haveReference_) {
+            w.Put(1, 1);
+            Encode1D(current_, width_, w);
+        } else {
+            w.Put(0, 1);
+            Encode2D(current_, reference_, width_, w);
+        }
+        break;
+    case Scheme::Group4:
+        Encode2D(current_, reference_, width_, w);
+        break;
+    }
+    std::swap(reference_, current_);
+    haveReference_ = true;
+    count_ = w.Waiting();
+    acc_ = count_ ? uint32_t(w.Partial() >> (8 - count_)) : 0;
+}
+
+void StripEncoder::Finish(std::vector<uint8_t>& out)
+{
+    BitWriter w(out, acc_, count_);
+    if (scheme_ == Scheme::Group3TwoD || scheme_ == Scheme::Group4)
+        w.Put(kEol, kEolLen);
+    if (scheme_ == Scheme::Group4)
+        w.Put(kEol, kEolLen);
+    w.Pad();
+    acc_ = 0;
+    count_ = 0;
+}
+
+namespace {
+
+// One call of the row-at-a-time interface: the state travels in the caller's
+// pending byte and reference row.
+void CodeOneRow(StripEncoder::Scheme scheme, const uint8_t* row, int width, std::vector<uint8_t>& out,
+                uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>* reference)
+{
+    StripEncoder e(scheme, width, pendingByte, pendingBits);
+    if (row == nullptr || width <= 0) {
+        e.Finish(out);
+    } else {
+        const size_t rowBytes = size_t(width + 7) / 8;
+        if (reference && scheme == StripEncoder::Scheme::Group4 && reference->size() != rowBytes)
+            reference->assign(rowBytes, 0);
+        if (reference && reference->size() == rowBytes)
+            e.SetReference(reference->data());
+        e.Row(row, out);
+        if (reference)
+            reference->assign(row, row + rowBytes);
+    }
+    pendingByte = e.PendingByte();
+    pendingBits = e.PendingBits();
+}
+
+} // namespace
+
 void CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& out)
 {
-    BitWriter w(out, 0, 0);
-    std::vector<int> changes;
-    ChangesOf(row, width, false, changes);
-    Encode1D(changes, width, w);
-    w.Pad();
+    StripEncoder e(StripEncoder::Scheme::ModifiedHuffman, width);
+    e.Row(row, out);
 }
 
 void CCITTHuffmanPutLineG3(const uint8_t* row, int width, std::vector<uint8_t>& out,
                            uint8_t& pendingByte, int& pendingBits)
 {
-    BitWriter w = Pending(out, pendingByte, pendingBits);
-    if (row == nullptr || width <= 0) {
-        w.Pad();
-    } else {
-        // Other readers find each row by its end-of-line code.
-        w.Put(kEol, kEolLen);
-        std::vector<int> changes;
-        ChangesOf(row, width, false, changes);
-        Encode1D(changes, width, w);
-    }
-    KeepPending(w, pendingByte, pendingBits);
+    CodeOneRow(StripEncoder::Scheme::Group3, row, width, out, pendingByte, pendingBits, nullptr);
 }
 
 void CCITTHuffmanPutLineG32D(const uint8_t* row, int width, std::vector<uint8_t>& out,
                              uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference)
 {
-    BitWriter w = Pending(out, pendingByte, pendingBits);
-    if (row == nullptr || width <= 0) {
-        w.Put(kEol, kEolLen);
-        w.Pad();
-    } else {
-        const size_t rowBytes = size_t(width + 7) / 8;
-        std::vector<int> changes;
-        ChangesOf(row, width, false, changes);
-        w.Put(kEol, kEolLen);
-        if (reference.size() != rowBytes) {
-            w.Put(1, 1);
-            Encode1D(changes, width, w);
-        } else {
-            w.Put(0, 1);
-            std::vector<int> ref;
-            ChangesOf(reference.data(), width, false, ref);
-            Encode2D(changes, ref, width, w);
-        }
-        reference.assign(row, row + rowBytes);
-    }
-    KeepPending(w, pendingByte, pendingBits);
+    CodeOneRow(StripEncoder::Scheme::Group3TwoD, row, width, out, pendingByte, pendingBits, &reference);
 }
 
 void CCITTHuffmanPutLineG4(const uint8_t* row, int width, std::vector<uint8_t>& out,
                            uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference)
 {
-    BitWriter w = Pending(out, pendingByte, pendingBits);
-    if (row == nullptr || width <= 0) {
-        w.Put(kEol, kEolLen);
-        w.Put(kEol, kEolLen);
-        w.Pad();
-    } else {
-        const size_t rowBytes = size_t(width + 7) / 8;
-        if (reference.size() != rowBytes)
-            reference.assign(rowBytes, 0);
-        std::vector<int> changes, ref;
-        ChangesOf(row, width, false, changes);
-        ChangesOf(reference.data(), width, false, ref);
-        Encode2D(changes, ref, width, w);
-        reference.assign(row, row + rowBytes);
-    }
-    KeepPending(w, pendingByte, pendingBits);
+    CodeOneRow(StripEncoder::Scheme::Group4, row, width, out, pendingByte, pendingBits, &reference);
 }
 
 } // namespace tifccitt

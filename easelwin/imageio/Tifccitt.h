@@ -54,6 +54,32 @@ private:
     std::vector<int> reference_, current_;
 };
 
+// The rows of one strip coded in order, the previous row's changing elements
+// kept as the next row's reference (the TIFF writer's way in; the functions
+// below do the same for one row at a time).
+class StripEncoder {
+public:
+    enum class Scheme { ModifiedHuffman, Group3, Group3TwoD, Group4 };
+    // `pendingByte` and `pendingBits`: bits left over from rows coded before.
+    StripEncoder(Scheme scheme, int width, uint8_t pendingByte = 0, int pendingBits = 0);
+    // Rows after this one are coded against `bits` (encoder colours).
+    void SetReference(const uint8_t* bits);
+    // Codes one row (encoder colours); whole bytes go to `out`.
+    void Row(const uint8_t* row, std::vector<uint8_t>& out);
+    // Ends the strip as its scheme ends it, padded to a byte.
+    void Finish(std::vector<uint8_t>& out);
+    uint8_t PendingByte() const { return count_ ? uint8_t(acc_ << (8 - count_)) : 0; }
+    int PendingBits() const { return count_; }
+
+private:
+    Scheme scheme_;
+    int width_;
+    bool haveReference_ = false;
+    uint32_t acc_ = 0;
+    int count_ = 0;
+    std::vector<int> reference_, current_;
+};
+
 // The one-dimensional code of one row appended to a bit buffer at `bitPos`.
 void _CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& bits, size_t& bitPos);
 

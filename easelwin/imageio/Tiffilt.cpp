@@ -1195,9 +1195,14 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
     // 4. Pixel data.
     const size_t rowLength = oneBit ? size_t(width + 7) / 8 : size_t(width) * size_t(spp);
     std::vector<uint8_t> row(rowLength), coded;
-    uint8_t pendingByte = 0;
-    int pendingBits = 0;
-    std::vector<uint8_t> reference;
+    using Fax = tifccitt::StripEncoder::Scheme;
+    std::unique_ptr<tifccitt::StripEncoder> fax;
+    if (ccitt)
+        fax = std::make_unique<tifccitt::StripEncoder>(compression == 2 ? Fax::ModifiedHuffman
+                                                       : compression == 4 ? Fax::Group4
+                                                       : t4               ? Fax::Group3TwoD
+                                                                          : Fax::Group3,
+                                                       width);
     TTIFFLZWCompState* lzwState = nullptr;
     auto flushCoded = [&] {
         if (!coded.empty())
@@ -1239,31 +1244,17 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
                 PredictorEncode(row.data(), size_t(width), spp);
         }
         switch (compression) {
-        case 2: tifccitt::CCITTHuffmanPutLine(row.data(), width, coded); break;
-        case 3:
-            if (t4)
-                tifccitt::CCITTHuffmanPutLineG32D(row.data(), width, coded, pendingByte, pendingBits, reference);
-            else
-                tifccitt::CCITTHuffmanPutLineG3(row.data(), width, coded, pendingByte, pendingBits);
-            break;
-        case 4: tifccitt::CCITTHuffmanPutLineG4(row.data(), width, coded, pendingByte, pendingBits, reference); break;
+        case 2: case 3: case 4: fax->Row(row.data(), coded); break;
         case 5: lzw(row.data(), int(rowLength), stream, lzwState); break;
         case 32773: PackBitsRow(row.data(), rowLength, coded); break;
         default: stream.Write(row.data(), rowLength); break;
         }
         flushCoded();
     }
-    switch (compression) {
-    case 3:
-        if (t4)
-            tifccitt::CCITTHuffmanPutLineG32D(nullptr, 0, coded, pendingByte, pendingBits, reference);
-        else
-            tifccitt::CCITTHuffmanPutLineG3(nullptr, 0, coded, pendingByte, pendingBits);
-        break;
-    case 4: tifccitt::CCITTHuffmanPutLineG4(nullptr, 0, coded, pendingByte, pendingBits, reference); break;
-    case 5: lzw(nullptr, 0, stream, lzwState); break;
-    default: break;
-    }
+    if (fax)
+        fax->Finish(coded);
+    if (compression == 5)
+        lzw(nullptr, 0, stream, lzwState);
     flushCoded();
     if (aborted)
         return 0;
