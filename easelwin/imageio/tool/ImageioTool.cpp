@@ -127,7 +127,7 @@ bool WritePnm(const dib::Dib& bitmap, const std::string& name)
     FILE* f = std::fopen(name.c_str(), "wb");
     if (!f)
         return false;
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer(1 << 16);
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     const bool bilevel = bitmap.Bits() == 1;
     const int width = bitmap.Width();
