@@ -5,6 +5,7 @@
 #include "Neurquant.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -244,7 +245,7 @@ struct Prepared {
     int bits = 8;
     int width = 0, height = 0;
     std::vector<TRGB> palette; // 2^bits entries
-    std::vector<uint8_t> indexes;
+    std::unique_ptr<uint8_t[]> indexes;
     std::unique_ptr<TIEQuantizer> quantizer;
 
     int IndexOf(TRGB colour) const
@@ -263,6 +264,45 @@ struct Prepared {
         return best;
     }
 };
+
+// A picture of at most `most` colours gets them as its palette, each pixel
+// its own colour's index, and no quantizer runs. False (the palette and
+// indexes then unfinished) when it has more.
+bool ExactPalette(const dib::Dib& src, int most, Prepared& out)
+{
+    constexpr uint32_t kEmpty = 0xFFFFFFFF;
+    constexpr size_t kSlots = 1024; // open addressing, at most a quarter full
+    std::array<uint32_t, kSlots> keys;
+    std::array<uint8_t, kSlots> values{};
+    keys.fill(kEmpty);
+    int count = 0;
+    uint32_t last = kEmpty;
+    uint8_t lastIndex = 0;
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* p = src.ViewRow(y);
+        uint8_t* dst = out.indexes.get() + size_t(y) * size_t(out.width);
+        for (int x = 0; x < out.width; ++x, p += 3) {
+            const uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            if (key != last) {
+                size_t slot = (key * 2654435761u) >> 22;
+                while (keys[slot] != kEmpty && keys[slot] != key)
+                    slot = (slot + 1) & (kSlots - 1);
+                if (keys[slot] == kEmpty) {
+                    if (count == most)
+                        return false;
+                    keys[slot] = key;
+                    values[slot] = uint8_t(count);
+                    out.palette[size_t(count)] = TRGB{p[0], p[1], p[2]};
+                    ++count;
+                }
+                last = key;
+                lastIndex = values[slot];
+            }
+            dst[x] = lastIndex;
+        }
+    }
+    return true;
+}
 
 // ditherOneBit: a picture of more than two colours asked for at 1 bit is
 // dithered (writing) or written at 8 bits (inserting).
@@ -293,7 +333,7 @@ bool Prepare(const dib::Dib& bitmap, int requestedBits, bool ditherOneBit, Prepa
     out.width = src->Width();
     out.height = src->Height();
     out.palette.assign(size_t(1) << b, TRGB{});
-    out.indexes.assign(size_t(out.width) * size_t(out.height), 0);
+    out.indexes = std::make_unique_for_overwrite<uint8_t[]>(size_t(out.width) * size_t(out.height));
     if (src->Bits() == 1) {
         // The picture's own two colours (black and white unless it says otherwise).
         const auto& pal = src->Palette();
@@ -306,12 +346,15 @@ bool Prepare(const dib::Dib& bitmap, int requestedBits, bool ditherOneBit, Prepa
         }
         return true;
     }
+    if (ExactPalette(*src, 1 << b, out))
+        return true;
+    out.palette.assign(size_t(1) << b, TRGB{});
     std::vector<TRGB> palette(256);
     out.quantizer = std::make_unique<TIEQuantizer>(*src, palette.data(), 255, 1 << b, -1, 0);
     std::copy(palette.begin(), palette.begin() + (ptrdiff_t(1) << b), out.palette.begin());
     for (int y = 0; y < out.height; ++y) {
         const uint8_t* row = src->ViewRow(y);
-        uint8_t* dst = out.indexes.data() + size_t(y) * size_t(out.width);
+        uint8_t* dst = out.indexes.get() + size_t(y) * size_t(out.width);
         for (int x = 0; x < out.width; ++x)
             dst[x] = uint8_t(out.IndexOf(TRGB{row[x * 3], row[x * 3 + 1], row[x * 3 + 2]}));
     }
@@ -388,7 +431,7 @@ void WriteGifStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         progress.Fail("GIF pictures cannot be written here");
         return;
     }
-    encode(stream, pic.height, pic.width, params.GIF_Interlaced, pic.indexes.data(), b);
+    encode(stream, pic.height, pic.width, params.GIF_Interlaced, pic.indexes.get(), b);
     stream.WriteU8(kTrailer);
     progress.Report(100);
 }
@@ -522,7 +565,7 @@ int _InsertGifImStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params,
     image.insert(image.end(), desc.begin(), desc.end());
     PutPalette(image, pic.palette);
     TMemoryStream data;
-    encode(data, pic.height, pic.width, params.GIF_Interlaced, pic.indexes.data(), pic.bits);
+    encode(data, pic.height, pic.width, params.GIF_Interlaced, pic.indexes.get(), pic.bits);
     image.insert(image.end(), data.Data().begin(), data.Data().end());
 
     std::vector<uint8_t> out = HeaderAs89a(f, w.Pos());

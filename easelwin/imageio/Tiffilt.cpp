@@ -630,9 +630,12 @@ public:
         return true;
     }
 
-    // Fills `row` (rowLength bytes); bytes the data does not reach are 0.
-    Row Next(uint8_t* row)
+    // Decodes the next row into `row` (rowLength bytes; bytes the data does
+    // not reach are 0), or leaves it where the LZW decoder holds it: `out`
+    // tells where the row is.
+    Row Next(uint8_t* row, const uint8_t*& out)
     {
+        out = row;
         switch (v_.Compression) {
         case 1: {
             const size_t got = bytePos_ < place_.size
@@ -659,7 +662,7 @@ public:
             const uint8_t* got = v_.LZW(size_ ? data_.Data() : &kNone, size_, int(rowLength_), lzwState_);
             if (!got)
                 return Row::Damaged;
-            std::memcpy(row, got, rowLength_);
+            out = got;
             return Row::Whole;
         }
         case 32773: {
@@ -808,9 +811,10 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
             }
         }
         for (int y = first; y < last; ++y) {
+            const uint8_t* decoded[kMaxSamples] = {};
             for (int p = 0; p < planes; ++p) {
                 uint8_t* row = rows.data() + size_t(p) * l.rowLength;
-                const StripDecoder::Row got = dec[size_t(p)]->Next(row);
+                const StripDecoder::Row got = dec[size_t(p)]->Next(row, decoded[p]);
                 if (got == StripDecoder::Row::Damaged) {
                     progress.Fail(v.Compression == 5 ? "The TIFF picture's LZW data is damaged"
                                                      : "The TIFF picture's Deflate data is damaged");
@@ -818,6 +822,9 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
                 }
                 cut = cut || got == StripDecoder::Row::Short;
                 if (l.predictor) {
+                    if (decoded[p] != row)
+                        std::memcpy(row, decoded[p], l.rowLength);
+                    decoded[p] = row;
                     const int channels = l.planar ? 1 : l.samples;
                     if (l.bits == 8)
                         PredictorDecode(row, size_t(width), channels);
@@ -825,12 +832,12 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
                         PredictorDecode16(row, size_t(width), channels, f.BigEndian());
                 }
             }
-            const uint8_t* src = rows.data();
+            const uint8_t* src = decoded[0];
             if (l.planar) {
                 // Sample x of plane p becomes sample p of pixel x.
                 const size_t bytes = size_t(l.bits / 8);
                 for (int p = 0; p < planes; ++p) {
-                    const uint8_t* plane = rows.data() + size_t(p) * l.rowLength;
+                    const uint8_t* plane = decoded[p];
                     uint8_t* out = chunky.data() + size_t(p) * bytes;
                     for (int x = 0; x < width; ++x, out += size_t(planes) * bytes, plane += bytes)
                         std::memcpy(out, plane, bytes);

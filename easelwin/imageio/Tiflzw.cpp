@@ -47,7 +47,7 @@ const uint8_t* Decoder::NextRow()
     uint8_t* __restrict suffix = table_->suffix;
     uint8_t* __restrict first = table_->first;
     const uint8_t* const data = data_;
-    const size_t size = size_, rowLength = rowLength_, bufferSize = bufferSize_;
+    const size_t size = size_, rowLength = rowLength_;
     size_t pos = pos_;
     uint64_t bits = bits_;
     int count = count_, width = codeWidth_, prev = prev_, next = nextFree_;
@@ -78,12 +78,29 @@ const uint8_t* Decoder::NextRow()
         count -= width;
         return true;
     };
+    // The next free entry at which the codes grow a bit wider: TIFF widens
+    // one code early compared with GIF.
+    auto widerAt = [](int n) { return n < 511 ? 511 : n < 1023 ? 1023 : n < 2047 ? 2047 : kTableSize + 1; };
+    int wider = widerAt(next);
+    // A new entry: the previous code's string and one byte. False when the
+    // table is full (a clear code was due).
+    auto add = [&](int pre, uint8_t byte) {
+        if (next >= kTableSize)
+            return false;
+        prefix[next] = uint16_t(pre);
+        length[next] = uint16_t(length[pre] + 1);
+        suffix[next] = byte;
+        first[next] = first[pre];
+        if (++next == wider) {
+            ++width;
+            wider = widerAt(next);
+        }
+        return true;
+    };
+    // The string of an entry, written backwards from its end; the buffer
+    // holds a row and the longest string, and a row is never full here.
     auto output = [&](int code) {
-        if (code >= next || (code >= 256 && code < kFirstFree))
-            return false;
         const size_t n = length[code];
-        if (held + n > bufferSize)
-            return false;
         uint8_t* at = buffer + held + n;
         while (code >= kFirstFree) {
             *--at = suffix[code];
@@ -91,35 +108,32 @@ const uint8_t* Decoder::NextRow()
         }
         *--at = uint8_t(code);
         held += n;
-        return true;
-    };
-    auto add = [&](int pre, uint8_t byte) {
-        if (pre >= next || next >= kTableSize || (pre >= 256 && pre < kFirstFree))
-            return false;
-        prefix[next] = uint16_t(pre);
-        length[next] = uint16_t(length[pre] + 1);
-        suffix[next] = byte;
-        first[next] = first[pre];
-        ++next;
-        // TIFF widens one code early compared with GIF.
-        if (next == 511)
-            width = 10;
-        else if (next == 1023)
-            width = 11;
-        else if (next == 2047)
-            width = 12;
-        return true;
     };
 
     int code = 0;
     while (held < rowLength && !ended) {
-        if (!read(code) || code == kEnd) {
+        if (!read(code)) {
+            ended = true;
+            break;
+        }
+        if (code < 256) {
+            // A single byte, the commonest code.
+            buffer[held++] = uint8_t(code);
+            if (prev >= 0 && !add(prev, uint8_t(code))) {
+                failed = true;
+                break;
+            }
+            prev = code;
+            continue;
+        }
+        if (code == kEnd) {
             ended = true;
             break;
         }
         if (code == kClear) {
             next = kFirstFree;
             width = 9;
+            wider = widerAt(next);
             if (!read(code) || code == kEnd) {
                 ended = true;
                 break;
@@ -128,24 +142,28 @@ const uint8_t* Decoder::NextRow()
                 failed = true;
                 break;
             }
-            output(code);
+            buffer[held++] = uint8_t(code);
             prev = code;
             continue;
         }
-        bool ok;
-        if (prev < 0) {
-            // A strip that does not open with a clear code: only single bytes are known.
-            ok = code < 256 && output(code);
-        } else if (code < next) {
-            ok = output(code) && add(prev, first[code]);
-        } else if (code == next) {
-            ok = add(prev, first[prev]) && output(code);
-        } else {
-            ok = false; // a code the table cannot have yet
-        }
-        if (!ok) {
-            failed = true;
+        // An entry: known already, or the one the previous code is making.
+        // A strip that does not open with a clear code knows single bytes only.
+        if (prev < 0 || code > next) {
+            failed = true; // a code the table cannot have yet
             break;
+        }
+        if (code < next) {
+            output(code);
+            if (!add(prev, first[code])) {
+                failed = true;
+                break;
+            }
+        } else {
+            if (!add(prev, first[prev])) {
+                failed = true;
+                break;
+            }
+            output(code);
         }
         prev = code;
     }
