@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace imageio {
 
 bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits)
@@ -159,6 +163,45 @@ int IEFindNearestColor(const TRGB* palette, int count, TRGB color)
         }
     }
     return best;
+}
+
+namespace {
+
+void SwapRedBlueBytes(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+    for (size_t i = 0; i < pixels; ++i, src += 3, dst += 3) {
+        const uint8_t first = src[0];
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = first;
+    }
+}
+
+#if defined(__x86_64__)
+// Four pixels a step through one byte shuffle; each 16-byte store carries
+// four bytes the next step writes again, so it works in place too.
+__attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    size_t i = 0;
+    for (; i + 6 <= pixels; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * i), _mm_shuffle_epi8(v, order));
+    }
+    SwapRedBlueBytes(src + 3 * i, dst + 3 * i, pixels - i);
+}
+#endif
+
+} // namespace
+
+void IESwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        return SwapRedBlueShuffled(src, dst, pixels);
+#endif
+    SwapRedBlueBytes(src, dst, pixels);
 }
 
 int IERound(double value)

@@ -82,6 +82,10 @@ void IEDitherToBW(const dib::Dib& source, dib::Dib& target);
 // Index of the palette colour nearest to `color` (squared distance, first on ties).
 int IEFindNearestColor(const TRGB* palette, int count, TRGB color);
 
+// Copies `pixels` three-byte pixels swapping their first and third bytes
+// (red, green, blue to blue, green, red and back); `dst` may be `src`.
+void IESwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels);
+
 // Rounds to the nearest integer, halves to even.
 int IERound(double value);
 

@@ -510,11 +510,7 @@ public:
             break;
         case Kind::Rgb:
             if (spp == 3) {
-                for (int x = 0; x < width; ++x, dst += 3, s += 3) {
-                    dst[0] = s[2];
-                    dst[1] = s[1];
-                    dst[2] = s[0];
-                }
+                IESwapRedBlue(s, dst, size_t(width));
             } else {
                 for (int x = 0; x < width; ++x, dst += 3, s += spp) {
                     dst[0] = s[2];
@@ -1230,10 +1226,12 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
             if (width % 8)
                 row[rowLength - 1] &= uint8_t(0xFF00 >> (width % 8));
         } else {
-            for (int x = 0; x < width; ++x) {
-                const uint8_t b = line[x * 3], g = line[x * 3 + 1], r = line[x * 3 + 2];
-                uint8_t* o = row.data() + size_t(x) * size_t(spp);
-                if (cmyk) {
+            if (!cmyk)
+                IESwapRedBlue(line, row.data(), size_t(width));
+            else
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t b = line[x * 3], g = line[x * 3 + 1], r = line[x * 3 + 2];
+                    uint8_t* o = row.data() + size_t(x) * size_t(spp);
                     int m = std::max({r, g, b});
                     if (m == 0)
                         m = 1;
@@ -1241,12 +1239,7 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
                     o[1] = uint8_t(255 - g * 255 / m);
                     o[2] = uint8_t(255 - b * 255 / m);
                     o[3] = uint8_t(255 - m);
-                } else {
-                    o[0] = r;
-                    o[1] = g;
-                    o[2] = b;
                 }
-            }
             if (predictor)
                 PredictorEncode(row.data(), size_t(width), spp);
         }

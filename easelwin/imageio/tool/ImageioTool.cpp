@@ -5,6 +5,7 @@
 //   imageio-tool convert IN OUT [Name=value...] parameters set by name before writing
 //   imageio-tool raw IN OUT.ppm                 the decoded pixels as PPM (PBM for 1 bit)
 #include "Iecoders.h"
+#include "Ieutils.h"
 #include "Imageio.h"
 
 #include <cstdio>
@@ -144,11 +145,7 @@ bool WritePnm(const dib::Dib& bitmap, const std::string& name)
             if (width % 8)
                 out[bytes - 1] &= uint8_t(0xFF << (8 - width % 8));
         } else {
-            for (int x = 0; x < width; ++x, src += 3, out += 3) {
-                out[0] = src[2];
-                out[1] = src[1];
-                out[2] = src[0];
-            }
+            IESwapRedBlue(src, out, size_t(width));
         }
         std::fwrite(row.data(), 1, bytes, f);
     }
