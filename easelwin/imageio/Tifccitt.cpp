@@ -176,14 +176,14 @@ public:
         return uint32_t((w << (pos & 7)) >> 32);
     }
     int Bit(size_t pos) const { return (ByteAt(pos >> 3) >> (7 - (pos & 7))) & 1; }
-    // Leading zero bits at pos within the next 32, and whether a one follows.
-    int Zeros(size_t pos, bool& oneFound) const
+    // Leading zero bits of the 32 bits `w` at pos, and whether a one follows.
+    int Zeros(size_t pos, uint32_t w, bool& oneFound) const
     {
-        const uint32_t w = Peek32(pos);
         const int z = w ? __builtin_clz(w) : 32;
         oneFound = z < 32 && pos + size_t(z) < Total();
         return z;
     }
+    int Zeros(size_t pos, bool& oneFound) const { return Zeros(pos, Peek32(pos), oneFound); }
 
 private:
     uint8_t ByteAt(size_t i) const
@@ -207,7 +207,8 @@ struct Found {
 Found FindRunCode(const BitSource& br, size_t pos, int colour)
 {
     bool one = false;
-    const int z = br.Zeros(pos, one);
+    const uint32_t w = br.Peek32(pos);
+    const int z = br.Zeros(pos, w, one);
     if (z >= 8) {
         if (!one)
             return {};
@@ -217,7 +218,7 @@ Found FindRunCode(const BitSource& br, size_t pos, int colour)
             return {Kind::Nothing, 0, z + 1};
         return {};
     }
-    const Lookup& e = T().codes[size_t(colour)][br.Peek32(pos) >> (32 - kLookBits)];
+    const Lookup& e = T().codes[size_t(colour)][w >> (32 - kLookBits)];
     if (e.kind == Kind::None || pos + e.len > br.Total())
         return {};
     return {e.kind, e.run, e.len};
@@ -394,7 +395,8 @@ struct ModeCode {
 ModeCode FindMode(const BitSource& br, size_t pos)
 {
     bool one = false;
-    const int z = br.Zeros(pos, one);
+    const uint32_t w = br.Peek32(pos);
+    const int z = br.Zeros(pos, w, one);
     if (z >= 11) {
         if (one && z <= 31)
             return {Mode::Eol, 0, z + 1};
@@ -402,7 +404,6 @@ ModeCode FindMode(const BitSource& br, size_t pos)
     }
     if (!one)
         return {};
-    const uint32_t w = br.Peek32(pos);
     auto bitsAfter = [&](int n) { return int((w << (z + 1)) >> (32 - n)); };
     switch (z) {
     case 0: return {Mode::Vertical, 0, 1};

@@ -18,15 +18,16 @@ namespace imageio {
 
 void PackBitsRow(const uint8_t* row, size_t length, std::vector<uint8_t>& out)
 {
-    std::vector<uint8_t> literal;
+    // Pending literal bytes are the row's own bytes from `literal` to `i`.
+    size_t i = 0, literal = 0;
     auto flush = [&] {
-        if (literal.empty())
+        if (literal == i)
             return;
-        out.push_back(uint8_t(literal.size() - 1));
-        out.insert(out.end(), literal.begin(), literal.end());
-        literal.clear();
+        out.push_back(uint8_t(i - literal - 1));
+        out.insert(out.end(), row + literal, row + i);
+        literal = i;
     };
-    size_t i = 0;
+    out.reserve(out.size() + length + length / 128 + 2);
     while (i < length) {
         size_t run = 1;
         while (i + run < length && run < 128 && row[i + run] == row[i])
@@ -36,10 +37,10 @@ void PackBitsRow(const uint8_t* row, size_t length, std::vector<uint8_t>& out)
             out.push_back(uint8_t(1 - int(run)));
             out.push_back(row[i]);
             i += run;
+            literal = i;
         } else {
-            if (literal.size() == 128)
+            if (i - literal == 128)
                 flush();
-            literal.push_back(row[i]);
             ++i;
         }
     }
