@@ -29,13 +29,16 @@ function(suite_library name dir)
   endif()
 endfunction()
 
-# suite_engine_library(NAME DIR [WINDOW_UNITS pattern ...] [DEPS ...])
+# suite_engine_library(NAME DIR [WINDOW_UNITS pattern ...] [UNITS pattern ...]
+#                      [EXCEPT pattern ...] [DEPS ...])
 #   The engine half of a program folder: every .cpp in DIR except the window
 #   units. A window unit is named by its base name or a glob of base names
 #   (MainFrame, *Dlg, *Form1), so a new dialog that follows the naming joins
 #   the window half by itself. The engine half links no Qt Widgets, gets no
 #   precompiled Qt header, and a widget header reached from one of its
-#   sources fails the build.
+#   sources fails the build. A folder whose engine is layered takes one
+#   library per layer: UNITS keeps only the units named, EXCEPT leaves out
+#   the units another layer holds.
 # suite_window_library(NAME DIR WINDOW_UNITS pattern ... [DEPS ...])
 #   The window half: the units those patterns name, over the engine library.
 function(suite_window_units out dir)
@@ -50,9 +53,13 @@ function(suite_window_units out dir)
 endfunction()
 
 function(suite_engine_library name dir)
-  cmake_parse_arguments(ARG "" "" "WINDOW_UNITS;DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
-  suite_window_units(window ${dir} ${ARG_WINDOW_UNITS})
+  cmake_parse_arguments(ARG "" "" "WINDOW_UNITS;UNITS;EXCEPT;DEPS" ${ARGN})
+  if(ARG_UNITS)
+    suite_window_units(srcs ${dir} ${ARG_UNITS})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+  endif()
+  suite_window_units(window ${dir} ${ARG_WINDOW_UNITS} ${ARG_EXCEPT})
   if(window)
     list(REMOVE_ITEM srcs ${window})
   endif()

@@ -8,6 +8,7 @@
 #include "WngForm1.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <memory>
 
@@ -29,6 +30,10 @@ int main(int argc, char** argv)
     // Forms of the run, in their order of creation; each lives until the end.
     auto mainForm = std::make_unique<TEaselwinForm>();
     EaselwinForm = mainForm.get();
+    // easelwin FILE opens FILE at start.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        mainForm->StartFile = QFileInfo(args[1]).absoluteFilePath();
     auto wngForm = std::make_unique<TWngForm>(mainForm.get());
     WngForm = wngForm.get();
     auto newImage = std::make_unique<TNewImage>(mainForm.get());

@@ -137,7 +137,7 @@ QPixmap TypePicture(int type)
 
 } // namespace
 
-TBrushForm::TBrushForm(PainterState& form, QWidget* parent) : QDialog(parent), form_(form)
+TBrushForm::TBrushForm(BrushRecords records, QWidget* parent) : QDialog(parent), records_(records)
 {
     setObjectName(QStringLiteral("BrushForm"));
     setWindowTitle(QStringLiteral("Brush styles & numeric parameters"));
@@ -484,7 +484,7 @@ int TBrushForm::DownTypeTag() const
 
 void TBrushForm::FormActivate()
 {
-    const BrushSpec& b = form_.Brush;
+    const BrushSpec& b = records_.Brush;
     // 1. The type button at the record's place goes down.
     int tag = 0;
     TypeGroup->setExclusive(false);
@@ -525,37 +525,37 @@ void TBrushForm::FormActivate()
     Br_invert->setChecked(b.InvertIntensity);
     Br_blur->setChecked(b.BlurMask);
     Br_bump->setChecked(b.BumpOn);
-    Br_edit1->setValue(double(form_.BumpScale));
-    Br_edit2->setValue(form_.BumpLimit);
-    Br_edit3->setValue(form_.BumpRoughness);
+    Br_edit1->setValue(double(records_.Bump.BumpScale));
+    Br_edit2->setValue(records_.Bump.BumpLimit);
+    Br_edit3->setValue(records_.Bump.BumpRoughness);
 
     // 4. The pending light offset.
-    pendingX_ = form_.BumpOffsetX;
-    pendingY_ = form_.BumpOffsetY;
+    pendingX_ = records_.Bump.BumpOffsetX;
+    pendingY_ = records_.Bump.BumpOffsetY;
     ShowOffset();
 
     // 5. Scratches and the per-type pages.
     BrS_comb1->setCurrentIndex(b.ScratchKind);
     BrS_track1->setValue(b.ScratchThickness + 1);
     BrS_track2->setValue(b.ScratchCount);
-    Br1_track1->setValue(form_.Br1Falloff);
-    const int thickness[3] = {form_.Br3Thickness, form_.Br4Thickness, form_.Br5Thickness};
-    const int points[3] = {form_.Br3Points, form_.Br4Points, form_.Br5Points};
-    const int vary[3] = {form_.Br3Vary, form_.Br4Vary, form_.Br5Vary};
-    const bool automatic[3] = {form_.Br3Auto, form_.Br4Auto, form_.Br5Auto};
+    Br1_track1->setValue(records_.Types.Br1Falloff);
+    const int thickness[3] = {records_.Types.Br3Thickness, records_.Types.Br4Thickness, records_.Types.Br5Thickness};
+    const int points[3] = {records_.Types.Br3Points, records_.Types.Br4Points, records_.Types.Br5Points};
+    const int vary[3] = {records_.Types.Br3Vary, records_.Types.Br4Vary, records_.Types.Br5Vary};
+    const bool automatic[3] = {records_.Types.Br3Auto, records_.Types.Br4Auto, records_.Types.Br5Auto};
     for (size_t p = 0; p < 3; ++p) {
         SprayPages[p].automatic->setChecked(automatic[p]);
         SprayPages[p].thickness->setValue(thickness[p]);
         SprayPages[p].vary->setValue(vary[p]);
         SprayPages[p].points->setValue(points[p]);
     }
-    Br3_track4->setValue(form_.Br3Density);
-    Br6_track1->setValue(form_.Br6Thickness);
-    Br6_track2->setValue(form_.Br6Spacing);
-    Br6_track3->setValue(form_.Br6Vary);
-    Br6_track4->setValue(form_.Br6Falloff);
-    Br6_rad1->setChecked(form_.Br6Mode == 1);
-    Br6_rad2->setChecked(form_.Br6Mode != 1);
+    Br3_track4->setValue(records_.Types.Br3Density);
+    Br6_track1->setValue(records_.Types.Br6Thickness);
+    Br6_track2->setValue(records_.Types.Br6Spacing);
+    Br6_track3->setValue(records_.Types.Br6Vary);
+    Br6_track4->setValue(records_.Types.Br6Falloff);
+    Br6_rad1->setChecked(records_.Types.Br6Mode == 1);
+    Br6_rad2->setChecked(records_.Types.Br6Mode != 1);
 
     PenSizeChanged();
 
@@ -565,7 +565,7 @@ void TBrushForm::FormActivate()
 
 void TBrushForm::ApplySettings()
 {
-    BrushSpec& b = form_.Brush;
+    BrushSpec& b = records_.Brush;
     const int size = TrackSize->value();
     const double capacity = PainterState::Capacity;
 
@@ -596,12 +596,12 @@ void TBrushForm::ApplySettings()
     b.ConnectedDrawing = FH_chk1->isChecked();
     b.BumpOn = Br_bump->isChecked();
 
-    form_.BumpScale = float(Br_edit1->value());
-    form_.BumpLimit = Br_edit2->value();
-    form_.BumpRoughness = Br_edit3->value();
-    form_.BumpOffsetX = pendingX_;
-    form_.BumpOffsetY = pendingY_;
-    form_.BumpNeighbourMode = (pendingX_ != 0 || pendingY_ != 0) ? 0 : 2;
+    records_.Bump.BumpScale = float(Br_edit1->value());
+    records_.Bump.BumpLimit = Br_edit2->value();
+    records_.Bump.BumpRoughness = Br_edit3->value();
+    records_.Bump.BumpOffsetX = pendingX_;
+    records_.Bump.BumpOffsetY = pendingY_;
+    records_.Bump.BumpNeighbourMode = (pendingX_ != 0 || pendingY_ != 0) ? 0 : 2;
 
     b.FalloffPercent = 0;
     b.IntensityVary = 0;
@@ -609,26 +609,26 @@ void TBrushForm::ApplySettings()
     b.ScratchThickness = BrS_track1->value() - 1;
     b.ScratchCount = BrS_track2->value();
 
-    form_.Br1Falloff = Br1_track1->value();
+    records_.Types.Br1Falloff = Br1_track1->value();
     const SprayPage &p3 = SprayPages[0], &p4 = SprayPages[1], &p5 = SprayPages[2];
-    form_.Br3Thickness = p3.thickness->value();
-    form_.Br3Points = p3.points->value();
-    form_.Br3Vary = p3.vary->value();
-    form_.Br3Auto = p3.automatic->isChecked();
-    form_.Br3Density = Br3_track4->value();
-    form_.Br4Thickness = p4.thickness->value();
-    form_.Br4Points = p4.points->value();
-    form_.Br4Vary = p4.vary->value();
-    form_.Br4Auto = p4.automatic->isChecked();
-    form_.Br5Thickness = p5.thickness->value();
-    form_.Br5Points = p5.points->value();
-    form_.Br5Vary = p5.vary->value();
-    form_.Br5Auto = p5.automatic->isChecked();
-    form_.Br6Thickness = Br6_track1->value();
-    form_.Br6Vary = Br6_track3->value();
-    form_.Br6Falloff = Br6_track4->value();
-    form_.Br6Spacing = Br6_track2->value();
-    form_.Br6Mode = Br6_rad1->isChecked() ? 1 : Br6_rad2->isChecked() ? 2 : form_.Br6Mode;
+    records_.Types.Br3Thickness = p3.thickness->value();
+    records_.Types.Br3Points = p3.points->value();
+    records_.Types.Br3Vary = p3.vary->value();
+    records_.Types.Br3Auto = p3.automatic->isChecked();
+    records_.Types.Br3Density = Br3_track4->value();
+    records_.Types.Br4Thickness = p4.thickness->value();
+    records_.Types.Br4Points = p4.points->value();
+    records_.Types.Br4Vary = p4.vary->value();
+    records_.Types.Br4Auto = p4.automatic->isChecked();
+    records_.Types.Br5Thickness = p5.thickness->value();
+    records_.Types.Br5Points = p5.points->value();
+    records_.Types.Br5Vary = p5.vary->value();
+    records_.Types.Br5Auto = p5.automatic->isChecked();
+    records_.Types.Br6Thickness = Br6_track1->value();
+    records_.Types.Br6Vary = Br6_track3->value();
+    records_.Types.Br6Falloff = Br6_track4->value();
+    records_.Types.Br6Spacing = Br6_track2->value();
+    records_.Types.Br6Mode = Br6_rad1->isChecked() ? 1 : Br6_rad2->isChecked() ? 2 : records_.Types.Br6Mode;
 
     switch (b.BrushType) {
     case 1:
@@ -672,7 +672,7 @@ void TBrushForm::ApplySettings()
 
 void TBrushForm::SetDefaults()
 {
-    BrushSpec& b = form_.Brush;
+    BrushSpec& b = records_.Brush;
     b.BrushType = 1;
     b.Chalk = 0;
     b.InvertIntensity = false;

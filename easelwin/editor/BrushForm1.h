@@ -25,11 +25,24 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
+// The records the dialog edits; they must outlive it.
+struct BrushRecords {
+    BrushSpec& Brush;
+    BrushTypeSettings& Types;
+    BumpSettings& Bump;
+
+    BrushRecords(BrushSpec& brush, BrushTypeSettings& types, BumpSettings& bump)
+        : Brush(brush), Types(types), Bump(bump)
+    {
+    }
+    // The painter state holds all three.
+    BrushRecords(PainterState& state) : BrushRecords(state.Brush, state, state) {}
+};
+
 class TBrushForm : public QDialog {
     Q_OBJECT
 public:
-    // `form` holds the records the dialog edits; it must outlive the dialog.
-    explicit TBrushForm(PainterState& form, QWidget* parent = nullptr);
+    explicit TBrushForm(BrushRecords records, QWidget* parent = nullptr);
 
     void FormActivate();
     void ApplySettings();
@@ -120,7 +133,7 @@ private:
     };
     std::vector<Pair> pairs_;
 
-    PainterState& form_;
+    BrushRecords records_;
     int pendingX_ = 0, pendingY_ = 0;
 };
 

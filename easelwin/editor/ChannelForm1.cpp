@@ -37,7 +37,7 @@ QLabel* Explanation(QWidget* parent, const QString& text)
 
 } // namespace
 
-TChannelForm::TChannelForm(PainterState& form, QWidget* parent) : QDialog(parent), form_(form)
+TChannelForm::TChannelForm(ChannelRecords records, QWidget* parent) : QDialog(parent), records_(records)
 {
     setObjectName("ChannelForm");
     setWindowTitle("Transparency & channels of interest");
@@ -136,7 +136,7 @@ void TChannelForm::TrackTransChange()
 
 void TChannelForm::Chann_OKClick()
 {
-    form_.Channels.PixelVary = TrackPixelVary->value();
+    records_.Channels.PixelVary = TrackPixelVary->value();
     accept();
 }
 
@@ -145,9 +145,9 @@ void TChannelForm::Chann_defClick()
     TrackTrans->setValue(0);
     TrackPixelVary->setValue(0);
     TrackMutate->setValue(0);
-    form_.DivColor = MakeColourRecord(0xFFFFFF);
-    form_.LowColor = MakeColourRecord(0);
-    form_.HighColor = MakeColourRecord(0xFFFFFF);
+    records_.DivColor = MakeColourRecord(0xFFFFFF);
+    records_.LowColor = MakeColourRecord(0);
+    records_.HighColor = MakeColourRecord(0xFFFFFF);
     ShowColours();
     CRed->setChecked(true);
     CGreen->setChecked(true);
@@ -156,9 +156,9 @@ void TChannelForm::Chann_defClick()
 
 void TChannelForm::ShowColours()
 {
-    PaintSwatch(ColorDiv, form_.DivColor.Color);
-    PaintSwatch(ColorLow, form_.LowColor.Color);
-    PaintSwatch(ColorHigh, form_.HighColor.Color);
+    PaintSwatch(ColorDiv, records_.DivColor.Color);
+    PaintSwatch(ColorLow, records_.LowColor.Color);
+    PaintSwatch(ColorHigh, records_.HighColor.Color);
 }
 
 void TChannelForm::PickColour(QPushButton* swatch, ColorSpec& spec)
@@ -174,17 +174,17 @@ void TChannelForm::PickColour(QPushButton* swatch, ColorSpec& spec)
 
 void TChannelForm::ColorDivMouseDown()
 {
-    PickColour(ColorDiv, form_.DivColor);
+    PickColour(ColorDiv, records_.DivColor);
 }
 
 void TChannelForm::ColorLowMouseDown()
 {
-    PickColour(ColorLow, form_.LowColor);
+    PickColour(ColorLow, records_.LowColor);
 }
 
 void TChannelForm::ColorHighMouseDown()
 {
-    PickColour(ColorHigh, form_.HighColor);
+    PickColour(ColorHigh, records_.HighColor);
 }
 
 void ReadChannelSettings(PainterState& state, const TChannelForm& channels, const TRestrictForm& restrict)

@@ -17,11 +17,28 @@ class QPushButton;
 class QSlider;
 class TRestrictForm;
 
+// The records the dialog sets; they must outlive it.
+struct ChannelRecords {
+    ChannelSpec& Channels;
+    ColorSpec& DivColor;
+    ColorSpec& LowColor;
+    ColorSpec& HighColor;
+
+    ChannelRecords(ChannelSpec& channels, ColorSpec& div, ColorSpec& low, ColorSpec& high)
+        : Channels(channels), DivColor(div), LowColor(low), HighColor(high)
+    {
+    }
+    // The painter state holds them all.
+    ChannelRecords(PainterState& state)
+        : ChannelRecords(state.Channels, state.DivColor, state.LowColor, state.HighColor)
+    {
+    }
+};
+
 class TChannelForm : public QDialog {
     Q_OBJECT
 public:
-    // `form` holds the colour records the dialog sets; it must outlive the dialog.
-    explicit TChannelForm(PainterState& form, QWidget* parent = nullptr);
+    explicit TChannelForm(ChannelRecords records, QWidget* parent = nullptr);
 
     void TrackTransChange();
     void Chann_OKClick();
@@ -52,7 +69,7 @@ public:
 
 private:
     void PickColour(QPushButton* swatch, ColorSpec& spec);
-    PainterState& form_;
+    ChannelRecords records_;
 };
 
 // Gathers the channel dialog's controls and the restriction dialog's choice

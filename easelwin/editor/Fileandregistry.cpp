@@ -12,11 +12,16 @@ namespace {
 
 using registry::Key;
 
-// A value outside the 32-bit range is as unreadable as text that is no number.
-int32_t ReadInt(const Key& key, const char* section, const char* name, int32_t def)
+constexpr int32_t kAny = std::numeric_limits<int32_t>::min();
+constexpr int32_t kAnyHigh = std::numeric_limits<int32_t>::max();
+
+// A value outside its range, like text that is no number, reads as the
+// default: the painters, dialogs and writers trust these values.
+int32_t ReadInt(const Key& key, const char* section, const char* name, int32_t def, int32_t lo = kAny,
+                int32_t hi = kAnyHigh)
 {
     const int64_t v = key.ReadInteger(section, name, def);
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    if (v < lo || v > hi)
         return def;
     return int32_t(v);
 }
@@ -36,6 +41,7 @@ template <class T>
 struct IntValue {
     const char* name;
     int32_t T::*field;
+    int32_t lo = kAny, hi = kAnyHigh;
 };
 template <class T>
 struct FlagValue {
@@ -44,17 +50,27 @@ struct FlagValue {
 };
 
 // Brushes: Style, Sizevary and FallFact have follow-up rules of their own.
+// The ranges are those of the brush dialog's controls.
 const IntValue<BrushSpec> kBrushInts[] = {
-    {"Random", &BrushSpec::Chalk},           {"Size", &BrushSpec::PenSize},
-    {"Capacity", &BrushSpec::BrushCapacity}, {"Jitter", &BrushSpec::Jitter},
-    {"Loop", &BrushSpec::Repeat},            {"SFade", &BrushSpec::SizeFade},
-    {"SFadeType", &BrushSpec::SizeFadeMode}, {"CFade", &BrushSpec::CapacityFade},
-    {"CFadeType", &BrushSpec::CapacityFadeMode}, {"Colorvary", &BrushSpec::ColorVary},
-    {"Step", &BrushSpec::Step},              {"Thickness", &BrushSpec::LineThickness},
-    {"PointNumber", &BrushSpec::PointCount}, {"Spacing", &BrushSpec::LineSpacing},
-    {"Scratch", &BrushSpec::ScratchKind},    {"ScrThick", &BrushSpec::ScratchThickness},
-    {"ScrNumber", &BrushSpec::ScratchCount}, {"ROItol", &BrushSpec::BlurMargin},
-    {"Bkernel", &BrushSpec::BlurKernel},
+    {"Random", &BrushSpec::Chalk, 0, 2},
+    {"Size", &BrushSpec::PenSize, 1, 100},
+    {"Capacity", &BrushSpec::BrushCapacity, 0, kCapacity},
+    {"Jitter", &BrushSpec::Jitter, 0, 20},
+    {"Loop", &BrushSpec::Repeat, 0, 11},
+    {"SFade", &BrushSpec::SizeFade, 2, 101},
+    {"SFadeType", &BrushSpec::SizeFadeMode, 0, 4},
+    {"CFade", &BrushSpec::CapacityFade, 0, kCapacity},
+    {"CFadeType", &BrushSpec::CapacityFadeMode, 0, 4},
+    {"Colorvary", &BrushSpec::ColorVary, 0, 128},
+    {"Step", &BrushSpec::Step, 1, 100},
+    {"Thickness", &BrushSpec::LineThickness, 0, 100},
+    {"PointNumber", &BrushSpec::PointCount, 0, 100},
+    {"Spacing", &BrushSpec::LineSpacing, 0, 100},
+    {"Scratch", &BrushSpec::ScratchKind, 0, 5},
+    {"ScrThick", &BrushSpec::ScratchThickness, 1, 100},
+    {"ScrNumber", &BrushSpec::ScratchCount, 0, 100},
+    {"ROItol", &BrushSpec::BlurMargin, 0, 9 + 100 / 4},
+    {"Bkernel", &BrushSpec::BlurKernel, 3, 9},
 };
 const FlagValue<BrushSpec> kBrushFlags[] = {
     {"Invert", &BrushSpec::InvertIntensity}, {"Solid", &BrushSpec::PlainBrush},
@@ -62,47 +78,57 @@ const FlagValue<BrushSpec> kBrushFlags[] = {
     {"Blur", &BrushSpec::BlurMask},          {"Bump", &BrushSpec::BumpOn},
 };
 
+// The light offsets are unbounded: the painter steps to them in 64 bits.
 const IntValue<BumpSettings> kBumpInts[] = {
-    {"Level", &BumpSettings::BumpLimit},
-    {"Rough", &BumpSettings::BumpRoughness},
+    {"Level", &BumpSettings::BumpLimit, 0, 255},
+    {"Rough", &BumpSettings::BumpRoughness, 0, 255},
     {"X_offset", &BumpSettings::BumpOffsetX},
     {"Y_offset", &BumpSettings::BumpOffsetY},
 };
 
-// BrushTypes in their stored order; the Auto switches are the booleans.
+// BrushTypes in their stored order, with the ranges of the page controls;
+// the Auto switches are the booleans.
 struct TypeValue {
     const char* name;
     int32_t BrushTypeSettings::*field;
     bool BrushTypeSettings::*flag;
+    int32_t lo = 0, hi = 0;
 };
 const TypeValue kBrushTypes[] = {
-    {"Br1_FallFact", &BrushTypeSettings::Br1Falloff, nullptr},
-    {"Br3_Thickness", &BrushTypeSettings::Br3Thickness, nullptr},
-    {"Br3_VaryIntensity", &BrushTypeSettings::Br3Vary, nullptr},
-    {"Br3_PointNumber", &BrushTypeSettings::Br3Points, nullptr},
+    {"Br1_FallFact", &BrushTypeSettings::Br1Falloff, nullptr, 0, 100},
+    {"Br3_Thickness", &BrushTypeSettings::Br3Thickness, nullptr, 2, 101},
+    {"Br3_VaryIntensity", &BrushTypeSettings::Br3Vary, nullptr, 0, 255},
+    {"Br3_PointNumber", &BrushTypeSettings::Br3Points, nullptr, 2, 101},
     {"Br3_AutoPoints", nullptr, &BrushTypeSettings::Br3Auto},
-    {"Br4_Thickness", &BrushTypeSettings::Br4Thickness, nullptr},
-    {"Br4_VaryIntensity", &BrushTypeSettings::Br4Vary, nullptr},
-    {"Br4_PointNumber", &BrushTypeSettings::Br4Points, nullptr},
+    {"Br4_Thickness", &BrushTypeSettings::Br4Thickness, nullptr, 2, 101},
+    {"Br4_VaryIntensity", &BrushTypeSettings::Br4Vary, nullptr, 0, 255},
+    {"Br4_PointNumber", &BrushTypeSettings::Br4Points, nullptr, 2, 101},
     {"Br4_AutoPoints", nullptr, &BrushTypeSettings::Br4Auto},
-    {"Br5_Thickness", &BrushTypeSettings::Br5Thickness, nullptr},
-    {"Br5_VaryIntensity", &BrushTypeSettings::Br5Vary, nullptr},
-    {"Br5_PointNumber", &BrushTypeSettings::Br5Points, nullptr},
+    {"Br5_Thickness", &BrushTypeSettings::Br5Thickness, nullptr, 2, 101},
+    {"Br5_VaryIntensity", &BrushTypeSettings::Br5Vary, nullptr, 0, 255},
+    {"Br5_PointNumber", &BrushTypeSettings::Br5Points, nullptr, 2, 101},
     {"Br5_AutoPoints", nullptr, &BrushTypeSettings::Br5Auto},
-    {"Br6_Thickness", &BrushTypeSettings::Br6Thickness, nullptr},
-    {"Br6_Spacing", &BrushTypeSettings::Br6Spacing, nullptr},
-    {"Br6_VaryIntensity", &BrushTypeSettings::Br6Vary, nullptr},
-    {"Br6_FallFact", &BrushTypeSettings::Br6Falloff, nullptr},
-    {"Br6_VaryType", &BrushTypeSettings::Br6Mode, nullptr},
+    {"Br6_Thickness", &BrushTypeSettings::Br6Thickness, nullptr, 2, 101},
+    {"Br6_Spacing", &BrushTypeSettings::Br6Spacing, nullptr, 0, 100},
+    {"Br6_VaryIntensity", &BrushTypeSettings::Br6Vary, nullptr, 0, 255},
+    {"Br6_FallFact", &BrushTypeSettings::Br6Falloff, nullptr, 0, 100},
+    {"Br6_VaryType", &BrushTypeSettings::Br6Mode, nullptr, 1, 2},
 };
 
+// The compression switches and the colour space take any number (0 or not,
+// 1 or not); the rest must be a value the writers know.
 const IntValue<file_formats> kFormatInts[] = {
-    {"BMP_Compression", &file_formats::BMP_Compression}, {"BMP_Version", &file_formats::BMP_Version},
-    {"JPEG_ColorSpace", &file_formats::JPEG_ColorSpace}, {"JPEG_DCTMethod", &file_formats::JPEG_DCTMethod},
-    {"JPEG_Quality", &file_formats::JPEG_Quality},       {"JPEG_Smooth", &file_formats::JPEG_Smooth},
-    {"PCX_Compression", &file_formats::PCX_Compression}, {"PCX_Version", &file_formats::PCX_Version},
-    {"TIFF_Compression", &file_formats::TIFF_Compression}, {"PNG_Compression", &file_formats::PNG_Compression},
-    {"PNG_Filter", &file_formats::PNG_Filter},
+    {"BMP_Compression", &file_formats::BMP_Compression},
+    {"BMP_Version", &file_formats::BMP_Version, 0, 3},
+    {"JPEG_ColorSpace", &file_formats::JPEG_ColorSpace},
+    {"JPEG_DCTMethod", &file_formats::JPEG_DCTMethod, 0, 2},
+    {"JPEG_Quality", &file_formats::JPEG_Quality, 0, 100},
+    {"JPEG_Smooth", &file_formats::JPEG_Smooth, 0, 100},
+    {"PCX_Compression", &file_formats::PCX_Compression},
+    {"PCX_Version", &file_formats::PCX_Version, 0, 5},
+    {"TIFF_Compression", &file_formats::TIFF_Compression, 0, 8},
+    {"PNG_Compression", &file_formats::PNG_Compression, 0, 9},
+    {"PNG_Filter", &file_formats::PNG_Filter, 0, 2},
 };
 const FlagValue<file_formats> kFormatFlags[] = {
     {"GIF_Interlaced", &file_formats::GIF_Interlaced},
@@ -139,7 +165,7 @@ template <class T, size_t N>
 void ReadInts(const Key& key, const char* section, T& record, const IntValue<T> (&table)[N])
 {
     for (const auto& v : table)
-        record.*v.field = ReadInt(key, section, v.name, record.*v.field);
+        record.*v.field = ReadInt(key, section, v.name, record.*v.field, v.lo, v.hi);
 }
 template <class T, size_t N>
 void ReadFlags(const Key& key, const char* section, T& record, const FlagValue<T> (&table)[N])
@@ -172,8 +198,8 @@ void ReadColours(const Key& key, ColourSettings& c)
 void ReadGlobals(const Key& key, GlobalSettings& g)
 {
     const GlobalSettings d;
-    g.Transparency = ReadInt(key, "Globals", "Transparency", d.Transparency);
-    g.Pixelvary = ReadInt(key, "Globals", "Pixelvary", d.Pixelvary);
+    g.Transparency = ReadInt(key, "Globals", "Transparency", d.Transparency, 0, 100);
+    g.Pixelvary = ReadInt(key, "Globals", "Pixelvary", d.Pixelvary, 0, 100);
     g.CRed = ReadFlag(key, "Globals", "CRed", d.CRed);
     g.CGreen = ReadFlag(key, "Globals", "CGreen", d.CGreen);
     g.CBlue = ReadFlag(key, "Globals", "CBlue", d.CBlue);
@@ -185,14 +211,14 @@ void ReadBrush(const Key& key, BrushSpec& b)
     b.BrushType = std::clamp(ReadInt(key, "Brushes", "Style", b.BrushType), 1, 6);
     ReadInts(key, "Brushes", b, kBrushInts);
     ReadFlags(key, "Brushes", b, kBrushFlags);
-    b.SizeVary = HundredthsToFloat(ReadInt(key, "Brushes", "Sizevary", StoredSizeVary(b.SizeVary)));
-    b.FalloffPercent = ReadInt(key, "Brushes", "FallFact", b.FalloffPercent);
+    b.SizeVary = HundredthsToFloat(ReadInt(key, "Brushes", "Sizevary", StoredSizeVary(b.SizeVary), 0, 100));
+    b.FalloffPercent = ReadInt(key, "Brushes", "FallFact", b.FalloffPercent, 0, 100);
     b.FalloffStep = PainterState::FallOff(b.PenSize, b.FalloffPercent);
 }
 
 void ReadBump(const Key& key, BumpSettings& m)
 {
-    m.BumpScale = HundredthsToFloat(ReadInt(key, "Bumping", "Scale", StoredBumpScale(m.BumpScale)));
+    m.BumpScale = HundredthsToFloat(ReadInt(key, "Bumping", "Scale", StoredBumpScale(m.BumpScale), 0, 800));
     ReadInts(key, "Bumping", m, kBumpInts);
     m.BumpNeighbourMode = (m.BumpOffsetX != 0 || m.BumpOffsetY != 0) ? 0 : 2;
 }
@@ -201,7 +227,7 @@ void ReadBrushTypes(const Key& key, BrushTypeSettings& t)
 {
     for (const TypeValue& v : kBrushTypes) {
         if (v.field)
-            t.*v.field = ReadInt(key, "BrushTypes", v.name, t.*v.field);
+            t.*v.field = ReadInt(key, "BrushTypes", v.name, t.*v.field, v.lo, v.hi);
         else
             t.*v.flag = ReadFlag(key, "BrushTypes", v.name, t.*v.flag);
     }
@@ -218,7 +244,9 @@ void ReadFormats(const Key& key, file_formats& f)
 void ReadFont(const Key& key, FontSpec& font)
 {
     font.Name = key.ReadString("Font", "Name", font.Name);
-    font.Size = ReadInt(key, "Font", "Size", font.Size);
+    // The text tool draws at this size: a larger one would make its picture
+    // larger than any picture we accept.
+    font.Size = ReadInt(key, "Font", "Size", font.Size, 1, 1000);
     font.Bold = ReadFlag(key, "Font", "Bold", font.Bold);
     font.Italic = ReadFlag(key, "Font", "Italic", font.Italic);
     font.Underline = ReadFlag(key, "Font", "Underline", font.Underline);
@@ -277,12 +305,13 @@ void ReadEditorSettings(const registry::Key& key, EditorSettings& s)
     for (const auto& v : kDirectories)
         s.Directory.*v.field = key.ReadString("Directory", v.name, dirs.*v.field);
 
-    s.NewImage.Width = ReadInt(key, "New_Image", "Width", 400);
-    s.NewImage.Height = ReadInt(key, "New_Image", "Height", 400);
-    s.NewImage.Color_index = ReadInt(key, "New_Image", "Color_index", 0);
+    // The ranges of the new-picture and restriction dialogs.
+    s.NewImage.Width = ReadInt(key, "New_Image", "Width", 400, 2, 9999);
+    s.NewImage.Height = ReadInt(key, "New_Image", "Height", 400, 2, 9999);
+    s.NewImage.Color_index = ReadInt(key, "New_Image", "Color_index", 0, 0, 3);
 
-    s.Restrict.Index = ReadInt(key, "Restrict", "Index", 0);
-    s.Restrict.Epsylon = ReadInt(key, "Restrict", "Epsylon", 0);
+    s.Restrict.Index = ReadInt(key, "Restrict", "Index", 0, 0, 16);
+    s.Restrict.Epsylon = ReadInt(key, "Restrict", "Epsylon", 0, 0, 128);
 
     s.View.Scroll = ReadFlag(key, "View", "Scroll", false);
     s.View.HRuler = ReadFlag(key, "View", "HRuler", false);

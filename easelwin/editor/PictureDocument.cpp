@@ -174,6 +174,7 @@ bool TPictureDocument::LayDocument(dib::Dib& display)
     iplSet(MaskImage.get(), 0);
     ResetContourState();
     SetChangedEmpty();
+    Modified = false;
     return true;
 }
 
@@ -208,6 +209,7 @@ bool TPictureDocument::ResizeBuffers(dib::Dib& display, int width, int height)
     // The contour image is gone, so the flags that point into it go too.
     ResetContourState();
     SetChangedEmpty();
+    Modified = true;
     return true;
 }
 
@@ -230,8 +232,13 @@ void TPictureDocument::ReleaseDocument()
 
 void TPictureDocument::CommitImage()
 {
-    if (WorkDib && DisplayImage && WorkImage)
-        iplCopy(DisplayImage.get(), WorkImage.get());
+    if (!WorkDib || !DisplayImage || !WorkImage)
+        return;
+    // Display and work copy share one layout; an operation that changed no
+    // pixel leaves the picture unchanged.
+    if (!Modified && std::memcmp(DisplayBitmap->Bits8(), WorkBitmap->Bits8(), WorkBitmap->ByteSize()) != 0)
+        Modified = true;
+    iplCopy(DisplayImage.get(), WorkImage.get());
 }
 
 void TPictureDocument::RestoreImage()

@@ -71,6 +71,11 @@ public:
 
     bool HasDocument() const { return DisplayDib != nullptr; }
 
+    // The picture differs from the one opened, made or last saved: set by
+    // every commit that changes a pixel and by whoever writes the work copy
+    // directly; cleared by a new document and by the form after a save.
+    bool Modified = false;
+
     // --- shared state of the document ---
     dib::Dib* DisplayBitmap = nullptr; // owned by the view
     std::unique_ptr<dib::Dib> WorkBitmap, LevelBitmap, MaskBitmap, TextBitmap;

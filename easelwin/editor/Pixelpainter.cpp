@@ -359,30 +359,37 @@ void PainterState::BlendColourIntoPixel(uint8_t* pixel, int32_t alpha, const Col
 
 bool PainterState::ApplyWithCapacity(uint8_t* picture, const uint8_t* result, int32_t alpha)
 {
-    const bool on[3] = {Channels.ChannelB, Channels.ChannelG, Channels.ChannelR};
-    const int64_t a = alpha;
-    const bool restricted = Restrict.RestrictIndex > 0;
     for (int32_t row = 0; row < ImageHeight; ++row) {
         if (Progress && Progress(row, ImageHeight))
             return true;
-        for (int32_t col = 0; col < ImageWidth; ++col, picture += 3, result += 3) {
-            if (restricted && !PassesRestriction(picture, Restrict))
+        BlendResultRows(picture, result, alpha, row, row + 1);
+    }
+    if (Progress)
+        Progress(100, 100);
+    return false;
+}
+
+void PainterState::BlendResultRows(uint8_t* picture, const uint8_t* result, int32_t alpha, int32_t rowFrom,
+                                   int32_t rowTo)
+{
+    const bool on[3] = {Channels.ChannelB, Channels.ChannelG, Channels.ChannelR};
+    const int64_t a = alpha;
+    const bool restricted = Restrict.RestrictIndex > 0;
+    for (int32_t row = std::max(rowFrom, 0); row < std::min(rowTo, ImageHeight); ++row) {
+        uint8_t* p = picture + size_t(row) * size_t(RowStride24);
+        const uint8_t* r = result + size_t(row) * size_t(RowStride24);
+        for (int32_t col = 0; col < ImageWidth; ++col, p += 3, r += 3) {
+            if (restricted && !PassesRestriction(p, Restrict))
                 continue;
             const int32_t var = PixelVariation();
             for (int i = 0; i < 3; ++i) {
                 if (!on[i])
                     continue;
-                const int32_t r = Mutate(result[i]);
-                const int64_t v = (int64_t(r + var) * (Capacity - a) + int64_t(picture[i]) * a) >> CapacityShift;
-                picture[i] = uint8_t(ClampChannel(Saturate(v), LowColor.Bgr[i], HighColor.Bgr[i]));
+                const int64_t v = (int64_t(Mutate(r[i]) + var) * (Capacity - a) + int64_t(p[i]) * a) >> CapacityShift;
+                p[i] = uint8_t(ClampChannel(Saturate(v), LowColor.Bgr[i], HighColor.Bgr[i]));
             }
         }
-        picture += RowPad24;
-        result += RowPad24;
     }
-    if (Progress)
-        Progress(100, 100);
-    return false;
 }
 
 void PainterState::BlendSampled(const uint8_t* source, uint8_t* dst, double x, double y, bool interpolate)

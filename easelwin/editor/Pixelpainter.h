@@ -28,6 +28,10 @@ inline constexpr const char* kDrawModeNames[23] = {
     "Higher", "Lower",    "Mean",    "MinMax", "Random", "Equalize", "Burn", "sADD",
     "sSUB",   "Multiply", "Modulo",  "A x B", "Intensity", "Bump", "Bump color"};
 
+// Where the Draw and Ornament pages take their paint colour ("Color choice").
+inline constexpr const char* kColourSourceNames[6] = {"Foreground", "Background", "Mixed",
+                                                      "SolidMix",   "Gradient",   "SolidGradient"};
+
 // One colour as the painters use it.
 struct ColorSpec {
     uint32_t Color = 0;                    // 0x00BBGGRR, red in the low byte
@@ -155,6 +159,9 @@ struct PainterState : PixelCursor, BrushTypeSettings, BumpSettings {
     void BlendPixelInPlace();
     void BlendColourIntoPixel(uint8_t* pixel, int32_t alpha, const ColorSpec& colour);
     bool ApplyWithCapacity(uint8_t* picture, const uint8_t* result, int32_t alpha);
+    // ApplyWithCapacity's blend of rows rowFrom..rowTo (ends exclusive),
+    // without progress; both buffers are given by their row 0.
+    void BlendResultRows(uint8_t* picture, const uint8_t* result, int32_t alpha, int32_t rowFrom, int32_t rowTo);
     void BlendSampled(const uint8_t* source, uint8_t* dst, double x, double y, bool interpolate);
     void BumpTerm(uint8_t mask, int32_t weight);
 

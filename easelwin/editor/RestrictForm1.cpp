@@ -57,7 +57,7 @@ std::optional<uint32_t> AskColour(QWidget* parent, uint32_t initial)
     return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
 }
 
-TRestrictForm::TRestrictForm(PainterState& form, QWidget* parent) : QDialog(parent), form_(form)
+TRestrictForm::TRestrictForm(RangeColours colours, QWidget* parent) : QDialog(parent), colours_(colours)
 {
     setObjectName("RestrictForm");
     setWindowTitle("Color restrictions ...");
@@ -212,10 +212,10 @@ void TRestrictForm::PickRangeColour(QPushButton* swatch, ColorSpec& spec)
 
 void TRestrictForm::ColorLowMouseDown()
 {
-    PickRangeColour(ColorLow, form_.RangeLowColor);
+    PickRangeColour(ColorLow, colours_.Low);
 }
 
 void TRestrictForm::ColorHighMouseDown()
 {
-    PickRangeColour(ColorHigh, form_.RangeHighColor);
+    PickRangeColour(ColorHigh, colours_.High);
 }

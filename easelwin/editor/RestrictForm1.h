@@ -19,12 +19,22 @@ class QRadioButton;
 class QSlider;
 class QWidget;
 
+// The two colours of the colour-range rule, which the dialog sets; they
+// must outlive it.
+struct RangeColours {
+    ColorSpec& Low;
+    ColorSpec& High;
+
+    RangeColours(ColorSpec& low, ColorSpec& high) : Low(low), High(high) {}
+    // The painter state holds both.
+    RangeColours(PainterState& state) : RangeColours(state.RangeLowColor, state.RangeHighColor) {}
+};
+
 class TRestrictForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kRuleCount = 17;
-    // `form` holds the range colours the dialog sets; it must outlive the dialog.
-    explicit TRestrictForm(PainterState& form, QWidget* parent = nullptr);
+    explicit TRestrictForm(RangeColours colours, QWidget* parent = nullptr);
 
     void FormActivate();
     void ShowSelection();
@@ -62,7 +72,7 @@ protected:
 
 private:
     void PickRangeColour(QPushButton* swatch, ColorSpec& spec);
-    PainterState& form_;
+    RangeColours colours_;
 };
 
 // Paints a colour swatch button in a TColor (0x00BBGGRR).

@@ -2,10 +2,11 @@
 
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
-#include "Ieutils.h"
 #include "ChannelForm1.h"
+#include "Gradientmask.h"
 #include "ImageView.h"
 #include "NewImage1.h"
+#include "PageTable.h"
 #include "KeyState.h"
 #include "Random31.h"
 #include "RestrictForm1.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,36 +62,6 @@ const char* const kWrongFormat = "Wrong image format, press any button to contin
 constexpr int kPanelWidths[6] = {150, 100, 80, 100, 65, 50};
 const char* const kPanelTexts[6] = {"Quillomat_24 running....", "X =  Y =", "", "Conture OFF ", "Restrict 0", ""};
 
-struct PageDef {
-    const char* name;
-    const char* tab;
-};
-// Notebook pages by index; code refers to pages by these indices.
-const PageDef kPages[14] = {
-    {"PageDraw", "Draw"},     {"PageAdjust", "Adjust"}, {"PageColors", "Colors"},   {"PageCtrl", "Ctrl"},
-    {"PageWarp", "Warp"},     {"PageShift", "Shift"},   {"PageFilterA", "3x3"},     {"PageRtch", "Retouch"},
-    {"PageFilterB", "IPL"},   {"PageConvolve", "7x7"},  {"PageTwist", "Twist"},     {"PageHisto", "Histo"},
-    {"PageNoise", "Noise"},   {"PageOrnament", "Orna"},
-};
-
-// Per page: action kind, status text, popup menu of the picture (0 keeps the
-// previous one) and whether the shape name is shown from that menu.
-struct PageSetting {
-    int32_t kind;
-    const char* status;
-    int menu;
-    bool showShape;
-};
-const PageSetting kPageSettings[14] = {
-    {8, "Drawing ...", 12, true},         {0, "Adjust RGB colors ...", 12, true},
-    {1, "Color manipulation ...", 12, true}, {2, "Image Control actions ...", 12, true},
-    {3, "Image warping ...", 0, false},   {4, "Shift combining ...", 12, true},
-    {5, "Apply 3x3 filters ...", 12, true}, {7, "Retouch tools ...", 11, true},
-    {21, "IPL Filters ...", 12, true},    {22, "Convolve 7x7 ...", 12, false},
-    {23, "Color Twist ...", 12, false},   {24, "Histogram & stretching...", 12, false},
-    {25, "Noise ...", 12, true},          {26, "Ornaments ...", 14, true},
-};
-
 // Shape codes of the Draw page's menu: one-colour and two-colour shapes.
 struct ShapeCode {
     const char* item;
@@ -118,18 +88,6 @@ QStringList QtNameFilters(const QString& filter)
         QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
         out << parts[i] + " (" + patterns.join(' ') + ")";
     }
-    return out;
-}
-
-const char* const kDrawListItems[21] = {"Normal", "XOR",    "AND",    "OR",       "ADD",    "SUB",   "cADD",
-                                        "cSUB",   "Higher", "Lower",  "Mean",     "MinMax", "Random", "Equalize",
-                                        "Burn",   "sADD",   "sSUB",   "Multiply", "Modulo", "A x B", "Intensity"};
-
-QStringList Items(std::initializer_list<const char*> texts)
-{
-    QStringList out;
-    for (const char* t : texts)
-        out << t;
     return out;
 }
 
@@ -181,7 +139,6 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
 
     BuildStatusBar();
     BuildToolPanel();
-    BuildPages();
     BuildMenus();
     BrushForm = new TBrushForm(*this, this);
     ImageReader = [this](const QString& name, dib::Dib& picture, QString& error) {
@@ -190,7 +147,6 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
     ImageWriter = [this](const QString& name, const dib::Dib& picture, QString& error) {
         return WritePictureFile(name, picture, error);
     };
-    UndoIO.StreamHeaders = false;
     UndoWriter = [this](const dib::Dib& picture, int level, std::vector<uint8_t>& stream) {
         return WriteUndoStream(picture, level, stream);
     };
@@ -248,16 +204,6 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
         band.points = {QPoint(f.x0, f.y0), QPoint(f.x1, f.y1)};
         band.width = f.width;
         Paint1->SetRubberBand(band);
-    };
-    PreparePage[8] = [this] {
-        ReadChannelSettings();
-        return PrepareDraw();
-    };
-    ApplyPageToImage[8] = [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ReadChannelSettings();
-        ImgDrawClick();
-        QApplication::restoreOverrideCursor();
     };
     RestrictForm = new TRestrictForm(*this, this);
     RestrictForm->ShowStatus = [this](const QString& text) { SetPanelText(4, text); };
@@ -363,10 +309,15 @@ void TEaselwinForm::BuildToolPanel()
     NoteTool->setObjectName("NoteTool");
     NoteTool->setUsesScrollButtons(true);
     NoteTool->setDocumentMode(true);
-    for (const PageDef& page : kPages) {
+    for (const PageRow& row : PageTable()) {
         auto* w = new QWidget(NoteTool);
-        w->setObjectName(page.name);
-        NoteTool->addTab(w, page.tab);
+        w->setObjectName(row.name);
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(2);
+        Pages.push_back(row.make(*this, row));
+        Pages.back()->Build(w);
+        NoteTool->addTab(w, row.tab);
     }
     column->addWidget(NoteTool, 1);
 
@@ -561,114 +512,6 @@ void TEaselwinForm::BuildMenus()
 
 // ---------------------------------------------------------------- tool pages
 
-QListWidget* TEaselwinForm::PageList(QWidget* page, const char* name, const QStringList& items)
-{
-    auto* list = new QListWidget(page);
-    list->setObjectName(name);
-    list->addItems(items);
-    list->setProperty("Tag", 0);
-    connect(list, &QListWidget::itemSelectionChanged, this, &TEaselwinForm::Common_LBClick);
-    page->layout()->addWidget(list);
-    return list;
-}
-
-void TEaselwinForm::BuildPages()
-{
-    QWidget* pages[14];
-    for (int i = 0; i < 14; ++i) {
-        pages[i] = NoteTool->widget(i);
-        auto* column = new QVBoxLayout(pages[i]);
-        column->setContentsMargins(2, 2, 2, 2);
-        column->setSpacing(2);
-    }
-    QStringList drawModes;
-    for (const char* m : kDrawListItems)
-        drawModes << m;
-    const QStringList colourSources = Items({"Foreground", "Background", "Mixed", "SolidMix", "Gradient", "SolidGradient"});
-
-    Draw_LB1 = PageList(pages[0], "Draw_LB1", drawModes);
-    Draw_LB2 = PageList(pages[0], "Draw_LB2", colourSources);
-
-    Adjust_LB1 = PageList(pages[1], "Adjust_LB1", Items({"Brightness", "Color stretch", "MinMedMax", "HSV", "LMH"}));
-    auto* rgb = new QWidget(pages[1]);
-    auto* rgbRow = new QHBoxLayout(rgb);
-    rgbRow->setContentsMargins(0, 0, 0, 0);
-    QPushButton** adjust[3] = {&Adjust_btn1, &Adjust_btn2, &Adjust_btn3};
-    const char* const rgbText[3] = {"R", "G", "B"};
-    for (int i = 0; i < 3; ++i) {
-        *adjust[i] = new QPushButton(rgbText[i], rgb);
-        (*adjust[i])->setObjectName(QString("Adjust_btn%1").arg(i + 1));
-        rgbRow->addWidget(*adjust[i]);
-    }
-    pages[1]->layout()->addWidget(rgb);
-
-    Colors_LB1 = PageList(pages[2], "Colors_LB1",
-                          Items({"Red-Green", "Green-Blue", "Blue-Red", "Max RG", "Max GB", "Max RGB", "Max BR",
-                                 "Min RG", "Min GB", "Min BR", "Min RGB", "MinMax", "Circular", "F<>B byte",
-                                 "F<>B color", "Cast colors", "Treshold", "Reduction", ""}));
-    Warp_LB1 = PageList(pages[4], "Warp_LB1",
-                        Items({"Move", "Smear", "Smudge", "Ripples", "Long ripple", "Baloon", "Double baloon",
-                               "Splash", "Blob", "Blub", "Inside twirl", "Outside twirl", "Full twirl", "ROI warp",
-                               "Explode", "Motion", "Waves"}));
-    Shift_LB1 = PageList(pages[5], "Shift_LB1", drawModes + Items({"Bump", "Bump color"}));
-    FilterA_LB1 = PageList(pages[6], "FilterA_LB1",
-                           Items({"Soften", "Blur", "Sharpen", "Sharpen +", "Emboss horizontal", "Emboss vertical",
-                                  "Sobel edges horizontal", "Sobel edges vertical", "Top hat", "Grease",
-                                  "Closest color", "Focus", "Unfocus", "Graver up", "Graver down",
-                                  "Durer horizontal", "Durer vertical", "MinMax", "Contour difference",
-                                  "Bevel horizontal", "Bevel vertical", "Nylon raster", "Pencil scratch",
-                                  "Full multiply", "Metal plate"}));
-    FilterA_LB2 = PageList(pages[6], "FilterA_LB2", {});
-    FilterA_LB2->hide();
-    FilterA_LB3 = PageList(pages[6], "FilterA_LB3", Items({"Linear", "Cl. color", "Difference", "MinMax", "ArithBool"}));
-    Rtch_LB1 = PageList(pages[7], "Rtch_LB1",
-                        Items({"Soften", "Sharpen", "Lighten", "Darken", "Higher", "Lower", "SPREAD", "Stretch",
-                               "Squeez", "Equalize", "Burn", "Gray", "Negative", "Intensity", "Bump", "Push",
-                               "Smudge"}));
-    FilterB_LB1 = PageList(pages[8], "FilterB_LB1",
-                           Items({"Prewitt 3x3V", "Prewitt 3x3H", "Sobel 3x3V", "Sobel 3x3H", "Laplace 3x3",
-                                  "Laplace 5x5", "Gauss 3x3", "Gauss 5x5", "Highpass 3x3", "Highpass 5x5",
-                                  "Sharpen 3x3", "Blur", "Median", "Maximum", "Minimum", "Erode", "Dilate", "Open",
-                                  "Close"}));
-    Conv_LB1 = PageList(pages[9], "Conv_LB1",
-                        Items({"Blur 7x7", "Sharpen+ 7x7", "Grease 7x7", "Litograph 5x5", "Structure horizontal 7x7",
-                               "Structure vertical 7x7", "Gaussian 7x7", "Top hat 7x7", "Variance 7x7",
-                               "Psychidelic distilation 5x5", "Contour 7x7"}));
-    Conv_LB2 = PageList(pages[9], "Conv_LB2", {});
-    Conv_LB2->hide();
-    Twist_LB1 = PageList(pages[10], "Twist_LB1",
-                         Items({"Average blue channel", "Average green channel", "Average red channel",
-                                "Kill blue channel", "Kill green channel", "Kill red channel", "Sature colors a bit",
-                                "Sature colors more", "Sature color maximal", "Lighten", "Darken", "Go to gray",
-                                "Cast colors a bit", "Cast colors more", "Cast colors maximal", "Rotate colors",
-                                "Go to black & white"}));
-    Histo_LB1 = PageList(pages[11], "Histo_LB1",
-                         Items({"Eq. luminance", "Eq. channels", "Eq. average", "Low +", "High +", "Logarithm",
-                                "Low+ High-", "Low- High+", "Stretch middle", "Stretch lo/hi", "Group colors"}));
-    Histo_LB2 = PageList(pages[11], "Histo_LB2", {});
-    Histo_LB2->hide();
-    Noise_LB1 = PageList(pages[12], "Noise_LB1",
-                         Items({"Pixels", "Lines", "Crossing over", "Linear 2D", "Turbulence", "Marble", "Skin",
-                                "Woodrings"}));
-    Noise_LB2 = PageList(pages[12], "Noise_LB2", Items({"Mixed BF", "Gradient", "Intensity", "Save as mask"}));
-    NoiseBook = new QStackedWidget(pages[12]);
-    NoiseBook->setObjectName("NoiseBook");
-    for (int i = 0; i < 2; ++i)
-        NoiseBook->addWidget(new QWidget(NoiseBook));
-    pages[12]->layout()->addWidget(NoiseBook);
-    Orna_LB1 = PageList(pages[13], "Orna_LB1",
-                        Items({"Mirror X", "Mirror Y", "Mirror XY", "Polar 180", "Polar 120", "Polar 90", "Polar 72",
-                               "Polar 60", "Tree", "Bush", "Closer", "Repeater"}));
-    Orna_LB2 = PageList(pages[13], "Orna_LB2", colourSources);
-    OrnaBook = new QStackedWidget(pages[13]);
-    OrnaBook->setObjectName("OrnaBook");
-    for (int i = 0; i < 3; ++i)
-        OrnaBook->addWidget(new QWidget(OrnaBook));
-    pages[13]->layout()->addWidget(OrnaBook);
-    for (int i : {3, 11})
-        static_cast<QVBoxLayout*>(pages[i]->layout())->addStretch(1);
-}
-
 // ---------------------------------------------------------------- start-up and closing
 
 void TEaselwinForm::FormCreate()
@@ -710,20 +553,26 @@ void TEaselwinForm::FormActivate()
         action_btn->setText("1.   Draw");
     }
     // The start choices of the lists; a choice made here is no click.
-    for (QListWidget* list : PanelTool->findChildren<QListWidget*>()) {
+    for (QListWidget* list : NoteTool->findChildren<QListWidget*>()) {
         if (list->objectName() == "Actions_LB1")
             continue;
         const QSignalBlocker quiet(list);
         if (list->count() > 0)
-            list->setCurrentRow(list == Rtch_LB1 ? 6 : 0);
-        list->setProperty("Tag", list == Rtch_LB1 ? 6 : 0);
+            list->setCurrentRow(0);
+        list->setProperty("Tag", 0);
     }
+    for (const auto& page : Pages)
+        page->StartUp();
+    SetDefaultGradient(GradientPalette);
     Paint1->PopupMenu = PMenu12;
     InitUndo();
     Activated = true;
 
-    // The editor opens on a blank picture of the new-picture size, so there
-    // is something to paint on at once.
+    // The file named when the program was started opens first; otherwise
+    // (or when it cannot be read) the editor opens on a blank picture of the
+    // new-picture size, so there is something to paint on at once.
+    if (!StartFile.isEmpty() && OpenNamedFile(StartFile))
+        return;
     const QString old = FileName;
     FileName = "temp_picture.bmp";
     if (NewImageDocument(FileName)) {
@@ -775,106 +624,69 @@ bool TEaselwinForm::event(QEvent* e)
 
 void TEaselwinForm::closeEvent(QCloseEvent* e)
 {
+    if (!MayLeavePicture()) {
+        e->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(e);
 }
 
 // ---------------------------------------------------------------- commands
 
+namespace {
+
+// The commands of the menu items and tool-bar buttons, one row per Tag. A
+// command that needs a picture does nothing without one. Tags without a row
+// (printing, and the dialogs that have not arrived) do nothing.
+struct Command {
+    int tag;
+    bool needsPicture;
+    void (*run)(TEaselwinForm& form);
+};
+const Command kCommands[] = {
+    {1, false, [](TEaselwinForm& f) { f.NewClick(); }},
+    {2, false, [](TEaselwinForm& f) { f.OpenClick(); }},
+    {3, true, [](TEaselwinForm& f) { f.SaveClick(false); }},
+    {4, true, [](TEaselwinForm& f) { f.SaveClick(true); }},
+    {5, true, [](TEaselwinForm& f) { f.RevertClick(); }},
+    {11, false, [](TEaselwinForm& f) { f.Undo(); }},
+    {12, true, [](TEaselwinForm& f) { f.CopyImageToClipboard(); }},
+    {13, false, [](TEaselwinForm& f) { f.EmptyClipboard(); }},
+    {14, true, [](TEaselwinForm& f) { f.ClearImage(); }},
+    {18, true, [](TEaselwinForm& f) { f.InvertMaskClick(); }},
+    {19, true, [](TEaselwinForm& f) { f.InvertContourClick(); }},
+    {21, false, [](TEaselwinForm& f) { f.BrushForm->exec(); }},
+    {22, false, [](TEaselwinForm& f) { f.RestrictForm->exec(); }},
+    {23, false, [](TEaselwinForm& f) { f.ChannelForm->exec(); }},
+    {27, false, [](TEaselwinForm& f) { f.ChooseFont(); }},
+    {28, false, [](TEaselwinForm& f) { f.ResetAllSettings(); }},
+    {31, false, [](TEaselwinForm& f) { f.Paint1->SetScrollBarsShown(f.ScrollItem->isChecked()); }},
+    {32, false, [](TEaselwinForm& f) { f.RulerBoxH->setVisible(f.HRulerItem->isChecked()); }},
+    {33, false, [](TEaselwinForm& f) { f.RulerBoxV->setVisible(f.VRulerItem->isChecked()); }},
+    {34, false, [](TEaselwinForm& f) { f.PanelTool->setVisible(f.VTbarItem->isChecked()); }},
+    {101, true, [](TEaselwinForm& f) { f.MaskFromTile(); }},
+    {102, true, [](TEaselwinForm& f) { f.MaskFromPicture(); }},
+    {310, false, [](TEaselwinForm& f) { f.ToggleToolbarSide(); }},
+};
+
+} // namespace
+
 void TEaselwinForm::SettingsClick()
 {
     const int tag = sender() ? sender()->property("Tag").toInt() : 0;
-    const bool picture = HasDocument();
-    switch (tag) {
-    case 1:
-        NewClick();
-        break;
-    case 2:
-        OpenClick();
-        break;
-    case 3:
-        if (picture)
-            SaveClick(false);
-        break;
-    case 4:
-        if (picture)
-            SaveClick(true);
-        break;
-    case 5:
-        if (picture)
-            RevertClick();
-        break;
-    case 11:
-        Undo();
-        break;
-    case 12:
-        if (picture)
-            CopyImageToClipboard();
-        break;
-    case 13:
-        EmptyClipboard();
-        break;
-    case 14:
-        if (picture)
-            ClearImage();
-        break;
-    case 18:
-        if (picture)
-            InvertMaskClick();
-        break;
-    case 19:
-        if (picture)
-            InvertContourClick();
-        break;
-    case 21:
-        if (BrushForm)
-            BrushForm->exec();
-        break;
-    case 27:
-        ChooseFont();
-        break;
-    case 28:
-        ResetAllSettings();
-        break;
-    case 31:
-        Paint1->SetScrollBarsShown(ScrollItem->isChecked());
-        break;
-    case 32:
-        RulerBoxH->setVisible(HRulerItem->isChecked());
-        break;
-    case 33:
-        RulerBoxV->setVisible(VRulerItem->isChecked());
-        break;
-    case 22:
-        RestrictForm->exec();
-        break;
-    case 23:
-        ChannelForm->exec();
-        break;
-    case 34:
-        PanelTool->setVisible(VTbarItem->isChecked());
-        break;
-    case 101:
-        if (picture)
-            MaskFromTile();
-        break;
-    case 102:
-        if (picture)
-            MaskFromPicture();
-        break;
-    case 310: {
-        auto* row = static_cast<QHBoxLayout*>(centralWidget()->layout());
-        const bool atLeft = row->indexOf(PanelTool) == 0;
-        row->removeWidget(PanelTool);
-        row->insertWidget(atLeft ? 1 : 0, PanelTool);
-        break;
-    }
-    default:
-        // Printing (6) has no behaviour here; the other settings dialogs
-        // (7, 22 to 26, 29, 38, 41, 42, 201) arrive with their own units.
-        break;
-    }
+    for (const Command& c : kCommands)
+        if (c.tag == tag && (!c.needsPicture || HasDocument()))
+            c.run(*this);
     QApplication::restoreOverrideCursor();
+}
+
+void TEaselwinForm::ToggleToolbarSide()
+{
+    auto* row = static_cast<QHBoxLayout*>(centralWidget()->layout());
+    const bool atLeft = row->indexOf(PanelTool) == 0;
+    row->removeWidget(PanelTool);
+    row->insertWidget(atLeft ? 1 : 0, PanelTool);
 }
 
 void TEaselwinForm::ShowFileCaption()
@@ -911,24 +723,51 @@ QString TEaselwinForm::RunSaveDialog()
 
 void TEaselwinForm::OpenClick()
 {
-    const QString old = FileName;
+    if (!MayLeavePicture())
+        return;
     try {
         const QString chosen = RunOpenDialog();
-        if (chosen.isEmpty())
-            return;
-        FileName = chosen;
-        if (OpenImageFile(FileName)) {
-            FileNamed = true;
-            ShowFileCaption();
-            ShowSize();
-            Directories.ImageOpen = QFileInfo(FileName).absolutePath().toStdString();
-        } else {
-            FileName = old;
-        }
+        if (!chosen.isEmpty())
+            OpenNamedFile(chosen);
     } catch (...) {
         // A failure inside the open leaves the editor as it was.
-        FileName = old;
     }
+}
+
+bool TEaselwinForm::OpenNamedFile(const QString& name)
+{
+    const QString old = FileName;
+    FileName = name;
+    if (!OpenImageFile(FileName)) {
+        FileName = old;
+        return false;
+    }
+    FileNamed = true;
+    ShowFileCaption();
+    ShowSize();
+    Directories.ImageOpen = QFileInfo(FileName).absolutePath().toStdString();
+    return true;
+}
+
+bool TEaselwinForm::SaveUnderChosenName()
+{
+    const QString chosen = RunSaveDialog();
+    if (chosen.isEmpty())
+        return false;
+    const QString old = FileName;
+    const bool oldNamed = FileNamed;
+    FileName = chosen;
+    ShowFileCaption();
+    if (!SaveImageFile(FileName, true)) {
+        // The picture is not on disk under the new name; keep the old one.
+        FileName = old;
+        FileNamed = oldNamed;
+        ShowFileCaption();
+        return false;
+    }
+    FileNamed = true;
+    Directories.ImageSave = QFileInfo(FileName).absolutePath().toStdString();
+    return true;
 }
 
 void TEaselwinForm::SaveClick(bool saveAs)
@@ -941,26 +780,25 @@ void TEaselwinForm::SaveClick(bool saveAs)
     // A picture made with New has no file yet: it is saved under a name the
     // user gives, never under a made-up name in whatever folder is current.
     if (saveAs || !FileNamed) {
-        const QString chosen = RunSaveDialog();
-        if (chosen.isEmpty())
-            return;
-        const QString old = FileName;
-        const bool oldNamed = FileNamed;
-        FileName = chosen;
-        ShowFileCaption();
-        if (SaveImageFile(FileName, true)) {
-            FileNamed = true;
-            Directories.ImageSave = QFileInfo(FileName).absolutePath().toStdString();
-        } else {
-            // The picture is not on disk under the new name; keep the old one.
-            FileName = old;
-            FileNamed = oldNamed;
-            ShowFileCaption();
-        }
+        SaveUnderChosenName();
         return;
     }
     if (WngForm && WngForm->Ask("Save...", "Press OK to save all changes !"))
         SaveImageFile(FileName, false);
+}
+
+bool TEaselwinForm::MayLeavePicture()
+{
+    if (!HasDocument() || !Modified || !WngForm)
+        return true;
+    switch (WngForm->AskSave("Save...", "The picture has changes that are not saved. Save them first?")) {
+    case TWngForm::SaveAnswer::Discard:
+        return true;
+    case TWngForm::SaveAnswer::Save:
+        return FileNamed ? SaveImageFile(FileName, false) : SaveUnderChosenName();
+    default:
+        return false;
+    }
 }
 
 void TEaselwinForm::RevertClick()
@@ -976,6 +814,8 @@ void TEaselwinForm::RevertClick()
 
 void TEaselwinForm::NewClick()
 {
+    if (!MayLeavePicture())
+        return;
     const QString old = FileName;
     FileName = "temp_picture.bmp";
     if (::NewImage) {
@@ -1023,6 +863,7 @@ void TEaselwinForm::ClearImage()
     WorkBitmap->Fill(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
     iplSet(LevelImage.get(), 0);
     iplSet(MaskImage.get(), 0);
+    Modified = true;
     SetPanelText(3, "Contour: OFF");
     ResetContourState();
     Paint1->PictureChanged();
@@ -1067,71 +908,37 @@ void TEaselwinForm::MaskFromPicture()
 
 // ---------------------------------------------------------------- pages
 
+TToolPage* TEaselwinForm::PageOfKind(int32_t kind) const
+{
+    const std::span<const PageRow> rows = PageTable();
+    for (size_t i = 0; i < rows.size() && i < Pages.size(); ++i)
+        if (rows[i].actionKind == kind)
+            return Pages[i].get();
+    return nullptr;
+}
+
 void TEaselwinForm::NoteToolPageChanged(int index)
 {
-    if (index < 0 || index >= 14)
+    const std::span<const PageRow> rows = PageTable();
+    if (index < 0 || size_t(index) >= rows.size())
         return;
     Paint1->setProperty("Tag", 0);
     if (QuadShown) {
         DragMode = 0;
         QuadShown = false;
     }
-    const int32_t previous = ActionKind;
-    if (previous == 2 && HasDocument()) {
-        // Leaving the Ctrl page takes the mask highlighting off the display.
-        RestoreImage();
-        RefreshView();
-    }
-    const PageSetting& page = kPageSettings[index];
-    ActionKind = page.kind;
-    SetPanelText(0, page.status);
-    QMenu* menu = page.menu == 11 ? PMenu11 : page.menu == 12 ? PMenu12 : page.menu == 14 ? PMenu14 : nullptr;
-    if (menu)
+    if (TToolPage* previous = PageOfKind(ActionKind))
+        previous->Leave();
+    const PageRow& row = rows[size_t(index)];
+    ActionKind = row.actionKind;
+    SetPanelText(0, row.status);
+    QMenu* const menus[] = {nullptr, PMenu11, PMenu12, PMenu14};
+    if (QMenu* menu = menus[int(row.popup)]) {
         Paint1->PopupMenu = menu;
-    if (page.showShape && menu)
-        ShowShapeName(menu);
-
-    if (index == 3 && HasDocument()) {
-        // The mask shows on the display as the picture XOR the applied level;
-        // the work copy is untouched, so the next page change removes it.
-        for (int32_t row = 0; row < ImageHeight; ++row) {
-            uint8_t* d = DisplayBits + size_t(row) * size_t(RowStride24);
-            const uint8_t* l = LevelBits + size_t(row) * size_t(RowStride8);
-            for (int32_t x = 0; x < ImageWidth; ++x, d += 3) {
-                d[0] ^= l[x];
-                d[1] ^= l[x];
-                d[2] ^= l[x];
-            }
-        }
-        RefreshView();
+        if (row.showShape)
+            ShowShapeName(menu);
     }
-}
-
-void TEaselwinForm::Common_LBClick()
-{
-    auto* list = qobject_cast<QListWidget*>(sender());
-    if (!list)
-        return;
-    const QList<QListWidgetItem*> chosen = list->selectedItems();
-    const int index = chosen.isEmpty() ? list->count() : list->row(chosen.front());
-    list->setProperty("Tag", index);
-
-    if (list == Adjust_LB1) {
-        const char* const* captions = nullptr;
-        static const char* const mmm[3] = {"Mi", "Me", "Ma"};
-        static const char* const hsv[3] = {"H", "S", "V"};
-        static const char* const lmh[3] = {"L", "M", "H"};
-        static const char* const rgb[3] = {"R", "G", "B"};
-        captions = index == 2 ? mmm : index == 3 ? hsv : index == 4 ? lmh : rgb;
-        Adjust_btn1->setText(captions[0]);
-        Adjust_btn2->setText(captions[1]);
-        Adjust_btn3->setText(captions[2]);
-    } else if (list == Noise_LB1) {
-        NoiseBook->setCurrentIndex(index <= 2 ? 0 : 1);
-    } else if (list == Orna_LB1) {
-        OrnaBook->setCurrentIndex(index == 8 || index == 9 ? 1 : index == 10 || index == 11 ? 2 : 0);
-    }
-    // The other lists only keep their choice; their pages read it when they act.
+    Pages[size_t(index)]->Enter();
 }
 
 void TEaselwinForm::ShowShapeName(QMenu* menu)
@@ -1203,169 +1010,60 @@ void TEaselwinForm::action_btnClick()
 
 void TEaselwinForm::InitUndo()
 {
-    UndoRing& r = UndoSlots;
-    r.Index = -1;
-    r.Count = std::clamp(UndoPrefs.UndoNumber, 1, kUndoSlots);
-    r.UseClones = UndoPrefs.UndoBMP;
-    r.StrokesPerSnapshot = std::clamp(UndoPrefs.UndoStrokes, 1, 999);
-    r.StrokeCounter = r.StrokesPerSnapshot;
-    for (int i = 0; i < kUndoSlots; ++i)
-        ReleaseUndoSlot(i);
-    if (UndoPrefs.UndoPNG1)
-        UndoPngLevel = 1;
-    else if (UndoPrefs.UndoPNG2)
-        UndoPngLevel = 4;
-    if (UndoItem)
-        UndoItem->setEnabled(false);
+    InitRing();
+    ShowUndoState();
 }
 
 void TEaselwinForm::ApplyUndoPreferences()
 {
-    UndoRing& r = UndoSlots;
-    const int32_t count = std::clamp(UndoPrefs.UndoNumber, 1, kUndoSlots);
-    // Snapshots beyond a lowered count would break the ring's order: a
-    // smaller ring starts empty.
-    bool beyond = false;
-    for (int i = count; i < kUndoSlots; ++i)
-        beyond = beyond || r.Used[i];
-    if (beyond)
-        ClearUndo();
-    r.Count = count;
-    r.UseClones = UndoPrefs.UndoBMP;
-    if (UndoPrefs.UndoPNG1)
-        UndoPngLevel = 1;
-    else if (UndoPrefs.UndoPNG2)
-        UndoPngLevel = 4;
-    r.StrokesPerSnapshot = std::clamp(UndoPrefs.UndoStrokes, 1, 999);
-    r.StrokeCounter = r.StrokesPerSnapshot;
-}
-
-void TEaselwinForm::ReleaseUndoSlot(int slot)
-{
-    UndoRing& r = UndoSlots;
-    r.Clones[slot].reset();
-    r.Streams[slot].reset();
-    r.Used[slot] = false;
+    ApplyRingPreferences();
+    ShowUndoState();
 }
 
 void TEaselwinForm::ClearUndo()
 {
-    UndoRing& r = UndoSlots;
-    for (int i = 0; i < kUndoSlots; ++i)
-        ReleaseUndoSlot(i);
-    r.Index = -1;
-    r.StrokeCounter = r.StrokesPerSnapshot;
-    if (UndoItem)
-        UndoItem->setEnabled(false);
+    ClearRing();
+    ShowUndoState();
 }
 
 void TEaselwinForm::PushUndo()
 {
-    if (!HasDocument())
-        return;
-    UndoRing& r = UndoSlots;
-    r.Index = r.Index + 1 >= r.Count ? 0 : r.Index + 1;
-    const int i = r.Index;
-    r.IsClone[i] = r.UseClones;
-    bool taken = false;
-    if (r.UseClones) {
-        r.Streams[i].reset();
-        IplImage* clone = r.Clones[i].get();
-        if (clone && clone->width == ImageWidth && clone->height == ImageHeight) {
-            iplCopy(WorkImage.get(), clone);
-        } else {
-            r.Clones[i].reset();
-            r.Clones[i] = iplCloneImage(WorkImage.get());
-        }
-        taken = r.Clones[i] != nullptr;
-    } else {
-        r.Clones[i].reset();
-        if (!r.Streams[i])
-            r.Streams[i] = std::make_unique<std::vector<uint8_t>>();
-        r.Streams[i]->clear();
-        taken = UndoWriter && UndoWriter(*WorkBitmap, UndoPngLevel, *r.Streams[i]);
-        if (!taken)
-            r.Streams[i].reset();
-    }
-    r.Widths[i] = ImageWidth;
-    r.Heights[i] = ImageHeight;
-    // A snapshot that could not be taken leaves its slot unused, so undo
-    // stops there instead of restoring something else.
-    r.Used[i] = taken;
-    if (UndoItem)
-        UndoItem->setEnabled(true);
+    PushSnapshot(*this);
+    ShowUndoState();
 }
 
 void TEaselwinForm::CountStrokeForUndo()
 {
-    UndoRing& r = UndoSlots;
-    ++r.StrokeCounter;
-    if (r.StrokeCounter > r.StrokesPerSnapshot) {
-        PushUndo();
-        r.StrokeCounter = 1;
-    }
+    if (CountStroke(*this))
+        ShowUndoState();
 }
 
-bool TEaselwinForm::RestoreUndoSlot(int i)
+void TEaselwinForm::ShowUndoState()
 {
-    UndoRing& r = UndoSlots;
-    // Decode before anything of the picture changes: a snapshot that cannot
-    // be read must leave the picture as it is.
-    dib::Dib decoded;
-    if (r.IsClone[i]) {
-        const IplImage* clone = r.Clones[i].get();
-        if (!clone || clone->width != r.Widths[i] || clone->height != r.Heights[i])
-            return false;
-    } else {
-        if (!r.Streams[i] || !UndoReader || !UndoReader(*r.Streams[i], decoded) || decoded.Bits() != 24 ||
-            decoded.Width() != r.Widths[i] || decoded.Height() != r.Heights[i])
-            return false;
-    }
-    if (r.Widths[i] != ImageWidth || r.Heights[i] != ImageHeight) {
-        if (!ResizeDocument(r.Widths[i], r.Heights[i]))
-            return false;
-    }
-    if (r.IsClone[i]) {
-        iplCopy(r.Clones[i].get(), WorkImage.get());
-        r.Clones[i].reset();
-    } else {
-        const size_t bytes = size_t(ImageWidth) * 3;
-        for (int32_t row = 0; row < ImageHeight; ++row)
-            std::memcpy(WorkBitmap->Row(row), decoded.Row(row), bytes);
-        r.Streams[i].reset();
-    }
-    return true;
+    if (UndoItem)
+        UndoItem->setEnabled(HasSnapshots());
 }
 
 void TEaselwinForm::Undo()
 {
-    UndoRing& r = UndoSlots;
-    if (!HasDocument() || r.Index < 0)
-        return;
-    if (r.Index >= r.Count || !r.Used[r.Index]) {
-        ClearUndo();
-        return;
-    }
-    const int i = r.Index;
-    if (!RestoreUndoSlot(i)) {
+    const UndoResult result = RestoreNewest(*this, [this](int w, int h) { return ResizeDocument(w, h); });
+    if (result == UndoResult::Unreadable) {
         if (WngForm)
             WngForm->Ask("Error...", "The undo data could not be read. The picture is kept as it is.");
         return;
     }
-    r.Used[i] = false;
-    r.Index = i - 1;
-    if (r.Index < 0 && r.Used[r.Count - 1])
-        r.Index = r.Count - 1;
-    if (r.Index < 0 && UndoItem)
-        UndoItem->setEnabled(false);
+    ShowUndoState();
+    if (result != UndoResult::Restored)
+        return;
     RestoreImage();
     if (QuadShown) {
         DragMode = 0;
         QuadShown = false;
     }
-    r.StrokeCounter = r.StrokesPerSnapshot;
     Paint1->PictureChanged();
     RefreshView();
+    if (TToolPage* page = PageOfKind(ActionKind))
+        page->PictureChanged();
 }
 
 // ---------------------------------------------------------------- document
@@ -1388,6 +1086,7 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
         RefreshView();
     dib::Dib decoded;
     QString error;
+    ImageIO.LastWarning.clear();
     const bool read = ImageReader && ImageReader(fileName, decoded, error);
     bool ok = false;
     if (read)
@@ -1395,6 +1094,10 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
     QApplication::restoreOverrideCursor();
     if (ok) {
         PictureLoaded = true;
+        // A picture read only in part (the file ended early) is opened, and
+        // the person hears of it before saving it over the original.
+        if (!ImageIO.LastWarning.empty() && WngForm)
+            WngForm->Ask("Warning...", QString::fromStdString(ImageIO.LastWarning));
     } else if (!read && !error.isEmpty()) {
         // A file that could not be read says why, rather than blaming its format.
         if (WngForm)
@@ -1476,6 +1179,8 @@ bool TEaselwinForm::AfterLayDocument()
     RulerBoxH->SetRange(0, ImageWidth, 0);
     RulerBoxV->SetRange(0, ImageHeight, 0);
     RefreshView();
+    if (TToolPage* page = PageOfKind(ActionKind))
+        page->PictureChanged();
     return true;
 }
 
@@ -1489,6 +1194,8 @@ bool TEaselwinForm::ResizeDocument(int width, int height)
     RulerBoxH->SetRange(0, ImageWidth, 0);
     RulerBoxV->SetRange(0, ImageHeight, 0);
     ShowSize();
+    if (TToolPage* page = PageOfKind(ActionKind))
+        page->PictureChanged();
     return true;
 }
 
@@ -1505,77 +1212,25 @@ bool TEaselwinForm::SaveImageFile(const QString& fileName, bool)
     // picture is safe on disk.
     if (!ok && WngForm)
         WngForm->Ask("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
+    if (ok)
+        Modified = false;
     return ok;
 }
 
 bool TEaselwinForm::ReadPictureFile(const QString& name, dib::Dib& picture, QString& error)
 {
-    dib::Dib loaded;
-    ImageIO.SetAttachedBitmap(&loaded);
-    ImageIO.LoadFromFile(QFile::encodeName(name).toStdString());
-    ImageIO.SetAttachedBitmap(nullptr);
-    if (ImageIO.Aborting || loaded.Empty()) {
-        error = QString::fromStdString(ImageIO.LastError);
-        return false;
-    }
-    if (loaded.Bits() != 24) {
-        dib::Dib full;
-        if (!imageio::IECopyTo24(loaded, full))
-            return false;
-        loaded = std::move(full);
-    }
-    picture = std::move(loaded);
-    return true;
+    std::string message;
+    const bool ok = ReadPicture(QFile::encodeName(name).toStdString(), picture, message);
+    error = QString::fromStdString(message);
+    return ok;
 }
 
 bool TEaselwinForm::WritePictureFile(const QString& name, const dib::Dib& picture, QString& error)
 {
-    // Writing prepares only pictures that are not 24-bit; a 24-bit picture
-    // is read, never changed.
-    if (picture.Bits() != 24)
-        return false;
-    ImageIO.SetAttachedBitmap(const_cast<dib::Dib*>(&picture));
-    ImageIO.SaveToFile(QFile::encodeName(name).toStdString());
-    ImageIO.SetAttachedBitmap(nullptr);
-    if (ImageIO.Aborting) {
-        error = QString::fromStdString(ImageIO.LastError);
-        return false;
-    }
-    return true;
-}
-
-bool TEaselwinForm::WriteUndoStream(const dib::Dib& picture, int level, std::vector<uint8_t>& stream)
-{
-    if (picture.Bits() != 24)
-        return false;
-    imageio::TMemoryStream memory;
-    UndoIO.Params.PNG_Compression = level;
-    UndoIO.SetAttachedBitmap(const_cast<dib::Dib*>(&picture));
-    UndoIO.SaveToStreamPNG(memory);
-    UndoIO.SetAttachedBitmap(nullptr);
-    if (UndoIO.Aborting || memory.Size() == 0)
-        return false;
-    stream = std::move(memory.Data());
-    return true;
-}
-
-bool TEaselwinForm::ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture)
-{
-    imageio::TMemoryStream memory(stream.data(), stream.size());
-    dib::Dib loaded;
-    UndoIO.SetAttachedBitmap(&loaded);
-    UndoIO.LoadFromStreamPNG(memory);
-    UndoIO.SetAttachedBitmap(nullptr);
-    if (UndoIO.Aborting || loaded.Empty())
-        return false;
-    if (loaded.Bits() != 24) {
-        dib::Dib full;
-        if (!imageio::IECopyTo24(loaded, full))
-            return false;
-        loaded = std::move(full);
-    }
-    picture = std::move(loaded);
-    return true;
+    std::string message;
+    const bool ok = WritePicture(QFile::encodeName(name).toStdString(), picture, message);
+    error = QString::fromStdString(message);
+    return ok;
 }
 
 void TEaselwinForm::RefreshView()
@@ -1804,21 +1459,6 @@ bool TEaselwinForm::eventFilter(QObject* watched, QEvent* e)
 
 // ---------------------------------------------------------------- mouse on the picture
 
-namespace {
-
-// Pages whose press starts a stroke and whose release ends it.
-bool IsStrokePage(int32_t kind)
-{
-    switch (kind) {
-    case 0: case 1: case 4: case 5: case 8: case 21: case 22: case 23: case 24: case 25:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 int32_t TEaselwinForm::CheckedShapeItem() const
 {
     static const std::pair<const char*, int32_t> kItems[] = {
@@ -1849,13 +1489,16 @@ void TEaselwinForm::Paint1MouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     if (button != Qt::LeftButton)
         return;
     ClearMasks = !(shiftKey && !alt);
-    if (!IsStrokePage(ActionKind))
+    TToolPage* page = PageOfKind(ActionKind);
+    if (!page)
         return;
-    const auto prepare = PreparePage.find(ActionKind);
-    if (prepare == PreparePage.end() || !prepare->second)
+    if (!page->Strokes()) {
+        page->MouseDown(x, y, X, Y);
         return;
-    const bool twoColourShapes = prepare->second();
-    ShapeMenuItem = ActionKind == 8 ? CheckedShapeItem() : int32_t(ShapeFreeHand);
+    }
+    // The shape menu draws shapes on the pages that offer it in their prepare.
+    ShapeMenuItem = ShapeFreeHand;
+    const bool twoColourShapes = page->Prepare();
     StrokeBegin(x, y, twoColourShapes);
     RubberWidth = Brush.PenSize;
 }
@@ -1878,7 +1521,13 @@ void TEaselwinForm::Paint1MouseMove(Qt::KeyboardModifiers shift, int X, int Y)
         StrokeMove(x, y);
         break;
     default:
-        RubberMove(x, y, RubberWidth);
+        // The shapes' rubber bands (modes up to 14); the pages' own drags
+        // (retouch, quadrangle, mover, ornament) go to the page.
+        if (DragMode <= 14) {
+            RubberMove(x, y, RubberWidth);
+        } else if (TToolPage* page = PageOfKind(ActionKind)) {
+            page->MouseMove(x, y);
+        }
         break;
     }
 }
@@ -1894,10 +1543,14 @@ void TEaselwinForm::Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers,
         return;
     }
     if (button == Qt::LeftButton) {
-        if (IsStrokePage(ActionKind) && DragMode != 0) {
+        TToolPage* page = PageOfKind(ActionKind);
+        if (!page)
+            return;
+        if (!page->Strokes()) {
+            page->MouseUp(x, y);
+        } else if (DragMode != 0) {
             StrokeEnd(x, y);
-            if (ActionKind >= 21 && OnFreePageResult)
-                OnFreePageResult(ActionKind);
+            page->StrokeEnded();
         }
         return;
     }
@@ -1912,9 +1565,9 @@ void TEaselwinForm::AppContureClick(int tag)
     if (OnPushUndo)
         OnPushUndo();
     ClearMasks = false;
-    const auto prepare = PreparePage.find(ActionKind);
-    if (prepare != PreparePage.end() && prepare->second)
-        prepare->second();
+    TToolPage* page = PageOfKind(ActionKind);
+    if (page && page->Strokes())
+        page->Prepare();
     if (tag == 16) {
         if (OnApplyThroughContour)
             OnApplyThroughContour();
@@ -1929,9 +1582,8 @@ void TEaselwinForm::AppImageClick()
 {
     if (!HasDocument())
         return;
-    const auto apply = ApplyPageToImage.find(ActionKind);
-    if (apply != ApplyPageToImage.end() && apply->second)
-        apply->second();
+    if (TToolPage* page = PageOfKind(ActionKind))
+        page->ApplyToImage();
 }
 
 // ---------------------------------------------------------------- settings

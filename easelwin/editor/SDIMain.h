@@ -4,25 +4,25 @@
 #pragma once
 
 #include "Fileandregistry.h"
-#include "Imageio.h"
+#include "Fileformats.h"
 #include "PictureDocument.h"
 #include "Strokeengine.h"
 #include "Registry.h"
+#include "ToolPage.h"
+#include "Undoring.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <array>
 #include <chrono>
 #include <functional>
-#include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QMenu;
-class QStackedWidget;
 class TBrushForm;
 class QPushButton;
 class QStatusBar;
@@ -33,7 +33,7 @@ class TImageView;
 class TRestrictForm;
 class TRuler;
 
-class TEaselwinForm : public QMainWindow, public TStrokeEngine {
+class TEaselwinForm : public QMainWindow, public TStrokeEngine, public TUndoRing, public TPictureFiles {
     Q_OBJECT
 public:
     struct WarpPoint {
@@ -50,34 +50,6 @@ public:
     // to a file. Both report failure by their result with the text to show.
     using PictureReader = std::function<bool(const QString& fileName, dib::Dib& picture, QString& error)>;
     using PictureWriter = std::function<bool(const QString& fileName, const dib::Dib& picture, QString& error)>;
-
-    // The undo snapshots in compressed form: a bare PNG stream of the work
-    // copy at a compression level, and back. Both report failure by result.
-    using UndoStreamWriter = std::function<bool(const dib::Dib& picture, int level, std::vector<uint8_t>& stream)>;
-    using UndoStreamReader = std::function<bool(const std::vector<uint8_t>& stream, dib::Dib& picture)>;
-
-    static constexpr int kUndoSlots = 10;
-    struct UndoRing {
-        std::array<std::unique_ptr<std::vector<uint8_t>>, kUndoSlots> Streams; // PNG snapshot, or null
-        std::array<IplImagePtr, kUndoSlots> Clones;                          // own pixels, or null
-        int32_t Index = -1;                                                  // newest snapshot; -1 empty
-        std::array<bool, kUndoSlots> Used{};
-        std::array<int32_t, kUndoSlots> Widths{};
-        std::array<int32_t, kUndoSlots> Heights{};
-        int32_t Count = 5;               // slots in use by the ring, 1..10
-        int32_t StrokesPerSnapshot = 10; // 1..999
-        int32_t StrokeCounter = 10;
-        std::array<bool, kUndoSlots> IsClone{};
-        bool UseClones = true;
-    };
-    // The undo choices of the preferences, as the ring reads them.
-    struct UndoPreferences {
-        int32_t UndoNumber = 5;   // "Number of undo buffers in memory"
-        int32_t UndoStrokes = 10; // "Number of strokes and shapes for undo"
-        bool UndoBMP = true;      // uncompressed snapshots
-        bool UndoPNG1 = false;    // low PNG compression
-        bool UndoPNG2 = false;    // medium PNG compression
-    };
 
     explicit TEaselwinForm(QWidget* owner = nullptr);
     ~TEaselwinForm() override;
@@ -107,6 +79,11 @@ public:
 
     // --- commands ---
     void OpenClick();
+    // Opens a named file as File / Open does after its dialog.
+    bool OpenNamedFile(const QString& name);
+    // Before the picture is replaced or the program closes: true when there
+    // are no unsaved changes, or the person saved or discarded them.
+    bool MayLeavePicture();
     void SaveClick(bool saveAs);
     void NewClick();
     void RevertClick();
@@ -119,6 +96,8 @@ public:
     void ResetAllSettings();
     void MaskFromTile();
     void MaskFromPicture();
+    // "Toggle toolbar left/right": the tool panel changes sides.
+    void ToggleToolbarSide();
     void ShowShapeName(QMenu* menu);
     void CheckPopupItem(QMenu* shapeMenu);
     int ShapeKind(bool mixed) const;
@@ -135,6 +114,8 @@ public:
     void CountStrokeForUndo();
     // Takes the preferences' undo choices without emptying the ring.
     void ApplyUndoPreferences();
+    // The Undo command is enabled while the ring holds a snapshot.
+    void ShowUndoState();
 
     // --- progress, status bar and view ---
     // Hides PainterState::Progress, which the constructor points here.
@@ -183,23 +164,12 @@ public:
     QAction* VTbarItem = nullptr;
     QAction* UndoItem = nullptr;
     TBrushForm* BrushForm = nullptr;
-    // The pages' lists; each keeps its choice in its "Tag" property.
-    QListWidget *Draw_LB1 = nullptr, *Draw_LB2 = nullptr, *Adjust_LB1 = nullptr, *Colors_LB1 = nullptr,
-                *Warp_LB1 = nullptr, *Shift_LB1 = nullptr, *FilterA_LB1 = nullptr, *FilterA_LB2 = nullptr,
-                *FilterA_LB3 = nullptr, *Rtch_LB1 = nullptr, *FilterB_LB1 = nullptr, *Conv_LB1 = nullptr,
-                *Conv_LB2 = nullptr, *Twist_LB1 = nullptr, *Histo_LB1 = nullptr, *Histo_LB2 = nullptr,
-                *Noise_LB1 = nullptr, *Noise_LB2 = nullptr, *Orna_LB1 = nullptr, *Orna_LB2 = nullptr;
-    QPushButton *Adjust_btn1 = nullptr, *Adjust_btn2 = nullptr, *Adjust_btn3 = nullptr;
-    QStackedWidget* NoiseBook = nullptr;
-    QStackedWidget* OrnaBook = nullptr;
+    // The notebook's pages, in the order of the page table (PageTable.h).
+    std::vector<std::unique_ptr<TToolPage>> Pages;
+    // The page whose action kind is `kind`; null when none is.
+    TToolPage* PageOfKind(int32_t kind) const;
 
     // --- mouse on the picture ---
-    // The page's prepare routine by action kind: reads the page's controls,
-    // installs its painter and returns the two-colour shape flag. The pages
-    // register theirs; a stroke page without one starts no stroke.
-    std::map<int32_t, std::function<bool()>> PreparePage;
-    // The page's whole-picture operation by action kind.
-    std::map<int32_t, std::function<void()>> ApplyPageToImage;
     // Pen width of the rubber-band previews.
     int32_t RubberWidth = 1;
     // The shape item checked in the Draw page's shape menu.
@@ -218,16 +188,10 @@ public:
     PictureReader ImageReader;
     PictureWriter ImageWriter;
     registry::Key Settings;
-    UndoRing UndoSlots;
-    UndoPreferences UndoPrefs;
-    int32_t UndoPngLevel = 1; // the PNG compression of the undo coder
-    UndoStreamWriter UndoWriter;
-    UndoStreamReader UndoReader;
-    // Opens and saves pictures; writes and reads the compressed undo snapshots.
-    imageio::TImageIO ImageIO;
-    imageio::TImageIO UndoIO;
     // The picture has a file of its own (opened, or saved under a name).
     bool FileNamed = false;
+    // The file named on the command line, opened by the one-time initialisation.
+    QString StartFile;
     QFont CanvasFont;
     TRestrictForm* RestrictForm = nullptr;
     TChannelForm* ChannelForm = nullptr;
@@ -244,7 +208,6 @@ public slots:
     void ImgCtrlRePanClick();
     void ReverseFBClick();
     void NoteToolPageChanged(int index);
-    void Common_LBClick();
     void P11Click();
     void P12Click();
     void P13Click();
@@ -274,15 +237,11 @@ private:
     void BuildMenus();
     void BuildToolPanel();
     void BuildStatusBar();
-    void BuildPages();
-    QListWidget* PageList(QWidget* page, const char* name, const QStringList& items);
     void ShowFileCaption();
+    // Save as: the name from the save dialog; false when cancelled or failed.
+    bool SaveUnderChosenName();
     bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);
     bool WritePictureFile(const QString& name, const dib::Dib& picture, QString& error);
-    bool WriteUndoStream(const dib::Dib& picture, int level, std::vector<uint8_t>& stream);
-    bool ReadUndoStream(const std::vector<uint8_t>& stream, dib::Dib& picture);
-    bool RestoreUndoSlot(int slot);
-    void ReleaseUndoSlot(int slot);
     QToolButton* ToolButton(const char* name, const QString& hint, int tag);
     QAction* MenuItem(QMenu* menu, const char* name, const QString& text, int tag, const QKeySequence& key = {});
     void ColorShapeClicked(QFrame* shape, ColorSpec& spec);

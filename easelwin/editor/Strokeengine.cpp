@@ -1,6 +1,7 @@
 #include "Strokeengine.h"
 
 #include "Dib.h"
+#include "Gradientmask.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +41,7 @@ void TStrokeEngine::StrokeBegin(int x, int y, bool twoColourShapes)
     MGL_setColorCI(255);
     Plot.RoundDabs = Brush.RoundTip;
     Jittered = ShapeMenuItem == ShapeJitteredHand;
+    dabStamped_ = false;
     const int32_t d = ShapeDragMode(ShapeMenuItem, twoColourShapes);
     BeginStrokeRules(d != 22);
     if (OnCountStroke) {
@@ -67,6 +69,17 @@ void TStrokeEngine::StrokeMove(int x, int y)
 {
     if (!HasDocument() || DragMode != 22)
         return;
+    StampSegment(x, y);
+    if (RulesActive)
+        StepStrokeRules();
+    if (OnRefreshView)
+        OnRefreshView();
+    StrokeX = x;
+    StrokeY = y;
+}
+
+void TStrokeEngine::StampSegment(int x, int y)
+{
     StrokeLastX = x;
     StrokeLastY = y;
     StampDab(Jittered);
@@ -76,12 +89,7 @@ void TStrokeEngine::StrokeMove(int x, int y)
         StrokeX = sx;
         StrokeY = sy;
     }
-    if (RulesActive)
-        StepStrokeRules();
-    if (OnRefreshView)
-        OnRefreshView();
-    StrokeX = x;
-    StrokeY = y;
+    dabStamped_ = true;
 }
 
 bool TStrokeEngine::WrapSegment()
@@ -121,6 +129,10 @@ void TStrokeEngine::StrokeEnd(int x, int y)
     RubberBand(x, y, 1, false);
     if (OnShowRubber)
         OnShowRubber(RubberFigure{});
+    // A free-hand press released without a move still leaves its dab, as a
+    // click does in every paint program.
+    if (DragMode == 22 && !dabStamped_)
+        StampSegment(x, y);
     StrokeLastX = x;
     StrokeLastY = y;
     const BrushSpec savedBrush = Brush;
@@ -138,8 +150,9 @@ void TStrokeEngine::StrokeEnd(int x, int y)
                 DrawShape();
             break;
         case 2:
-            if ((x != ax || y != ay) && OnDrawLinearGradient &&
-                OnDrawLinearGradient(LineGeometry(StrokeX, StrokeY, StrokeLastX, StrokeLastY))) {
+            if ((x != ax || y != ay) &&
+                DrawLinearGradient(LineGeometry(StrokeX, StrokeY, StrokeLastX, StrokeLastY), ImageWidth,
+                                   ImageHeight)) {
                 ChangedRowFrom = ChangedColFrom = 0;
                 ChangedRowTo = ImageHeight;
                 ChangedColTo = ImageWidth;
@@ -437,9 +450,14 @@ bool TStrokeEngine::ImgDrawClick()
     PrepareDraw();
     if (OnPushUndo)
         OnPushUndo();
+    bool stopped = false;
     for (int32_t row = 0; row < ImageHeight; ++row) {
-        if (Progress && Progress(row, ImageHeight))
-            return false;
+        // A stop keeps the rows done: they go into the picture as the one
+        // step the snapshot above takes back, so the screen never shows
+        // what a save would not write.
+        stopped = Progress && Progress(row, ImageHeight);
+        if (stopped)
+            break;
         uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
         for (int32_t col = 0; col < ImageWidth; ++col, p += 3) {
             if (Restrict.RestrictIndex > 0 && !PassesRestriction(p, Restrict))
@@ -449,12 +467,12 @@ bool TStrokeEngine::ImgDrawClick()
             BlendColourIntoPixel(p, Channels.Transparency, c);
         }
     }
-    if (Progress)
+    if (Progress && !stopped)
         Progress(100, 100);
     CommitImage();
     if (OnRefreshView)
         OnRefreshView();
-    return true;
+    return !stopped;
 }
 
 // ---------------------------------------------------------------- text and mask

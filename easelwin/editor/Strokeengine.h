@@ -63,14 +63,9 @@ public:
     std::function<void()> OnRefreshView;
     std::function<void(const RubberFigure&)> OnShowRubber; // kind None clears it
     std::function<void(int, int)> OnOpenTextTool;
-    // The Linear Gradient shape: fills the whole mask for the segment; false
-    // draws nothing.
-    std::function<bool(const LineRecord&)> OnDrawLinearGradient;
     // Image-processing pages prepare and clean up each walked rectangle.
     std::function<void(int, int, int, int)> OnPrepareRegion;
     std::function<void()> OnCleanupRegion;
-    // Image-processing pages free their result image after a stroke.
-    std::function<void(int32_t)> OnFreePageResult;
 
     // --- the stroke ---------------------------------------------------------
     int32_t StrokeX = 0, StrokeY = 0, StrokeLastX = 0, StrokeLastY = 0;
@@ -123,7 +118,8 @@ public:
     void DrawPainterSingle();
     void DrawPainterMixed();
     void DrawPainterGradient();
-    // The whole picture through the Draw page; false when stopped or no picture.
+    // The whole picture through the Draw page; false when stopped (what was
+    // done is kept) or without a picture.
     bool ImgDrawClick();
 
     // --- brush shape rendering ---------------------------------------------
@@ -199,9 +195,13 @@ private:
     void VaryCapacity();
     int32_t FadeTarget() const;
     void DrawTwoColour(int filledKind, int outlinedKind);
+    // Stamps the segment from the stroke's point to (x, y), and its wrapped
+    // copy when "Wrap FH" moves it.
+    void StampSegment(int x, int y);
     int MglY(int y) const { return MaxY - y; }
 
     RubberFigure rubber_;
     int anchorX_ = 0, anchorY_ = 0, lastX_ = 0, lastY_ = 0;
     bool rubberShown_ = false;
+    bool dabStamped_ = false; // the free-hand stroke has stamped a segment
 };

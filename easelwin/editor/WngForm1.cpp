@@ -34,9 +34,17 @@ TWngForm::TWngForm(QWidget* parent) : QDialog(parent)
     WngOK->setObjectName("WngOK");
     WngNOK = new QPushButton("Cancel", this);
     WngNOK->setObjectName("WngNOK");
+    WngDiscard = new QPushButton("Discard", this);
+    WngDiscard->setObjectName("WngDiscard");
+    WngDiscard->hide();
     WngOK->setDefault(true);
     connect(WngOK, &QPushButton::clicked, this, &TWngForm::WngOKClick);
     connect(WngNOK, &QPushButton::clicked, this, &TWngForm::WngNOKClick);
+    connect(WngDiscard, &QPushButton::clicked, this, [this] {
+        discarded_ = true;
+        OkPressed = false;
+        reject();
+    });
 
     auto* top = new QHBoxLayout;
     top->addWidget(WngSign);
@@ -44,6 +52,7 @@ TWngForm::TWngForm(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(WngOK);
+    buttons->addWidget(WngDiscard);
     buttons->addWidget(WngNOK);
     buttons->addStretch(1);
     auto* all = new QVBoxLayout(this);
@@ -68,6 +77,17 @@ bool TWngForm::Ask(const QString& caption, const QString& message)
     Wngmsg->setText(message);
     exec();
     return OkPressed;
+}
+
+TWngForm::SaveAnswer TWngForm::AskSave(const QString& caption, const QString& message)
+{
+    discarded_ = false;
+    WngOK->setText("Save");
+    WngDiscard->show();
+    const bool save = Ask(caption, message);
+    WngDiscard->hide();
+    WngOK->setText("OK");
+    return save ? SaveAnswer::Save : discarded_ ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
 void TWngForm::WngOKClick()

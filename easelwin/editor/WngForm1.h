@@ -17,16 +17,23 @@ public:
 
     // Sets caption and message, shows the box, returns OkPressed.
     bool Ask(const QString& caption, const QString& message);
+    // The question before changes would be lost: "Save", "Discard" or "Cancel".
+    enum class SaveAnswer { Save, Discard, Cancel };
+    SaveAnswer AskSave(const QString& caption, const QString& message);
 
     QLabel* WngSign = nullptr;
     QLabel* Wngmsg = nullptr;
     QPushButton* WngOK = nullptr;
     QPushButton* WngNOK = nullptr;
+    QPushButton* WngDiscard = nullptr; // shown only by AskSave
     bool OkPressed = false;
 
 public slots:
     void WngOKClick();
     void WngNOKClick();
+
+private:
+    bool discarded_ = false;
 };
 
 // The one box of the run (created at start-up).

@@ -336,30 +336,34 @@ TEST_F(CommandsTest, ShapeKindFollowsTheCheckedShapeAndTheColourMix)
 
 TEST_F(CommandsTest, ListClicksKeepTheChoiceInTheTagAndTurnTheirBooks)
 {
-    EXPECT_EQ(form->Rtch_LB1->property("Tag").toInt(), 6);
-    EXPECT_EQ(form->Rtch_LB1->currentItem()->text(), "SPREAD");
+    // The lists belong to their pages; they are found by name.
+    auto list = [this](const char* name) { return form->NoteTool->findChild<QListWidget*>(name); };
+    auto book = [this](const char* name) { return form->NoteTool->findChild<QStackedWidget*>(name); };
+    auto button = [this](const char* name) { return form->NoteTool->findChild<QPushButton*>(name); };
+    EXPECT_EQ(list("Rtch_LB1")->property("Tag").toInt(), 6);
+    EXPECT_EQ(list("Rtch_LB1")->currentItem()->text(), "SPREAD");
 
-    form->Noise_LB1->setCurrentRow(3);
-    EXPECT_EQ(form->Noise_LB1->property("Tag").toInt(), 3);
-    EXPECT_EQ(form->NoiseBook->currentIndex(), 1);
-    form->Noise_LB1->setCurrentRow(2);
-    EXPECT_EQ(form->NoiseBook->currentIndex(), 0);
+    list("Noise_LB1")->setCurrentRow(3);
+    EXPECT_EQ(list("Noise_LB1")->property("Tag").toInt(), 3);
+    EXPECT_EQ(book("NoiseBook")->currentIndex(), 1);
+    list("Noise_LB1")->setCurrentRow(2);
+    EXPECT_EQ(book("NoiseBook")->currentIndex(), 0);
 
     const std::pair<int, int> orna[] = {{8, 1}, {9, 1}, {10, 2}, {11, 2}, {3, 0}};
     for (const auto& [row, page] : orna) {
-        form->Orna_LB1->setCurrentRow(row);
-        EXPECT_EQ(form->OrnaBook->currentIndex(), page) << row;
+        list("Orna_LB1")->setCurrentRow(row);
+        EXPECT_EQ(book("OrnaBook")->currentIndex(), page) << row;
     }
 
     const std::pair<int, const char*> adjust[] = {{2, "MiMeMa"}, {3, "HSV"}, {4, "LMH"}, {1, "RGB"}};
     for (const auto& [row, captions] : adjust) {
-        form->Adjust_LB1->setCurrentRow(row);
-        EXPECT_EQ(form->Adjust_btn1->text() + form->Adjust_btn2->text() + form->Adjust_btn3->text(),
+        list("Adjust_LB1")->setCurrentRow(row);
+        EXPECT_EQ(button("Adjust_btn1")->text() + button("Adjust_btn2")->text() + button("Adjust_btn3")->text(),
                   QString(captions));
     }
 
-    form->Twist_LB1->clearSelection();
-    EXPECT_EQ(form->Twist_LB1->property("Tag").toInt(), form->Twist_LB1->count()) << "no choice: the item count";
+    list("Twist_LB1")->clearSelection();
+    EXPECT_EQ(list("Twist_LB1")->property("Tag").toInt(), list("Twist_LB1")->count()) << "no choice: the item count";
 }
 
 TEST_F(CommandsTest, ResetAllSettingsRestoresTheBrushDefaultsOnOk)

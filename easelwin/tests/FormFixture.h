@@ -36,6 +36,21 @@ inline void AnswerNextBox(BoxSeen& seen, bool ok, int triesLeft = 200)
     });
 }
 
+// The form's message box answering every showing at once with one of its
+// buttons, without a modal loop; it counts the showings.
+struct ScriptedBox : TWngForm {
+    using TWngForm::TWngForm;
+    int exec() override
+    {
+        ++shown;
+        OkPressed = false;
+        findChild<QPushButton*>(button)->click();
+        return result();
+    }
+    const char* button = "WngNOK";
+    int shown = 0;
+};
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,6 +58,16 @@ protected:
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         keys = std::make_unique<KeyState>();
+        StartForm();
+    }
+    void TearDown() override
+    {
+        StopForm();
+        keys.reset();
+    }
+    // The main form and its message box, made and started as the program does.
+    void StartForm()
+    {
         form = std::make_unique<TEaselwinForm>();
         EaselwinForm = form.get();
         box = std::make_unique<TWngForm>(form.get());
@@ -51,13 +76,12 @@ protected:
         form->show();
         form->FormActivate();
     }
-    void TearDown() override
+    void StopForm()
     {
         WngForm = nullptr;
         box.reset();
         EaselwinForm = nullptr;
         form.reset();
-        keys.reset();
     }
 
     QTemporaryDir config;

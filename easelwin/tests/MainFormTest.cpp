@@ -143,6 +143,31 @@ TEST_F(FormTest, AFailedReadIsShownNotSwallowed)
     EXPECT_EQ(again.text, "Wrong image format, press any button to continue !");
 }
 
+TEST_F(FormTest, APictureReadOnlyInPartOpensAndSaysSo)
+{
+    ScriptedBox scripted(form.get());
+    scripted.button = "WngOK";
+    WngForm = &scripted;
+    // The file layer keeps a reader's warning in the I/O object's LastWarning;
+    // the last case reads a whole picture after a warned one.
+    for (const std::string warning : {"", "in.jpg: the file ends early; the rest of the picture is blank.", ""}) {
+        form->ImageReader = [this, warning](const QString&, dib::Dib& picture, QString&) {
+            picture.Create(9, 4, 24);
+            picture.Fill(5, 6, 7);
+            if (!warning.empty())
+                form->ImageIO.LastWarning = warning;
+            return true;
+        };
+        scripted.shown = 0;
+        scripted.Wngmsg->clear();
+        ASSERT_TRUE(form->OpenImageFile("in.jpg"));
+        EXPECT_EQ(form->ImageWidth, 9) << "what was read is opened";
+        EXPECT_EQ(scripted.shown, warning.empty() ? 0 : 1);
+        EXPECT_EQ(scripted.Wngmsg->text().toStdString(), warning);
+    }
+    WngForm = box.get();
+}
+
 TEST_F(FormTest, SavingWritesTheCommittedPictureAndReportsFailure)
 {
     form->DisplayBits[0] = 1;
@@ -237,4 +262,34 @@ TEST_F(FormTest, ColourChoosersAndSwap)
     form->ReverseFBClick();
     EXPECT_EQ(form->ForeColor.Color, 0u);
     EXPECT_EQ(form->BackColor.Color, 0x563412u);
+}
+
+TEST(StartFile, TheFileNamedAtStartOpensInsteadOfABlankPicture)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    KeyState keys;
+    QImage image(23, 11, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    const QString file = config.filePath("start.png");
+    ASSERT_TRUE(image.save(file));
+    struct Case {
+        QString start;
+        int width;    // of the picture open afterwards
+        int messages; // boxes shown
+    };
+    for (const Case& c : {Case{file, 23, 0}, Case{config.filePath("missing.png"), 400, 1}}) {
+        SCOPED_TRACE(c.start.toStdString());
+        TEaselwinForm form;
+        ScriptedBox box(&form);
+        WngForm = &box;
+        form.StartFile = c.start;
+        form.show();
+        form.FormActivate();
+        EXPECT_EQ(form.ImageWidth, c.width);
+        EXPECT_EQ(box.shown, c.messages) << "a file that cannot be read says so";
+        EXPECT_EQ(form.FileName, c.messages ? QString("temp_picture.bmp") : file);
+        EXPECT_EQ(form.WorkBits[0], c.messages ? 0xFF : 30);
+        WngForm = nullptr;
+    }
 }

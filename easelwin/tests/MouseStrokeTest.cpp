@@ -1,12 +1,15 @@
 // Painting with the mouse through the main form: synthetic mouse events on
 // the canvas run the whole road of a stroke, shapes preview over the view
 // only, Shift keeps the masks, Ctrl pans instead of painting.
+#include "CanvasMouse.h"
 #include "FormFixture.h"
 #include "ImageView.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QTabWidget>
 #include <cstring>
 #include <vector>
 
@@ -33,22 +36,13 @@ protected:
             if (a->objectName() == item)
                 a->setChecked(true);
     }
-    QPoint Screen(int x, int y) const { return {form->Paint1->XBmp2Scr(x), form->Paint1->YBmp2Scr(y)}; }
     void Send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
     {
-        QWidget* target = form->Paint1->viewport();
-        const QPointF at = Screen(x, y);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      mods);
-        QCoreApplication::sendEvent(target, &e);
+        CanvasMouse{*form}.Send(type, x, y, button, mods);
     }
     void Drag(const std::vector<QPoint>& path, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        Send(QEvent::MouseButtonPress, path.front().x(), path.front().y(), Qt::LeftButton, mods);
-        for (size_t i = 1; i < path.size(); ++i)
-            Send(QEvent::MouseMove, path[i].x(), path[i].y(), Qt::LeftButton, mods);
-        Send(QEvent::MouseButtonRelease, path.back().x(), path.back().y(), Qt::LeftButton, mods);
+        CanvasMouse{*form}.Drag(path, mods);
     }
     std::vector<uint8_t> Display() const
     {
@@ -80,6 +74,31 @@ TEST_F(MouseStrokeTest, FreeHandStrokeChangesExactlyThePixelsUnderItsDabsAndComm
         }
     EXPECT_GT(changed, 110 * 6);
     EXPECT_EQ(0, std::memcmp(d.Bits8(), form->WorkBitmap->Bits8(), d.ByteSize()));
+}
+
+TEST_F(MouseStrokeTest, AClickWithoutMovingLeavesOneDab)
+{
+    for (const char* item : {"P12Hand", "P12HandDisc"}) {
+        SCOPED_TRACE(item);
+        Check(item);
+        form->Brush.Jitter = 0;
+        const std::vector<uint8_t> before = Display();
+        Send(QEvent::MouseButtonPress, 60, 70, Qt::LeftButton, Qt::NoModifier);
+        Send(QEvent::MouseButtonRelease, 60, 70, Qt::LeftButton, Qt::NoModifier);
+        const dib::Dib& d = *form->DisplayBitmap;
+        EXPECT_EQ(d.ViewRow(70)[60 * 3 + 2], 255);
+        EXPECT_EQ(d.ViewRow(70)[60 * 3 + 0], 0);
+        // One dab of the pen's size, nothing beyond it.
+        int changed = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            changed += before[i] != d.Bits8()[i];
+        EXPECT_GT(changed, 0);
+        EXPECT_LE(changed, 3 * 8 * 8);
+        EXPECT_EQ(d.ViewRow(70)[70 * 3], 255);
+        EXPECT_EQ(0, std::memcmp(d.Bits8(), form->WorkBitmap->Bits8(), d.ByteSize()));
+        form->WorkBitmap->Fill(255, 255, 255);
+        form->RestoreImage();
+    }
 }
 
 TEST_F(MouseStrokeTest, ShiftWithoutAltKeepsTheMasksAltClearsThem)
@@ -139,7 +158,8 @@ TEST_F(MouseStrokeTest, RightClickPaintsNothing)
 
 TEST_F(MouseStrokeTest, ApplyOnImagePaintsTheWholePicture)
 {
-    form->DrawPage.DrawMode = 1; // XOR with red: white becomes cyan
+    // XOR with red: white becomes cyan.
+    form->NoteTool->findChild<QListWidget*>("Draw_LB1")->setCurrentRow(1);
     form->AppImage->click();
     const dib::Dib& d = *form->WorkBitmap;
     for (int row : {0, d.Height() / 2, d.Height() - 1})

@@ -202,6 +202,45 @@ TEST_F(SettingsStore, MalformedValuesGiveTheDefault)
     EXPECT_FALSE(s.Globals.CBlue);
 }
 
+// The painters, dialogs and writers trust these values: one outside the
+// range of its control reads as the default, as a malformed one does.
+TEST_F(SettingsStore, ValuesOutsideTheirRangeGiveTheDefault)
+{
+    EditorSettings defaults;
+    ReadEditorSettings(Fresh(), defaults);
+    const struct {
+        const char* section;
+        const char* name;
+        const char* stored;
+    } cases[] = {
+        {"Brushes", "Size", "0"},           {"Brushes", "Size", "101"},
+        {"Brushes", "Capacity", "-1"},      {"Brushes", "Capacity", "4194305"},
+        {"Brushes", "Random", "3"},         {"Brushes", "Jitter", "21"},
+        {"Brushes", "Loop", "12"},          {"Brushes", "SFade", "1"},
+        {"Brushes", "SFadeType", "5"},      {"Brushes", "Colorvary", "129"},
+        {"Brushes", "Step", "0"},           {"Brushes", "Scratch", "6"},
+        {"Brushes", "ScrNumber", "101"},    {"Brushes", "Bkernel", "10"},
+        {"Brushes", "Sizevary", "101"},     {"Brushes", "FallFact", "-1"},
+        {"Bumping", "Scale", "801"},        {"Bumping", "Level", "256"},
+        {"BrushTypes", "Br3_Thickness", "1"}, {"BrushTypes", "Br6_VaryType", "3"},
+        {"Globals", "Transparency", "101"}, {"Globals", "Pixelvary", "-1"},
+        {"File_Formats", "JPEG_Quality", "101"}, {"File_Formats", "PNG_Compression", "10"},
+        {"File_Formats", "PNG_Filter", "3"}, {"File_Formats", "TIFF_Compression", "9"},
+        {"File_Formats", "PCX_Version", "6"}, {"File_Formats", "BMP_Version", "4"},
+        {"New_Image", "Width", "1"},        {"New_Image", "Height", "10000"},
+        {"New_Image", "Color_index", "4"},  {"Restrict", "Index", "17"},
+        {"Restrict", "Epsylon", "129"},     {"Font", "Size", "0"},
+        {"Font", "Size", "100000"},
+    };
+    for (const auto& c : cases) {
+        registry::Key key = Fresh();
+        key.WriteString(c.section, c.name, c.stored);
+        EditorSettings s;
+        ReadEditorSettings(key, s);
+        EXPECT_EQ(s, defaults) << c.section << "/" << c.name << " = " << c.stored;
+    }
+}
+
 TEST_F(SettingsStore, FallOffStepAndBumpNeighbourFollowWhatWasRead)
 {
     registry::Key key = Fresh();

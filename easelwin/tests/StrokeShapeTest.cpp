@@ -219,16 +219,20 @@ TEST(StrokeShape, WholePictureDrawPassPaintsEveryPixel)
     }
 }
 
-TEST(StrokeShape, WholePictureDrawPassStopsOnEscape)
+TEST(StrokeShape, WholePictureDrawPassStopsOnEscapeKeepingTheRowsDone)
 {
     StrokeRig rig(7, 5, kGround);
     TStrokeEngine& e = rig.engine;
     e.ForeColor = MakeColourRecord(0xFFFFFF);
+    int undo = 0;
+    e.OnPushUndo = [&] { ++undo; };
     e.Progress = [](int row, int) { return row == 2; };
     EXPECT_FALSE(e.ImgDrawClick());
-    EXPECT_EQ(rig.work.Row(0)[0], kGround[0]); // nothing committed
-    EXPECT_EQ(rig.display.Row(0)[0], 255);     // rows done stay in the display
+    EXPECT_EQ(rig.display.Row(0)[0], 255); // rows done stay
     EXPECT_EQ(rig.display.Row(3)[0], kGround[0]);
+    // ... in the picture itself, as one step that one undo takes back.
+    EXPECT_EQ(0, std::memcmp(rig.display.Bits8(), rig.work.Bits8(), rig.display.ByteSize()));
+    EXPECT_EQ(undo, 1);
 }
 
 TEST(StrokeShape, TextIsOredIntoTheMaskAtItsBox)

@@ -243,7 +243,7 @@ QIcon RecorderIcon(bool active)
 QPixmap RecorderLogo(int width, int height)
 {
     QPixmap pm(width, height);
-    pm.fill(Qt::white);
+    pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const int side = std::min(height / 2, 64);
@@ -256,7 +256,7 @@ QPixmap RecorderLogo(int width, int height)
     f.setPixelSize(std::max(12, height / 9));
     f.setBold(true);
     p.setFont(f);
-    p.setPen(QColor(60, 64, 78));
+    p.setPen(QColor(210, 214, 224));
     p.drawText(QRectF(0, height * 0.12 + side + 6, width, height), Qt::AlignHCenter | Qt::AlignTop, "Vidlore Recorder");
     return pm;
 }

@@ -16,8 +16,10 @@ CEnterCaptionDlg::CEnterCaptionDlg(const std::vector<std::string>& recent, const
 {
     setWindowTitle("Enter Caption");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("&Caption:", this));
+    auto* label = new QLabel("&Caption:", this);
+    layout->addWidget(label);
     combo_ = new QComboBox(this);
+    label->setBuddy(combo_);
     combo_->setObjectName("caption");
     combo_->setEditable(true);
     combo_->setInsertPolicy(QComboBox::NoInsert);
@@ -33,9 +35,8 @@ CEnterCaptionDlg::CEnterCaptionDlg(const std::vector<std::string>& recent, const
     layout->addWidget(combo_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // The caller opens "Caption Options" on the caption's look.
     options_ = buttons->addButton("O&ptions...", QDialogButtonBox::ActionRole);
-    // No dialog for the caption's look is part of the program yet.
-    options_->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

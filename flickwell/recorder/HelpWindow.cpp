@@ -13,6 +13,8 @@ QString HelpText()
 <li><a href="#Getting Started">Getting Started</a></li>
 <li><a href="#Command line">Command line</a></li>
 <li><a href="#Hot keys">Hot keys</a></li>
+<li><a href="#Options">Options</a></li>
+<li><a href="#Using Help">Using Help</a></li>
 </ul>
 <h3><a name="Getting Started">Getting Started</a></h3>
 <p>Choose what to record in the <b>Capture</b> menu (the whole screen, a window, a region or a fixed region),
@@ -25,7 +27,17 @@ right click it for the recorder's commands.</p>
 With a recorder already running the command goes to it; the exit code is 0 when it was carried out and 1 when the
 recorder was not in a state for it.</p>
 <h3><a name="Hot keys">Hot keys</a></h3>
-<p>F9 records and pauses, F10 stops. They work in every program while the recorder runs.</p>
+<p>F9 records and pauses, F10 stops. They work in every program while the recorder runs. Choose other keys on the
+<b>Hotkeys</b> page of <b>Options &gt; Preferences</b>; a key another program already holds cannot be chosen.</p>
+<h3><a name="Options">Options</a></h3>
+<p><b>Options &gt; Preferences</b> holds the AVI, File, Hotkeys, Live and Program pages; <b>Effects &gt; Settings</b>
+holds the Annotation, Audio, Cursor, Watermark and Zoom pages. Each page is checked when you leave it: a value it
+cannot take is named in a message and the page stays open. <b>OK</b> keeps the changes and saves them, <b>Apply</b>
+keeps them and leaves the sheet open, <b>Cancel</b> forgets the changes made since the last Apply. Controls shown
+greyed out belong to effects that this version does not draw yet; their stored values are kept.</p>
+<h3><a name="Using Help">Using Help</a></h3>
+<p>Click a topic in the list at the top to go to it. <b>Contents and Index</b> in the Help menu, or F1, brings this
+window back at the list; the Help buttons of the dialogs open it at their own topic.</p>
 )";
 }
 

@@ -1,16 +1,22 @@
 #include "MainFrame.h"
 
+#include "AboutDlg.h"
 #include "Art.h"
+#include "CaptionOptionsDlg.h"
 #include "CommandIds.h"
 #include "AviProgressDlg.h"
 #include "EnterCaptionDlg.h"
 #include "HelpWindow.h"
+#include "HotkeysDlg.h"
 #include "MessageBoxes.h"
+#include "OptionSheet.h"
 #include "ProductInfo.h"
+#include "QuickHelpDlg.h"
 #include "Registry.h"
 #include "Shell.h"
 #include "ShellHelpers.h"
 #include "StatusArea.h"
+#include "TechSupportDlg.h"
 #include "FixedRegionDlg.h"
 #include "SelectRegion.h"
 #include "SelectWindow.h"
@@ -21,7 +27,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QCursor>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -35,90 +45,218 @@ namespace flickwell {
 
 namespace {
 
+using Ctx = CommandContext;
+using Rule = bool (*)(const Ctx&);
+
+// The take states a command may be enabled in.
+enum StateMask : unsigned {
+    kIdle = 1u << int(TakeState::Idle),
+    kSelecting = 1u << int(TakeState::Selecting),
+    kRecording = 1u << int(TakeState::Recording),
+    kPaused = 1u << int(TakeState::Paused),
+    kFinishing = 1u << int(TakeState::Finishing),
+    kTake = kRecording | kPaused,
+    kIdleOrPaused = kIdle | kPaused,
+    kAnyState = kIdle | kSelecting | kRecording | kPaused | kFinishing,
+    // The command's work is not part of the program yet: never enabled.
+    kNotBuilt = 0,
+};
+
+enum class Mark { None, Check, Radio };
+
 struct Command {
     int id;
     const char* text;   // menu text; empty for tool-bar-only commands
     const char* prompt; // status-bar prompt "\n" tool tip
+    unsigned states;    // StateMask: where it may be enabled
+    Rule enable;        // a further condition; null for none
+    Mark mark;
+    Rule checked;       // for Check and Radio
 };
+
+const CRecorderSettings& St(const Ctx& c)
+{
+    return *c.settings;
+}
+bool FileOutput(const Ctx& c)
+{
+    return St(c).Output == 0;
+}
+template <int N>
+bool Input(const Ctx& c)
+{
+    return St(c).VideoInput == N;
+}
+template <int N>
+bool View(const Ctx& c)
+{
+    return St(c).UiView == N;
+}
+template <int Bar>
+bool BarShown(const Ctx& c)
+{
+    return c.barShown[Bar];
+}
+template <int32_t Bit>
+bool Pref(const Ctx& c)
+{
+    return St(c).Preference(Bit);
+}
+// The cursor modes: whether the mouse is drawn, then its two highlights.
+template <int Mouse, int Cursor, int Clicks>
+bool CursorMode(const Ctx& c)
+{
+    const CRecorderSettings& st = St(c);
+    if (Mouse == 0)
+        return st.VideoCaptureMouse == 0;
+    return st.VideoCaptureMouse != 0 && (st.HighlightCursor != 0) == (Cursor != 0) &&
+           (st.HighlightClicks != 0) == (Clicks != 0);
+}
+// Checked at exactly the factor of the preset `Id`.
+template <int Id>
+bool ZoomIs(const Ctx& c);
 
 const Command kCommands[] = {
-    {ID_RECORD, "&Record", "Record video from the screen\nRecord"},
-    {ID_PAUSE, "&Pause", "Pause screen video capture\nPause"},
-    {ID_STOP, "&Stop", "Stop screen video capture\nStop"},
-    {ID_DELETE, "&Delete", "Delete current video capture\nDelete"},
-    {ID_INPUT_SCREEN, "&Screen", "Capture entire desktop\nScreen"},
-    {ID_INPUT_WINDOW, "&Window", "Capture a selected window\nWindow"},
-    {ID_INPUT_REGION, "&Region", "Capture a selected region\nRegion"},
-    {ID_INPUT_FIXED, "&Fixed Region...", "Capture a fixed size region\nFixed Region"},
-    {ID_OUTPUT_FILE, "&File", "Output capture to a movie file\nFile"},
-    {ID_OUTPUT_LIVE, "&Live", "Output capture as a live video source\nLive"},
-    {ID_SINGLE_FRAME, "Single &Frame", "Toggle single frame capture mode\nSingle Frame"},
-    {ID_QUICK_CAPTURE, "&Quick Capture", "Increase the effective capture rate\nQuick Capture"},
-    {ID_VIEW_STANDARD, "&Standard", "Standard large view\nStandard"},
-    {ID_VIEW_COMPACT, "&Compact", "Compact view\nCompact"},
-    {ID_VIEW_MINIMAL, "&Minimal", "Minimal view\nMinimal"},
-    {ID_VIEW_TOGGLE, "", "Toggle view options\nToggle View"},
-    {ID_BAR_ANNOTATION, "A&nnotation Toolbar", "Show/hide the Annotation toolbar\nAnnotation Toolbar"},
-    {ID_BAR_AUDIO, "&Audio Toolbar", "Show/hide the Audio toolbar\nAudio Toolbar"},
-    {ID_BAR_CURSOR, "&Cursor Toolbar", "Show/hide the Cursor effects toolbar\nCursor Toolbar"},
-    {ID_BAR_ZOOM, "&Zoom && Pan Toolbar", "Show/hide the zoom/pan toolbar\nZoom & Pan Toolbar"},
-    {ID_INKPANE, "Ink&pane", "Show/hide the Inkpane annotation tool\nInkpane"},
-    {ID_ADD_TIMEDATE, "Add &Time/Date", "Add time and date to the movie\nAdd Time/Date"},
-    {ID_ADD_CAPTION, "Add &Caption", "Add a caption to the movie\nAdd Caption"},
-    {ID_ADD_WATERMARK, "Add &Watermark", "Add a watermark to the movie\nAdd Watermark"},
-    {ID_HIGHLIGHT, "&Highlight", "Highlight a desktop object\nHighlight"},
-    {ID_AUTOHIGHLIGHT, "&AutoHighlight", "Automatically highlight desktop objects\nAutoHighlight"},
-    {ID_RECORD_AUDIO, "&Record Audio", "Record audio from the microphone\nRecord Audio"},
-    {ID_CURSOR_SOUNDS, "&Cursor Sounds", "Add mouse click sound effects\nCursor Sounds"},
-    {ID_KEY_SOUNDS, "&Keyboard Sounds", "Add keyboard sound effects\nKeyboard Sounds"},
-    {ID_HIDE_CURSOR, "&Hide Cursor", "Don't include the mouse in the capture\nHide Cursor"},
-    {ID_SHOW_CURSOR, "&Show Cursor", "Include the mouse in the capture\nShow Cursor"},
-    {ID_HIGHLIGHT_CLICKS, "Highlight &Clicks", "Highlight mouse clicks in the capture\nHighlight Clicks"},
-    {ID_HIGHLIGHT_CURSOR, "Highlight C&ursor", "Highlight the mouse in the capture\nHighlight Cursor"},
-    {ID_HIGHLIGHT_BOTH, "Highlight Cu&rsor && Clicks", "Highlight the mouse & clicks in the capture\nHighlight Cursor && Clicks"},
-    {ID_AUTOPAN, "Auto&Pan", "Automatically pan capture area\nAutoPan"},
-    {ID_AUTOZOOM, "Auto&Zoom", "Apply zoom transition effect\nAutoZoom"},
-    {ID_ZOOM_OUT, "Zoom &Out", "Zoom out capture area\nZoom Out"},
-    {ID_ZOOM_IN, "Zoom &In", "Zoom in capture area\nZoom In"},
-    {ID_ZOOM_50, "50%", "Zoom capture area to 50% of movie size\n50%"},
-    {ID_ZOOM_75, "75%", "Zoom capture area to 75% of movie size\n75%"},
-    {ID_ZOOM_100, "100%", "Zoom capture area to 100% of movie size\n100%"},
-    {ID_ZOOM_125, "125%", "Zoom capture area to 125% of movie size\n125%"},
-    {ID_ZOOM_150, "150%", "Zoom capture area to 150% of movie size\n150%"},
-    {ID_ZOOM_TO, "", "Zoom capture area to preset\nZoom To"},
-    {ID_ZOOM_FULL, "&Full Screen", "Zoom capture area to full screen size\nFull Screen"},
-    {ID_ZOOM_WINDOW, "&Window", "Zoom to selected window\nWindow"},
-    {ID_ZOOM_REGION, "&Region", "Zoom to selected region\nRegion"},
-    {ID_ZOOM_UNDO, "Zoom &Undo", "Undo last zoom effect\nZoom Undo"},
-    {ID_EFFECTS_SETTINGS, "&Settings...", "View or change effects settings\nEffects"},
-    {ID_PREFERENCES, "&Preferences...", "View or change program settings\nPreferences"},
-    {ID_PAGE_AVI, "A&VI", "View or change AVI file settings\nAVI"},
-    {ID_PAGE_FILE, "&File", "View or change file format/name settings\nFile"},
-    {ID_PAGE_HOTKEYS, "&Hotkeys", "View or change hotkey settings\nHotkeys"},
-    {ID_PAGE_LIVE, "&Live", "View or change live output settings\nLive"},
-    {ID_PAGE_PROGRAM, "&Program", "View or change general program settings\nProgram"},
-    {ID_PAGE_ANNOTATION, "A&nnotation", "View or change annotation effects settings\nAnnotation"},
-    {ID_PAGE_AUDIO, "&Audio", "View or change audio effects settings\nAudio"},
-    {ID_PAGE_CURSOR, "&Cursor", "View or change cursor effects settings\nCursor"},
-    {ID_PAGE_WATERMARK, "&Watermark", "View or change watermark settings\nWatermark"},
-    {ID_PAGE_ZOOM, "&Zoom && Pan", "View or change zoom/pan effects settings\nZoom & Pan"},
-    {ID_EDITOR, "", "Launch Production Tool\nProduction Tool"},
-    {ID_QUICK_HELP, "&Quick Help...", "Explains how to quickly use the program\nQuick Help"},
-    {ID_HELP_CONTENTS, "&Contents and Index", "Displays help topics and index\nContents and Index"},
-    {ID_HELP_USING, "&Using Help", "Displays how to use Windows Help\nUsing Help"},
-    {ID_SUPPORT, "&Support...", "Displays technical support information\nSupport"},
-    {ID_WEB_LINK, "", "Go to website for info and updates\nHelp on the Web"},
-    {ID_APP_ABOUT, "", "Display program info, version and copyright\nAbout"},
-    {ID_APP_EXIT, "&Exit", "Quit the application; prompts to save documents\nExit"},
+    // Capture
+    {ID_RECORD, "&Record", "Record video from the screen\nRecord", kIdleOrPaused, nullptr, Mark::None, nullptr},
+    {ID_PAUSE, "&Pause", "Pause screen video capture\nPause", kRecording, nullptr, Mark::None, nullptr},
+    {ID_STOP, "&Stop", "Stop screen video capture\nStop", kTake, nullptr, Mark::None, nullptr},
+    {ID_DELETE, "&Delete", "Delete current video capture\nDelete", kTake, FileOutput, Mark::None, nullptr},
+    {ID_INPUT_SCREEN, "&Screen", "Capture entire desktop\nScreen", kIdle, FileOutput, Mark::Radio, Input<0>},
+    {ID_INPUT_WINDOW, "&Window", "Capture a selected window\nWindow", kIdle, FileOutput, Mark::Radio, Input<1>},
+    {ID_INPUT_REGION, "&Region", "Capture a selected region\nRegion", kIdle, FileOutput, Mark::Radio, Input<2>},
+    {ID_INPUT_FIXED, "&Fixed Region...", "Capture a fixed size region\nFixed Region", kIdle, FileOutput, Mark::Radio,
+     Input<3>},
+    {ID_OUTPUT_FILE, "&File", "Output capture to a movie file\nFile", kIdle, nullptr, Mark::Radio, FileOutput},
+    {ID_OUTPUT_LIVE, "&Live", "Output capture as a live video source\nLive", kIdle, nullptr, Mark::Radio,
+     [](const Ctx& c) { return St(c).Output == 1; }},
+    {ID_SINGLE_FRAME, "Single &Frame", "Toggle single frame capture mode\nSingle Frame", kAnyState, nullptr,
+     Mark::Check, [](const Ctx& c) { return St(c).RecordOneFrame != 0; }},
+    {ID_QUICK_CAPTURE, "&Quick Capture", "Increase the effective capture rate\nQuick Capture", kNotBuilt, nullptr,
+     Mark::Check, [](const Ctx& c) { return St(c).QuickCapture != 0; }},
+    // View
+    {ID_VIEW_STANDARD, "&Standard", "Standard large view\nStandard", kAnyState, nullptr, Mark::Radio, View<0>},
+    {ID_VIEW_COMPACT, "&Compact", "Compact view\nCompact", kAnyState, nullptr, Mark::Radio, View<1>},
+    {ID_VIEW_MINIMAL, "&Minimal", "Minimal view\nMinimal", kAnyState, nullptr, Mark::Radio, View<2>},
+    {ID_VIEW_TOGGLE, "", "Toggle view options\nToggle View", kAnyState, nullptr, Mark::None, nullptr},
+    {ID_BAR_ANNOTATION, "A&nnotation Toolbar", "Show/hide the Annotation toolbar\nAnnotation Toolbar", kAnyState,
+     nullptr, Mark::Check, BarShown<CMainFrame::kAnnotationBar>},
+    {ID_BAR_AUDIO, "&Audio Toolbar", "Show/hide the Audio toolbar\nAudio Toolbar", kAnyState, nullptr, Mark::Check,
+     BarShown<CMainFrame::kAudioBar>},
+    {ID_BAR_CURSOR, "&Cursor Toolbar", "Show/hide the Cursor effects toolbar\nCursor Toolbar", kAnyState, nullptr,
+     Mark::Check, BarShown<CMainFrame::kCursorBar>},
+    {ID_BAR_ZOOM, "&Zoom && Pan Toolbar", "Show/hide the zoom/pan toolbar\nZoom & Pan Toolbar", kAnyState, nullptr,
+     Mark::Check, BarShown<CMainFrame::kZoomBar>},
+    {ID_INKPANE, "Ink&pane", "Show/hide the Inkpane annotation tool\nInkpane", kNotBuilt, nullptr, Mark::Check,
+     Pref<kPrefAnnotationWindow>},
+    // Effects
+    {ID_ADD_TIMEDATE, "Add &Time/Date", "Add time and date to the movie\nAdd Time/Date", kNotBuilt, nullptr,
+     Mark::Check, Pref<kPrefTimeDate>},
+    {ID_ADD_CAPTION, "Add &Caption", "Add a caption to the movie\nAdd Caption", kNotBuilt, nullptr, Mark::Check,
+     Pref<kPrefCaption>},
+    {ID_ADD_WATERMARK, "Add &Watermark", "Add a watermark to the movie\nAdd Watermark", kNotBuilt, nullptr,
+     Mark::Check, [](const Ctx& c) { return St(c).Watermark.IncludeWatermark != 0; }},
+    {ID_HIGHLIGHT, "&Highlight", "Highlight a desktop object\nHighlight", kAnyState,
+     [](const Ctx& c) { return St(c).AutoHighlightObject == 0; }, Mark::Check,
+     [](const Ctx& c) { return c.highlightShown; }},
+    {ID_AUTOHIGHLIGHT, "&AutoHighlight", "Automatically highlight desktop objects\nAutoHighlight", kNotBuilt,
+     [](const Ctx& c) { return St(c).AutoHighlightObject != 0 || !c.highlightShown; }, Mark::Check,
+     [](const Ctx& c) { return St(c).AutoHighlightObject != 0; }},
+    {ID_RECORD_AUDIO, "&Record Audio", "Record audio from the microphone\nRecord Audio", kAnyState, FileOutput,
+     Mark::Check, [](const Ctx& c) { return St(c).RecordAudio != 0; }},
+    {ID_CURSOR_SOUNDS, "&Cursor Sounds", "Add mouse click sound effects\nCursor Sounds", kAnyState, FileOutput,
+     Mark::Check, [](const Ctx& c) { return St(c).RecordClickAudio != 0; }},
+    {ID_KEY_SOUNDS, "&Keyboard Sounds", "Add keyboard sound effects\nKeyboard Sounds", kAnyState, FileOutput,
+     Mark::Check, [](const Ctx& c) { return St(c).RecordKeyAudio != 0; }},
+    {ID_HIDE_CURSOR, "&Hide Cursor", "Don't include the mouse in the capture\nHide Cursor", kAnyState, nullptr,
+     Mark::Radio, CursorMode<0, 0, 0>},
+    {ID_SHOW_CURSOR, "&Show Cursor", "Include the mouse in the capture\nShow Cursor", kAnyState, nullptr, Mark::Radio,
+     CursorMode<1, 0, 0>},
+    {ID_HIGHLIGHT_CLICKS, "Highlight &Clicks", "Highlight mouse clicks in the capture\nHighlight Clicks", kNotBuilt,
+     nullptr, Mark::Radio, CursorMode<1, 0, 1>},
+    {ID_HIGHLIGHT_CURSOR, "Highlight C&ursor", "Highlight the mouse in the capture\nHighlight Cursor", kNotBuilt,
+     nullptr, Mark::Radio, CursorMode<1, 1, 0>},
+    {ID_HIGHLIGHT_BOTH, "Highlight Cu&rsor && Clicks",
+     "Highlight the mouse & clicks in the capture\nHighlight Cursor && Clicks", kNotBuilt, nullptr, Mark::Radio,
+     CursorMode<1, 1, 1>},
+    {ID_AUTOPAN, "Auto&Pan", "Automatically pan capture area\nAutoPan", kAnyState, nullptr, Mark::Check,
+     [](const Ctx& c) { return St(c).AutoPan != 0; }},
+    {ID_AUTOZOOM, "Auto&Zoom", "Apply zoom transition effect\nAutoZoom", kAnyState,
+     [](const Ctx& c) { return St(c).Output == 1 || !(St(c).AviTimeLapse && !St(c).AviAutoConfig); }, Mark::Check,
+     [](const Ctx& c) { return St(c).AutoZoom != 0; }},
+    {ID_ZOOM_OUT, "Zoom &Out", "Zoom out capture area\nZoom Out", kTake, nullptr, Mark::None, nullptr},
+    {ID_ZOOM_IN, "Zoom &In", "Zoom in capture area\nZoom In", kTake, nullptr, Mark::None, nullptr},
+    {ID_ZOOM_50, "50%", "Zoom capture area to 50% of movie size\n50%", kTake, nullptr, Mark::Check, ZoomIs<ID_ZOOM_50>},
+    {ID_ZOOM_75, "75%", "Zoom capture area to 75% of movie size\n75%", kTake, nullptr, Mark::Check, ZoomIs<ID_ZOOM_75>},
+    {ID_ZOOM_100, "100%", "Zoom capture area to 100% of movie size\n100%", kTake, nullptr, Mark::Check, ZoomIs<ID_ZOOM_100>},
+    {ID_ZOOM_125, "125%", "Zoom capture area to 125% of movie size\n125%", kTake, nullptr, Mark::Check, ZoomIs<ID_ZOOM_125>},
+    {ID_ZOOM_150, "150%", "Zoom capture area to 150% of movie size\n150%", kTake, nullptr, Mark::Check, ZoomIs<ID_ZOOM_150>},
+    {ID_ZOOM_TO, "", "Zoom capture area to preset\nZoom To", kTake, nullptr, Mark::None, nullptr},
+    {ID_ZOOM_FULL, "&Full Screen", "Zoom capture area to full screen size\nFull Screen", kTake, nullptr, Mark::None,
+     nullptr},
+    {ID_ZOOM_WINDOW, "&Window", "Zoom to selected window\nWindow", kTake, nullptr, Mark::None, nullptr},
+    {ID_ZOOM_REGION, "&Region", "Zoom to selected region\nRegion", kTake, nullptr, Mark::None, nullptr},
+    {ID_ZOOM_UNDO, "Zoom &Undo", "Undo last zoom effect\nZoom Undo", kTake, nullptr, Mark::None, nullptr},
+    {ID_EFFECTS_SETTINGS, "&Settings...", "View or change effects settings\nEffects", kIdleOrPaused, nullptr,
+     Mark::None, nullptr},
+    // Options: the page commands open their sheet in every state.
+    {ID_PREFERENCES, "&Preferences...", "View or change program settings\nPreferences", kIdleOrPaused, nullptr,
+     Mark::None, nullptr},
+    {ID_PAGE_AVI, "A&VI", "View or change AVI file settings\nAVI", kAnyState, nullptr, Mark::None, nullptr},
+    {ID_PAGE_FILE, "&File", "View or change file format/name settings\nFile", kAnyState, nullptr, Mark::None, nullptr},
+    {ID_PAGE_HOTKEYS, "&Hotkeys", "View or change hotkey settings\nHotkeys", kAnyState, nullptr, Mark::None, nullptr},
+    {ID_PAGE_LIVE, "&Live", "View or change live output settings\nLive", kAnyState, nullptr, Mark::None, nullptr},
+    {ID_PAGE_PROGRAM, "&Program", "View or change general program settings\nProgram", kAnyState, nullptr, Mark::None,
+     nullptr},
+    {ID_PAGE_ANNOTATION, "A&nnotation", "View or change annotation effects settings\nAnnotation", kAnyState, nullptr,
+     Mark::None, nullptr},
+    {ID_PAGE_AUDIO, "&Audio", "View or change audio effects settings\nAudio", kAnyState, nullptr, Mark::None, nullptr},
+    {ID_PAGE_CURSOR, "&Cursor", "View or change cursor effects settings\nCursor", kAnyState, nullptr, Mark::None,
+     nullptr},
+    {ID_PAGE_WATERMARK, "&Watermark", "View or change watermark settings\nWatermark", kAnyState, nullptr, Mark::None,
+     nullptr},
+    {ID_PAGE_ZOOM, "&Zoom && Pan", "View or change zoom/pan effects settings\nZoom & Pan", kAnyState, nullptr,
+     Mark::None, nullptr},
+    {ID_EDITOR, "", "Launch Production Tool\nProduction Tool", kAnyState, [](const Ctx& c) { return c.editorPresent; },
+     Mark::None, nullptr},
+    // Help and tray
+    {ID_QUICK_HELP, "&Quick Help...", "Explains how to quickly use the program\nQuick Help", kAnyState, nullptr,
+     Mark::None, nullptr},
+    {ID_HELP_CONTENTS, "&Contents and Index", "Displays help topics and index\nContents and Index", kAnyState, nullptr,
+     Mark::None, nullptr},
+    {ID_HELP_USING, "&Using Help", "Displays how to use Windows Help\nUsing Help", kAnyState, nullptr, Mark::None,
+     nullptr},
+    {ID_SUPPORT, "&Support...", "Displays technical support information\nSupport", kAnyState, nullptr, Mark::None,
+     nullptr},
+    {ID_WEB_LINK, "", "Go to website for info and updates\nHelp on the Web", kAnyState, nullptr, Mark::None, nullptr},
+    {ID_APP_ABOUT, "", "Display program info, version and copyright\nAbout", kAnyState, nullptr, Mark::None, nullptr},
+    {ID_APP_EXIT, "&Exit", "Quit the application; prompts to save documents\nExit", kAnyState,
+     [](const Ctx& c) { return !c.dialogOpen; }, Mark::None, nullptr},
 };
 
-// Commands this window carries out itself; the rest belong to the option
-// sheets, selectors and dialogs and stay disabled until those exist.
-const int kWorkingCommands[] = {
-    ID_RECORD, ID_PAUSE, ID_STOP, ID_DELETE, ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL, ID_VIEW_TOGGLE,
-    ID_BAR_ANNOTATION, ID_BAR_AUDIO, ID_BAR_CURSOR, ID_BAR_ZOOM, ID_HELP_CONTENTS, ID_WEB_LINK, ID_APP_EXIT,
-    ID_INPUT_FIXED, ID_HIGHLIGHT, ID_AUTOHIGHLIGHT,
+// The zoom presets and their factors (capture size over movie size); Zoom To
+// is the tool bar's 100 %. A preset is checked only at exactly its factor.
+struct ZoomPreset {
+    int id;
+    float factor;
 };
+constexpr ZoomPreset kZoomPresets[] = {{ID_ZOOM_50, 2.0f},  {ID_ZOOM_75, 1.3333f},  {ID_ZOOM_100, 1.0f},
+                                       {ID_ZOOM_125, 0.8f}, {ID_ZOOM_150, 0.6666f}, {ID_ZOOM_TO, 1.0f}};
+
+template <int Id>
+bool ZoomIs(const Ctx& c)
+{
+    for (const ZoomPreset& p : kZoomPresets)
+        if (p.id == Id)
+            return c.zoomFactor == p.factor;
+    return false;
+}
+
+const Command* FindCommand(int id)
+{
+    const auto it = std::find_if(std::begin(kCommands), std::end(kCommands), [id](const Command& c) { return c.id == id; });
+    return it == std::end(kCommands) ? nullptr : it;
+}
 
 // Tool-bar buttons per bar; 0 is a separator.
 const std::vector<int> kBarButtons[CMainFrame::kBarCount] = {
@@ -135,30 +273,11 @@ const char* const kBarNames[CMainFrame::kBarCount] = {"Main", "Cursor", "Audio",
 const CMainFrame::Bar kEffectBarOrder[] = {CMainFrame::kAnnotationBar, CMainFrame::kAudioBar, CMainFrame::kCursorBar,
                                            CMainFrame::kZoomBar};
 
-struct HotKeyField {
-    int32_t CRecorderSettings::*field;
-    const char* failure;
-};
-const HotKeyField kHotKeyFields[4] = {
-    {&CRecorderSettings::CaptureKey, "Unable to register Record/Pause hotkey"},
-    {&CRecorderSettings::StopKey, "Unable to register Stop hotkey"},
-    {&CRecorderSettings::AutoPanKey, "Unable to register AutoPan hotkey"},
-    {&CRecorderSettings::HideKey, "Unable to register Hide hotkey"},
-};
 
 bool RecorderExists(TakeState s)
 {
     return s == TakeState::Recording || s == TakeState::Paused || s == TakeState::Finishing;
 }
-
-// The zoom presets and their factors (capture size over movie size); Zoom To
-// is the tool bar's 100 %.
-struct ZoomPreset {
-    int id;
-    float factor;
-};
-constexpr ZoomPreset kZoomPresets[] = {{ID_ZOOM_50, 2.0f},  {ID_ZOOM_75, 1.3333f},  {ID_ZOOM_100, 1.0f},
-                                       {ID_ZOOM_125, 0.8f}, {ID_ZOOM_150, 0.6666f}, {ID_ZOOM_TO, 1.0f}};
 
 DesktopRect VirtualDesktop()
 {
@@ -175,6 +294,25 @@ QString WindowsText(QString text)
 }
 
 } // namespace
+
+CommandState CommandRule(int id, const CommandContext& ctx)
+{
+    const Command* c = FindCommand(id);
+    if (!c || !ctx.settings)
+        return {};
+    CommandState out;
+    out.enabled = (c->states & (1u << int(ctx.state))) != 0 && (!c->enable || c->enable(ctx));
+    out.checked = c->mark != Mark::None && c->checked(ctx);
+    return out;
+}
+
+std::vector<int> CommandIds()
+{
+    std::vector<int> ids;
+    for (const Command& c : kCommands)
+        ids.push_back(c.id);
+    return ids;
+}
 
 CMainFrame::CMainFrame(std::shared_ptr<registry::Key> key, const std::string& programFolder, bool startedHidden,
                        QWidget* parent)
@@ -198,9 +336,18 @@ CMainFrame::CMainFrame(std::shared_ptr<registry::Key> key, const std::string& pr
     setWindowTitle(ProductInfo().recorderName);
     title_ = ProductInfo().recorderName;
 
+    // The colour choosers of the option pages offer sixteen shades of green.
+    for (int i = 0; i < 16; ++i)
+        QColorDialog::setCustomColor(i, QColor(0, 16 * i, 0));
+
     statusArea_ = new CStatusArea(this);
+    statusArea_->SetView(settings_->UiView);
     setCentralWidget(statusArea_);
     setFocusProxy(statusArea_);
+    connect(statusArea_, &CStatusArea::HeightWanted, this, &CMainFrame::Relayout);
+    // A widget of the status bar shows whenever no menu prompt does.
+    prompt_ = new QLabel(this);
+    statusBar()->addWidget(prompt_, 1);
 
     CreateActions();
     CreateMenus();
@@ -236,7 +383,7 @@ CMainFrame::~CMainFrame()
     timer2_.stop();
     if (hotKeys_)
         for (int id = 0; id < 4; ++id)
-            if ((*settings_).*kHotKeyFields[id].field)
+            if ((*settings_).*kHotKeySettings[id].field)
                 hotKeys_->Unregister(id);
 }
 
@@ -253,28 +400,18 @@ void CMainFrame::CreateActions()
         a->setToolTip(QString(tip).replace("&&", "&"));
         a->setIcon(CommandIcon(c.id));
         a->setIconVisibleInMenu(false);
-        a->setEnabled(false);
+        a->setCheckable(c.mark != Mark::None);
         actions_[c.id] = a;
     }
-    for (int id : kWorkingCommands)
-        actions_[id]->setEnabled(true);
-
-    auto checkable = [this](std::initializer_list<int> ids, bool exclusive) {
-        QActionGroup* group = exclusive ? new QActionGroup(this) : nullptr;
-        for (int id : ids) {
-            actions_[id]->setCheckable(true);
-            if (group)
-                group->addAction(actions_[id]);
-        }
-    };
-    checkable({ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL}, true);
-    checkable({ID_INPUT_SCREEN, ID_INPUT_WINDOW, ID_INPUT_REGION, ID_INPUT_FIXED}, true);
-    checkable({ID_OUTPUT_FILE, ID_OUTPUT_LIVE}, true);
-    checkable({ID_HIDE_CURSOR, ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH}, true);
-    checkable({ID_BAR_ANNOTATION, ID_BAR_AUDIO, ID_BAR_CURSOR, ID_BAR_ZOOM, ID_INKPANE, ID_SINGLE_FRAME,
-               ID_QUICK_CAPTURE, ID_ADD_TIMEDATE, ID_ADD_CAPTION, ID_ADD_WATERMARK, ID_HIGHLIGHT, ID_AUTOHIGHLIGHT,
-               ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS, ID_AUTOPAN, ID_AUTOZOOM},
-              false);
+    // Each set of choices is one exclusive group: checking one clears the rest.
+    for (auto ids : {std::initializer_list<int>{ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL},
+                     {ID_INPUT_SCREEN, ID_INPUT_WINDOW, ID_INPUT_REGION, ID_INPUT_FIXED},
+                     {ID_OUTPUT_FILE, ID_OUTPUT_LIVE},
+                     {ID_HIDE_CURSOR, ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH}}) {
+        auto* group = new QActionGroup(this);
+        for (int id : ids)
+            group->addAction(actions_[id]);
+    }
 
     connect(actions_[ID_RECORD], &QAction::triggered, this, &CMainFrame::OnRecord);
     connect(actions_[ID_PAUSE], &QAction::triggered, this, &CMainFrame::OnPause);
@@ -309,15 +446,42 @@ void CMainFrame::CreateActions()
     connect(actions_[ID_ZOOM_REGION], &QAction::triggered, this, [this] { OnZoomSelect(2); });
     for (int id : {ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS, ID_AUTOPAN, ID_AUTOZOOM, ID_HIDE_CURSOR,
                    ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH})
-    {
         connect(actions_[id], &QAction::triggered, this, [this, id] { OnEffectsSwitch(id); });
-        actions_[id]->setEnabled(true);
-    }
     for (int id : {ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_TO,
                    ID_ZOOM_FULL, ID_ZOOM_UNDO})
         connect(actions_[id], &QAction::triggered, this, [this, id] { OnZoomCommand(id); });
-    for (const ZoomPreset& p : kZoomPresets)
-        actions_[p.id]->setCheckable(p.id != ID_ZOOM_TO);
+    const std::pair<int, int> inputs[] = {{ID_INPUT_SCREEN, 0}, {ID_INPUT_WINDOW, 1}, {ID_INPUT_REGION, 2}};
+    for (auto [id, input] : inputs)
+        connect(actions_[id], &QAction::triggered, this, [this, input = input] { OnInput(input); });
+    connect(actions_[ID_SINGLE_FRAME], &QAction::triggered, this, &CMainFrame::OnSingleFrame);
+    // The option pages: the sheet and the tab each opens.
+    struct PageCommand {
+        int id;
+        COptionSheet::Kind sheet;
+        int tab;
+    };
+    const PageCommand pages[] = {
+        {ID_EFFECTS_SETTINGS, COptionSheet::kEffectsSettings, 0}, {ID_PAGE_ANNOTATION, COptionSheet::kEffectsSettings, 0},
+        {ID_PAGE_AUDIO, COptionSheet::kEffectsSettings, 1},       {ID_PAGE_CURSOR, COptionSheet::kEffectsSettings, 2},
+        {ID_PAGE_WATERMARK, COptionSheet::kEffectsSettings, 3},   {ID_PAGE_ZOOM, COptionSheet::kEffectsSettings, 4},
+        {ID_PREFERENCES, COptionSheet::kPreferences, 0},          {ID_PAGE_AVI, COptionSheet::kPreferences, 0},
+        {ID_PAGE_FILE, COptionSheet::kPreferences, 1},            {ID_PAGE_HOTKEYS, COptionSheet::kPreferences, 2},
+        {ID_PAGE_LIVE, COptionSheet::kPreferences, 3},            {ID_PAGE_PROGRAM, COptionSheet::kPreferences, 4},
+    };
+    for (const PageCommand& pc : pages)
+        connect(actions_[pc.id], &QAction::triggered, this, [this, pc] { RunSheet(pc.sheet, pc.tab); });
+    connect(actions_[ID_QUICK_HELP], &QAction::triggered, this, [this] {
+        CQuickHelpDlg dialog(settings_->CaptureKey, this);
+        dialog.exec();
+    });
+    connect(actions_[ID_HELP_USING], &QAction::triggered, this, [this] { ShowHelp(this, "Using Help"); });
+    connect(actions_[ID_SUPPORT], &QAction::triggered, this, &CMainFrame::OnSupport);
+    connect(actions_[ID_APP_ABOUT], &QAction::triggered, this, [this] {
+        CAboutDlg dialog(this);
+        dialog.exec();
+    });
+    connect(actions_[ID_EDITOR], &QAction::triggered, this, &CMainFrame::OnEditor);
+    UpdateCommandStates();
 }
 
 QMenu* CMainFrame::PopupMenu(const QString& title, std::initializer_list<int> ids)
@@ -445,12 +609,12 @@ void CMainFrame::SetHotKeys(IHotKeys* hotKeys)
     if (!hotKeys_)
         return;
     for (int id = 0; id < 4; ++id) {
-        const int32_t code = (*settings_).*kHotKeyFields[id].field;
+        const int32_t code = (*settings_).*kHotKeySettings[id].field;
         if (code == 0)
             continue;
         const auto [mods, vk] = HotKeyCodeToModifiersAndKey(code);
         if (!hotKeys_->Register(id, mods, vk))
-            Say(kHotKeyFields[id].failure);
+            Say(kHotKeySettings[id].failure);
     }
 }
 
@@ -458,7 +622,7 @@ bool CMainFrame::SetHotKey(int32_t code, int id)
 {
     if (id < 0 || id > 3 || !IsValidHotKeyCode(code))
         return false;
-    int32_t& stored = (*settings_).*kHotKeyFields[id].field;
+    int32_t& stored = (*settings_).*kHotKeySettings[id].field;
     if (code == 0) {
         if (stored && hotKeys_)
             hotKeys_->Unregister(id);
@@ -536,6 +700,7 @@ void CMainFrame::OnRecord()
     take_->Record();
     if (s == TakeState::Idle && take_->State() != TakeState::Idle && !settings_->VideoPauseOnStart)
         HideForTake();
+    statusArea_->ShowMeter(settings_->RecordAudio != 0);
     UpdateTitle(true);
 }
 
@@ -656,56 +821,33 @@ void CMainFrame::PostLevel(int peak, int fullScale)
         Qt::QueuedConnection);
 }
 
+CommandContext CMainFrame::Context() const
+{
+    CommandContext c;
+    c.state = take_->State();
+    c.settings = settings_.get();
+    c.zoomFactor = zoomFactor_;
+    c.highlightShown = highlight_ && highlight_->isVisible();
+    for (int b = 0; b < kBarCount; ++b)
+        c.barShown[size_t(b)] = barShown_[size_t(b)];
+    c.dialogOpen = QApplication::activeModalWidget() != nullptr;
+    c.editorPresent = EditorPresent();
+    return c;
+}
+
 void CMainFrame::UpdateCommandStates()
 {
-    const TakeState s = take_->State();
-    const bool take = TakeExists(s);
-    actions_[ID_RECORD]->setEnabled(s == TakeState::Idle || s == TakeState::Paused);
-    actions_[ID_PAUSE]->setEnabled(s == TakeState::Recording);
-    actions_[ID_STOP]->setEnabled(take);
-    actions_[ID_ZOOM_WINDOW]->setEnabled(take);
-    actions_[ID_ZOOM_REGION]->setEnabled(take);
-    for (int id : {ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_TO,
-                   ID_ZOOM_FULL, ID_ZOOM_UNDO})
-        actions_[id]->setEnabled(take);
-    for (int id : {ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS})
-        actions_[id]->setEnabled(settings_->Output == 0);
-    actions_[ID_DELETE]->setEnabled(take && settings_->Output == 0);
-
-    const CRecorderSettings& st = *settings_;
-    const int view = std::clamp(st.UiView, 0, 2);
-    actions_[std::array{ID_VIEW_STANDARD, ID_VIEW_COMPACT, ID_VIEW_MINIMAL}[view]]->setChecked(true);
-    actions_[ID_BAR_ANNOTATION]->setChecked(barShown_[kAnnotationBar]);
-    actions_[ID_BAR_AUDIO]->setChecked(barShown_[kAudioBar]);
-    actions_[ID_BAR_CURSOR]->setChecked(barShown_[kCursorBar]);
-    actions_[ID_BAR_ZOOM]->setChecked(barShown_[kZoomBar]);
-    actions_[ID_INKPANE]->setChecked(st.Preference(kPrefAnnotationWindow));
-    const int inputs[] = {ID_INPUT_SCREEN, ID_INPUT_WINDOW, ID_INPUT_REGION, ID_INPUT_FIXED};
-    actions_[inputs[std::clamp(st.VideoInput, 0, 3)]]->setChecked(true);
-    actions_[st.Output == 1 ? ID_OUTPUT_LIVE : ID_OUTPUT_FILE]->setChecked(true);
-    actions_[ID_OUTPUT_FILE]->setEnabled(s == TakeState::Idle);
-    actions_[ID_OUTPUT_LIVE]->setEnabled(s == TakeState::Idle);
-    actions_[ID_SINGLE_FRAME]->setChecked(st.RecordOneFrame);
-    actions_[ID_QUICK_CAPTURE]->setChecked(st.QuickCapture);
-    actions_[ID_ADD_TIMEDATE]->setChecked(st.Preference(kPrefTimeDate));
-    actions_[ID_ADD_CAPTION]->setChecked(st.Preference(kPrefCaption));
-    actions_[ID_ADD_WATERMARK]->setChecked(st.Watermark.IncludeWatermark);
-    actions_[ID_AUTOHIGHLIGHT]->setChecked(st.AutoHighlightObject);
-    actions_[ID_RECORD_AUDIO]->setChecked(st.RecordAudio);
-    actions_[ID_CURSOR_SOUNDS]->setChecked(st.RecordClickAudio);
-    actions_[ID_KEY_SOUNDS]->setChecked(st.RecordKeyAudio);
-    actions_[ID_AUTOPAN]->setChecked(st.AutoPan);
-    actions_[ID_AUTOZOOM]->setChecked(st.AutoZoom);
-    for (const ZoomPreset& p : kZoomPresets)
-        if (p.id != ID_ZOOM_TO)
-            actions_[p.id]->setChecked(take && zoomFactor_ == p.factor);
-    int cursorMode = ID_HIDE_CURSOR;
-    if (st.VideoCaptureMouse)
-        cursorMode = st.HighlightCursor ? (st.HighlightClicks ? ID_HIGHLIGHT_BOTH : ID_HIGHLIGHT_CURSOR)
-                                        : (st.HighlightClicks ? ID_HIGHLIGHT_CLICKS : ID_SHOW_CURSOR);
-    actions_[cursorMode]->setChecked(true);
-    // Exit waits while one of the program's dialogs is open.
-    actions_[ID_APP_EXIT]->setEnabled(QApplication::activeModalWidget() == nullptr);
+    if (actions_.empty())
+        return;
+    const CommandContext ctx = Context();
+    for (const Command& c : kCommands) {
+        QAction* a = actions_[c.id];
+        const CommandState st = CommandRule(c.id, ctx);
+        a->setEnabled(st.enabled);
+        // A choice is set by checking it; its group clears the others.
+        if (c.mark == Mark::Check || st.checked)
+            a->setChecked(st.checked);
+    }
 }
 
 // ---- layout and views ----
@@ -718,7 +860,7 @@ int CMainFrame::StatusAreaHeight() const
     case 2:
         return 0;
     default:
-        return 204;
+        return 204 + statusArea_->ExtraHeight();
     }
 }
 
@@ -787,6 +929,7 @@ void CMainFrame::ShowToolBar(Bar bar, bool show)
 void CMainFrame::ApplyView()
 {
     const bool minimal = settings_->UiView == 2;
+    statusArea_->SetView(settings_->UiView);
     statusBar()->setHidden(minimal);
     menuBar()->setHidden(minimal);
     UpdateCommandStates();
@@ -817,19 +960,16 @@ void CMainFrame::UpdateTitle(bool refresh)
         timer2_.stop();
         title_ = ProductInfo().recorderName;
         bool active = false;
-        QString state;
         switch (take_->State()) {
         case TakeState::Selecting:
             title_ += " - Select Input";
             break;
         case TakeState::Paused:
             title_ += " - Paused";
-            state = "Paused";
             timer2_.start();
             break;
         case TakeState::Recording:
             title_ += " - Recording";
-            state = "Recording";
             active = true;
             break;
         default:
@@ -840,10 +980,18 @@ void CMainFrame::UpdateTitle(bool refresh)
         if (tray_)
             tray_->SetIcon(icon);
         setWindowTitle(title_);
-        statusArea_->SetStateText(state);
+        prompt_->setText(StatusPrompt(settings_->CaptureKey, take_->State() == TakeState::Recording));
         UpdateCommandStates();
     }
+    RefreshStatus();
     statusArea_->repaint();
+}
+
+void CMainFrame::RefreshStatus()
+{
+    TakeStatistics stats;
+    const bool take = TakeExists(take_->State()) && take_->Statistics(stats);
+    statusArea_->SetTake(take ? &stats : nullptr, settings_->ReportDroppedFrames != 0, settings_->RecordOneFrame != 0);
 }
 
 void CMainFrame::OnTimer1()
@@ -852,6 +1000,9 @@ void CMainFrame::OnTimer1()
     if (active && active != this)
         lastForeground_ = active;
     UpdateCommandStates();
+    // The figures of a running take move on every second.
+    if (TakeExists(take_->State()))
+        RefreshStatus();
 }
 
 void CMainFrame::OnBlink()
@@ -988,6 +1139,7 @@ void CMainFrame::OnSelectionPicked(QRect rect, quint64 window)
     st.capturedWindow = window;
     if (take_->State() == TakeState::Idle && take_->CanRecord()) {
         take_->Record();
+        statusArea_->ShowMeter(st.RecordAudio != 0);
         // A take that waits paused, or one that did not start, needs the
         // window back.
         if (take_->State() == TakeState::Idle || st.VideoPauseOnStart)
@@ -1184,6 +1336,14 @@ bool CMainFrame::PromptCaption()
 {
     CRecorderSettings& st = *settings_;
     CEnterCaptionDlg dialog(st.CaptionMru.Entries(), st.Caption.String, this);
+    connect(dialog.OptionsButton(), &QPushButton::clicked, &dialog, [this, &dialog] {
+        CCaptionOptionsDlg options(settings_->Caption, &dialog);
+        if (options.exec() == QDialog::Accepted) {
+            const std::string text = settings_->Caption.String;
+            settings_->Caption = options.Spec();
+            settings_->Caption.String = text;
+        }
+    });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     ApplyEnteredCaption(st, dialog.Caption());
@@ -1250,6 +1410,106 @@ void CMainFrame::OnOutputLive()
         st.SetPreference(kPrefLiveTipShown, true);
 }
 
+// ---- Capture menu, option sheets and the Help menu ----
+
+void CMainFrame::OnInput(int input)
+{
+    settings_->VideoInput = input;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnSingleFrame()
+{
+    CRecorderSettings& st = *settings_;
+    st.RecordOneFrame = !st.RecordOneFrame;
+    if (st.RecordOneFrame && !st.Preference(kPrefSingleFrameTipShown) &&
+        ShowTip("Single Frame capture mode lets you to capture one frame at a time.  Use the record button like a "
+                "camera shutter button to capture frame by frame.\n\nSingle Frame capture can be used to create a "
+                "\"slide show\" style movie. This option works well with the Time-lapse capture mode available in "
+                "the Options>Preferences>AVI dialog. For example, by setting the Time-lapse playback frame rate to 1 "
+                "frame per 10 seconds, you can use Single Frame capture to add slides, each of which is displayed "
+                "for 10 seconds."))
+        st.SetPreference(kPrefSingleFrameTipShown, true);
+    if (TakeExists(take_->State()))
+        take_->SettingsChanged();
+    UpdateCommandStates();
+    RefreshStatus();
+}
+
+QString CMainFrame::EditorPath() const
+{
+    return QString::fromStdString(settings_->ProgramFolder()) + ProductInfo().editorExecutable;
+}
+
+bool CMainFrame::EditorPresent() const
+{
+    const QFileInfo editor(EditorPath());
+    return editor.isFile() && editor.isExecutable();
+}
+
+void CMainFrame::OnEditor()
+{
+    // A fixed program beside ours, started directly: nothing typed in reaches
+    // a command line.
+    if (!QProcess::startDetached(EditorPath(), {}))
+        Say(QString("Unable to launch %1\r\n%2").arg(ProductInfo().editorName, EditorPath()));
+}
+
+void CMainFrame::OnSupport()
+{
+    settings_->Save(*key_);
+    key_->Save();
+    CTechSupportDlg dialog(*key_, this);
+    dialog.exec();
+}
+
+OptionHost CMainFrame::SheetHost()
+{
+    OptionHost host;
+    host.setHotKey = [this](int32_t code, int id) { return SetHotKey(code, id); };
+    host.refreshTitle = [this] { UpdateTitle(true); };
+    host.tip = [this](const QString& text) { return ShowTip(text); };
+    host.highlightFrame = [this](int32_t color, int32_t width) {
+        if (!highlight_)
+            return;
+        highlight_->SetColour(color);
+        highlight_->Redraw(width);
+    };
+    host.key = key_.get();
+    return host;
+}
+
+void CMainFrame::RunSheet(int kind, int tab)
+{
+    if (busy_)
+        return;
+    busy_ = true;
+    auto copy = std::make_unique<CRecorderSettings>(*settings_);
+    COptionSheet sheet(COptionSheet::Kind(kind), *copy, SheetHost(), this);
+    sheet.SetCurrentPage(tab);
+    sheet.SetApplyHandler([this, kind](const CRecorderSettings& edited) {
+        AcceptSheet(kind, std::make_unique<CRecorderSettings>(edited));
+    });
+    if (sheet.exec() == QDialog::Accepted)
+        AcceptSheet(kind, std::move(copy));
+    busy_ = false;
+    UpdateCommandStates();
+}
+
+void CMainFrame::AcceptSheet(int kind, std::unique_ptr<CRecorderSettings> edited)
+{
+    const bool wasTop = !settings_->Preference(kPrefNotTopmost);
+    const bool nowTop = !edited->Preference(kPrefNotTopmost);
+    HandOverSettings(std::move(edited));
+    if (kind == COptionSheet::kPreferences && wasTop != nowTop) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, nowTop);
+        if (shown)
+            show();
+    }
+    Relayout();
+}
+
 // ---- Effects menu ----
 
 void CMainFrame::OnEffectsSwitch(int id)
@@ -1267,8 +1527,10 @@ void CMainFrame::OnEffectsSwitch(int id)
     };
     switch (id) {
     case ID_RECORD_AUDIO:
-        if (soundSwitch(st.RecordAudio) && take)
+        if (soundSwitch(st.RecordAudio) && take) {
             take_->SetAudio(st.RecordAudio != 0);
+            statusArea_->ShowMeter(st.RecordAudio != 0);
+        }
         break;
     case ID_CURSOR_SOUNDS:
         if (soundSwitch(st.RecordClickAudio) && take && st.RecordClickAudio)

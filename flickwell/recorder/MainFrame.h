@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QMenu;
 class QToolBar;
 
@@ -34,6 +35,30 @@ namespace flickwell {
 
 class CStatusArea;
 class CFixedRegionDlg;
+struct OptionHost;
+
+// What the commands' enable and check rules look at.
+struct CommandContext {
+    TakeState state = TakeState::Idle;
+    const CRecorderSettings* settings = nullptr;
+    float zoomFactor = 1.0f;
+    bool highlightShown = false;       // the highlight frame stands on the desktop
+    std::array<bool, 5> barShown{};    // by CMainFrame::Bar
+    bool dialogOpen = false;           // one of the program's dialog boxes is open
+    bool editorPresent = false;        // the companion editor sits beside the program
+};
+
+struct CommandState {
+    bool enabled = false;
+    bool checked = false;
+};
+
+// The command table's rule for `id` in `ctx`. Commands whose work is not part
+// of the program yet are never enabled; unknown ids are neither enabled nor
+// checked.
+CommandState CommandRule(int id, const CommandContext& ctx);
+// Every command id of the table, in table order.
+std::vector<int> CommandIds();
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -70,6 +95,10 @@ public:
     bool ClosePending() const { return closePending_; }
     void SetBusy(bool busy) { busy_ = busy; }
     QAction* Action(int id) const;
+    // The state the command rules read now.
+    CommandContext Context() const;
+    // Refreshes every command's enabled and checked state from the table.
+    void UpdateCommandStates();
     QToolBar* ToolBar(Bar bar) const { return bars_[bar]; }
     CStatusArea* StatusArea() const { return statusArea_; }
     const QString& Title() const { return title_; }
@@ -129,6 +158,19 @@ public:
     void ResumeAfterZoomSelection();
     void OnHighlight();
     void OnAutoHighlight();
+    // Capture > Screen, Window, Region.
+    void OnInput(int input);
+    void OnSingleFrame();
+    // Runs the option sheet (COptionSheet::Kind) open at `tab`; OK and Apply
+    // hand its record over.
+    void RunSheet(int kind, int tab);
+    // What the option pages may ask of this window.
+    OptionHost SheetHost();
+    // The companion editor beside the program.
+    QString EditorPath() const;
+    bool EditorPresent() const;
+    void OnEditor();
+    void OnSupport();
 
 public slots:
     void OnRecord();
@@ -160,10 +202,12 @@ private:
     void CreateToolBars();
     void CreateTray();
     void PackToolBars(int width);
-    void UpdateCommandStates();
     void OnToggleView();
     void SetView(int view);
     void OnTimer1();
+    // The status area's figures of the take.
+    void RefreshStatus();
+    void AcceptSheet(int kind, std::unique_ptr<CRecorderSettings> edited);
     void OnBlink();
     void OnTrayDoubleClick();
     void Say(const QString& text);
@@ -195,6 +239,7 @@ private:
     QMenu* zoomMenu_ = nullptr;   // 145
     QMenu* optionsMenu_ = nullptr; // 150
     CStatusArea* statusArea_ = nullptr;
+    QLabel* prompt_ = nullptr;
     std::unique_ptr<shell::TrayIcon> tray_;
 
     bool busy_ = false;

@@ -15,6 +15,8 @@ struct CProductInfo {
     QString webLinkText = "Orlenby on the Web";
     QString webLinkAddress = "https://orlenby.example.org/";
     QString supportAddress = "support@orlenby.example.org";
+    QString version = "2.1.1";
+    QString buildDate = "Oct 31 2000";
 };
 
 const CProductInfo& ProductInfo();

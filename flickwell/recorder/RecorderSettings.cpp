@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 
@@ -22,7 +23,7 @@ struct IntValue {
     int32_t S::*field;
     int32_t def;
     Rule rule = Rule::AsRead;
-    uint32_t lo = 0, hi = 0;
+    int32_t lo = 0, hi = 0;
     bool flag = false; // stored as 0 or 1
 };
 
@@ -34,7 +35,7 @@ constexpr IntValue Plain(const char* n, int32_t S::*f, int32_t d)
 {
     return {n, f, d};
 }
-constexpr IntValue Ranged(const char* n, int32_t S::*f, int32_t d, uint32_t lo, uint32_t hi)
+constexpr IntValue Ranged(const char* n, int32_t S::*f, int32_t d, int32_t lo, int32_t hi)
 {
     return {n, f, d, Rule::Range, lo, hi};
 }
@@ -57,9 +58,10 @@ const IntValue kInts[] = {
     Flag("AviAutoConfig", &S::AviAutoConfig, 1),
     Flag("AviTimeLapse", &S::AviTimeLapse, 0),
     Plain("AviHandler", &S::AviHandler, 0),
-    Plain("AviQuality", &S::AviQuality, -1),
-    Plain("AviKeyframeRate", &S::AviKeyframeRate, 80),
-    Plain("AviDataRate", &S::AviDataRate, 0),
+    // As the Video Compression Setup dialog takes them.
+    Ranged("AviQuality", &S::AviQuality, -1, -1, 10000),
+    Ranged("AviKeyframeRate", &S::AviKeyframeRate, 80, 0, 1000000),
+    Ranged("AviDataRate", &S::AviDataRate, 0, 0, 10000000),
     Flag("VideoHideRect", &S::VideoHideRect, 0),
     Flag("VideoSolidRect", &S::VideoSolidRect, 0),
     Flag("RecordAudio", &S::RecordAudio, 0),
@@ -85,27 +87,31 @@ const IntValue kInts[] = {
     Flag("CustomCursor", &S::CustomCursor, 0),
     Flag("HighlightCursor", &S::HighlightCursor, 0),
     Flag("HighlightClicks", &S::HighlightClicks, 0),
+    // A shape other than the four built-in ones fails to load, is reported
+    // and switches the custom cursor off.
     Plain("CursorShape", &S::CursorShape, 0),
     Flag("CursorFromFile", &S::CursorFromFile, 0),
     Flag("CursorIsIcon", &S::CursorIsIcon, 0),
     Ranged("HighlightShape", &S::HighlightShape, 7000, 1000, 11003),
-    Plain("HighlightTranslucent", &S::HighlightTranslucent, 2),
+    Ranged("HighlightTranslucent", &S::HighlightTranslucent, 2, 0, 2),
     Plain("HighlightColor", &S::HighlightColor, 0x00FFFF),
     Ranged("HighlightSize", &S::HighlightSize, 64, 1, 128),
     Ranged("HighlightLClickSize", &S::HighlightLClickSize, 32, 1, 32),
     Ranged("HighlightRClickSize", &S::HighlightRClickSize, 32, 1, 32),
-    Plain("HighlightLBShape", &S::HighlightLBShape, 0),
+    Ranged("HighlightLBShape", &S::HighlightLBShape, 0, 0, 1),
     Plain("HighlightLBColor", &S::HighlightLBColor, 0x0000FF),
-    Plain("HighlightRBShape", &S::HighlightRBShape, 0),
+    Ranged("HighlightRBShape", &S::HighlightRBShape, 0, 0, 1),
     Plain("HighlightRBColor", &S::HighlightRBColor, 0xFF0000),
     Flag("CaptionPrompt", &S::CaptionPrompt, 0),
     Flag("AutoTimeDate", &S::AutoTimeDate, 0),
     Plain("TimeDateDuration", &S::TimeDateDuration, 3),
-    Plain("HighlightObjectWidth", &S::HighlightObjectWidth, 8),
+    // A frame line and a new shape picture sized from the file stay sizes
+    // that fit a screen.
+    Ranged("HighlightObjectWidth", &S::HighlightObjectWidth, 8, 1, 100),
     Plain("HighlightObjectColor", &S::HighlightObjectColor, 0x0000FF),
     Flag("AutoHighlightObject", &S::AutoHighlightObject, 0),
-    Plain("DefFloaterWidth", &S::DefFloaterWidth, 120),
-    Plain("DefFloaterHeight", &S::DefFloaterHeight, 160),
+    Ranged("DefFloaterWidth", &S::DefFloaterWidth, 120, 1, 4096),
+    Ranged("DefFloaterHeight", &S::DefFloaterHeight, 160, 1, 4096),
     Ranged("Output", &S::Output, 0, 0, 1),
     Flag("QuickCapture", &S::QuickCapture, 0),
     Ranged("ClickVolume", &S::ClickVolume, 100, 0, 200),
@@ -175,47 +181,69 @@ const SoundValue kSounds[] = {
     {"KeyDownFile", &S::KeyDownFile, "KeyDown.wav"},
 };
 
+// Checks of the overlay and watermark values: a value that fails one reads
+// as its default.
+bool AnyValue(int32_t)
+{
+    return true;
+}
+template <int32_t... Allowed>
+bool OneOf(int32_t v)
+{
+    return ((v == Allowed) || ...);
+}
+template <int32_t Lo, int32_t Hi>
+bool Between(int32_t v)
+{
+    return v >= Lo && v <= Hi;
+}
+
 using O = CTextOverlaySpec;
 struct OverlayInt {
     const char* suffix;
     int32_t O::*field;
     bool flag;
+    bool (*valid)(int32_t) = AnyValue;
 };
+// The font members are those of a logical font; a height beyond these
+// would make glyphs larger than any frame.
 const OverlayInt kOverlayInts[] = {
-    {"PosX", &O::PosX, false},
-    {"PosY", &O::PosY, false},
-    {"Style", &O::Style, false},
+    {"PosX", &O::PosX, false, OneOf<0, 16, 32>},
+    {"PosY", &O::PosY, false, OneOf<0, 256, 512>},
+    {"Style", &O::Style, false, OneOf<0, 5, 7>},
     {"Transparent", &O::Transparent, true},
     {"WordWrap", &O::WordWrap, true},
     {"TextColor", &O::TextColor, false},
     {"BackgroundColor", &O::BackgroundColor, false},
     {"ShadowColor", &O::ShadowColor, false},
     {"OutlineColor", &O::OutlineColor, false},
-    {"FontHeight", &O::FontHeight, false},
-    {"FontWeight", &O::FontWeight, false},
+    {"FontHeight", &O::FontHeight, false, Between<-1000, 1000>},
+    {"FontWeight", &O::FontWeight, false, Between<0, 1000>},
     {"FontItalic", &O::FontItalic, false},
     {"FontUnderline", &O::FontUnderline, false},
-    {"FontPitchFamily", &O::FontPitchFamily, false},
-    {"FontCharSet", &O::FontCharSet, false},
+    {"FontPitchFamily", &O::FontPitchFamily, false, Between<0, 255>},
+    {"FontCharSet", &O::FontCharSet, false, Between<0, 255>},
 };
 
 using W = CWatermarkSpec;
 struct WatermarkInt {
     const char* name;
     int32_t W::*field;
+    bool (*valid)(int32_t) = AnyValue;
 };
+// The ranges of the Watermark page; a scale below 1 counts as 1 when drawn.
 const WatermarkInt kWatermarkInts[] = {
     {"IncludeWatermark", &W::IncludeWatermark},
     {"WatermarkOverlay", &W::WatermarkOverlay},
-    {"ImageScale", &W::ImageScale},
-    {"HorizontalOffset", &W::HorizontalOffset},
-    {"VerticalOffset", &W::VerticalOffset},
+    {"ImageScale", &W::ImageScale, Between<INT32_MIN, 100>},
+    {"HorizontalOffset", &W::HorizontalOffset, Between<0, 100>},
+    {"VerticalOffset", &W::VerticalOffset, Between<0, 100>},
     {"UseTransparentColor", &W::UseTransparentColor},
     {"TransparentColor", &W::TransparentColor},
-    {"Position", &W::Position},
+    {"Position", &W::Position, Between<0, 8>},
     {"WatermarkEmboss", &W::WatermarkEmboss},
-    {"WatermarkEmbossDirection", &W::WatermarkEmbossDirection},
-    {"WatermarkEmbossDepth", &W::WatermarkEmbossDepth},
+    {"WatermarkEmbossDirection", &W::WatermarkEmbossDirection, Between<0, 7>},
+    {"WatermarkEmbossDepth", &W::WatermarkEmbossDepth, Between<0, 1000>},
     {"WatermarkKeepAspectRatio", &W::WatermarkKeepAspectRatio},
     {"WatermarkSmoothScale", &W::WatermarkSmoothScale},
 };
@@ -233,10 +261,9 @@ int32_t ReadInt(const registry::Key& key, const char* name, int32_t def)
 
 int32_t ApplyRule(const IntValue& v, int32_t read)
 {
-    const uint32_t u = uint32_t(read);
     switch (v.rule) {
     case Rule::Range:
-        return (u < v.lo || u > v.hi) ? v.def : read;
+        return (read < v.lo || read > v.hi) ? v.def : read;
     case Rule::ZeroToDefault:
         return read == 0 ? v.def : read;
     case Rule::AsRead:
@@ -476,8 +503,10 @@ void CRecorderSettings::Load(const registry::Key& key, const DesktopRect& deskto
     }
 
     const CWatermarkSpec wdef;
-    for (const auto& w : kWatermarkInts)
-        Watermark.*w.field = ReadInt(key, w.name, wdef.*w.field);
+    for (const auto& w : kWatermarkInts) {
+        const int32_t v = ReadInt(key, w.name, wdef.*w.field);
+        Watermark.*w.field = w.valid(v) ? v : wdef.*w.field;
+    }
     Watermark.WatermarkPath = key.ReadString(kSection, "Watermark Path", "").substr(0, 259);
 
     for (const auto& s : kSounds)
@@ -487,8 +516,10 @@ void CRecorderSettings::Load(const registry::Key& key, const DesktopRect& deskto
     for (auto [spec, def, prefix, withText] :
          {std::tuple{&Caption, &defaults.Caption, std::string("Caption"), true},
           std::tuple{&TimeDate, &defaults.TimeDate, std::string("TimeDate"), false}}) {
-        for (const auto& m : kOverlayInts)
-            spec->*m.field = ReadInt(key, (prefix + m.suffix).c_str(), def->*m.field);
+        for (const auto& m : kOverlayInts) {
+            const int32_t v = ReadInt(key, (prefix + m.suffix).c_str(), def->*m.field);
+            spec->*m.field = m.valid(v) ? v : def->*m.field;
+        }
         spec->FontFaceName = key.ReadString(kSection, prefix + "FontFaceName", def->FontFaceName);
         if (withText)
             spec->String = key.ReadString(kSection, prefix + "String", "");

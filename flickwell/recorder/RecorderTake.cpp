@@ -243,6 +243,28 @@ void CRecorderTake::ApplySettings(CRecorderSettings& now)
         applySettings_(*recorder_, now);
 }
 
+bool CRecorderTake::Statistics(TakeStatistics& out) const
+{
+    if (!recorder_)
+        return false;
+    const CRecorder& r = *recorder_;
+    const auto setup = r.Setup();
+    const RegionRect region = r.Region();
+    out.framesWritten = r.FramesGrabbed();
+    out.framesDropped = r.FramesDropped();
+    out.captureRate = r.MeasuredRate();
+    out.captureWidth = region.width;
+    out.captureHeight = region.height;
+    out.movieWidth = r.OutputWidth();
+    out.movieHeight = r.OutputHeight();
+    out.bitsPerPixel = 24;
+    out.rate = setup->rate;
+    out.scale = setup->scale;
+    out.handler = setup->handler;
+    out.live = settings_->Output == 1;
+    return true;
+}
+
 int TakeTipFor(int32_t preferences, int32_t aviHandler)
 {
     // The screen codec's code, "qvsc", as it is stored.

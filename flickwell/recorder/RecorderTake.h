@@ -53,6 +53,7 @@ public:
     // Later takes read `now`; a running recorder is handed it through the
     // apply-settings hook.
     void ApplySettings(CRecorderSettings& now) override;
+    bool Statistics(TakeStatistics& out) const override;
 
     // How a running recorder takes over a new settings record.
     using ApplySettingsHook = std::function<void(CRecorder&, const CRecorderSettings&)>;

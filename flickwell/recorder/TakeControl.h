@@ -6,11 +6,25 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
+
 namespace flickwell {
 
 class CRecorderSettings;
 
 enum class TakeState { Idle, Selecting, Recording, Paused, Finishing };
+
+// What the status area shows of a running take.
+struct TakeStatistics {
+    int64_t framesWritten = 0, framesDropped = 0;
+    double captureRate = 0.0;          // frames a second achieved so far
+    int captureWidth = 0, captureHeight = 0;
+    int movieWidth = 0, movieHeight = 0;
+    int bitsPerPixel = 24;
+    int rate = 5, scale = 1;           // the movie's frames per second = rate / scale
+    uint32_t handler = 0;              // the compressor's code
+    bool live = false;
+};
 
 class ITakeControl {
 public:
@@ -45,6 +59,12 @@ public:
     // sheet); a running take goes on with it. The replaced record stays
     // alive until the take has finished.
     virtual void ApplySettings(CRecorderSettings& now) { (void)now; }
+    // During a take: its figures so far; false without a take.
+    virtual bool Statistics(TakeStatistics& out) const
+    {
+        (void)out;
+        return false;
+    }
 };
 
 // The stand-in: always idle.

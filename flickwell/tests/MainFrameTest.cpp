@@ -1,5 +1,6 @@
 #include "CommandIds.h"
 #include "EnterCaptionDlg.h"
+#include "FrameTestSupport.h"
 #include "ShellHelpers.h"
 #include "MainFrame.h"
 #include "Registry.h"
@@ -19,6 +20,8 @@
 #include <thread>
 
 using namespace flickwell;
+using DialogAnswer = flicktest::DialogAnswer<>;
+using flicktest::FakeHotKeys;
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,20 +52,6 @@ public:
     float undoFactor = 1.0f;
 };
 
-class FakeHotKeys : public IHotKeys {
-public:
-    std::map<int, std::pair<int, int>> registered;
-    std::set<int> refusedKeys; // virtual keys another client holds
-    bool Register(int id, int mods, int vk) override
-    {
-        if (refusedKeys.count(vk))
-            return false;
-        registered[id] = {mods, vk};
-        return true;
-    }
-    void Unregister(int id) override { registered.erase(id); }
-};
-
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -88,27 +77,6 @@ protected:
     std::shared_ptr<registry::Key> key_;
     FakeTake* take_ = nullptr;
     std::vector<std::string> said_;
-};
-
-// Answers the next modal dialog while it lives; `seen` counts the dialogs.
-class DialogAnswer {
-public:
-    explicit DialogAnswer(std::function<void(QDialog*)> answer) : answer_(std::move(answer))
-    {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                poll_.stop();
-                ++seen;
-                answer_(d);
-            }
-        });
-        poll_.start(10);
-    }
-    int seen = 0;
-
-private:
-    std::function<void(QDialog*)> answer_;
-    QTimer poll_;
 };
 
 void Drain()
@@ -465,7 +433,7 @@ TEST_F(MainFrameTest, CaptionPromptOnlyWhenANewTakeStarts)
         frame->OnRecord();
         EXPECT_EQ(ok.seen, 1);
         EXPECT_EQ(shownSelection, "second") << "the current caption is picked from the list";
-        EXPECT_FALSE(optionsEnabled);
+        EXPECT_TRUE(optionsEnabled) << "the caption's look can be set before the take";
         EXPECT_EQ(take_->calls, std::vector<std::string>{"Record"});
         EXPECT_EQ(st.Caption.String, "Chapter 2");
         EXPECT_EQ(st.CaptionMru.Entries(), (std::vector<std::string>{"Chapter 2", "first", "second"}));
@@ -568,7 +536,9 @@ TEST_F(MainFrameTest, CursorAndPanSwitchesReachARunningTake)
     frame->OnHotKey(0); // Record
     for (const Case& c : cases) {
         take_->changed = 0;
-        frame->Action(c.id)->trigger();
+        // The highlight modes stay greyed in the menus until takes draw them;
+        // their handler is the same.
+        frame->OnEffectsSwitch(c.id);
         const CRecorderSettings& st = frame->Settings();
         EXPECT_EQ(st.VideoCaptureMouse, c.mouse) << c.id;
         EXPECT_EQ(st.HighlightCursor, c.cursor) << c.id;

@@ -137,12 +137,55 @@ TEST(RecorderSettings, OutOfRangeValuesFallBackToTheirDefaults)
         {"Preferences", "12345", &S::Preferences, 12345},
         {"Preferences", "abc", &S::Preferences, 0x2000},   // unreadable
         {"AviDataRate", "4294967296", &S::AviDataRate, 0}, // not a 32-bit number
+        {"AviDataRate", "-1", &S::AviDataRate, 0},
+        {"AviQuality", "10001", &S::AviQuality, -1},
+        {"AviQuality", "10000", &S::AviQuality, 10000},
+        {"AviKeyframeRate", "-5", &S::AviKeyframeRate, 80},
+        {"HighlightTranslucent", "3", &S::HighlightTranslucent, 2},
+        {"HighlightLBShape", "2", &S::HighlightLBShape, 0},
+        {"HighlightRBShape", "1", &S::HighlightRBShape, 1},
+        {"HighlightObjectWidth", "0", &S::HighlightObjectWidth, 8},
+        {"HighlightObjectWidth", "2147483647", &S::HighlightObjectWidth, 8},
+        {"DefFloaterWidth", "100000", &S::DefFloaterWidth, 120},
+        {"DefFloaterHeight", "-160", &S::DefFloaterHeight, 160},
     };
     for (const auto& c : cases) {
         TempDir dir;
         registry::Key key(kProfileKey, dir.path);
         key.WriteString(kSettingsSection, c.name, c.stored);
         EXPECT_EQ(LoadFrom(key).*c.field, c.expected) << c.name << " = " << c.stored;
+    }
+}
+
+TEST(RecorderSettings, OverlayAndWatermarkValuesOutOfRangeTakeTheirDefaults)
+{
+    using S = CRecorderSettings;
+    const struct {
+        const char* name;
+        const char* stored;
+        int32_t (*read)(const S&);
+        int32_t expected;
+    } cases[] = {
+        {"CaptionPosX", "32", [](const S& s) { return s.Caption.PosX; }, 32},
+        {"CaptionPosX", "17", [](const S& s) { return s.Caption.PosX; }, 16},
+        {"TimeDatePosY", "100", [](const S& s) { return s.TimeDate.PosY; }, 512},
+        {"CaptionStyle", "6", [](const S& s) { return s.Caption.Style; }, 0},
+        {"CaptionFontHeight", "-24", [](const S& s) { return s.Caption.FontHeight; }, -24},
+        {"CaptionFontHeight", "1000000", [](const S& s) { return s.Caption.FontHeight; }, 0},
+        {"TimeDateFontWeight", "1001", [](const S& s) { return s.TimeDate.FontWeight; }, 0},
+        {"CaptionFontCharSet", "256", [](const S& s) { return s.Caption.FontCharSet; }, 1},
+        {"ImageScale", "0", [](const S& s) { return s.Watermark.ImageScale; }, 0}, // drawn as 1 %
+        {"ImageScale", "101", [](const S& s) { return s.Watermark.ImageScale; }, 15},
+        {"HorizontalOffset", "-1", [](const S& s) { return s.Watermark.HorizontalOffset; }, 10},
+        {"Position", "9", [](const S& s) { return s.Watermark.Position; }, 8},
+        {"WatermarkEmbossDirection", "8", [](const S& s) { return s.Watermark.WatermarkEmbossDirection; }, 0},
+        {"WatermarkEmbossDepth", "1001", [](const S& s) { return s.Watermark.WatermarkEmbossDepth; }, 500},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        registry::Key key(kProfileKey, dir.path);
+        key.WriteString(kSettingsSection, c.name, c.stored);
+        EXPECT_EQ(c.read(LoadFrom(key)), c.expected) << c.name << " = " << c.stored;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ColorTV.h"
 
-#include "FilterThread.h"
+#include "XformContext.h"
 
 #include <algorithm>
 
@@ -53,9 +53,7 @@ bool ApplyColorTVFilter(const ColorTVParams& params, XformContext& context)
     const int W = in.Width(), H = in.Height();
     const int A = context.GetAntiAliasLevel();
     const int S = std::clamp(int(params.m_iPixelSize), COLORTV_MIN_PIXEL, COLORTV_MAX_PIXEL);
-    std::atomic<int>* progress = context.progress;
-
-    SetPercent(progress, 0, 5, 100, "Tuning in...");
+    context.Progress(0, 5, 100, "Tuning in...");
     FillRect(out, 0, 0, out.Width(), out.Height(), params.m_crBackground);
     const int w = (S / 3) * A;
     for (int y = 0; y < H; y += S) {
@@ -69,10 +67,10 @@ bool ApplyColorTVFilter(const ColorTVParams& params, XformContext& context)
             FillRect(out, left + w, top, left + 2 * w, bottom, RGB(0, g, 0));
             FillRect(out, left + 2 * w, top, left + 3 * w, bottom, RGB(b / 3, b / 3, b));
         }
-        if (AbortFlag().load())
+        if (context.Stopped())
             break;
-        SetPercent(progress, 5, 100, int(int64_t(y) * 100 / H));
+        context.Progress(5, 100, int(int64_t(y) * 100 / H));
     }
     SetStatusText("");
-    return AbortFlag().load() == 0;
+    return !context.Stopped();
 }

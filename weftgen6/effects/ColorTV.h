@@ -2,11 +2,9 @@
 // each square cell a red, a green and a blue vertical stripe.
 #pragma once
 
-#include "Utils.h"
+#include "XformUnit.h"
 
 #include <cstdint>
-
-struct XformContext;
 
 constexpr int COLORTV_MIN_PIXEL = 3;
 constexpr int COLORTV_MAX_PIXEL = 36;
@@ -23,3 +21,12 @@ struct ColorTVParams {
 // Draws into the context's drawing; false when the pictures are missing or
 // the user stopped. Worker thread.
 bool ApplyColorTVFilter(const ColorTVParams& params, XformContext& context);
+
+template <>
+struct XformUnit<4> {
+    using Params = ColorTVParams;
+    static constexpr bool kBuilt = true;
+    static bool Check(Params& p, SIZE) { return p.GoodParams(); }
+    static void Choose(Params& p, XformChoice&) { p.AutoChoose(); }
+    static bool Apply(const Params& p, XformContext& c) { return ApplyColorTVFilter(p, c); }
+};

@@ -4,6 +4,7 @@
 
 #include "ColorTV.h"
 #include "XformDlg.h"
+#include "XformDlgTable.h"
 
 class QSlider;
 
@@ -26,4 +27,10 @@ protected:
 private:
     QSlider* m_slider = nullptr;
     bool m_initDone = false;
+};
+
+template <>
+struct XformDialog<4> {
+    using Dlg = CColorTVDlg;
+    static constexpr auto kRecord = &CColorTVDlg::m_ColorTV;
 };

@@ -1,6 +1,6 @@
 #include "ForceField.h"
 
-#include "FilterThread.h"
+#include "XformContext.h"
 #include "Log.h"
 
 #include <algorithm>

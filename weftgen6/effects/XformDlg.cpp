@@ -1,12 +1,21 @@
 #include "XformDlg.h"
 
+#include "DlgHelpers.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace {
 
@@ -54,5 +63,67 @@ void CXformDlg::ApplyWizardRule()
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && ClosesTheDialog(b))
             continue;
         w->setEnabled(m_bWizard == 0);
+    }
+}
+
+CPaintedFrame::CPaintedFrame(QWidget* parent, const char* id, QSize size, std::function<void(QWidget*)> paint)
+    : QFrame(parent), m_paint(std::move(paint))
+{
+    setObjectName(id);
+    setFrameShape(QFrame::Box);
+    setFixedSize(size);
+}
+
+void CPaintedFrame::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (m_paint)
+        m_paint(this);
+}
+
+void PaintColorRect(QWidget* control, COLORREF colour)
+{
+    QPainter painter(control);
+    painter.fillRect(ColorRectFor(control->rect()), QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+}
+
+QPushButton* DlgPushButton(QWidget* parent, const char* text, const char* id)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QRadioButton* DlgRadioButton(QWidget* parent, const char* text, int id)
+{
+    auto* r = new QRadioButton(QString::fromUtf8(text), parent);
+    r->setObjectName(QString::number(id));
+    return r;
+}
+
+void AddHintRow(QBoxLayout* layout, QWidget* dialog, const char* hint)
+{
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(dialog);
+    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    row->addWidget(icon);
+    row->addWidget(new QLabel(QString::fromUtf8(hint), dialog), 1);
+    layout->addLayout(row);
+}
+
+void CheckRadioButton(QWidget* dialog, int first, int last, int64_t checked)
+{
+    for (int id = first; id <= last; ++id) {
+        auto* r = dialog->findChild<QAbstractButton*>(QString::number(id));
+        if (!r)
+            continue;
+        // Exclusive groups refuse to clear their last checked button.
+        QButtonGroup* group = r->group();
+        if (group)
+            group->setExclusive(false);
+        r->setChecked(id == checked);
+        if (group)
+            group->setExclusive(true);
     }
 }

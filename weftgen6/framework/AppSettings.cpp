@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 
 #include "Utils.h"
+#include "XformTable.h"
 
 #include <strings.h>
 
@@ -25,7 +26,10 @@ void AppSettings::Load(const IniStore& ini, const std::string& defaultMain)
     initialBmpDir = ini.ReadString("DIRECTORIES", "INITIAL_BMP_DIR", "/");
     readExt = GoodExtIndex(ini.ReadInt("GENERAL", "READEXT", 2));
     saveExt = GoodExtIndex(ini.ReadInt("GENERAL", "SAVEEXT", 2));
+    // Effect numbers index the effect table (50 is the null effect).
     preferredFilter = ini.ReadInt("GENERAL", "PREFD_FILTR", 27);
+    if (preferredFilter < 0 || preferredFilter > NULLFILTER)
+        preferredFilter = 27;
     toolTips = ini.ReadInt("GENERAL", "TOOLTIPS", 0) != 0;
     for (int i = 0; i < 4; ++i)
         recent[size_t(i)] = ini.ReadString("LASTFILES", FormatText("MRO%d", i + 1).c_str(), "");
@@ -35,7 +39,10 @@ void AppSettings::Load(const IniStore& ini, const std::string& defaultMain)
     bottom = ini.ReadInt("WINDOW", "MW_BOTTOM", 400);
     state = ini.ReadInt("WINDOW", "MW_STATE", 1);
     RepairWindow();
+    // The tip dialog shows tip number COUNT of its 26.
     tipCount = ini.ReadInt("TIP", "COUNT", 0);
+    if (tipCount < 0 || tipCount > 25)
+        tipCount = 0;
     showTips = ini.ReadInt("TIP", "STARTUP", 1) != 0;
 }
 

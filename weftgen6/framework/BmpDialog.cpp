@@ -38,8 +38,9 @@ CBmpDialog::CBmpDialog(QWidget* parent) : QFileDialog(parent, tr("Open image fil
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ReadOnly);
     setFileMode(QFileDialog::ExistingFile);
-    setNameFilters({tr("Windows Bitmap (*.bmp *.BMP)"), tr("Targa (*.tga *.TGA)"), tr("JPEG (*.jpg *.JPG)"),
-                    tr("PCX (*.pcx *.PCX)"), tr("PNG (*.png *.PNG)"), tr("All files (*)")});
+    setNameFilters({tr("Windows Bitmap (*.bmp *.BMP)"), tr("Targa (*.tga *.TGA)"),
+                    tr("JPEG (*.jpg *.JPG *.jpeg *.JPEG)"), tr("PCX (*.pcx *.PCX)"), tr("PNG (*.png *.PNG)"),
+                    tr("All files (*)")});
 
     auto* panel = new QWidget(this);
     auto* column = new QVBoxLayout(panel);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 CChFilDlg::CChFilDlg(QWidget* parent) : QDialog(parent)
@@ -32,8 +33,19 @@ CChFilDlg::CChFilDlg(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CChFilDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CChFilDlg::reject);
     connect(m_wizard, &QCheckBox::clicked, this, &CChFilDlg::OnWizardClicked);
-    for (int i = 0; i < NUM_XFORMS; ++i)
+    // Effects this build cannot draw stay in their places, greyed.
+    auto* model = qobject_cast<QStandardItemModel*>(m_list->model());
+    bool missing = false;
+    for (int i = 0; i < NUM_XFORMS; ++i) {
         m_list->addItem(QString::fromUtf8(GetXformName(i)));
+        if (!XformAvailable(i) && model) {
+            model->item(i)->setEnabled(false);
+            model->item(i)->setToolTip(tr("Not available in this version"));
+            missing = true;
+        }
+    }
+    if (missing)
+        layout->insertWidget(2, new QLabel(tr("Greyed effects are not available in this version."), this));
 }
 
 int CChFilDlg::exec()

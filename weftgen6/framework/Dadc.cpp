@@ -66,13 +66,31 @@ bool CDADC::ConstructForSize(int width, int height)
         TheLog().Log(1, "CDADC::ConstructForSize() strange\nsizes : %d by %d.", width, height);
         return false;
     }
-    std::string why;
-    if (!picture::SizeAcceptable(width, height, &why) || !m_dib.Create(width, height, 24)) {
+    if (!TryConstructForSize(width, height)) {
         TheLog().Log(1, "CDADC::ConstructForSize (%d,%d),cannot InitData()\n", width, height);
+        return false;
+    }
+    return true;
+}
+
+bool CDADC::TryConstructForSize(int width, int height)
+{
+    if (!picture::SizeAcceptable(width, height, nullptr) || !m_dib.Create(width, height, 24)) {
         m_dib.Clear();
         return false;
     }
     return true;
+}
+
+std::string PictureSizeLimit(int64_t width, int64_t height)
+{
+    if (width > dib::Dib::kMaxSide)
+        return FormatText("wider than the %d pixels a picture may be", dib::Dib::kMaxSide);
+    if (height > dib::Dib::kMaxSide)
+        return FormatText("taller than the %d pixels a picture may be", dib::Dib::kMaxSide);
+    if (uint64_t(width) * uint64_t(height) > picture::kMaxPixels)
+        return FormatText("more than the %d million pixels a picture may hold", int(picture::kMaxPixels / 1000000));
+    return {};
 }
 
 std::vector<uint8_t> CDADC::BmpHeaders() const

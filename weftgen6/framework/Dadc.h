@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using PackedDib = std::vector<uint8_t>;
@@ -30,7 +31,11 @@ public:
     CDADC& operator=(const CDADC&) = delete;
 
     bool ConstructForSize(int width, int height);
+    // The same without a word in the log: the caller explains a failure.
+    bool TryConstructForSize(int width, int height);
     bool Ok() const { return !m_dib.Empty(); }
+    // Exchanges the pixels (and sizes) of the two pictures.
+    void Swap(CDADC& other) { std::swap(m_dib, other.m_dib); }
 
     int Width() const { return m_dib.Width(); }
     int Height() const { return m_dib.Height(); }
@@ -52,6 +57,10 @@ public:
 private:
     dib::Dib m_dib;
 };
+
+// Which of the program's picture limits a width × height picture breaks,
+// as the end of a sentence ("wider than ..."); empty when it keeps them.
+std::string PictureSizeLimit(int64_t width, int64_t height);
 
 std::unique_ptr<CDADC> CreateDADCFromDib(const PackedDib& packed);
 std::unique_ptr<CDADC> MakeThumbnail(double factor, const CDADC& source);

@@ -1,6 +1,5 @@
 #include "FilSpec.h"
 
-#include "ColorTVDlg.h"
 #include "Log.h"
 #include "Utils.h"
 
@@ -17,87 +16,8 @@ CFilSpec::CFilSpec()
 
 int32_t* CFilSpec::WizardFlag(int effect)
 {
-    switch (effect) {
-    case 0: return &m_Banya.m_iWizardChooses;
-    case 1: return &m_BlueChina.m_iWizardChooses;
-    case 2: return &m_Bubble.m_iWizardChooses;
-    case 3: return &m_Clouds.m_iWizardChooses;
-    case 4: return &m_ColorTV.m_iWizardChooses;
-    case 5: return &m_CrazyPaving.m_iWizardChooses;
-    case 6: return &m_CrossStitch.m_iWizardChooses;
-    case 7: return &m_Cubist.m_iWizardChooses;
-    case 8: return &m_Dalmation.m_iWizardChooses;
-    case 9: return &m_Dice.m_iWizardChooses;
-    case 10: return &m_Embroidery.m_iWizardChooses;
-    case 11: return &m_Ethnic.m_iWizardChooses;
-    case 12: return &m_Explode.m_iWizardChooses;
-    case 13: return &m_FallenLeaves.m_iWizardChooses;
-    case 14: return &m_FallenLetters.m_iWizardChooses;
-    case 15: return &m_Flowers.m_iWizardChooses;
-    case 16: return &m_Futurist.m_iWizardChooses;
-    case 17: return &m_Haaisi.m_iWizardChooses;
-    case 18: return &m_ImageChaos.m_iWizardChooses;
-    case 19: return &m_Indigo.m_iWizardChooses;
-    case 20: return &m_Ivy.m_iWizardChooses;
-    case 21: return &m_Zemvo.m_iWizardChooses;
-    case 22: return &m_LiquidEnergy.m_iWizardChooses;
-    case 23: return &m_MadPainter.m_iWizardChooses;
-    case 24: return &m_VessalineGostrel.m_iWizardChooses;
-    case 25: return &m_Mist.m_iWizardChooses;
-    case 26: return &m_Fendlaw.m_iWizardChooses;
-    case 27: return &m_Mosaic.m_iWizardChooses;
-    case 28: return &m_Net.m_iWizardChooses;
-    case 29: return &m_NumberPuzzle.m_iWizardChooses;
-    case 30: return &m_OldFilm.m_iWizardChooses;
-    case 31: return &m_OpArt.m_iWizardChooses;
-    case 32: return &m_Pearls.m_iWizardChooses;
-    case 33: return &m_PeelingPlaster.m_iWizardChooses;
-    case 34: return &m_Phases.m_iWizardChooses;
-    case 35: return &m_Drubwick.m_iWizardChooses;
-    case 36: return &m_PopArt.m_iWizardChooses;
-    case 37: return &m_PrimitiveArt.m_iWizardChooses;
-    case 38: return &m_ReliefMap.m_iWizardChooses;
-    case 39: return &m_Quivenne.m_iWizardChooses;
-    case 40: return &m_SpiderWeb.m_iWizardChooses;
-    case 41: return &m_StarDust.m_iWizardChooses;
-    case 42: return &m_Swarms.m_iWizardChooses;
-    case 43: return &m_TeknoFrag.m_iWizardChooses;
-    case 44: return &m_Text.m_iWizardChooses;
-    case 45: return &m_Welkrin.m_iWizardChooses;
-    case 46: return &m_Vorticist.m_iWizardChooses;
-    case 47: return &m_WarpPrint.m_iWizardChooses;
-    case 49: return &m_Wood.m_iWizardChooses;
-    default: return nullptr;
-    }
-}
-
-namespace {
-
-// Runs an effect's settings dialog on a copy of its record; on OK the copy
-// comes back whole and a cleared wizard flag clears the wizard-all flag.
-template <typename Dlg, typename Params>
-bool RunParamsDialog(Params& record, Params Dlg::*copy, int& wizardAll)
-{
-    Dlg dlg;
-    dlg.*copy = record;
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    record = dlg.*copy;
-    if (!record.m_iWizardChooses)
-        wizardAll = 0;
-    return true;
-}
-
-} // namespace
-
-bool CFilSpec::OpenChooseParams()
-{
-    switch (m_iType) {
-    case 4: return RunParamsDialog(m_ColorTV, &CColorTVDlg::m_ColorTV, m_bWizardChoosesAll);
-    default:
-        AlertBox("CFilSpec::OCP, Xforms %d not\n(yet) supported", m_iType);
-        return false;
-    }
+    const XformRow* row = GetXformRow(effect);
+    return row && row->wizardFlag ? row->wizardFlag(*this) : nullptr;
 }
 
 int CFilSpec::ChooseLeastUsedType(const int usage[NUM_XFORMS]) const
@@ -153,12 +73,14 @@ void CFilSpec::AutoChooseParams(const CDADC* original)
         TheLog().Log(0, "Trying to choose NULLFILTER params");
         return;
     }
-    switch (type) {
-    case 4:
-        if (m_ColorTV.m_iWizardChooses)
-            m_ColorTV.AutoChoose();
-        break;
-    default: AlertBox("ACP::Xform %d not\n(yet) supported", type); break;
+    const XformRow* row = GetXformRow(type);
+    if (row && row->choose) {
+        if (const int32_t* flag = WizardFlag(type); !flag || *flag) {
+            XformChoice choice{m_Hsv, SIZE{original->Width(), original->Height()}, *original};
+            row->choose(*this, choice);
+        }
+    } else {
+        AlertBox("ACP::Xform %d not\n(yet) supported", type);
     }
     if (m_iType != type) {
         AlertBox("Name change in Autochoose(%d-->%d)", type, m_iType);
@@ -166,12 +88,11 @@ void CFilSpec::AutoChooseParams(const CDADC* original)
     }
 }
 
-bool CFilSpec::GoodParams(SIZE)
+bool CFilSpec::GoodParams(SIZE originalSize)
 {
-    switch (m_iType) {
-    case 4: return m_ColorTV.GoodParams();
-    default: break;
-    }
+    const XformRow* row = GetXformRow(m_iType);
+    if (row && row->check)
+        return row->check(*this, originalSize);
     AlertBox("CFilSpec::Effect %d not\n(yet) supported, ::GoodParams", m_iType);
     return false;
 }
@@ -196,14 +117,15 @@ void CFilSpec::SetDCs(CDADC* view, CDADC* drawing, CDADC* original)
 bool CFilSpec::Apply()
 {
     return ApplyWith([](CFilSpec& spec) {
-        switch (spec.m_iType) {
-        case NULLFILTER: return false;
-        case 4: return ApplyColorTVFilter(spec.m_ColorTV, spec.Context());
-        default: break;
-        }
+        if (spec.m_iType == NULLFILTER)
+            return false;
+        const XformRow* row = GetXformRow(spec.m_iType);
+        if (row && row->apply)
+            return row->apply(spec);
         // Every number that reaches here is either out of range or an
         // effect whose generator has not arrived yet.
-        AlertBox("FI:Xform %d,%s not \n(yet) supported", spec.m_iType, GetXformName(spec.m_iType));
+        spec.Context().ReportError("FI:Xform %d,%s not \n(yet) supported", spec.m_iType,
+                                   GetXformName(spec.m_iType));
         return false;
     });
 }
@@ -211,8 +133,8 @@ bool CFilSpec::Apply()
 bool CFilSpec::ApplyWith(const std::function<bool(CFilSpec&)>& generator)
 {
     if (!m_Context.pdcIn || !m_Context.pdcFil || !m_Context.pdcDrw) {
-        AlertBox("Bad DC in Xform.Apply()\nin=%p out=%p drw=%p", static_cast<void*>(m_Context.pdcIn),
-                 static_cast<void*>(m_Context.pdcFil), static_cast<void*>(m_Context.pdcDrw));
+        m_Context.ReportError("Bad DC in Xform.Apply()\nin=%p out=%p drw=%p", static_cast<void*>(m_Context.pdcIn),
+                              static_cast<void*>(m_Context.pdcFil), static_cast<void*>(m_Context.pdcDrw));
         return false;
     }
     const int type = m_iType;
@@ -226,6 +148,6 @@ bool CFilSpec::ApplyWith(const std::function<bool(CFilSpec&)>& generator)
 void CFilSpec::DeleteXformDC()
 {
     if (!m_Context.pdcFil)
-        AlertBox("Deleting a NULL Xform DC");
+        m_Context.ReportError("Deleting a NULL Xform DC");
     m_Context.pdcFil = nullptr;
 }

@@ -4,102 +4,31 @@
 #include "Log.h"
 #include "Mixer.h"
 #include "Utils.h"
-#include "ZaprinApp.h"
 
-#include <mutex>
 #include <system_error>
 
-namespace {
-
-std::atomic<int> g_abortFlag{0};
-
-struct StatusSink {
-    std::mutex lock;
-    std::function<void(const std::string&)> sink; // guarded by lock
-};
-
-StatusSink& Status()
+void KeepForTheEndOfTheIdea(const std::string& text)
 {
-    static StatusSink s;
-    return s;
-}
-
-int Ratio(int a, int b)
-{
-    return b > 0 ? a / b : 0;
-}
-
-} // namespace
-
-std::atomic<int>& AbortFlag()
-{
-    return g_abortFlag;
-}
-
-XformContext::XformContext()
-{
-    progress = TheApp() ? TheApp()->GetPercentPtr() : nullptr;
-}
-
-bool XformContext::CheckDCsOK() const
-{
-    if (!pdcIn || !pdcFil || !pdcDrw)
-        return false;
-    const int a = Ratio(pdcFil->Width(), pdcIn->Width());
-    const int b = Ratio(pdcFil->Height(), pdcIn->Height());
-    return a == b && (a == 1 || a == 2 || a == 4);
-}
-
-int XformContext::GetAntiAliasLevel() const
-{
-    if (!pdcIn || !pdcFil)
-        return 1;
-    const int a = Ratio(pdcFil->Width(), pdcIn->Width());
-    const int b = Ratio(pdcFil->Height(), pdcIn->Height());
-    return a == b && (a == 1 || a == 2 || a == 4) ? a : 1;
-}
-
-void SetPercent(std::atomic<int>* percent, int start, int end, int within, const char* text)
-{
-    if (!percent)
-        return;
-    if (end - start <= 0) {
-        TheLog().Log(1, "SetPercent (ptr,%d,%d,%d)", start, end, within);
-        return;
-    }
-    *percent = start + int(uint32_t(within * (end - start)) / 100u);
-    if (text)
-        SetStatusText(text);
-}
-
-void SetStatusText(const std::string& text)
-{
-    StatusSink& s = Status();
-    std::lock_guard g(s.lock);
-    if (s.sink)
-        s.sink(text);
-}
-
-void SetStatusSink(std::function<void(const std::string&)> sink)
-{
-    StatusSink& s = Status();
-    std::lock_guard g(s.lock);
-    s.sink = std::move(sink);
+    TheLog().Log(1, "%s", text.c_str());
 }
 
 bool RunFilterSteps(CFilSpec& spec, const std::function<bool(CFilSpec&)>& generator)
 {
     const bool drew = generator ? spec.ApplyWith(generator) : spec.Apply();
-    const bool mix = drew && AbortFlag().load() == 0;
-    if (mix) {
+    bool mixed = false;
+    if (drew && AbortFlag().load() == 0) {
         SetStatusText("Mixing...");
         XformContext& c = spec.Context();
-        AAMixBlit(c.pdcDrw, c.pdcFil, spec.m_Mix.m_iMixType != 0 ? c.pdcIn : nullptr, &spec.m_Mix, c.progress);
-        // A Stop given while mixing does not discard a finished picture.
-        AbortFlag() = 0;
+        mixed = AAMixBlit(c.pdcDrw, c.pdcFil, spec.m_Mix.m_iMixType != 0 ? c.pdcIn : nullptr, &spec.m_Mix, c.progress);
+        // A Stop given once the picture is mixed does not discard it; one
+        // that ended the mix early (the colour mix's analysis) is a stop.
+        if (mixed)
+            AbortFlag() = 0;
     }
+    if (!mixed)
+        SetStatusText("");
     spec.DeleteXformDC();
-    return mix;
+    return mixed;
 }
 
 bool FilterThreadProc(CFilSpec& spec)
@@ -122,29 +51,40 @@ bool CFilterWorker::Start(CFilSpec& spec, std::unique_ptr<CDADC> drawing, std::f
         AlertBox("BFT:A thread is already running");
         return false;
     }
-    if (!drawing || !drawing->Ok()) {
-        // The specification must not keep pointing at the picture that is
-        // freed on return.
-        if (spec.Context().pdcFil == drawing.get())
-            spec.Context().pdcFil = nullptr;
+    // The worker owns the drawing from here on, whatever happens.
+    spec.Context().pdcFil = nullptr;
+    CDADC* target = spec.Context().pdcDrw;
+    std::unique_ptr<CDADC> result;
+    if (target && target->Ok())
+        result = std::make_unique<CDADC>(target->Width(), target->Height());
+    if (!drawing || !drawing->Ok() || (result && !result->Ok())) {
         AlertBox("BFT:Could not create second thread RAM");
         return false;
     }
+    m_spec = std::make_unique<CFilSpec>(spec);
+    XformContext& c = m_spec->Context();
+    c.pdcFil = drawing.get();
+    c.pdcDrw = result.get();
+    c.errors = KeepForTheEndOfTheIdea;
+    if (c.progress)
+        *c.progress = 0;
     m_drawing = std::move(drawing);
-    spec.Context().pdcFil = m_drawing.get();
-    if (spec.Context().progress)
-        *spec.Context().progress = 0;
+    m_result = std::move(result);
+    m_target = target;
     m_ended = false;
     m_mixed = false;
     try {
-        m_thread = std::thread([this, &spec, generator = std::move(generator)] {
-            m_mixed = RunFilterSteps(spec, generator);
+        m_thread = std::thread([this, generator = std::move(generator)] {
+            const DeferredBoxes deferred(KeepForTheEndOfTheIdea);
+            m_mixed = RunFilterSteps(*m_spec, generator);
             m_drawing.reset();
             m_ended = true;
         });
     } catch (const std::system_error&) {
-        spec.Context().pdcFil = nullptr;
+        m_spec.reset();
         m_drawing.reset();
+        m_result.reset();
+        m_target = nullptr;
         AlertBox("Could not CreateThread(Filter)");
         return false;
     }
@@ -157,6 +97,11 @@ bool CFilterWorker::TakeEnded()
     if (!m_exists || !m_ended.load())
         return false;
     m_thread.join();
+    if (m_mixed && m_target && m_result)
+        m_target->Swap(*m_result);
+    m_spec.reset();
+    m_result.reset();
+    m_target = nullptr;
     m_exists = false;
     return true;
 }

@@ -179,6 +179,21 @@ bool CHsvSelDlg::SetupPreview(const CDADC* original, int divisor)
     return true;
 }
 
+bool CHsvSelDlg::SetupPreviewOf(const CDADC* original)
+{
+    constexpr int kMaxDivisor = 64;
+    const int factor = original && original->Ok() ? original->GetReduceFactor() : 1;
+    if (factor <= kMaxDivisor)
+        return SetupPreview(original, factor);
+    const int steps = (factor + kMaxDivisor - 1) / kMaxDivisor;
+    const std::unique_ptr<CDADC> reduced = MakeThumbnail(1.0 / steps, *original);
+    if (!reduced) {
+        AlertBox("Could not stretch blit for thumbnail");
+        return false;
+    }
+    return SetupPreview(reduced.get(), reduced->GetReduceFactor());
+}
+
 int CHsvSelDlg::exec()
 {
     OnInitDialog();

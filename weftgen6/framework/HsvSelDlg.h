@@ -26,6 +26,10 @@ public:
     // Makes the small copy of `original` (its size divided by `divisor`)
     // that the preview analyses; false (shown) when it cannot.
     bool SetupPreview(const CDADC* original, int divisor);
+    // The same for an original of any size, with its reduce factor: one
+    // wider than 64 × 64 pixels is first reduced to a copy whose factor
+    // stays within the divisors SetupPreview takes.
+    bool SetupPreviewOf(const CDADC* original);
     int exec() override;
     bool UpdateData(bool saveAndValidate) override;
 

@@ -55,6 +55,16 @@ std::optional<PackedDib> LoadByLibrary(const FormatTexts& f, const std::string& 
     return picture::EncodePackedDib(d.image);
 }
 
+// The extensions that open, with their types; cameras name JPEG files
+// ".jpeg" as often as ".jpg".
+const struct {
+    const char* ext;
+    int type;
+    picture::Format format;
+} kTypes[] = {{"png", IMAGE_PNG, picture::Format::Png},   {"jpg", IMAGE_JPEG, picture::Format::Jpeg},
+              {"jpeg", IMAGE_JPEG, picture::Format::Jpeg}, {"tga", IMAGE_TGA, picture::Format::Tga},
+              {"pcx", IMAGE_PCX, picture::Format::Pcx},    {"bmp", IMAGE_BMP, picture::Format::Bmp}};
+
 } // namespace
 
 bool IsImageExtension(const std::string& name)
@@ -62,7 +72,8 @@ bool IsImageExtension(const std::string& name)
     for (const char* ext : kImageExtensions)
         if (HasExtension(name, ext + 2))
             return true;
-    return false;
+    constexpr size_t kJpeg = 5; // ".jpeg"
+    return name.size() > kJpeg && strcasecmp(name.c_str() + name.size() - kJpeg, ".jpeg") == 0;
 }
 
 int GetImageFileType(const std::string& path)
@@ -73,17 +84,13 @@ int GetImageFileType(const std::string& path)
         return 0;
     }
     const std::string ext = path.substr(dot + 1);
+    for (const auto& t : kTypes)
+        if (strcasecmp(ext.c_str(), t.ext) == 0)
+            return t.type;
     if (ext.size() != 3) {
         AlertBox("File name has bad extension:\n'%s'", path.c_str());
         return 0;
     }
-    static const struct {
-        const char* ext;
-        int type;
-    } kTypes[] = {{"png", IMAGE_PNG}, {"jpg", IMAGE_JPEG}, {"tga", IMAGE_TGA}, {"pcx", IMAGE_PCX}, {"bmp", IMAGE_BMP}};
-    for (const auto& t : kTypes)
-        if (strcasecmp(ext.c_str(), t.ext) == 0)
-            return t.type;
     return -1;
 }
 
@@ -130,14 +137,6 @@ std::optional<ImageFileInfo> ReadImageFileInfo(const std::string& path)
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return std::nullopt;
-    static const struct {
-        const char* ext;
-        picture::Format format;
-    } kTypes[] = {{"png", picture::Format::Png},
-                  {"jpg", picture::Format::Jpeg},
-                  {"tga", picture::Format::Tga},
-                  {"pcx", picture::Format::Pcx},
-                  {"bmp", picture::Format::Bmp}};
     for (const auto& t : kTypes)
         if (strcasecmp(path.c_str() + dot + 1, t.ext) == 0) {
             const auto info = picture::ReadInfoFile(t.format, path);

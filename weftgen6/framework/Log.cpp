@@ -75,6 +75,9 @@ void CLogger::Log(int level, const char* format, ...)
 void CLogger::LogV(int level, const char* format, va_list args)
 {
     std::string text = FormatTextV(format, args);
+    // A thread that may not show boxes keeps its errors for later.
+    if (level == 0 && BoxesDeferred())
+        level = 1;
     if (text.size() > kMaxEntry)
         text.resize(kMaxEntry);
     std::string unwritable;

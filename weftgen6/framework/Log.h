@@ -1,8 +1,13 @@
 // The program's text log. One instance (TheLog) serves both threads: every
 // entry opens, appends to and closes the file under one lock, so entries of
 // the window thread and the worker never interleave. Level 0 shows the
-// text at once, level 1 keeps it to be shown when the idea ends, other
-// levels only trace.
+// text at once (on a thread whose boxes are deferred it is kept like level
+// 1), level 1 keeps it to be shown when the idea ends, other levels only
+// trace.
+//
+// Threads: Log from any thread; ShowPendingError on the window thread. The
+// lock guards the file name, the pending error and the failure flag; no
+// other lock is taken under it and no box is shown while it is held.
 #pragma once
 
 #include <cstdarg>

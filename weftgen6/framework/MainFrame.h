@@ -1,5 +1,9 @@
 // The main frame: menus, accelerators, tool bar, the status bar with its
 // progress bar and running status text, and the area of the child frames.
+//
+// Threads: the window thread's, except SetStatusText, which the worker
+// reaches through the status sink: the status text is guarded by
+// m_statusLock, taken inside the sink's lock (sink lock first).
 #pragma once
 
 #include "ViewMath.h"

@@ -164,7 +164,7 @@ void CMixDlg::OnHsvButton()
     CHsvSelDlg dlg(this);
     dlg.m_Hsv = m_Hsv;
     if (m_pOrig)
-        dlg.SetupPreview(m_pOrig, m_pOrig->GetReduceFactor());
+        dlg.SetupPreviewOf(m_pOrig);
     if (dlg.exec() != QDialog::Accepted)
         return;
     m_Hsv = dlg.m_Hsv;

@@ -1,6 +1,6 @@
 #include "Mixer.h"
 
-#include "FilterThread.h"
+#include "XformContext.h"
 #include "ForceField.h"
 #include "Log.h"
 #include "Utils.h"
@@ -154,7 +154,8 @@ bool AAMixBlit(CDADC* target, const CDADC* effect, const CDADC* original, const 
             SetPercent(percent, 0, 100, 5);
             field = CreateForceField(original, &mix->m_Hsv);
             if (!field) {
-                TheLog().Log(1, "Could not create ff for mix\n");
+                // A stop while the field is built is the user's, not an error.
+                TheLog().Log(AbortFlag().load() ? 2 : 1, "Could not create ff for mix\n");
                 return false;
             }
         }
@@ -176,10 +177,12 @@ bool AAMixBlit(CDADC* target, const CDADC* effect, const CDADC* original, const 
     if (level == 1 && !mixing) {
         TheLog().Log(2, "AAMixBlit, no mixing, no antialias \n");
         SetStatusText("Output...");
-        if (target->ImageBytes() == effect->ImageBytes())
-            std::memcpy(target->Bits(), effect->Bits(), target->ImageBytes());
-        else
+        if (target->ImageBytes() != effect->ImageBytes()) {
             TheLog().Log(1, "Problems with AAMixBlit special case\n");
+            SetStatusText("");
+            return false;
+        }
+        std::memcpy(target->Bits(), effect->Bits(), target->ImageBytes());
         SetStatusText("");
         TheLog().Log(2, "AAMixBlit, no mixing, no antialias finished ok.\n");
         return true;

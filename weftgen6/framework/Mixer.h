@@ -1,7 +1,13 @@
 // Turns an effect's drawing into the picture the user sees: averages each
 // level × level block down to one pixel and blends it with the original by
 // the idea's mix (even, by position, by distance, or by closeness to a
-// colour). AAMixBlit runs on the worker thread; the rest anywhere.
+// colour).
+//
+// Threads: AAMixBlit runs on the worker thread. It writes only its target
+// (the worker's own result picture, which nobody else sees until the worker
+// has ended), reads the drawing and the original, and reports through the
+// atomic percent and the status sink; it holds no lock of its own. The
+// rest is called on the window thread.
 #pragma once
 
 #include "Dadc.h"

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "MainFrame.h"
 #include "MutagFilterDoc.h"
+#include "PictureSave.h"
 #include "QtPicture.h"
 #include "Strings.h"
 #include "Utils.h"
@@ -14,12 +15,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <algorithm>
 
 CMutagView::CMutagView(CMutagFilterDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_pDoc(doc)
 {
@@ -127,9 +130,22 @@ void CMutagView::FitFrame(int cw, int ch)
         return;
     if (frame->isMaximized())
         frame->showNormal();
-    // The frame's border and caption around the view's drawing area.
-    const QSize chrome = frame->size() - maximumViewportSize();
-    frame->resize(QSize(cw, ch) + chrome);
+    // The frame's border and caption around the view (which has no frame of
+    // its own), measured once the frame is laid out: a frame just shown
+    // still holds the sizes it was made with.
+    if (QLayout* layout = frame->layout())
+        layout->activate();
+    QSize want = (QSize(cw, ch) + frame->size() - size()).expandedTo(frame->minimumSizeHint());
+    // The whole frame stays within the main frame, its caption buttons in
+    // reach; a picture larger than that scrolls.
+    if (QMdiArea* area = frame->mdiArea()) {
+        const QSize room = area->viewport()->size();
+        want = want.boundedTo(room);
+        const QPoint at(std::clamp(frame->x(), 0, std::max(0, room.width() - want.width())),
+                        std::clamp(frame->y(), 0, std::max(0, room.height() - want.height())));
+        frame->move(at);
+    }
+    frame->resize(want);
     UpdateScrollSizes();
 }
 
@@ -227,24 +243,46 @@ void CMutagView::OnInternalCopyPaste()
     QApplication::clipboard()->clear();
 }
 
+namespace {
+
+const struct {
+    const char* filter;
+    SaveFormat format;
+} kSaveChoices[] = {
+    {"Windows Bitmap (*.bmp)", SaveFormat::Bmp},
+    {"PNG (*.png)", SaveFormat::Png},
+    {"JPEG (*.jpg *.jpeg)", SaveFormat::Jpeg},
+};
+
+} // namespace
+
 std::optional<std::string> CMutagView::OnFileSave()
 {
     if (!HasPicture())
         return std::nullopt;
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save image file"), QString(),
-                                                      tr("Windows Bitmap (*.bmp);;PNG (*.png);;JPEG (*.jpg)"));
-    if (name.isEmpty())
+    QFileDialog dialog(this, tr("Save image file"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const auto& c : kSaveChoices)
+        filters << tr(c.filter);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) {
-        if (!m_pDrwDC->WriteBmpFile(name.toStdString()))
-            return std::nullopt;
-        return name.toStdString();
-    }
-    if (!ImageFromDib(m_pDrwDC->Dib()).save(name)) {
-        AlertBox("Could not save the image to\n<%s>", name.toLocal8Bit().constData());
+    const auto chosen = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
+    const std::string typed = dialog.selectedFiles().front().toStdString();
+    // A name typed without a picture's extension gets the chosen format's;
+    // the dialog has not asked about that name yet.
+    const std::string path = WithSaveExtension(typed, kSaveChoices[chosen].format);
+    if (path != typed && FileExists(path) && AskBox("<%s> exists.\nDo you want to replace it?", path.c_str()) != IDYES)
+        return std::nullopt;
+    std::string why;
+    if (!SavePictureFile(*m_pDrwDC, path, why)) {
+        AlertBox("Could not save the image to\n<%s>:\n%s.\nA file of that name is left as it was.", path.c_str(),
+                 why.c_str());
         return std::nullopt;
     }
-    return name.toStdString();
+    return path;
 }
 
 void CMutagView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -3,7 +3,6 @@
 #include "Dadc.h"
 #include "Log.h"
 #include "Utils.h"
-#include "ZaprinApp.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,7 +55,9 @@ bool CPictureCache::MakeCacheFilename(std::string& out, const char* docName, int
         TheLog().Log(0, "***ERROR***:MCF: Bad iAALevel:%d\n", level);
         return false;
     }
-    const std::string folder = m_folder ? m_folder() : GetCacheDir();
+    const std::string folder = m_folder ? m_folder() : std::string();
+    if (folder.empty())
+        return false; // no cache folder was settled: nothing is cached
     out = FormatText("%s/%s_%d-%d-%d-%d-%d-%d.TMP", folder.c_str(), docName, index, level, a, b, c, d);
     return true;
 }
@@ -68,6 +69,7 @@ bool CPictureCache::SaveCachedImage(const CDADC& picture, const char* docName, i
     if (!m_enabled || !MakeCacheFilename(name, docName, index, level, a, b, c, d) || FileExists(name))
         return false;
     if (picture.WriteBmpFile(name)) {
+        m_written.insert(name);
         RegisterCacheFile(name, docName);
         return true;
     }
@@ -143,6 +145,7 @@ void CPictureCache::RemoveLRU()
         AlertBox("Could not remove cache image:\n<%s>", name.c_str());
         return;
     }
+    m_written.erase(name);
     m_rows[size_t(chosen)].lastUse = 0;
     m_rows[size_t(chosen)].fileName.clear();
 }
@@ -157,6 +160,7 @@ void CPictureCache::RemoveDocCacheImage(const std::string& docName)
             AlertBox("Cache image for doc <%s> does not exist:\n<%s>\n", docName.c_str(), row.fileName.c_str());
         else if (std::remove(row.fileName.c_str()) != 0)
             AlertBox("Could not remove cache image:\n<%s>", row.fileName.c_str());
+        m_written.erase(row.fileName);
         row = {};
     }
 }
@@ -168,6 +172,15 @@ void CPictureCache::SetCacheSize(int n)
         return;
     }
     m_size = n;
+}
+
+void CPictureCache::RemoveFilesOfThisRun()
+{
+    for (const std::string& name : m_written)
+        if (FileExists(name) && std::remove(name.c_str()) != 0)
+            TheLog().Log(2, "Could not remove cache image %s\n", name.c_str());
+    m_written.clear();
+    m_rows = {};
 }
 
 CPictureCache& ThePictureCache()

@@ -9,7 +9,7 @@ bool RunSelectionDialog(SelectionRequest& request, QWidget* parent)
     CHsvSelDlg dlg(parent);
     dlg.m_Hsv = request.selection;
     if (request.original)
-        dlg.SetupPreview(request.original, request.reduceFactor);
+        dlg.SetupPreviewOf(request.original);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     request.selection = dlg.m_Hsv;

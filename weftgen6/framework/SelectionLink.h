@@ -11,7 +11,6 @@ class QWidget;
 
 struct SelectionRequest {
     const CDADC* original = nullptr; // for the previews
-    int reduceFactor = 1;            // the original's divisor for the previews
     CHsv selection;                  // in: the specification's; out: the user's
     int applyNow = 0;                // out: "Apply Now" rather than "Set"
 };

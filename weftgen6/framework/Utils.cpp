@@ -69,7 +69,23 @@ COLORREF RandomColor()
 namespace {
 std::mutex g_notifierLock;
 Notifier g_notifier; // guarded by g_notifierLock
+thread_local void (*t_keepBox)(const std::string&) = nullptr;
 } // namespace
+
+DeferredBoxes::DeferredBoxes(void (*keep)(const std::string& text)) : previous_(t_keepBox)
+{
+    t_keepBox = keep;
+}
+
+DeferredBoxes::~DeferredBoxes()
+{
+    t_keepBox = previous_;
+}
+
+bool BoxesDeferred()
+{
+    return t_keepBox != nullptr;
+}
 
 Notifier SetNotifier(Notifier n)
 {
@@ -80,6 +96,10 @@ Notifier SetNotifier(Notifier n)
 
 int Notify(const BoxRequest& request)
 {
+    if (t_keepBox) {
+        t_keepBox(request.text);
+        return IDOK;
+    }
     Notifier n;
     {
         std::lock_guard lock(g_notifierLock);

@@ -57,6 +57,24 @@ using Notifier = std::function<int(const BoxRequest&)>;
 Notifier SetNotifier(Notifier n);
 int Notify(const BoxRequest& request);
 
+// While one lives on a thread, the boxes asked for on that thread are not
+// shown: their texts go to `keep` and they are answered with IDOK. The
+// worker lives under one, so it never waits for the window thread (which
+// may be waiting for it); what it would have shown is kept in the log and
+// shown when the idea ends.
+class DeferredBoxes {
+public:
+    explicit DeferredBoxes(void (*keep)(const std::string& text));
+    ~DeferredBoxes();
+    DeferredBoxes(const DeferredBoxes&) = delete;
+    DeferredBoxes& operator=(const DeferredBoxes&) = delete;
+
+private:
+    void (*previous_)(const std::string&);
+};
+// Whether this thread's boxes are deferred.
+bool BoxesDeferred();
+
 extern const char* const kProgramCaption; // "Mutagram 7"
 
 // printf-style text of any length.

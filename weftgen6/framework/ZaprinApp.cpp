@@ -83,11 +83,21 @@ void CZaprinApp::InitDefaults()
 
 bool CZaprinApp::InitInstance(const QStringList& arguments)
 {
-    m_instance = std::make_unique<CSingleInstance>(QString::fromLatin1(kWindowClass));
-    if (ActivateRunningCopy())
-        return false;
     InitDefaults();
     LoadSettings();
+    // One copy per main folder: the copies of a user share it, and the
+    // cache and the log live in it. The folder is settled first, so that
+    // the lock stands where a later copy looks for it.
+    CheckFolders();
+    m_instance = std::make_unique<CSingleInstance>(QString::fromStdString(m_settings.mainDir),
+                                                   QString::fromLatin1(kWindowClass));
+    const CSingleInstance::Lock lock = m_instance->Acquire();
+    if (lock == CSingleInstance::Lock::TakenByAnotherCopy) {
+        ActivateRunningCopy();
+        m_foldersChecked = false; // the running copy's settings and files stay as they are
+        m_instance.reset();
+        return false;
+    }
 
     for (const QString& arg : arguments.mid(1)) {
         const QString bare = arg.mid(1);
@@ -103,6 +113,7 @@ bool CZaprinApp::InitInstance(const QStringList& arguments)
     m_instance->Listen([this] {
         if (!m_pMainFrame)
             return;
+        TheLog().Log(2, "Brought to the front by another copy\n");
         if (m_pMainFrame->isMinimized())
             m_pMainFrame->showNormal();
         m_pMainFrame->raise();
@@ -115,9 +126,11 @@ bool CZaprinApp::InitInstance(const QStringList& arguments)
     RestoreWindowPlacement();
     m_percent = 0;
     AbortFlag() = 0;
-    CheckFolders();
+    ThePictureCache().SetFolder([folder = m_cacheDir] { return folder; });
     SeedRandom(uint32_t(std::time(nullptr)) + uint32_t(std::clock()));
-    if (!m_cacheDir.empty())
+    // The pictures an earlier run left behind; without the lock another
+    // copy may be using them.
+    if (!m_cacheDir.empty() && lock == CSingleInstance::Lock::Held)
         DeleteFilesInDir(m_cacheDir, "*.TMP");
     ThePictureCache().SetCacheSize(40);
     OpenLog();
@@ -131,15 +144,15 @@ bool CZaprinApp::InitInstance(const QStringList& arguments)
 
 int CZaprinApp::ExitInstance()
 {
-    m_instance.reset();
     if (m_foldersChecked) {
         SaveSettings();
-        if (!m_cacheDir.empty())
-            DeleteFilesInDir(m_cacheDir, "*.TMP");
+        // Only the pictures this run wrote: nobody else's.
+        ThePictureCache().RemoveFilesOfThisRun();
     }
     TheLog().Log(2, "CZaprinApp::ExitInstance()\n");
     delete m_pMainFrame;
     m_pMainFrame = nullptr;
+    m_instance.reset();
     return 0;
 }
 
@@ -314,6 +327,7 @@ bool CZaprinApp::OpenImageAsNewDoc(const std::optional<std::string>& path)
 bool CZaprinApp::BeginFilterThread(CMutagView* view, CFilSpec& spec, std::unique_ptr<CDADC> drawing)
 {
     m_percent = 0;
+    spec.Context().progress = &m_percent;
     if (!m_worker.Start(spec, std::move(drawing)))
         return false;
     m_pWorkerView = view;

@@ -3,11 +3,16 @@
 // pasting pictures into new documents, help, tips and the about box. It
 // also keeps the worker slot and the progress percent of the rendering
 // thread, which arrive with the sequence documents.
+//
+// Threads: every member function is the window thread's. The worker sees
+// only the percent (an atomic it writes, handed to it in BeginFilterThread);
+// the worker slot and the worker view are the window thread's alone.
 #pragma once
 
 #include "AppSettings.h"
 #include "Dadc.h"
 #include "FilterThread.h"
+#include "XformTable.h"
 
 #include <QObject>
 #include <QString>
@@ -59,7 +64,9 @@ public:
 
     int GetOpenFilterIndex() const { return m_settings.readExt; }
     void SetOpenFilterIndex(int dialogIndex) { m_settings.readExt = GoodExtIndex(dialogIndex - 1); }
-    int GetPreferredEffect() const { return m_settings.preferredFilter; }
+    // The effect a new document starts with: the one kept in the settings
+    // while this build can draw it, else one it can.
+    int GetPreferredEffect() const { return BuiltXformOr(m_settings.preferredFilter); }
     void SetPreferredEffect(int effect) { m_settings.preferredFilter = effect; }
     bool GetToolTips() const { return m_settings.toolTips; }
     int GetTipCount() const { return m_settings.tipCount; }

@@ -16,6 +16,9 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -47,14 +50,15 @@ TEST(App, StartsInItsFoldersAndSavesAtExit)
     EXPECT_TRUE(FileExists(cache + "/MutLog.Txt"));
     std::ofstream(cache + "/x.TMP") << "cached";
     // A second start finds this copy.
-    CSingleInstance second(QStringLiteral("Mutagram 7"));
+    CSingleInstance second(QString::fromStdString(s->app.GetMainDir()), QStringLiteral("Mutagram 7"));
+    EXPECT_EQ(second.Acquire(), CSingleInstance::Lock::TakenByAnotherCopy);
     EXPECT_TRUE(second.AskRunningCopy());
 
     ASSERT_TRUE(s->app.OpenImageAsNewDoc(kData + "/picture.png"));
     const std::string settings = s->settings;
     s->app.ExitInstance();
     s->started = false;
-    EXPECT_FALSE(FileExists(cache + "/x.TMP"));
+    EXPECT_TRUE(FileExists(cache + "/x.TMP")); // no picture this run wrote
     registry::IniFile ini(settings);
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.Read("LASTFILES", "MRO1"), kData + "/picture.png");
@@ -170,4 +174,46 @@ TEST(App, OpenDialogPreviewTexts)
     // A square picture fills the area's height; a wide one its width, centred down.
     EXPECT_EQ(CBmpDialog::PreviewRect(QSize(160, 120), 50, 50), QRect(20, 0, 120, 120));
     EXPECT_EQ(CBmpDialog::PreviewRect(QSize(160, 160), 200, 100), QRect(0, 40, 160, 80));
+}
+
+TEST(App, NewWindowsFitTheirPictureWithinTheFrame)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CMainFrame* frame = s.app.MainFrame();
+    const QSize room = frame->MdiArea()->viewport()->size();
+    // A small picture shows whole, without scroll bars.
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(kData + "/picture.png"));
+    CMutagView* small = s.app.Documents().back()->View();
+    EXPECT_GE(small->viewport()->width(), 24);
+    EXPECT_GE(small->viewport()->height(), 16);
+    EXPECT_EQ(small->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(small->verticalScrollBar()->maximum(), 0);
+    // A large one gets a frame within the main frame, and scrolls.
+    const std::string large = s.dir / "large.png";
+    ASSERT_TRUE(Picture(room.width() * 3, room.height() * 3).save(QString::fromStdString(large)));
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(large));
+    QMdiSubWindow* child = frame->MdiArea()->subWindowList().back();
+    EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(child->geometry())) << child->geometry().x() << ","
+                                                                        << child->geometry().y() << " "
+                                                                        << child->width() << "x" << child->height();
+    EXPECT_GT(s.app.Documents().back()->View()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(App, EveryShortcutHasOneCommand)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(kData + "/picture.png"));
+    CMainFrame* frame = s.app.MainFrame();
+    frame->MdiArea()->setActiveSubWindow(frame->MdiArea()->subWindowList().front());
+    // Ctrl+W (View Size Normal) and every other key reach one action only,
+    // the child frames' own menus included.
+    std::map<QString, QStringList> owners;
+    for (QAction* a : frame->findChildren<QAction*>())
+        for (const QKeySequence& key : a->shortcuts())
+            owners[key.toString()] << a->text();
+    for (const auto& [key, actions] : owners)
+        EXPECT_EQ(actions.size(), 1) << key.toStdString() << ": " << actions.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(owners.count(QStringLiteral("Ctrl+W")), 1u);
 }

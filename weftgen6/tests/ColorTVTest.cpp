@@ -1,5 +1,6 @@
 #include "ColorTV.h"
 #include "ColorTVDlg.h"
+#include "EffectSupport.h"
 #include "FilterThread.h"
 #include "TestSupport.h"
 
@@ -25,17 +26,7 @@ void Fill(CDADC& p, uint8_t v)
     std::memset(p.Bits(), v, p.ImageBytes());
 }
 
-struct TvRun {
-    CDADC in, out, view;
-    XformContext ctx;
-    TvRun(int w, int h, int a) : in(w, h), out(w * a, h * a), view(w, h)
-    {
-        ctx.pdcIn = &in;
-        ctx.pdcFil = &out;
-        ctx.pdcDrw = &view;
-        ctx.progress = nullptr;
-    }
-};
+using TvRun = EffectRun;
 
 TEST(ColorTVTest, WhiteOriginalGivesThreeStripesAtEachLevel)
 {

@@ -190,7 +190,7 @@ TEST(FilSpec, WizardDrawsEffectThenMixThenInvertInThatOrder)
 TEST(FilSpec, ColorTvIsCheckedChosenSetAndDrawn)
 {
     EXPECT_TRUE(XformAvailable(4));
-    EXPECT_FALSE(XformAvailable(3) || XformAvailable(27) || XformAvailable(50));
+    EXPECT_FALSE(XformAvailable(3) || XformAvailable(0) || XformAvailable(50));
     RecordedBoxes rec;
     CFilSpec spec;
     spec.SetType(4);

@@ -39,6 +39,23 @@ TEST(Dadc, RowBytesAndReduceFactor)
     EXPECT_EQ(thumb->Height(), 1);
 }
 
+TEST(Dadc, PictureSizeLimitsSayWhichIsBroken)
+{
+    const struct {
+        int64_t w, h;
+        const char* why;
+    } cases[] = {
+        {6000, 4000, ""},
+        {12000, 8000, ""},
+        {24000, 16000, "more than the 268 million pixels a picture may hold"},
+        {65535, 4096, ""},
+        {65536, 1, "wider than the 65535 pixels a picture may be"},
+        {1, 65536, "taller than the 65535 pixels a picture may be"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureSizeLimit(c.w, c.h), c.why) << c.w << " x " << c.h;
+}
+
 TEST(Dadc, WrittenBmpIsReadByUsAndImageMagick)
 {
     TempDir dir;
@@ -86,17 +103,19 @@ TEST(ImageLoad, TypesByExtension)
     EXPECT_EQ(GetImageFileType("a.PnG"), IMAGE_PNG);
     EXPECT_EQ(GetImageFileType("x.y/a.jpg"), IMAGE_JPEG);
     EXPECT_EQ(GetImageFileType("a.gif"), -1);
+    EXPECT_EQ(GetImageFileType("a.JPEG"), IMAGE_JPEG);
     EXPECT_TRUE(rec.boxes.empty());
-    EXPECT_EQ(GetImageFileType("a.jpeg"), 0);
+    EXPECT_EQ(GetImageFileType("a.tiff"), 0);
     EXPECT_EQ(GetImageFileType("noext"), 0);
-    EXPECT_FALSE(LoadImageFileOfType("a.jpeg", IMAGE_BY_EXT));
+    EXPECT_FALSE(LoadImageFileOfType("a.tiff", IMAGE_BY_EXT));
     const auto texts = rec.Texts();
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0], "File name has bad extension:\n'a.jpeg'");
+    EXPECT_EQ(texts[0], "File name has bad extension:\n'a.tiff'");
     EXPECT_EQ(texts[1], "Missing extension from filename:\n'noext'");
     EXPECT_EQ(texts[2], texts[0]);
     EXPECT_EQ(texts[3], "VLIF: bad image type: 0");
     EXPECT_TRUE(IsImageExtension("photo.Jpg"));
+    EXPECT_TRUE(IsImageExtension("photo.jpeg"));
     EXPECT_FALSE(IsImageExtension("photo.gif"));
 }
 

@@ -8,6 +8,7 @@
 #include "SequenceDoc.h"
 #include "Strings.h"
 #include "ChFilDlg.h"
+#include "HsvSelDlg.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,10 +17,15 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QImageReader>
+#include <fstream>
 #include <chrono>
 #include <functional>
 #include <cstring>
@@ -118,9 +124,9 @@ TEST(SequenceDoc, NamesAndExtensions)
     EXPECT_EQ(DocBaseName("/pics/my.picture.jpg"), "my");
     EXPECT_EQ(DocBaseName("/pics/cat.JPG"), "cat");
     EXPECT_EQ(DocBaseName("/pics/.hidden.jpg"), "");
-    for (const char* good : {"a.bmp", "/x/y.TGA", "z.Jpg", "q.pcx", "w.PNG"})
+    for (const char* good : {"a.bmp", "/x/y.TGA", "z.Jpg", "q.pcx", "w.PNG", "a.jpeg"})
         EXPECT_TRUE(IsImageExtension(good)) << good;
-    for (const char* bad : {".png", "a.gif", "a.jpeg", "apng", "a.*", ""})
+    for (const char* bad : {".png", "a.gif", ".jpeg", "apng", "a.*", ""})
         EXPECT_FALSE(IsImageExtension(bad)) << bad;
     // Names already taken are skipped, so two open documents never share one.
     const std::set<std::string> open = {"cat", "cat-1"};
@@ -357,6 +363,186 @@ TEST_F(Document, StopFailureAndLateStopHandOvers)
     EXPECT_EQ(doc->UsageCounts()[4], 1);
     EXPECT_TRUE(FileExists(CacheFile(1, 1)));
     EXPECT_NE(BytesOf(Shown()), original);
+}
+
+TEST_F(Document, StopDuringTheColourMixAddsNoIdea)
+{
+    const Bytes original = BytesOf(Shown());
+    CMainFrame* frame = s.app.MainFrame();
+    const auto toFrame = [frame](const std::string& t) { frame->SetStatusText(t); };
+    SetStatusSink([toFrame](const std::string& t) {
+        toFrame(t);
+        if (t == "Hsv mix analysis...")
+            AbortFlag() = 1; // Stop while the colour mix is worked out
+    });
+    doc->WorkingSpec().m_Mix.m_iMixType = 12;
+    ColorTvIdea(9);
+    SetStatusSink(toFrame);
+    // The stopped idea is gone: no entry, thumbnail, count or cache file.
+    EXPECT_EQ(doc->Count(), 1);
+    EXPECT_EQ(doc->CurrentIndex(), 0);
+    EXPECT_EQ(doc->Overview().Count(), 1);
+    EXPECT_EQ(doc->UsageCounts()[4], 0);
+    EXPECT_FALSE(FileExists(CacheFile(1)));
+    EXPECT_EQ(BytesOf(Shown()), original);
+    EXPECT_EQ(AbortFlag().load(), 0);
+    EXPECT_EQ(frame->StatusPaneText(), "");
+    EXPECT_TRUE(s.Boxes().empty());
+}
+
+TEST(LargePicture, DrawsAtTheHighestQualityThatFitsAndPreviewsTheSelection)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    // As wide as no drawing at High quality (four times the width) may be.
+    QImage wide(16400, 2, QImage::Format_RGB888);
+    for (int x = 0; x < wide.width(); ++x)
+        for (int y = 0; y < 2; ++y)
+            wide.setPixelColor(x, y, QColor(x % 256, (x / 256) % 256, 90 * y));
+    const std::string path = s.dir / "wide.png";
+    ASSERT_TRUE(wide.save(QString::fromStdString(path)));
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(path));
+    DeclineFirstIdea();
+    CMutagFilterDoc* doc = s.app.Documents().back();
+    doc->SetAntiAliasLevel(4);
+    CFilSpec& spec = doc->WorkingSpec();
+    spec.SetType(4);
+    spec.m_bWizardChoosesAll = 0;
+    spec.m_ColorTV.m_iWizardChooses = 0;
+    doc->GenerateNext(false);
+    WaitForWorker(s.app);
+    EXPECT_EQ(doc->Count(), 2);
+    EXPECT_EQ(doc->GetAntiAliasLevel(), 2);
+    ASSERT_EQ(s.Boxes().size(), 1u);
+    EXPECT_EQ(s.Boxes()[0], "This picture (16400 by 2 pixels) is too large to draw at High quality:\n"
+                            "the drawing would be 65600 by 8 pixels, wider than the 65535 pixels a picture may be.\n"
+                            "It is drawn at Medium quality instead; Image Quality (Q) sets the quality of later ideas.");
+    std::string cached;
+    ThePictureCache().MakeCacheFilename(cached, doc->GetDocName().c_str(), 1, 2);
+    EXPECT_TRUE(FileExists(cached));
+
+    // The selection's preview is a small copy of any width.
+    QImage photo(6000, 400, QImage::Format_RGB888);
+    photo.fill(QColor(200, 30, 30));
+    const std::string photoPath = s.dir / "photo.png";
+    ASSERT_TRUE(photo.save(QString::fromStdString(photoPath)));
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(photoPath));
+    DeclineFirstIdea();
+    doc = s.app.Documents().back();
+    int previewWidth = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<CHsvSelDlg*>(QApplication::activeModalWidget())) {
+            previewWidth = d->SmallOriginal() ? d->SmallOriginal()->Width() : 0;
+            d->reject();
+        }
+    });
+    doc->OnAdvancedSelection();
+    EXPECT_GT(previewWidth, 0);
+    EXPECT_LE(previewWidth, 64);
+    EXPECT_EQ(s.Boxes().size(), 1u);
+}
+
+TEST_F(Document, SavesKeepTheOldFileAndAddTheChosenExtension)
+{
+    ColorTvIdea(9);
+    // Saves through the dialog: the name typed and the format chosen.
+    // Saves through the dialog, the name typed and the format chosen; the
+    // dialog's own question about replacing a file is answered Yes.
+    const auto save = [this](const std::string& typed, int format) {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [typed, format] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                box->button(QMessageBox::Yes)->click();
+            } else if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                d->selectNameFilter(d->nameFilters()[format]);
+                d->selectFile(QString::fromStdString(typed));
+                QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+            }
+        });
+        answer.start(10);
+        return doc->OnFileSave();
+    };
+    ASSERT_TRUE(save(s.dir / "mine", 1));
+    EXPECT_EQ(QImageReader::imageFormat(QString::fromStdString(s.dir / "mine.png")), "png");
+    EXPECT_FALSE(FileExists(s.dir / "mine"));
+    EXPECT_EQ(s.app.MainFrame()->MdiArea()->subWindowList().front()->windowTitle().toStdString(),
+              "picture, (Color TV), saved as:\"mine.png\"");
+
+    // A disk that fills up while the picture is written keeps the old file.
+    const std::string kept = s.dir / "kept.bmp";
+    std::ofstream(kept) << "the old picture";
+    bool saved = true;
+    {
+        const FileSizeLimit full(64);
+        ASSERT_TRUE(full.set);
+        saved = save(kept, 0);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(FileContents(kept), "the old picture");
+    ASSERT_FALSE(s.Boxes().empty());
+    EXPECT_EQ(s.Boxes().back().rfind("Could not save the image to\n<" + kept + ">:\n", 0), 0u) << s.Boxes().back();
+
+    // A camera's ".jpeg" opens.
+    const std::string jpeg = s.dir / "camera.jpeg";
+    std::filesystem::copy_file(kData + "/picture.jpg", jpeg);
+    EXPECT_TRUE(s.app.OpenImageAsNewDoc(jpeg));
+    DeclineFirstIdea();
+}
+
+TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
+{
+    ColorTvIdea(9);
+    QMdiSubWindow* frame = s.app.MainFrame()->MdiArea()->subWindowList().front();
+    const QString title = frame->windowTitle();
+    const int seed = doc->WorkingSpec().m_iSeed;
+    // Effects that are not built are greyed in the list, and the program
+    // never prefers one of them.
+    EXPECT_TRUE(XformAvailable(s.app.GetPreferredEffect()));
+    bool greyed = false;
+    // Choose Effect: OK on Banya, whose settings cannot open (refused).
+    {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<CChFilDlg*>(QApplication::activeModalWidget())) {
+                auto* model = qobject_cast<QStandardItemModel*>(d->List()->model());
+                greyed = !model->item(0)->isEnabled() && model->item(4)->isEnabled();
+                d->List()->setCurrentIndex(0);
+                d->accept();
+            }
+        });
+        answer.start(0);
+        doc->OnChooseEffect();
+    }
+    EXPECT_TRUE(greyed);
+    ASSERT_FALSE(s.Boxes().empty());
+    EXPECT_EQ(s.Boxes().back(), "CFilSpec::OCP, Xforms 0 not\n(yet) supported");
+    EXPECT_EQ(doc->GetXformName(), "Color TV");
+    EXPECT_EQ(frame->windowTitle(), title);
+    // Choose Effect: OK on Color TV, then Cancel in its settings.
+    {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<CChFilDlg*>(w)) {
+                d->List()->setCurrentIndex(4);
+                d->accept();
+            } else if (auto* d = qobject_cast<QDialog*>(w)) {
+                d->reject();
+            }
+        });
+        answer.start(0);
+        doc->OnChooseEffect();
+    }
+    EXPECT_EQ(doc->GetXformName(), "Color TV");
+    EXPECT_EQ(doc->WorkingSpec().m_iSeed, seed);
+    EXPECT_EQ(doc->Count(), 2);
+    EXPECT_EQ(frame->windowTitle(), title);
+    // F8 goes on from the shown idea.
+    doc->OnVariations();
+    WaitForWorker(s.app);
+    EXPECT_EQ(doc->Count(), 3);
+    EXPECT_EQ(doc->GetXformName(), "Color TV");
 }
 
 TEST_F(Document, CommandsWaitForTheWorkerAndClosingAsks)

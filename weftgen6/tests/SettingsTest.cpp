@@ -40,7 +40,7 @@ TEST(Settings, DefaultsChecksAndWritingOrder)
     EXPECT_EQ(s.top, 30);
     EXPECT_EQ(s.right, 600);
     EXPECT_EQ(s.bottom, 400);
-    EXPECT_EQ(s.tipCount, 27);
+    EXPECT_EQ(s.tipCount, 0); // the tip dialog has 26 tips
 
     registry::IniFile fresh;
     IniStore out(fresh);
@@ -55,6 +55,29 @@ TEST(Settings, DefaultsChecksAndWritingOrder)
     EXPECT_EQ(fresh.Read("LASTFILES", "MRO1"), "/p/a.png");
     EXPECT_EQ(fresh.Read("TIP", "STARTUP"), "1");
     EXPECT_EQ(fresh.Sections(), (std::vector<std::string>{"DIRECTORIES", "GENERAL", "LASTFILES", "TIP", "WINDOW"}));
+}
+
+// Numbers that index tables of the program read as their defaults when they
+// lie outside the table.
+TEST(Settings, EffectAndTipNumbersOutsideTheirTablesReadAsDefaults)
+{
+    const struct {
+        const char* text;
+        int preferred, tip;
+    } cases[] = {
+        {"[GENERAL]\nPREFD_FILTR=4\n[TIP]\nCOUNT=25\n", 4, 25},
+        {"[GENERAL]\nPREFD_FILTR=50\n[TIP]\nCOUNT=0\n", 50, 0},
+        {"[GENERAL]\nPREFD_FILTR=51\n[TIP]\nCOUNT=26\n", 27, 0},
+        {"[GENERAL]\nPREFD_FILTR=-1\n[TIP]\nCOUNT=-3\n", 27, 0},
+    };
+    for (const auto& c : cases) {
+        registry::IniFile file;
+        file.Parse(c.text);
+        AppSettings s;
+        s.Load(IniStore(file), "/unused");
+        EXPECT_EQ(s.preferredFilter, c.preferred) << c.text;
+        EXPECT_EQ(s.tipCount, c.tip) << c.text;
+    }
 }
 
 TEST(Settings, RecentFiles)

@@ -1,9 +1,11 @@
 #include "FilSpec.h"
+#include "FilterThread.h"
 #include "Log.h"
 #include "TestSupport.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <pthread.h>
 #include <thread>
 
@@ -225,24 +227,31 @@ TEST(Worker, NullEffectEndsWithoutMixing)
     EXPECT_EQ(idea.spec.GetFilterDC(), nullptr); // never left pointing at a freed picture
 }
 
-TEST(Worker, StopDuringTheColourMixKeepsTheViewAndDefersAnError)
+TEST(Worker, StopDuringTheColourMixIsAStop)
 {
     Idea idea(8, 12);
     idea.spec.m_Mix.m_Hsv.SetHsv(0, 1, 1);
     const Bytes before = BytesOf(idea.view);
-    SetStatusSink([](const std::string& t) {
+    std::vector<std::string> texts;
+    SetStatusSink([&texts](const std::string& t) {
+        texts.push_back(t);
         if (t == "Hsv mix analysis...")
             AbortFlag() = 1; // Stop while the mix analyses the original
     });
-    idea.Draw(Noise);
+    CFilterWorker worker;
+    ASSERT_TRUE(worker.Start(idea.spec, std::make_unique<CDADC>(12, 8), Noise));
+    while (!worker.TakeEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SetStatusSink(nullptr);
+    // Nothing half-mixed is kept: the view is as it was and the stop stands
+    // for the document to read, which then drops the idea.
+    EXPECT_FALSE(worker.Mixed());
     EXPECT_EQ(BytesOf(idea.view), before);
-    EXPECT_EQ(AbortFlag().load(), 0); // the idea is kept
-    ASSERT_TRUE(TheLog().HasPendingError());
-    RecordedBoxes rec;
-    TheLog().ShowPendingError();
-    ASSERT_EQ(rec.Texts().size(), 1u);
-    EXPECT_NE(rec.Texts()[0].find("Could not create ff for mix"), std::string::npos);
+    EXPECT_EQ(AbortFlag().load(), 1);
+    EXPECT_FALSE(TheLog().HasPendingError()); // a stop is no error
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), ""); // the analysis text does not stay
+    AbortFlag() = 0;
 
     // Without a stop the same idea mixes by closeness to red.
     Idea same(8, 12);
@@ -303,4 +312,58 @@ TEST(Worker, MixedTellsAFinishedIdeaFromAFailedOne)
     // Failing without a stop: nothing mixed, the view unchanged, no stop raised.
     EXPECT_EQ(run([](CFilSpec&) { return false; }), std::make_pair(false, false));
     EXPECT_EQ(AbortFlag().load(), 0);
+}
+
+TEST(Worker, TheWindowThreadSeesNothingOfTheDrawingUntilItTakesIt)
+{
+    Idea idea(11, 1);
+    const Bytes before = BytesOf(idea.view);
+    CFilterWorker worker;
+    ASSERT_TRUE(worker.Start(idea.spec, std::make_unique<CDADC>(12, 8), Noise));
+    EXPECT_EQ(idea.spec.GetFilterDC(), nullptr); // the drawing is the worker's
+    std::vector<uint8_t> spec(sizeof(CFilSpec));
+    std::memcpy(spec.data(), static_cast<const void*>(&idea.spec), sizeof(CFilSpec));
+    // The window thread paints and reads the working specification while
+    // the worker draws; neither changes under it.
+    while (!worker.Ended()) {
+        EXPECT_EQ(BytesOf(idea.view), before);
+        EXPECT_EQ(std::memcmp(spec.data(), static_cast<const void*>(&idea.spec), sizeof(CFilSpec)), 0);
+    }
+    EXPECT_EQ(BytesOf(idea.view), before);
+    ASSERT_TRUE(worker.TakeEnded());
+    EXPECT_TRUE(worker.Mixed());
+    Idea here(11, 1);
+    CDADC drawing(12, 8);
+    here.spec.Context().pdcFil = &drawing;
+    RunFilterSteps(here.spec, Noise);
+    EXPECT_EQ(BytesOf(idea.view), BytesOf(here.view));
+}
+
+TEST(Worker, BoxesOfTheWorkerWaitForTheEndOfTheIdea)
+{
+    // A notifier that, like the program's, would need the window thread;
+    // this one only notes the thread that asked.
+    std::mutex m;
+    std::vector<std::pair<std::thread::id, std::string>> asked;
+    const Notifier previous = SetNotifier([&](const BoxRequest& r) {
+        std::lock_guard g(m);
+        asked.emplace_back(std::this_thread::get_id(), r.text);
+        return int(IDOK);
+    });
+    Idea idea(12, 1);
+    idea.Draw([](CFilSpec& s) {
+        AlertBox("AAMixBlit, Bad aa level (%d)", 3);
+        TheLog().Log(0, "Could not draw %s", "here");
+        return Noise(s);
+    });
+    {
+        std::lock_guard g(m);
+        EXPECT_TRUE(asked.empty());
+    }
+    ASSERT_TRUE(TheLog().HasPendingError());
+    TheLog().ShowPendingError();
+    SetNotifier(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, std::this_thread::get_id());
+    EXPECT_EQ(asked[0].second, "There was an error:\nCould not draw here");
 }

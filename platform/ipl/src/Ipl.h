@@ -5,4 +5,7 @@
 
 #include "IplArith.h"
 #include "IplColorTwist.h"
+#include "IplConvolve.h"
 #include "IplCore.h"
+#include "IplFilter.h"
+#include "IplHisto.h"

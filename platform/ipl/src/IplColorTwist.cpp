@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 IplColorTwistPtr iplCreateColorTwist(const int data[16], int scalingValue)
 {
@@ -37,23 +38,27 @@ void iplApplyColorTwist(const IplImage* src, IplImage* dst, const IplColorTwist*
     std::vector<std::uint8_t> store;
     ipl_detail::Protect(walk, 0, store);
 
+    // Every product of a weight and a byte, once: per pixel the twist is
+    // then three table rows added, with no multiplication.
     const auto& m = twist->data;
     const int shift = twist->scalingValue;
     const std::int64_t half = shift > 0 ? std::int64_t(1) << (shift - 1) : 0;
+    struct Terms { std::int64_t out[3]; };
+    std::vector<Terms> table(3 * 256);
+    for (int j = 0; j < 3; ++j)
+        for (int v = 0; v < 256; ++v)
+            for (int i = 0; i < 3; ++i)
+                table[std::size_t(j * 256 + v)].out[i] = std::int64_t(m[4 * i + j]) * v + (j == 0 ? m[4 * i + 3] + half : 0);
+    const Terms* blue = table.data();
+    const Terms* green = blue + 256;
+    const Terms* red = green + 256;
     ipl_detail::ForEachRow(walk, 2, [&](std::uint8_t** rows) {
         const std::uint8_t* sp = rows[0];
         std::uint8_t* dp = rows[1];
         for (int x = 0; x < walk.width; ++x, sp += 3, dp += 3) {
-            const std::int64_t in[3] = {sp[0], sp[1], sp[2]};
-            std::uint8_t out[3];
-            for (int i = 0; i < 3; ++i) {
-                const std::int64_t acc = std::int64_t(m[4 * i]) * in[0] + std::int64_t(m[4 * i + 1]) * in[1] +
-                                         std::int64_t(m[4 * i + 2]) * in[2] + std::int64_t(m[4 * i + 3]);
-                out[i] = std::uint8_t(std::clamp<std::int64_t>((acc + half) >> shift, 0, 255));
-            }
-            dp[0] = out[0];
-            dp[1] = out[1];
-            dp[2] = out[2];
+            const Terms &b = blue[sp[0]], &g = green[sp[1]], &r = red[sp[2]];
+            for (int i = 0; i < 3; ++i)
+                dp[i] = std::uint8_t(std::clamp<std::int64_t>((b.out[i] + g.out[i] + r.out[i]) >> shift, 0, 255));
         }
     });
 }

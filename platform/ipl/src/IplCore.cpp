@@ -14,7 +14,7 @@ void CopyName(char (&to)[5], const char* from)
 {
     std::memset(to, 0, sizeof to);
     if (from)
-        std::strncpy(to, from, sizeof to - 1);
+        std::memcpy(to, from, strnlen(from, sizeof to - 1));
 }
 
 bool GiveOwnPixels(IplImage* image)

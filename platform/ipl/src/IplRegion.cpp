@@ -85,6 +85,8 @@ bool Prepare(Walk& walk, std::initializer_list<const IplImage*> images, bool who
         pl.step = im->widthStep;
         pl.channelOffset = (im->nChannels > 1 && r.coi > 0) ? (r.coi - 1) * cb : 0;
         pl.p = im->imageData + y * pl.step + x * pl.pixelBytes + pl.channelOffset;
+        pl.x = int(x);
+        pl.y = int(y);
     }
     return true;
 }

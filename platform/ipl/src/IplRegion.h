@@ -22,6 +22,7 @@ struct Plane {
     std::ptrdiff_t step = 0;
     int pixelBytes = 0;
     int channelOffset = 0; // bytes from the pixel start to `p`
+    int x = 0, y = 0;      // the image's column and row of the first pixel
 };
 
 struct Walk {

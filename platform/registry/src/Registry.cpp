@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 #include <unistd.h>
 
 namespace registry {
@@ -23,9 +22,14 @@ fs::path ConfigHome()
     return fs::temp_directory_path();
 }
 
-static bool SameName(const std::string& a, const std::string& b)
+// The profile functions compare names without regard to ASCII case.
+static std::string Folded(const std::string& name)
 {
-    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
 }
 
 // Values are kept on one line: backslash, newline and carriage return are escaped.
@@ -41,8 +45,10 @@ static std::string Escape(const std::string& s)
     return out;
 }
 
-static std::string Unescape(const std::string& s)
+static std::string Unescape(std::string_view s)
 {
+    if (s.find('\\') == std::string_view::npos)
+        return std::string(s);
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
@@ -57,10 +63,8 @@ static std::string Unescape(const std::string& s)
 
 IniFile::Section* IniFile::Find(const std::string& section)
 {
-    for (auto& s : sections_)
-        if (SameName(s.name, section))
-            return &s;
-    return nullptr;
+    const auto it = sectionIndex_.find(Folded(section));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::Find(const std::string& section) const
@@ -68,12 +72,39 @@ const IniFile::Section* IniFile::Find(const std::string& section) const
     return const_cast<IniFile*>(this)->Find(section);
 }
 
+IniFile::Section& IniFile::FindOrAdd(const std::string& section)
+{
+    const auto [it, added] = sectionIndex_.try_emplace(Folded(section), sections_.size());
+    if (added)
+        sections_.push_back({section, {}, {}});
+    return sections_[it->second];
+}
+
+void IniFile::Put(Section& s, std::string name, std::string value)
+{
+    const auto [it, added] = s.index.try_emplace(Folded(name), s.values.size());
+    if (added)
+        s.values.emplace_back(std::move(name), std::move(value));
+    else
+        s.values[it->second].second = std::move(value);
+}
+
+void IniFile::Reindex(Section& s)
+{
+    s.index.clear();
+    for (size_t i = 0; i < s.values.size(); ++i)
+        s.index.emplace(Folded(s.values[i].first), i);
+}
+
 bool IniFile::Load()
 {
     sections_.clear();
+    sectionIndex_.clear();
     std::ifstream in(path_, std::ios::binary);
-    if (!in)
-        return !fs::exists(path_);
+    if (!in) {
+        std::error_code ec;
+        return !fs::exists(path_, ec) && !ec;
+    }
     std::stringstream ss;
     ss << in.rdbuf();
     Parse(ss.str());
@@ -83,31 +114,27 @@ bool IniFile::Load()
 void IniFile::Parse(const std::string& text)
 {
     sections_.clear();
-    std::istringstream in(text);
-    std::string line;
-    Section* current = nullptr;
-    while (std::getline(in, line)) {
+    sectionIndex_.clear();
+    // An index, not a pointer: adding a section moves the others.
+    std::optional<size_t> current;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line[0] == '[') {
             const size_t close = line.rfind(']');
-            const std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-            current = Find(name);
-            if (!current) {
-                sections_.push_back({name, {}});
-                current = &sections_.back();
-            }
+            const std::string name(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+            current = size_t(&FindOrAdd(name) - sections_.data());
             continue;
         }
         const size_t eq = line.find('=');
-        if (!current || eq == std::string::npos)
+        if (!current || eq == std::string_view::npos)
             continue;
-        const std::string name = Unescape(line.substr(0, eq));
-        const std::string value = Unescape(line.substr(eq + 1));
-        Write(current->name, name, value);
-        current = Find(current->name);
+        Put(sections_[*current], Unescape(line.substr(0, eq)), Unescape(line.substr(eq + 1)));
     }
 }
 
@@ -120,6 +147,9 @@ std::string IniFile::Text() const
             std::string en = Escape(n);
             // '=' cannot appear in a name; replace it so the file reads back.
             std::replace(en.begin(), en.end(), '=', '_');
+            // Nor may a name begin a comment or a section line.
+            if (!en.empty() && (en[0] == ';' || en[0] == '#' || en[0] == '['))
+                en.insert(en.begin(), '\\');
             out += en + "=" + Escape(v) + "\n";
         }
         out += "\n";
@@ -156,25 +186,14 @@ bool IniFile::Save() const
 std::optional<std::string> IniFile::Read(const std::string& section, const std::string& name) const
 {
     if (const Section* s = Find(section))
-        for (const auto& [n, v] : s->values)
-            if (SameName(n, name))
-                return v;
+        if (const auto it = s->index.find(Folded(name)); it != s->index.end())
+            return s->values[it->second].second;
     return std::nullopt;
 }
 
 void IniFile::Write(const std::string& section, const std::string& name, const std::string& value)
 {
-    Section* s = Find(section);
-    if (!s) {
-        sections_.push_back({section, {}});
-        s = &sections_.back();
-    }
-    for (auto& [n, v] : s->values)
-        if (SameName(n, name)) {
-            v = value;
-            return;
-        }
-    s->values.emplace_back(name, value);
+    Put(FindOrAdd(section), name, value);
 }
 
 bool IniFile::DeleteValue(const std::string& section, const std::string& name)
@@ -182,19 +201,23 @@ bool IniFile::DeleteValue(const std::string& section, const std::string& name)
     Section* s = Find(section);
     if (!s)
         return false;
-    auto it = std::find_if(s->values.begin(), s->values.end(), [&](auto& p) { return SameName(p.first, name); });
-    if (it == s->values.end())
+    const auto it = s->index.find(Folded(name));
+    if (it == s->index.end())
         return false;
-    s->values.erase(it);
+    s->values.erase(s->values.begin() + std::ptrdiff_t(it->second));
+    Reindex(*s);
     return true;
 }
 
 bool IniFile::EraseSection(const std::string& section)
 {
-    auto it = std::find_if(sections_.begin(), sections_.end(), [&](auto& s) { return SameName(s.name, section); });
-    if (it == sections_.end())
+    const auto it = sectionIndex_.find(Folded(section));
+    if (it == sectionIndex_.end())
         return false;
-    sections_.erase(it);
+    sections_.erase(sections_.begin() + std::ptrdiff_t(it->second));
+    sectionIndex_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i)
+        sectionIndex_.emplace(Folded(sections_[i].name), i);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace registry {
@@ -41,15 +43,22 @@ public:
     void Parse(const std::string& text);
 
 private:
+    // Names are looked up through indexes keyed by their folded form, so
+    // that reading a file of n values takes time in proportion to n.
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> values;
+        std::unordered_map<std::string, size_t> index; // folded name -> place in `values`
     };
     Section* Find(const std::string& section);
     const Section* Find(const std::string& section) const;
+    Section& FindOrAdd(const std::string& section);
+    static void Put(Section& s, std::string name, std::string value);
+    static void Reindex(Section& s);
 
     std::filesystem::path path_;
     std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> sectionIndex_; // folded name -> place in `sections_`
 };
 
 // One program key ("Software\Quillomat_24"), with typed reads that fall back
@@ -62,6 +71,7 @@ public:
     bool Load() { return ini_.Load(); }
     bool Save() const { return ini_.Save(); }
     IniFile& Store() { return ini_; }
+    const IniFile& Store() const { return ini_; }
     const std::filesystem::path& Path() const { return ini_.Path(); }
 
     std::string ReadString(const std::string& section, const std::string& name, const std::string& def) const;

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -85,4 +86,56 @@ TEST(Registry, ParsesHandWrittenFiles)
     EXPECT_EQ(ini.Read("B", "y "), " 2");
     EXPECT_EQ(ini.Read("A", "z"), "3");
     EXPECT_EQ(ini.Sections().size(), 2u);
+}
+
+TEST(Registry, DeletingAndErasingKeepsTheOtherNamesFound)
+{
+    registry::IniFile ini;
+    ini.Parse("[A]\na=1\nB=2\nc=3\n[b]\nx=4\n[C]\ny=5\n");
+    EXPECT_TRUE(ini.DeleteValue("a", "A"));
+    EXPECT_FALSE(ini.DeleteValue("a", "a"));
+    EXPECT_EQ(ini.Read("A", "b"), "2");
+    EXPECT_EQ(ini.Read("A", "C"), "3");
+    EXPECT_TRUE(ini.EraseSection("B"));
+    EXPECT_EQ(ini.Read("c", "Y"), "5");
+    ini.Write("a", "NEW", "6");
+    EXPECT_EQ(ini.ValueNames("A"), (std::vector<std::string>{"B", "c", "NEW"}));
+    EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"A", "C"}));
+}
+
+// A settings file grown by a careless tool (or made to stall the program)
+// still loads at once: reading takes time in proportion to its size.
+TEST(Registry, LargeFilesParseInLinearTime)
+{
+    const int n = 80000;
+    std::string manyValues = "[S]\n", manySections;
+    for (int i = 0; i < n; ++i) {
+        manyValues += "Name" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+        manySections += "[Section" + std::to_string(i) + "]\nv=" + std::to_string(i) + "\n";
+    }
+    for (const std::string* text : {&manyValues, &manySections}) {
+        registry::IniFile ini;
+        const auto start = std::chrono::steady_clock::now();
+        ini.Parse(*text);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Linear parsing takes well under a second even with the sanitizers
+        // on a busy machine; the quadratic kind took minutes there.
+        EXPECT_LT(seconds, 5.0);
+    }
+    registry::IniFile ini;
+    ini.Parse(manyValues);
+    EXPECT_EQ(ini.Read("s", "name79999"), "79999");
+    EXPECT_EQ(ini.ValueNames("S").size(), size_t(n));
+}
+
+TEST(Registry, NamesThatLookLikeCommentsOrSectionsReadBack)
+{
+    registry::IniFile ini;
+    for (const char* name : {";a", "#b", "[c]", "d"})
+        ini.Write("S", name, name);
+    registry::IniFile back;
+    back.Parse(ini.Text());
+    for (const char* name : {";a", "#b", "[c]", "d"})
+        EXPECT_EQ(back.Read("S", name), name);
+    EXPECT_EQ(back.Sections(), (std::vector<std::string>{"S"}));
 }

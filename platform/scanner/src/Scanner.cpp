@@ -1,5 +1,7 @@
 #include "Scanner.h"
 
+#include "ScanFrames.h"
+
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
@@ -91,83 +93,6 @@ bool SetText(SANE_Handle h, const char* name, const char* value)
     return sane_control_option(h, index, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) == SANE_STATUS_GOOD;
 }
 
-struct Frame {
-    SANE_Parameters params{};
-    std::vector<uint8_t> bytes;
-};
-
-// One sample of a line as 8 bits; 16-bit samples are in the machine's order.
-inline uint8_t Sample(const uint8_t* line, int depth, size_t i)
-{
-    if (depth == 16) {
-        uint16_t v;
-        std::memcpy(&v, line + i * 2, 2);
-        return uint8_t(v >> 8);
-    }
-    return line[i];
-}
-
-bool ToPicture(const std::vector<Frame>& frames, dib::Dib& picture, std::string& error)
-{
-    const SANE_Parameters& p = frames.front().params;
-    const int width = p.pixels_per_line;
-    const size_t bpl = size_t(std::max(0, p.bytes_per_line));
-    if (width <= 0 || bpl == 0) {
-        error = "The scanner delivered an empty page";
-        return false;
-    }
-    size_t lines = frames.front().bytes.size() / bpl;
-    for (const Frame& f : frames)
-        lines = std::min(lines, f.bytes.size() / size_t(std::max(1, f.params.bytes_per_line)));
-    const int depth = p.depth;
-    const bool lineart = p.format == SANE_FRAME_GRAY && depth == 1;
-    const size_t needed = lineart ? size_t(width + 7) / 8 : size_t(width) * (p.format == SANE_FRAME_RGB ? 3 : 1) *
-                                                             size_t(depth == 16 ? 2 : 1);
-    if ((depth != 1 && depth != 8 && depth != 16) || (depth == 1 && !lineart) || needed > bpl || lines == 0 ||
-        !picture.Create(width, int(std::min<size_t>(lines, size_t(dib::Dib::kMaxSide))), lineart ? 1 : 24)) {
-        error = "The scanner delivered a page that cannot be shown";
-        return false;
-    }
-    if (lineart)
-        picture.Palette() = {dib::RGBQuad{0, 0, 0, 0}, dib::RGBQuad{255, 255, 255, 0}};
-    for (int y = 0; y < picture.Height(); ++y) {
-        uint8_t* row = picture.ViewRow(y);
-        if (lineart) {
-            // SANE's set bit is black; ours is white.
-            const uint8_t* line = frames.front().bytes.data() + size_t(y) * bpl;
-            for (size_t i = 0; i < needed; ++i)
-                row[i] = uint8_t(~line[i]);
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            uint8_t r = 0, g = 0, b = 0;
-            if (p.format == SANE_FRAME_RGB) {
-                const uint8_t* line = frames.front().bytes.data() + size_t(y) * bpl;
-                r = Sample(line, depth, size_t(x) * 3);
-                g = Sample(line, depth, size_t(x) * 3 + 1);
-                b = Sample(line, depth, size_t(x) * 3 + 2);
-            } else if (p.format == SANE_FRAME_GRAY) {
-                r = g = b = Sample(frames.front().bytes.data() + size_t(y) * bpl, depth, size_t(x));
-            } else {
-                for (const Frame& f : frames) {
-                    const uint8_t v = Sample(f.bytes.data() + size_t(y) * size_t(f.params.bytes_per_line), depth,
-                                             size_t(x));
-                    if (f.params.format == SANE_FRAME_RED)
-                        r = v;
-                    else if (f.params.format == SANE_FRAME_GREEN)
-                        g = v;
-                    else if (f.params.format == SANE_FRAME_BLUE)
-                        b = v;
-                }
-            }
-            row[size_t(x) * 3] = b;
-            row[size_t(x) * 3 + 1] = g;
-            row[size_t(x) * 3 + 2] = r;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::vector<Source> ListSources(std::string* error)
@@ -218,7 +143,7 @@ AcquireResult Acquire(const AcquireOptions& options, dib::Dib& picture)
         SetNumber(raw, SANE_NAME_SCAN_RESOLUTION, options.dpi);
     result.dpi = GetNumber(raw, SANE_NAME_SCAN_RESOLUTION);
 
-    std::vector<Frame> frames;
+    std::vector<ScanFrame> frames;
     std::vector<uint8_t> buffer(65536);
     size_t total = 0;
     for (;;) {
@@ -227,7 +152,7 @@ AcquireResult Acquire(const AcquireOptions& options, dib::Dib& picture)
             result.error = std::string("The scan cannot start: ") + sane_strstatus(status);
             return result;
         }
-        Frame frame;
+        ScanFrame frame;
         if (sane_get_parameters(raw, &frame.params) != SANE_STATUS_GOOD || frame.params.bytes_per_line <= 0) {
             result.error = "The scanner gave no page size";
             return result;
@@ -266,7 +191,7 @@ AcquireResult Acquire(const AcquireOptions& options, dib::Dib& picture)
         if (last || frames.size() >= 3)
             break;
     }
-    result.ok = ToPicture(frames, picture, result.error);
+    result.ok = FramesToPicture(frames, picture, result.error);
     return result;
 }
 

@@ -1,5 +1,7 @@
 // Scanning through SANE's own "test" backend, which a private configuration
-// folder enables so that no real hardware is probed.
+// folder enables so that no real hardware is probed; and pages put together
+// from frames made here.
+#include "ScanFrames.h"
 #include "Scanner.h"
 
 #include <cstdlib>
@@ -85,4 +87,61 @@ TEST_F(ScannerTest, UnknownSourceIsAnError)
     const scanner::AcquireResult r = scanner::Acquire(options, page);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
+}
+
+namespace {
+
+scanner::ScanFrame Pass(SANE_Frame format, int width, int bytesPerLine, int lines, uint8_t value, int depth = 8)
+{
+    scanner::ScanFrame f;
+    f.params.format = format;
+    f.params.pixels_per_line = width;
+    f.params.bytes_per_line = bytesPerLine;
+    f.params.lines = lines;
+    f.params.depth = depth;
+    f.bytes.assign(size_t(bytesPerLine) * size_t(lines), value);
+    return f;
+}
+
+} // namespace
+
+TEST(ScanFrames, ThreePassFramesMakeOnePicture)
+{
+    const std::vector<scanner::ScanFrame> frames = {Pass(SANE_FRAME_RED, 5, 8, 3, 10),
+                                                    Pass(SANE_FRAME_GREEN, 5, 5, 3, 20),
+                                                    Pass(SANE_FRAME_BLUE, 5, 6, 4, 30)};
+    dib::Dib page;
+    std::string error;
+    ASSERT_TRUE(scanner::FramesToPicture(frames, page, error)) << error;
+    EXPECT_EQ(page.Width(), 5);
+    EXPECT_EQ(page.Height(), 3); // the shortest pass
+    const uint8_t* row = page.ViewRow(2);
+    EXPECT_EQ(row[12], 30); // blue, green, red
+    EXPECT_EQ(row[13], 20);
+    EXPECT_EQ(row[14], 10);
+}
+
+// Each pass of a three-pass scan brings its own line length, width and depth;
+// a later pass that does not fit the first is refused before it is read.
+TEST(ScanFrames, EveryPassIsCheckedNotOnlyTheFirst)
+{
+    const struct {
+        const char* what;
+        scanner::ScanFrame second;
+    } cases[] = {
+        {"line shorter than the width", Pass(SANE_FRAME_GREEN, 64, 16, 64, 1)},
+        {"wider than the first pass", Pass(SANE_FRAME_GREEN, 128, 128, 64, 1)},
+        {"deeper than the first pass", Pass(SANE_FRAME_GREEN, 64, 128, 64, 1, 16)},
+        {"no line length", Pass(SANE_FRAME_GREEN, 64, 0, 64, 1)},
+        {"a grey frame among colour passes", Pass(SANE_FRAME_GRAY, 64, 64, 64, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<scanner::ScanFrame> frames = {Pass(SANE_FRAME_RED, 64, 64, 64, 1), c.second,
+                                                        Pass(SANE_FRAME_BLUE, 64, 64, 64, 1)};
+        dib::Dib page;
+        std::string error;
+        EXPECT_FALSE(scanner::FramesToPicture(frames, page, error));
+        EXPECT_FALSE(error.empty());
+    }
 }

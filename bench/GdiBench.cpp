@@ -1,0 +1,141 @@
+// The drawing layer on a 2000 × 1500 picture: the shapes effects draw most
+// (tiles, strokes, discs, the rings of a circular background) and the blits.
+#include "DC.h"
+
+#include <benchmark/benchmark.h>
+#include <random>
+#include <vector>
+
+using namespace gdi;
+
+namespace {
+
+constexpr int kW = 2000, kH = 1500;
+
+struct Picture {
+    dib::Dib dib;
+    std::unique_ptr<DC> dc;
+    Picture(int w = kW, int h = kH)
+    {
+        dib.Create(w, h, 24);
+        dc = std::make_unique<DC>(dib);
+    }
+};
+
+COLORREF Colour(std::mt19937& rng)
+{
+    return rng() & 0xFFFFFF;
+}
+
+} // namespace
+
+// Mosaic-like tiles: four-sided polygons about 90 pixels across, outlined.
+static void BM_Polygons(benchmark::State& state)
+{
+    Picture p;
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> x(0, kW - 90), y(0, kH - 90), j(0, 20);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            const int cx = x(rng), cy = y(rng);
+            const POINT q[] = {{cx + j(rng), cy + j(rng)}, {cx + 90 - j(rng), cy + j(rng)},
+                               {cx + 90 - j(rng), cy + 90 - j(rng)}, {cx + j(rng), cy + 90 - j(rng)}};
+            const COLORREF c = Colour(rng);
+            p.dc->SelectObject(Pen(PS_SOLID, 1, c));
+            p.dc->SelectObject(Brush(c));
+            p.dc->Polygon(q, 4);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Polygons)->Unit(benchmark::kMillisecond);
+
+// Strokes 200 pixels long, `width` wide.
+static void BM_WideLines(benchmark::State& state)
+{
+    Picture p;
+    std::mt19937 rng(2);
+    std::uniform_int_distribution<int> x(0, kW), y(0, kH), d(-140, 140);
+    p.dc->SelectObject(Pen(PS_SOLID, int(state.range(0)), 0x3080C0));
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            const int x0 = x(rng), y0 = y(rng);
+            p.dc->MoveTo(x0, y0);
+            p.dc->LineTo(x0 + d(rng), y0 + d(rng));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_WideLines)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// Outlined discs 10 to 200 pixels across.
+static void BM_Ellipses(benchmark::State& state)
+{
+    Picture p;
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> x(0, kW), y(0, kH), r(5, 100);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            const int cx = x(rng), cy = y(rng), rx = r(rng), ry = r(rng);
+            p.dc->SelectObject(Pen(PS_SOLID, 2, Colour(rng)));
+            p.dc->SelectObject(Brush(Colour(rng)));
+            p.dc->Ellipse(cx - rx, cy - ry, cx + rx, cy + ry);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Ellipses)->Unit(benchmark::kMillisecond);
+
+// A circular shaded background: one ring 3 pixels wide for every radius
+// from the corner distance down to 1, on a picture `scale` times 2000 × 1500.
+static void BM_CircularShading(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    Picture p(kW * scale, kH * scale);
+    p.dc->SelectObject(StockBrush(NULL_BRUSH));
+    const int cx = kW * scale / 2, cy = kH * scale / 2, r = 1250 * scale;
+    for (auto _ : state) {
+        for (int k = r; k >= 1; --k) {
+            p.dc->SelectObject(Pen(PS_SOLID, 3, COLORREF(k * 0x010101) & 0xFFFFFF));
+            p.dc->Ellipse(cx - k, cy - k, cx + k, cy + k);
+        }
+    }
+}
+BENCHMARK(BM_CircularShading)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Curved strokes as Mad Painter draws them: wide Béziers about 120 long.
+static void BM_Beziers(benchmark::State& state)
+{
+    Picture p;
+    std::mt19937 rng(4);
+    std::uniform_int_distribution<int> x(0, kW), y(0, kH), d(-60, 60);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            const int x0 = x(rng), y0 = y(rng);
+            const POINT q[] = {{x0, y0}, {x0 + d(rng), y0 + d(rng)}, {x0 + d(rng), y0 + d(rng)}, {x0 + d(rng), y0 + d(rng)}};
+            p.dc->SelectObject(Pen(PS_SOLID, 6, Colour(rng)));
+            p.dc->PolyBezier(q, 4);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Beziers)->Unit(benchmark::kMillisecond);
+
+static void BM_FillSolidRect(benchmark::State& state)
+{
+    Picture p;
+    for (auto _ : state)
+        p.dc->FillSolidRect(0, 0, kW, kH, 0x102030);
+}
+BENCHMARK(BM_FillSolidRect)->Unit(benchmark::kMillisecond);
+
+// The original stretched over a drawing twice its size, and mirrored.
+static void BM_StretchBlt(benchmark::State& state)
+{
+    Picture in, out(kW * 2, kH * 2);
+    const int sign = int(state.range(0));
+    for (auto _ : state)
+        out.dc->StretchBlt(sign > 0 ? 0 : kW * 2 - 1, 0, sign * kW * 2, kH * 2, *in.dc, 0, 0, kW, kH, SRCCOPY);
+}
+BENCHMARK(BM_StretchBlt)->Arg(1)->Arg(-1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

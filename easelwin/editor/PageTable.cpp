@@ -1,0 +1,35 @@
+#include "PageTable.h"
+
+#include "ConvolvePage.h"
+#include "DrawPage.h"
+#include "FilterAPage.h"
+#include "FilterBPage.h"
+#include "HistoPage.h"
+#include "ListPage.h"
+#include "TwistPage.h"
+
+namespace {
+
+const PageRow kPages[] = {
+    {"PageDraw", "Draw", 8, "Drawing ...", PagePopup::Shapes, true, MakePage<TDrawPage>},
+    {"PageAdjust", "Adjust", 0, "Adjust RGB colors ...", PagePopup::Shapes, true, MakeListPage},
+    {"PageColors", "Colors", 1, "Color manipulation ...", PagePopup::Shapes, true, MakeListPage},
+    {"PageCtrl", "Ctrl", 2, "Image Control actions ...", PagePopup::Shapes, true, MakeListPage},
+    {"PageWarp", "Warp", 3, "Image warping ...", PagePopup::Keep, false, MakeListPage},
+    {"PageShift", "Shift", 4, "Shift combining ...", PagePopup::Shapes, true, MakeListPage},
+    {"PageFilterA", "3x3", 5, "Apply 3x3 filters ...", PagePopup::Shapes, true, MakePage<TFilterAPage>},
+    {"PageRtch", "Retouch", 7, "Retouch tools ...", PagePopup::Retouch, true, MakeListPage},
+    {"PageFilterB", "IPL", 21, "IPL Filters ...", PagePopup::Shapes, true, MakePage<TFilterBPage>},
+    {"PageConvolve", "7x7", 22, "Convolve 7x7 ...", PagePopup::Shapes, false, MakePage<TConvolvePage>},
+    {"PageTwist", "Twist", 23, "Color Twist ...", PagePopup::Shapes, false, MakePage<TTwistPage>},
+    {"PageHisto", "Histo", 24, "Histogram & stretching...", PagePopup::Shapes, false, MakePage<THistoPage>},
+    {"PageNoise", "Noise", 25, "Noise ...", PagePopup::Shapes, true, MakeListPage},
+    {"PageOrnament", "Orna", 26, "Ornaments ...", PagePopup::Ornaments, true, MakeListPage},
+};
+
+} // namespace
+
+std::span<const PageRow> PageTable()
+{
+    return kPages;
+}

@@ -1,0 +1,392 @@
+#include "DC.h"
+
+#include "Paint24.h"
+#include "Raster.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace gdi {
+
+namespace {
+
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return r.IsEmpty() ? RECT{} : r;
+}
+
+// Destination step i of a stretch along one axis: which destination pixel
+// it writes and which source pixel it reads. A negative extent runs from
+// its origin backwards; the source index is i × |source| / |dest|.
+struct Axis {
+    int64_t origin, extent, sourceOrigin, sourceExtent;
+    int64_t Dest(int64_t i) const { return extent < 0 ? origin - i : origin + i; }
+    int64_t Source(int64_t i) const
+    {
+        const int64_t k = i * (sourceExtent < 0 ? -sourceExtent : sourceExtent) / (extent < 0 ? -extent : extent);
+        return sourceExtent < 0 ? sourceOrigin - k : sourceOrigin + k;
+    }
+};
+
+// The source indices for destination pixels lo..hi-1 (clip range) along an
+// axis, in destination order; -1 where the source lies outside 0..limit-1.
+// first receives the lowest destination pixel written.
+std::vector<int> MapAxis(const Axis& axis, int lo, int hi, int limit, int& first)
+{
+    const int64_t n = axis.extent < 0 ? -axis.extent : axis.extent;
+    // Destination pixels covered: [start, start + n).
+    const int64_t start = axis.extent < 0 ? axis.origin - n + 1 : axis.origin;
+    const int64_t from = std::max<int64_t>(start, lo), to = std::min<int64_t>(start + n, hi);
+    std::vector<int> map;
+    if (from >= to)
+        return map;
+    first = int(from);
+    map.reserve(size_t(to - from));
+    for (int64_t d = from; d < to; ++d) {
+        const int64_t i = axis.extent < 0 ? axis.origin - d : d - axis.origin;
+        const int64_t s = axis.Source(i);
+        map.push_back(s >= 0 && s < limit ? int(s) : -1);
+    }
+    return map;
+}
+
+// |b - a|, capped at the int range.
+int Extent(int a, int b)
+{
+    return int(std::min<int64_t>(std::abs(int64_t(b) - a), INT32_MAX));
+}
+
+} // namespace
+
+DC::DC(dib::Dib& picture) : picture_(&picture) {}
+
+DC::DC(std::unique_ptr<dib::Dib> owned) : owned_(std::move(owned)), picture_(owned_.get()) {}
+
+std::unique_ptr<DC> DC::CreateCompatible(int width, int height)
+{
+    auto picture = std::make_unique<dib::Dib>();
+    if (!picture->Create(width, height, 24))
+        return nullptr;
+    return std::unique_ptr<DC>(new DC(std::move(picture)));
+}
+
+bool DC::CanDraw() const
+{
+    return picture_->Bits() == 24 && !picture_->Empty();
+}
+
+Pen DC::SelectObject(const Pen& pen)
+{
+    return std::exchange(state_.pen, pen);
+}
+
+Brush DC::SelectObject(const Brush& brush)
+{
+    return std::exchange(state_.brush, brush);
+}
+
+Font DC::SelectObject(const Font& font)
+{
+    return std::exchange(state_.font, font);
+}
+
+int DC::SelectClipRgn(const Region* region)
+{
+    if (!region) {
+        state_.clipped = false;
+        state_.clip = {};
+        return SIMPLEREGION;
+    }
+    state_.clipped = true;
+    state_.clip = region->Box();
+    return region->IsEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+RECT DC::GetClipBox() const
+{
+    const RECT whole{0, 0, Width(), Height()};
+    return state_.clipped ? Intersect(whole, state_.clip) : whole;
+}
+
+COLORREF DC::SetTextColor(COLORREF colour)
+{
+    return std::exchange(state_.textColour, colour);
+}
+
+COLORREF DC::SetBkColor(COLORREF colour)
+{
+    return std::exchange(state_.bkColour, colour);
+}
+
+int DC::SetBkMode(int mode)
+{
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return 0;
+    return std::exchange(state_.bkMode, mode);
+}
+
+int DC::SetROP2(int rop2)
+{
+    if (rop2 < R2_BLACK || rop2 > R2_WHITE)
+        return 0;
+    return std::exchange(state_.rop2, rop2);
+}
+
+int DC::SetPolyFillMode(int mode)
+{
+    if (mode != ALTERNATE && mode != WINDING)
+        return 0;
+    return std::exchange(state_.fillMode, mode);
+}
+
+int DC::SetArcDirection(int direction)
+{
+    if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE)
+        return 0;
+    return std::exchange(state_.arcDirection, direction);
+}
+
+int DC::SetStretchBltMode(int mode)
+{
+    if (mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
+    return std::exchange(state_.stretchMode, mode);
+}
+
+int DC::SaveDC()
+{
+    saved_.push_back(state_);
+    return int(saved_.size());
+}
+
+bool DC::RestoreDC(int saved)
+{
+    const int depth = int(saved_.size());
+    const int level = saved < 0 ? depth + 1 + saved : saved;
+    if (level < 1 || level > depth)
+        return false;
+    state_ = saved_[size_t(level - 1)];
+    saved_.resize(size_t(level - 1));
+    return true;
+}
+
+bool DC::InsideClip(int x, int y) const
+{
+    const RECT c = GetClipBox();
+    return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+}
+
+void DC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
+{
+    FillSolidRect(RECT{x, y, PinCoord(PinCoord(x) + PinCoord(cx)), PinCoord(PinCoord(y) + PinCoord(cy))}, colour);
+}
+
+void DC::FillSolidRect(const RECT& r, COLORREF colour)
+{
+    state_.bkColour = colour;
+    if (!CanDraw())
+        return;
+    const RECT ordered{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                       std::max(r.top, r.bottom)};
+    paint24::Rect(*picture_, Intersect(ordered, GetClipBox()), colour);
+}
+
+COLORREF DC::SetPixel(int x, int y, COLORREF colour)
+{
+    if (!CanDraw() || !InsideClip(x, y))
+        return CLR_INVALID;
+    paint24::Set(*picture_, x, y, colour);
+    return colour & 0xFFFFFF;
+}
+
+bool DC::SetPixelV(int x, int y, COLORREF colour)
+{
+    return SetPixel(x, y, colour) != CLR_INVALID;
+}
+
+COLORREF DC::GetPixel(int x, int y) const
+{
+    if (!CanDraw() || !InsideClip(x, y))
+        return CLR_INVALID;
+    return paint24::Get(*picture_, x, y);
+}
+
+POINT DC::MoveTo(int x, int y)
+{
+    return std::exchange(state_.position, POINT{x, y});
+}
+
+void DC::PaintShape(bool withInterior)
+{
+    stroke_.Normalize();
+    if (withInterior) {
+        interior_.Normalize();
+        interior_.Subtract(stroke_);
+        paint24::Spans(*picture_, interior_.Spans(), state_.brush.Color(), state_.rop2);
+    }
+    if (!state_.pen.IsNull())
+        paint24::Spans(*picture_, stroke_.Spans(), state_.pen.Color(), state_.rop2);
+}
+
+bool DC::LineTo(int x, int y)
+{
+    const POINT from = std::exchange(state_.position, POINT{x, y});
+    if (!CanDraw())
+        return false;
+    if (state_.pen.IsNull())
+        return true;
+    const POINT path[2] = {from, {x, y}};
+    stroke_.Clear();
+    raster::StrokePath(stroke_, path, 2, false, state_.pen.Width(), GetClipBox());
+    PaintShape(false);
+    return true;
+}
+
+bool DC::Polyline(const POINT* points, int count)
+{
+    if (!CanDraw() || !points || count < 2)
+        return false;
+    if (state_.pen.IsNull())
+        return true;
+    stroke_.Clear();
+    raster::StrokePath(stroke_, points, count, false, state_.pen.Width(), GetClipBox());
+    PaintShape(false);
+    return true;
+}
+
+bool DC::PolyBezier(const POINT* points, int count)
+{
+    if (!CanDraw() || !points)
+        return false;
+    const std::vector<POINT> path = raster::FlattenBeziers(points, count);
+    if (path.empty())
+        return false;
+    if (state_.pen.IsNull())
+        return true;
+    // A curve that collapsed to one point is a line of length 0.
+    const POINT single[2] = {path.front(), path.front()};
+    return path.size() == 1 ? Polyline(single, 2) : Polyline(path.data(), int(path.size()));
+}
+
+bool DC::Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd)
+{
+    if (!CanDraw())
+        return false;
+    raster::Box box;
+    if (state_.pen.IsNull() ||
+        !raster::MakeBox(box, left, top, right, bottom, Extent(left, right), Extent(top, bottom)))
+        return true;
+    stroke_.Clear();
+    raster::ArcOutline(stroke_, box, {xStart, yStart}, {xEnd, yEnd}, state_.arcDirection == AD_CLOCKWISE,
+                       state_.pen.Width(), GetClipBox());
+    PaintShape(false);
+    return true;
+}
+
+bool DC::DrawBox(int left, int top, int right, int bottom, int ew, int eh)
+{
+    if (!CanDraw())
+        return false;
+    const RECT clip = GetClipBox();
+    const bool brush = !state_.brush.IsNull();
+    raster::Box box;
+    interior_.Clear();
+    stroke_.Clear();
+    if (state_.pen.IsNull()) {
+        if (brush) {
+            // Without an outline the filled box ends one pixel earlier.
+            left = PinCoord(left), top = PinCoord(top), right = PinCoord(right), bottom = PinCoord(bottom);
+            const int r = std::max(left, right) - 1, b = std::max(top, bottom) - 1;
+            if (raster::MakeBox(box, std::min(left, right), std::min(top, bottom), r, b, ew, eh))
+                raster::BoxArea(interior_, box, clip);
+            PaintShape(true);
+        }
+        return true;
+    }
+    if (raster::MakeBox(box, left, top, right, bottom, ew, eh))
+        raster::BoxOutline(stroke_, brush ? &interior_ : nullptr, box, state_.pen.Width(), clip);
+    PaintShape(brush);
+    return true;
+}
+
+bool DC::Rectangle(int left, int top, int right, int bottom)
+{
+    return DrawBox(left, top, right, bottom, 0, 0);
+}
+
+bool DC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
+{
+    return DrawBox(left, top, right, bottom, ellipseWidth, ellipseHeight);
+}
+
+bool DC::Ellipse(int left, int top, int right, int bottom)
+{
+    // The corner ellipse as large as the box: the whole shape is one ellipse.
+    return DrawBox(left, top, right, bottom, Extent(left, right), Extent(top, bottom));
+}
+
+bool DC::Polygon(const POINT* points, int count)
+{
+    if (!CanDraw() || !points || count < 2)
+        return false;
+    const RECT clip = GetClipBox();
+    const bool brush = !state_.brush.IsNull();
+    interior_.Clear();
+    stroke_.Clear();
+    if (brush)
+        raster::FillPolygon(interior_, points, count, state_.fillMode, clip);
+    if (!state_.pen.IsNull())
+        raster::StrokePath(stroke_, points, count, true, state_.pen.Width(), clip);
+    PaintShape(brush);
+    return true;
+}
+
+bool DC::BitBlt(int x, int y, int width, int height, const DC& source, int xSource, int ySource, uint32_t rop)
+{
+    return StretchBlt(x, y, width, height, source, xSource, ySource, width, height, rop);
+}
+
+bool DC::StretchBlt(int x, int y, int width, int height, const DC& source, int xSource, int ySource,
+                    int sourceWidth, int sourceHeight, uint32_t rop)
+{
+    if (rop != SRCCOPY || !CanDraw() || !source.CanDraw())
+        return false;
+    if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0)
+        return true;
+    const RECT clip = GetClipBox();
+    const dib::Dib& from = source.Picture();
+    paint24::StretchMap map;
+    map.fromX = MapAxis({x, width, xSource, sourceWidth}, clip.left, clip.right, from.Width(), map.destX0);
+    map.fromY = MapAxis({y, height, ySource, sourceHeight}, clip.top, clip.bottom, from.Height(), map.destY0);
+    if (map.fromX.empty() || map.fromY.empty())
+        return true;
+    if (&from != picture_) {
+        paint24::Stretch(*picture_, from, map);
+        return true;
+    }
+    // Source and destination share the picture: read from a copy of the
+    // part that is read, so that no pixel is read after it was written.
+    int x0 = INT32_MAX, x1 = -1, y0 = INT32_MAX, y1 = -1;
+    for (int v : map.fromX)
+        if (v >= 0)
+            x0 = std::min(x0, v), x1 = std::max(x1, v);
+    for (int v : map.fromY)
+        if (v >= 0)
+            y0 = std::min(y0, v), y1 = std::max(y1, v);
+    if (x1 < 0 || y1 < 0)
+        return true;
+    dib::Dib snapshot;
+    if (!snapshot.Create(x1 - x0 + 1, y1 - y0 + 1, 24))
+        return false;
+    for (int row = y0; row <= y1; ++row)
+        std::copy_n(from.ViewRow(row) + size_t(x0) * 3, size_t(x1 - x0 + 1) * 3, snapshot.ViewRow(row - y0));
+    for (int& v : map.fromX)
+        v = v >= 0 ? v - x0 : -1;
+    for (int& v : map.fromY)
+        v = v >= 0 ? v - y0 : -1;
+    paint24::Stretch(*picture_, snapshot, map);
+    return true;
+}
+
+} // namespace gdi

@@ -1,0 +1,145 @@
+// A device context: the drawing state (pen, brush, font, colours, modes,
+// clip, current position) over one picture, and the drawing calls the
+// effects make on it. It draws on the program's 24-bit pictures in place,
+// without copying them. One thread at a time uses a context.
+//
+// The pixel rules are those of raster::, plus: the raster operation (ROP2)
+// applies to pen strokes and brush interiors, never to FillSolidRect,
+// SetPixel or the blits; a closed shape paints its interior with the brush
+// and, over it, its outline with the pen, each pixel once.
+#pragma once
+
+#include "Dib.h"
+#include "GdiObjects.h"
+#include "GdiTypes.h"
+#include "Spans.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace gdi {
+
+class DC {
+public:
+    // Draws on `picture`, which must outlive the context. The picture is
+    // read again at every call, so it may be resized meanwhile.
+    explicit DC(dib::Dib& picture);
+    // A context with a picture of its own, black, for scratch drawings;
+    // null when the size is impossible.
+    static std::unique_ptr<DC> CreateCompatible(int width, int height);
+
+    DC(const DC&) = delete;
+    DC& operator=(const DC&) = delete;
+
+    dib::Dib& Picture() { return *picture_; }
+    const dib::Dib& Picture() const { return *picture_; }
+    int Width() const { return picture_->Width(); }
+    int Height() const { return picture_->Height(); }
+    // Drawing calls do nothing (and report false) on anything but a
+    // non-empty 24-bit picture.
+    bool CanDraw() const;
+
+    // ---- Objects: each Select returns the object it replaces.
+    Pen SelectObject(const Pen& pen);
+    Brush SelectObject(const Brush& brush);
+    Font SelectObject(const Font& font);
+    const Pen& GetCurrentPen() const { return state_.pen; }
+    const Brush& GetCurrentBrush() const { return state_.brush; }
+    const Font& GetCurrentFont() const { return state_.font; }
+    // The clip becomes a copy of the region; null removes the clip. Returns
+    // NULLREGION, SIMPLEREGION (or RGN_ERROR).
+    int SelectClipRgn(const Region* region);
+    // The rectangle drawing is limited to: the clip within the picture.
+    RECT GetClipBox() const;
+
+    // ---- Attributes: each setter returns the previous value, or 0 (and
+    // changes nothing) for a value it does not know.
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF GetTextColor() const { return state_.textColour; }
+    COLORREF SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const { return state_.bkColour; }
+    int SetBkMode(int mode);
+    int GetBkMode() const { return state_.bkMode; }
+    int SetROP2(int rop2);
+    int GetROP2() const { return state_.rop2; }
+    int SetPolyFillMode(int mode);
+    int GetPolyFillMode() const { return state_.fillMode; }
+    int SetArcDirection(int direction);
+    int GetArcDirection() const { return state_.arcDirection; }
+    int SetStretchBltMode(int mode);
+    int GetStretchBltMode() const { return state_.stretchMode; }
+
+    // ---- Saved states: SaveDC returns the new depth (1, 2, ...). RestoreDC
+    // takes a depth, or -1 for the latest, and drops every later state.
+    int SaveDC();
+    bool RestoreDC(int saved);
+
+    // ---- Pixels and plain fills (no raster operation).
+    // Also makes the colour the background colour, as the framework's
+    // FillSolidRect does: text and one-bit blits drawn afterwards see it.
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
+    void FillSolidRect(const RECT& r, COLORREF colour);
+    // The colour written, or CLR_INVALID outside the picture or clip.
+    COLORREF SetPixel(int x, int y, COLORREF colour);
+    bool SetPixelV(int x, int y, COLORREF colour);
+    // CLR_INVALID outside the picture or clip.
+    COLORREF GetPixel(int x, int y) const;
+
+    // ---- Lines with the pen.
+    POINT MoveTo(int x, int y);
+    POINT GetCurrentPosition() const { return state_.position; }
+    bool LineTo(int x, int y);
+    bool Polyline(const POINT* points, int count);
+    bool PolyBezier(const POINT* points, int count);
+    bool Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+
+    // ---- Closed shapes: brush inside, pen outline. The box runs from left,
+    // top to right - 1, bottom - 1; without a pen the filled box loses one
+    // more column and row.
+    bool Rectangle(int left, int top, int right, int bottom);
+    bool Rectangle(const RECT& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }
+    bool RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+    bool Ellipse(int left, int top, int right, int bottom);
+    bool Ellipse(const RECT& r) { return Ellipse(r.left, r.top, r.right, r.bottom); }
+    bool Polygon(const POINT* points, int count);
+
+    // ---- Blits (SRCCOPY only, so far). A negative extent runs left or up
+    // from its origin; extents of different signs mirror. Pixels whose
+    // source lies outside the source picture are left as they are.
+    bool BitBlt(int x, int y, int width, int height, const DC& source, int xSource, int ySource, uint32_t rop);
+    bool StretchBlt(int x, int y, int width, int height, const DC& source, int xSource, int ySource,
+                    int sourceWidth, int sourceHeight, uint32_t rop);
+
+private:
+    struct State {
+        Pen pen;
+        Brush brush;
+        Font font;
+        COLORREF textColour = 0x000000;
+        COLORREF bkColour = 0xFFFFFF;
+        int bkMode = OPAQUE;
+        int rop2 = R2_COPYPEN;
+        int fillMode = ALTERNATE;
+        int arcDirection = AD_COUNTERCLOCKWISE;
+        int stretchMode = BLACKONWHITE;
+        bool clipped = false;
+        RECT clip;
+        POINT position;
+    };
+
+    explicit DC(std::unique_ptr<dib::Dib> owned);
+    bool InsideClip(int x, int y) const;
+    // Paints the collected stroke (and, when asked, the interior minus it).
+    void PaintShape(bool withInterior);
+    bool DrawBox(int left, int top, int right, int bottom, int ew, int eh);
+
+    std::unique_ptr<dib::Dib> owned_;
+    dib::Dib* picture_;
+    State state_;
+    std::vector<State> saved_;
+    // Scratch sets kept between calls so that drawing does not allocate.
+    SpanSet interior_, stroke_;
+};
+
+} // namespace gdi

@@ -1,0 +1,64 @@
+#include "GdiObjects.h"
+
+#include <algorithm>
+
+namespace gdi {
+
+Pen::Pen(int style, int width, COLORREF colour)
+    : style_(style), width_(std::clamp(width, 0, kMaxWidth)), colour_(colour)
+{
+}
+
+Brush Brush::Null()
+{
+    Brush b;
+    b.style_ = BS_NULL;
+    b.colour_ = 0;
+    return b;
+}
+
+Font::Font()
+{
+    font_.height = 16;
+    font_.weight = 700;
+    font_.faceName = "System";
+}
+
+Region Region::CreateRect(int left, int top, int right, int bottom)
+{
+    Region r;
+    r.box_ = {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    if (r.box_.IsEmpty())
+        r.box_ = {};
+    return r;
+}
+
+Brush StockBrush(StockBrushId id)
+{
+    switch (id) {
+    case WHITE_BRUSH: return Brush(0xFFFFFF);
+    case LTGRAY_BRUSH: return Brush(0xC0C0C0);
+    case GRAY_BRUSH: return Brush(0x808080);
+    case DKGRAY_BRUSH: return Brush(0x404040);
+    case BLACK_BRUSH: return Brush(0x000000);
+    case NULL_BRUSH: break;
+    }
+    return Brush::Null();
+}
+
+Pen StockPen(StockPenId id)
+{
+    switch (id) {
+    case WHITE_PEN: return Pen(PS_SOLID, 1, 0xFFFFFF);
+    case BLACK_PEN: return Pen(PS_SOLID, 1, 0x000000);
+    case NULL_PEN: break;
+    }
+    return Pen(PS_NULL, 1, 0);
+}
+
+Font StockFont(StockFontId)
+{
+    return Font();
+}
+
+} // namespace gdi

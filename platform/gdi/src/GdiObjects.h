@@ -1,0 +1,108 @@
+// The objects a device context draws with: pens, brushes, fonts and clip
+// regions. They are small values: selecting one into a context copies it,
+// so an object can never be destroyed while a context still uses it, and
+// "deleting" one is letting it go out of scope.
+#pragma once
+
+#include "GdiTypes.h"
+
+#include <string>
+
+namespace gdi {
+
+class Pen {
+public:
+    // The pen of a new device context: solid black, one pixel.
+    Pen() = default;
+    // Width 0 and 1 draw one pixel wide; wider pens cover every pixel within
+    // half the width of the path. Widths are capped at kMaxWidth.
+    Pen(int style, int width, COLORREF colour);
+
+    static constexpr int kMaxWidth = 1 << 16;
+
+    int Style() const { return style_; }
+    int Width() const { return width_; }
+    COLORREF Color() const { return colour_; }
+    bool IsNull() const { return style_ == PS_NULL; }
+    // Drawn by the one-pixel line rules rather than as a wide stroke.
+    bool IsCosmetic() const { return width_ <= 1; }
+    bool operator==(const Pen&) const = default;
+
+private:
+    int style_ = PS_SOLID;
+    int width_ = 1;
+    COLORREF colour_ = 0;
+};
+
+class Brush {
+public:
+    // The brush of a new device context: solid white.
+    Brush() = default;
+    explicit Brush(COLORREF colour) : style_(BS_SOLID), colour_(colour) {}
+    static Brush Null();
+
+    int Style() const { return style_; }
+    COLORREF Color() const { return colour_; }
+    bool IsNull() const { return style_ == BS_NULL; }
+    bool operator==(const Brush&) const = default;
+
+private:
+    int style_ = BS_SOLID;
+    COLORREF colour_ = 0xFFFFFF;
+};
+
+// What a font asks for; the text drawer maps the face to an installed font.
+struct LogFont {
+    int height = 0;
+    int width = 0;
+    int escapement = 0;
+    int orientation = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int charSet = 0;
+    std::string faceName;
+    bool operator==(const LogFont&) const = default;
+};
+
+class Font {
+public:
+    // The font of a new device context, the stock SYSTEM_FONT.
+    Font();
+    explicit Font(LogFont description) : font_(std::move(description)) {}
+
+    const LogFont& Description() const { return font_; }
+    bool operator==(const Font&) const = default;
+
+private:
+    LogFont font_;
+};
+
+// A clip region. Only rectangles so far; the context clips every drawing
+// call to it.
+class Region {
+public:
+    Region() = default;
+    static Region CreateRect(int left, int top, int right, int bottom);
+
+    // The rectangle covered; empty for an empty region.
+    const RECT& Box() const { return box_; }
+    bool IsEmpty() const { return box_.IsEmpty(); }
+    bool operator==(const Region&) const = default;
+
+private:
+    RECT box_;
+};
+
+// Stock objects, numbered as the programs know them.
+enum StockBrushId { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5 };
+constexpr StockBrushId HOLLOW_BRUSH = NULL_BRUSH;
+enum StockPenId { WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8 };
+enum StockFontId { SYSTEM_FONT = 13 };
+
+Brush StockBrush(StockBrushId id);
+Pen StockPen(StockPenId id);
+Font StockFont(StockFontId id);
+
+} // namespace gdi

@@ -1,0 +1,669 @@
+#include "Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace gdi::raster {
+
+namespace {
+
+using i64 = int64_t;
+__extension__ typedef unsigned __int128 u128;
+
+i64 Abs(i64 v)
+{
+    return v < 0 ? -v : v;
+}
+
+i64 FloorDiv(i64 a, i64 b)
+{
+    i64 q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+i64 CeilDiv(i64 a, i64 b)
+{
+    i64 q = a / b;
+    if (a % b != 0 && ((a < 0) == (b < 0)))
+        ++q;
+    return q;
+}
+
+// Largest s with s * s <= n: the double square root, corrected exactly.
+uint64_t ISqrt(u128 n)
+{
+    if (n >> 64 == 0) {
+        // Most shapes stay below 2^64, where 64-bit arithmetic is exact.
+        const uint64_t m = uint64_t(n);
+        uint64_t s = uint64_t(std::sqrt(double(m)));
+        if (s > 0xFFFFFFFFu)
+            s = 0xFFFFFFFFu;
+        while (s * s > m)
+            --s;
+        while (s < 0xFFFFFFFFu && (s + 1) * (s + 1) <= m)
+            ++s;
+        return s;
+    }
+    uint64_t s = uint64_t(std::sqrt(double(n)));
+    while (u128(s) * s > n)
+        --s;
+    while (u128(s + 1) * (s + 1) <= n)
+        ++s;
+    return s;
+}
+
+// Largest r >= 0 with (r b)² <= n, or < n when strict (-1 when none).
+// Estimated in doubles, settled exactly: rows of large shapes need this
+// once each, and a division of 64-bit integers per row cost more.
+i64 MaxReach(u128 n, i64 b, bool strict)
+{
+    auto fits = [&](i64 r) {
+        const uint64_t rb = uint64_t(r) * uint64_t(b);
+        const u128 v = u128(rb) * rb;
+        return strict ? v < n : v <= n;
+    };
+    const double root = n >> 64 == 0 ? std::sqrt(double(uint64_t(n))) : std::sqrt(double(n));
+    i64 r = i64(root / double(b));
+    if (fits(r)) {
+        while (fits(r + 1))
+            ++r;
+        return r;
+    }
+    while (r >= 0 && !fits(r))
+        --r;
+    return r;
+}
+
+POINT Pinned(POINT p)
+{
+    return {PinCoord(p.x), PinCoord(p.y)};
+}
+
+// Pixels lo..hi (inclusive) of row y, clipped.
+void Emit(SpanSet& out, int y, i64 lo, i64 hi, const RECT& clip)
+{
+    lo = std::max<i64>(lo, clip.left);
+    hi = std::min<i64>(hi, i64(clip.right) - 1);
+    if (lo <= hi)
+        out.Add(y, int(lo), int(hi + 1));
+}
+
+// An inclusive range of pixel columns; empty when lo > hi.
+struct Run {
+    i64 lo = 1, hi = 0;
+    bool Empty() const { return lo > hi; }
+};
+
+// Doubled coordinates: the value v becomes 2v, so the centre of pixel x is
+// at 2x + 1 and every half-pixel position is an integer.
+i64 Centre(i64 pixel)
+{
+    return 2 * pixel + 1;
+}
+
+// The pixels whose centres lie in lo..hi (doubled): x from ceil((lo - 1) / 2)
+// = floor(lo / 2) to floor((hi - 1) / 2), as arithmetic shifts.
+Run PixelsOf(i64 lo, i64 hi)
+{
+    return {lo >> 1, (hi - 1) >> 1};
+}
+
+// The clip's rows from lo to hi (pixel rows, inclusive).
+std::pair<i64, i64> RowsWithin(i64 lo, i64 hi, const RECT& clip)
+{
+    return {std::max<i64>(lo, clip.top), std::min<i64>(hi, i64(clip.bottom) - 1)};
+}
+
+// The clip's rows whose centres lie in lo..hi (doubled).
+std::pair<i64, i64> RowsOf(i64 lo, i64 hi, const RECT& clip)
+{
+    const Run r = PixelsOf(lo, hi);
+    return RowsWithin(r.lo, r.hi, clip);
+}
+
+// ---- Boxes -----------------------------------------------------------------
+
+i64 OutsideCore(i64 v, i64 lo, i64 hi)
+{
+    return v < lo ? lo - v : (v > hi ? v - hi : 0);
+}
+
+// Columns of the closed box on doubled row Y.
+Run ClosedRow(const Box& k, i64 Y)
+{
+    if (k.cxl > k.cxr || k.cyt > k.cyb)
+        return {};
+    const i64 dy = OutsideCore(Y, k.cyt, k.cyb);
+    if (dy > k.b)
+        return {};
+    i64 reach = k.a;
+    if (k.b > 0)
+        reach = MaxReach(u128(k.a * k.a) * u128(k.b * k.b - dy * dy), k.b, false);
+    return PixelsOf(k.cxl - reach, k.cxr + reach);
+}
+
+// Columns strictly inside the box on doubled row Y.
+Run OpenRow(const Box& k, i64 Y)
+{
+    if (k.cxl > k.cxr || k.cyt > k.cyb)
+        return {};
+    i64 reach;
+    if (k.b == 0) {
+        if (Y <= k.cyt || Y >= k.cyb)
+            return {};
+        reach = k.a - 1;
+    } else {
+        const i64 dy = OutsideCore(Y, k.cyt, k.cyb);
+        if (dy >= k.b)
+            return {};
+        reach = MaxReach(u128(k.a * k.a) * u128(k.b * k.b - dy * dy), k.b, true);
+    }
+    return PixelsOf(k.cxl - reach, k.cxr + reach);
+}
+
+Box Shifted(Box k, i64 d)
+{
+    k.cxl += d;
+    k.cxr += d;
+    k.cyt += d;
+    k.cyb += d;
+    return k;
+}
+
+Box Grown(Box k, i64 w)
+{
+    k.a += w;
+    k.b += w;
+    return k;
+}
+
+// The box moved inwards by w: corners shrink first, then the core.
+Box Shrunk(Box k, i64 w)
+{
+    if (k.a >= w) {
+        k.a -= w;
+    } else {
+        k.cxl += w - k.a;
+        k.cxr -= w - k.a;
+        k.a = 0;
+    }
+    if (k.b >= w) {
+        k.b -= w;
+    } else {
+        k.cyt += w - k.b;
+        k.cyb -= w - k.b;
+        k.b = 0;
+    }
+    return k;
+}
+
+// Rows (pixel, inclusive) a box can reach.
+std::pair<i64, i64> BoxRows(const Box& k, const RECT& clip)
+{
+    return RowsOf(k.cyt - k.b, k.cyb + k.b, clip);
+}
+
+// Writes the part of `whole` outside `hole` (both on row y).
+void EmitMinus(SpanSet& out, int y, Run whole, Run hole, const RECT& clip)
+{
+    if (whole.Empty())
+        return;
+    if (hole.Empty() || hole.hi < whole.lo || hole.lo > whole.hi) {
+        Emit(out, y, whole.lo, whole.hi, clip);
+        return;
+    }
+    Emit(out, y, whole.lo, std::min(whole.hi, hole.lo - 1), clip);
+    Emit(out, y, std::max(whole.lo, hole.hi + 1), whole.hi, clip);
+}
+
+void EmitRun(SpanSet* out, int y, Run r, const RECT& clip)
+{
+    if (out && !r.Empty())
+        Emit(*out, y, r.lo, r.hi, clip);
+}
+
+// The path a wide pen follows round a box: through the centres of its
+// outermost pixels, or half a pixel up and left of them for even widths.
+Box PenPath(const Box& box, int width)
+{
+    return Shifted(Shrunk(box, 1), width % 2 == 0 ? -1 : 0);
+}
+
+// The pixel ring of a box outline and what lies inside it.
+void Ring(SpanSet& stroke, SpanSet* interior, const Box& box, int width, const RECT& clip)
+{
+    if (width <= 1) {
+        // Pixels of the box with a 4-neighbour outside it.
+        const auto [y0, y1] = BoxRows(box, clip);
+        Run up = ClosedRow(box, Centre(y0 - 1)), row = ClosedRow(box, Centre(y0));
+        for (i64 y = y0; y <= y1; ++y) {
+            const Run down = ClosedRow(box, Centre(y + 1));
+            if (!row.Empty()) {
+                Run inner;
+                if (!up.Empty() && !down.Empty())
+                    inner = {std::max({row.lo + 1, up.lo, down.lo}), std::min({row.hi - 1, up.hi, down.hi})};
+                EmitMinus(stroke, int(y), row, inner, clip);
+                EmitRun(interior, int(y), inner, clip);
+            }
+            up = row;
+            row = down;
+        }
+        return;
+    }
+    const Box path = PenPath(box, width);
+    const Box outer = Grown(path, width);
+    const Box inner = Shrunk(path, width);
+    const auto [y0, y1] = BoxRows(outer, clip);
+    for (i64 y = y0; y <= y1; ++y) {
+        const Run hole = OpenRow(inner, Centre(y));
+        EmitMinus(stroke, int(y), ClosedRow(outer, Centre(y)), hole, clip);
+        EmitRun(interior, int(y), hole, clip);
+    }
+}
+
+// ---- Arcs ------------------------------------------------------------------
+
+struct Vec {
+    i64 x = 0, y = 0;
+};
+
+i64 Cross(Vec a, Vec b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+i64 Dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+// 0 for directions 0 <= angle < 180 degrees counter-clockwise from s.
+int HalfTurn(Vec s, Vec v)
+{
+    const i64 c = Cross(s, v);
+    if (c != 0)
+        return c > 0 ? 0 : 1;
+    return Dot(s, v) > 0 ? 0 : 1;
+}
+
+// Whether v lies no further counter-clockwise from s than e does.
+bool WithinSweep(Vec s, Vec v, Vec e)
+{
+    const int hv = HalfTurn(s, v), he = HalfTurn(s, e);
+    if (hv != he)
+        return hv < he;
+    return Cross(v, e) >= 0;
+}
+
+// The point where the ray from the ellipse's centre along `dir` (doubled
+// screen units) meets it, to the nearest doubled unit.
+Vec ArcEnd(i64 cx, i64 cy, i64 a, i64 b, Vec dir)
+{
+    const double dx = double(dir.x), dy = double(dir.y);
+    const double den = std::sqrt(dx * dx * double(b) * double(b) + dy * dy * double(a) * double(a));
+    if (!(den > 0) || !std::isfinite(den))
+        return {cx, cy};
+    const double t = double(a) * double(b) / den;
+    return {cx + i64(std::floor(dx * t + 0.5)), cy + i64(std::floor(dy * t + 0.5))};
+}
+
+// Pixels within `radius` (doubled units) of the doubled point c.
+void Disc(SpanSet& out, Vec c, i64 radius, const RECT& clip)
+{
+    const auto [y0, y1] = RowsOf(c.y - radius, c.y + radius, clip);
+    for (i64 y = y0; y <= y1; ++y) {
+        const i64 dy = Centre(y) - c.y;
+        const i64 s = i64(ISqrt(u128(radius * radius - dy * dy)));
+        const Run r = PixelsOf(c.x - s, c.x + s);
+        if (!r.Empty())
+            Emit(out, int(y), r.lo, r.hi, clip);
+    }
+}
+
+// ---- Wide segments -----------------------------------------------------------
+
+// Adds to run the doubled columns X (any parity) of row Y within R of point c.
+void DiscColumns(i64& lo, i64& hi, Vec c, i64 R, i64 Y)
+{
+    const i64 dy = Y - c.y;
+    const i64 rest = R * R - dy * dy;
+    if (rest < 0)
+        return;
+    const i64 s = i64(ISqrt(u128(rest)));
+    lo = std::min(lo, c.x - s);
+    hi = std::max(hi, c.x + s);
+}
+
+// Intersects [lo, hi] with the integers u for which lo' <= k * u <= hi'.
+bool LimitMultiple(i64& lo, i64& hi, i64 k, i64 from, i64 to)
+{
+    if (k == 0)
+        return from <= 0 && 0 <= to;
+    if (k > 0) {
+        lo = std::max(lo, CeilDiv(from, k));
+        hi = std::min(hi, FloorDiv(to, k));
+    } else {
+        lo = std::max(lo, CeilDiv(to, k));
+        hi = std::min(hi, FloorDiv(from, k));
+    }
+    return lo <= hi;
+}
+
+} // namespace
+
+// ---- Lines -----------------------------------------------------------------
+
+void CosmeticLine(SpanSet& out, POINT a, POINT b, const RECT& clip)
+{
+    if (clip.IsEmpty())
+        return;
+    a = Pinned(a);
+    b = Pinned(b);
+    const i64 dx = i64(b.x) - a.x, dy = i64(b.y) - a.y;
+    const bool xMajor = Abs(dx) >= Abs(dy);
+    // Major axis: one pixel per step; minor axis: q(i) steps after i.
+    const i64 n = xMajor ? Abs(dx) : Abs(dy);
+    if (n == 0)
+        return;
+    const i64 m = xMajor ? Abs(dy) : Abs(dx);
+    const i64 majorStart = xMajor ? a.x : a.y, minorStart = xMajor ? a.y : a.x;
+    const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const i64 majorLo = xMajor ? clip.left : clip.top, majorHi = (xMajor ? clip.right : clip.bottom) - 1;
+    const i64 minorLo = xMajor ? clip.top : clip.left, minorHi = (xMajor ? clip.bottom : clip.right) - 1;
+    auto q = [&](i64 i) { return (2 * i * m + n) / (2 * n); };
+
+    // Steps whose major coordinate lies in the clip.
+    i64 first = 0, last = n - 1;
+    if (majorStep > 0) {
+        first = std::max(first, majorLo - majorStart);
+        last = std::min(last, majorHi - majorStart);
+    } else {
+        first = std::max(first, majorStart - majorHi);
+        last = std::min(last, majorStart - majorLo);
+    }
+    // Steps whose minor coordinate lies in the clip: q is non-decreasing.
+    const i64 qLo = minorStep > 0 ? minorLo - minorStart : minorStart - minorHi;
+    const i64 qHi = minorStep > 0 ? minorHi - minorStart : minorStart - minorLo;
+    if (first > last || qLo > qHi || qHi < q(first) || qLo > q(last))
+        return;
+    if (q(first) < qLo) {
+        i64 lo = first, hi = last; // first step with q >= qLo
+        while (lo < hi) {
+            const i64 mid = lo + (hi - lo) / 2;
+            if (q(mid) >= qLo)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        first = lo;
+    }
+    if (q(last) > qHi) {
+        i64 lo = first, hi = last; // last step with q <= qHi
+        while (lo < hi) {
+            const i64 mid = lo + (hi - lo + 1) / 2;
+            if (q(mid) <= qHi)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        last = lo;
+    }
+
+    // q(i + 1) follows from q(i) by the remainder of its division.
+    i64 qi = q(first), rest = (2 * first * m + n) % (2 * n);
+    auto step = [&] {
+        rest += 2 * m;
+        if (rest >= 2 * n)
+            rest -= 2 * n, ++qi;
+    };
+    if (xMajor) {
+        // Runs of steps that stay on one row become one span.
+        i64 runStart = first, runQ = qi;
+        for (i64 i = first + 1; i <= last + 1; ++i) {
+            step();
+            if (i <= last && qi == runQ)
+                continue;
+            const i64 x0 = majorStart + majorStep * runStart, x1 = majorStart + majorStep * (i - 1);
+            out.Add(int(minorStart + minorStep * runQ), int(std::min(x0, x1)), int(std::max(x0, x1) + 1));
+            runStart = i;
+            runQ = qi;
+        }
+    } else {
+        for (i64 i = first; i <= last; ++i, step()) {
+            const i64 x = minorStart + minorStep * qi;
+            out.Add(int(majorStart + majorStep * i), int(x), int(x + 1));
+        }
+    }
+}
+
+void WideLine(SpanSet& out, POINT a, POINT b, int width, const RECT& clip)
+{
+    a = Pinned(a);
+    b = Pinned(b);
+    // Odd widths run through the pixel centres, even widths through the
+    // corners above and left of them.
+    const i64 shift = width % 2 == 0 ? 1 : 0;
+    const Vec A{Centre(a.x) - shift, Centre(a.y) - shift};
+    const Vec B{Centre(b.x) - shift, Centre(b.y) - shift};
+    const i64 R = width; // half the width, doubled
+    const Vec d{B.x - A.x, B.y - A.y};
+    const i64 len2 = Dot(d, d);
+    // floor(R * |d|): the reach of the slab around the segment.
+    const i64 reach = i64(ISqrt(u128(R * R) * u128(len2)));
+
+    const auto [y0, y1] = RowsOf(std::min(A.y, B.y) - R, std::max(A.y, B.y) + R, clip);
+    for (i64 y = y0; y <= y1; ++y) {
+        const i64 Y = Centre(y);
+        i64 lo = INT64_MAX, hi = INT64_MIN;
+        DiscColumns(lo, hi, A, R, Y);
+        DiscColumns(lo, hi, B, R, Y);
+        if (len2 > 0) {
+            // u = X - A.x: within R of the line, and projecting inside the segment.
+            i64 ulo = INT64_MIN / 4, uhi = INT64_MAX / 4;
+            const i64 c = d.x * (Y - A.y);
+            const i64 p = (Y - A.y) * d.y;
+            if (LimitMultiple(ulo, uhi, d.y, c - reach, c + reach) &&
+                LimitMultiple(ulo, uhi, d.x, -p, len2 - p)) {
+                lo = std::min(lo, A.x + ulo);
+                hi = std::max(hi, A.x + uhi);
+            }
+        }
+        if (lo > hi)
+            continue;
+        const Run r = PixelsOf(lo, hi);
+        if (!r.Empty())
+            Emit(out, int(y), r.lo, r.hi, clip);
+    }
+}
+
+void StrokePath(SpanSet& out, const POINT* p, int n, bool closed, int width, const RECT& clip)
+{
+    if (n < 2)
+        return;
+    auto segment = [&](POINT a, POINT b) {
+        if (width <= 1)
+            CosmeticLine(out, a, b, clip);
+        else
+            WideLine(out, a, b, width, clip);
+    };
+    for (int i = 0; i + 1 < n; ++i)
+        segment(p[i], p[i + 1]);
+    if (closed)
+        segment(p[n - 1], p[0]);
+}
+
+// ---- Polygons ----------------------------------------------------------------
+
+void FillPolygon(SpanSet& out, const POINT* p, int n, int fillMode, const RECT& clip)
+{
+    if (n < 3)
+        return;
+    struct Edge {
+        i64 x0, y0, dx, dy; // dy > 0
+        int dir;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(size_t(n));
+    i64 top = INT64_MAX, bottom = INT64_MIN;
+    for (int i = 0; i < n; ++i) {
+        const POINT a = Pinned(p[i]), b = Pinned(p[(i + 1) % n]);
+        if (a.y == b.y)
+            continue;
+        const bool down = a.y < b.y;
+        const POINT u = down ? a : b, v = down ? b : a;
+        edges.push_back({u.x, u.y, i64(v.x) - u.x, i64(v.y) - u.y, down ? 1 : -1});
+        top = std::min<i64>(top, u.y);
+        bottom = std::max<i64>(bottom, v.y);
+    }
+    if (edges.empty())
+        return;
+    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.y0 < f.y0; });
+
+    // Row y samples at y + 0.5: an edge from y0 to y1 is crossed by rows y0 .. y1 - 1.
+    const auto [y0, y1] = RowsWithin(top, bottom - 1, clip);
+    std::vector<const Edge*> active;
+    std::vector<std::pair<i64, int>> cross;
+    size_t next = 0;
+    for (i64 y = y0; y <= y1; ++y) {
+        while (next < edges.size() && edges[next].y0 <= y)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return e->y0 + e->dy <= y; });
+        cross.clear();
+        for (const Edge* e : active) {
+            // First pixel whose centre is at or right of the crossing:
+            // ceil(x0 + (y + 0.5 - y0) * dx / dy - 0.5).
+            const i64 num = 2 * e->x0 * e->dy + (2 * (y - e->y0) + 1) * e->dx - e->dy;
+            cross.push_back({CeilDiv(num, 2 * e->dy), e->dir});
+        }
+        std::sort(cross.begin(), cross.end());
+        int winding = 0;
+        for (size_t i = 0; i + 1 < cross.size(); ++i) {
+            winding += fillMode == WINDING ? cross[i].second : 1;
+            const bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
+            if (inside)
+                Emit(out, int(y), cross[i].first, cross[i + 1].first - 1, clip);
+        }
+    }
+}
+
+// ---- Boxes, ellipses and arcs ----------------------------------------------
+
+bool MakeBox(Box& box, int left, int top, int right, int bottom, int ew, int eh)
+{
+    left = PinCoord(left);
+    top = PinCoord(top);
+    right = PinCoord(right);
+    bottom = PinCoord(bottom);
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    if (right - left < 1 || bottom - top < 1)
+        return false;
+    // The corner ellipse's semi-axes, doubled, are its width and height.
+    const i64 a = std::clamp<i64>(ew, 0, i64(right) - left);
+    const i64 b = std::clamp<i64>(eh, 0, i64(bottom) - top);
+    box.a = a;
+    box.b = b;
+    box.cxl = 2 * i64(left) + a;
+    box.cxr = 2 * i64(right) - a;
+    box.cyt = 2 * i64(top) + b;
+    box.cyb = 2 * i64(bottom) - b;
+    return true;
+}
+
+void BoxArea(SpanSet& out, const Box& box, const RECT& clip)
+{
+    const auto [y0, y1] = BoxRows(box, clip);
+    for (i64 y = y0; y <= y1; ++y) {
+        const Run r = ClosedRow(box, Centre(y));
+        if (!r.Empty())
+            Emit(out, int(y), r.lo, r.hi, clip);
+    }
+}
+
+void BoxOutline(SpanSet& stroke, SpanSet* interior, const Box& box, int width, const RECT& clip)
+{
+    Ring(stroke, interior, box, width, clip);
+}
+
+void ArcOutline(SpanSet& stroke, const Box& ellipse, POINT start, POINT end, bool clockwise, int width,
+                const RECT& clip)
+{
+    start = Pinned(start);
+    end = Pinned(end);
+    SpanSet ring;
+    Ring(ring, nullptr, ellipse, width, clip);
+    const Box path = width > 1 ? PenPath(ellipse, width) : ellipse;
+    const i64 cx = (path.cxl + path.cxr) / 2, cy = (path.cyt + path.cyb) / 2;
+    // Directions from the centre, y pointing up, so that counter-clockwise
+    // on the screen is counter-clockwise here.
+    auto direction = [&](POINT p) {
+        Vec v{2 * i64(p.x) - cx, cy - 2 * i64(p.y)};
+        return v.x == 0 && v.y == 0 ? Vec{1, 0} : v;
+    };
+    Vec s = direction(start), e = direction(end);
+    if (clockwise)
+        std::swap(s, e);
+    const bool whole = Cross(s, e) == 0 && Dot(s, e) > 0;
+    for (const Span& span : ring.Spans()) {
+        int runStart = span.x0;
+        for (int x = span.x0; x <= span.x1; ++x) {
+            bool in = false;
+            if (x < span.x1) {
+                const Vec v{Centre(x) - cx, cy - Centre(span.y)};
+                in = whole || (v.x == 0 && v.y == 0) || WithinSweep(s, v, e);
+            }
+            if (!in) {
+                stroke.Add(span.y, runStart, x);
+                runStart = x + 1;
+            }
+        }
+    }
+    if (width > 1) {
+        for (const Vec& dir : {s, e})
+            Disc(stroke, ArcEnd(cx, cy, path.a, path.b, {dir.x, -dir.y}), width, clip);
+    }
+}
+
+// ---- Béziers -----------------------------------------------------------------
+
+std::vector<POINT> FlattenBeziers(const POINT* p, int n)
+{
+    std::vector<POINT> path;
+    if (n < 4 || (n - 1) % 3 != 0)
+        return path;
+    path.push_back(Pinned(p[0]));
+    for (int c = 0; c + 3 < n; c += 3) {
+        const POINT q[4] = {Pinned(p[c]), Pinned(p[c + 1]), Pinned(p[c + 2]), Pinned(p[c + 3])};
+        // k equal pieces stray at most 3/4 × |second difference| / k² from
+        // the curve; with the difference at most √2 × its larger component,
+        // k² > 6 × that component keeps them within a quarter pixel.
+        i64 bend = 0;
+        for (int i = 0; i < 2; ++i) {
+            bend = std::max(bend, Abs(i64(q[i].x) - 2 * i64(q[i + 1].x) + q[i + 2].x));
+            bend = std::max(bend, Abs(i64(q[i].y) - 2 * i64(q[i + 1].y) + q[i + 2].y));
+        }
+        const i64 pieces = std::clamp<i64>(i64(ISqrt(u128(6 * bend))) + 1, 1, 1024);
+        const i64 cube = pieces * pieces * pieces;
+        for (i64 i = 1; i <= pieces; ++i) {
+            const i64 j = pieces - i;
+            const i64 w0 = j * j * j, w1 = 3 * i * j * j, w2 = 3 * i * i * j, w3 = i * i * i;
+            auto at = [&](int POINT::*axis) {
+                const i64 num = w0 * (q[0].*axis) + w1 * (q[1].*axis) + w2 * (q[2].*axis) + w3 * (q[3].*axis);
+                return int(FloorDiv(2 * num + cube, 2 * cube));
+            };
+            const POINT pt{at(&POINT::x), at(&POINT::y)};
+            if (!(pt == path.back()))
+                path.push_back(pt);
+        }
+    }
+    return path;
+}
+
+} // namespace gdi::raster

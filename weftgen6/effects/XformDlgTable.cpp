@@ -1,0 +1,61 @@
+#include "XformDlgTable.h"
+
+#include "FilSpec.h"
+#include "Utils.h"
+
+#include <array>
+#include <utility>
+
+// The effect dialogs of this build: one line each.
+#include "ColorTVDlg.h"
+#include "MosaicDlg.h"
+
+namespace {
+
+// Runs dialog Dlg on a copy of effect N's record (Dlg's member `copy`); on
+// OK the copy comes back whole and a cleared wizard flag clears the
+// wizard-all flag.
+template <int N, typename Dlg, XformRecord<N> Dlg::*copy>
+bool RunParamsDialog(CFilSpec& spec, QWidget* parent)
+{
+    Dlg dlg(parent);
+    dlg.*copy = RecordOf<N>(spec);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    RecordOf<N>(spec) = dlg.*copy;
+    if (const int32_t* flag = spec.WizardFlag(N); flag && !*flag)
+        spec.m_bWizardChoosesAll = 0;
+    return true;
+}
+
+template <int N>
+constexpr XformDialogRunner RunnerOf()
+{
+    if constexpr (requires { typename XformDialog<N>::Dlg; })
+        return RunParamsDialog<N, typename XformDialog<N>::Dlg, XformDialog<N>::kRecord>;
+    else
+        return nullptr;
+}
+
+template <int... N>
+constexpr std::array<XformDialogRunner, NUM_XFORMS> Runners(std::integer_sequence<int, N...>)
+{
+    return {RunnerOf<N>()...};
+}
+
+constexpr std::array<XformDialogRunner, NUM_XFORMS> kDialogs = Runners(std::make_integer_sequence<int, NUM_XFORMS>{});
+
+} // namespace
+
+XformDialogRunner GetXformDialog(int effect)
+{
+    return effect >= 0 && effect < NUM_XFORMS ? kDialogs[size_t(effect)] : nullptr;
+}
+
+bool CFilSpec::OpenChooseParams(QWidget* parent)
+{
+    if (const XformDialogRunner run = GetXformDialog(m_iType))
+        return run(*this, parent);
+    AlertBox("CFilSpec::OCP, Xforms %d not\n(yet) supported", m_iType);
+    return false;
+}

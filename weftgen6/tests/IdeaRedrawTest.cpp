@@ -1,0 +1,308 @@
+// Ideas drawn again from their records give the same picture: by the
+// engine, by a document after its cache file is gone, and by the
+// command-line renderer. One table of (effect, seed, quality) that every
+// new effect joins.
+#include "AppSupport.h"
+#include "MainFrame.h"
+#include "MutagView.h"
+#include "Paint24.h"
+#include "PicCache.h"
+#include "RenderIdea.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+struct IdeaCase {
+    int effect;
+    int seed;
+    int quality;
+};
+
+// Each effect adds a few rows: seeds whose records differ, every quality.
+const IdeaCase kIdeas[] = {
+    {4, 7, 1},      {4, 7, 4},                                                         // Color TV
+    {27, 1, 1},     {27, 2, 2},  {27, 3, 4}, {27, 11, 1}, {27, 12, 2}, {27, 40, 4}, // Mosaic
+};
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes BytesOf(const CDADC& p)
+{
+    return Bytes(p.Bits(), p.Bits() + p.ImageBytes());
+}
+
+// A small photo-like original: smooth gradients with some texture.
+std::unique_ptr<CDADC> TestPicture()
+{
+    auto p = std::make_unique<CDADC>(96, 72);
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 96; ++x)
+            gdi::paint24::Set(p->Dib(), x, y,
+                              RGB(x * 255 / 95, y * 255 / 71, (x * y * 7 + (x ^ y) * 13) & 255));
+    return p;
+}
+
+std::string Describe(const IdeaCase& c)
+{
+    return "effect " + std::to_string(c.effect) + " seed " + std::to_string(c.seed) + " quality " +
+           std::to_string(c.quality);
+}
+
+Bytes Render(const IdeaCase& c, CDADC& original)
+{
+    CFilSpec spec;
+    CDADC result;
+    std::string error;
+    EXPECT_TRUE(ChooseIdea(spec, c.effect, c.seed, original, error)) << error;
+    EXPECT_TRUE(DrawIdea(spec, original, c.quality, result, error)) << error;
+    return BytesOf(result);
+}
+
+void WaitForWorker(CZaprinApp& app)
+{
+    for (int i = 0; i < 20000 && app.OnIdle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Opens `path` as a new document, declining the offer of a first idea.
+CMutagFilterDoc* OpenDocument(StartedApp& s, const std::string& path)
+{
+    if (!s.app.OpenImageAsNewDoc(path))
+        return nullptr;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    timer.start();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return s.app.Documents().back();
+}
+
+// The document's next idea is `spec`'s effect and record, kept as they are.
+void MakeIdea(CMutagFilterDoc* doc, StartedApp& s, const CFilSpec& spec, int quality)
+{
+    CFilSpec& working = doc->WorkingSpec();
+    const XformContext context = working.Context();
+    working = spec;
+    working.Context() = context;
+    working.m_bWizardChoosesAll = 0;
+    if (int32_t* flag = working.WizardFlag(spec.GetType()))
+        *flag = 0;
+    doc->SetAntiAliasLevel(quality);
+    doc->GenerateNext(false);
+    WaitForWorker(s.app);
+}
+
+std::string CacheFile(const CMutagFilterDoc* doc, int index, int level)
+{
+    std::string name;
+    ThePictureCache().MakeCacheFilename(name, doc->GetDocName().c_str(), index, level);
+    return name;
+}
+
+// A started program and the test picture as a file it opens.
+struct IdeaDocuments : ::testing::Test {
+    StartedApp s;
+    std::unique_ptr<CDADC> original = TestPicture();
+    std::string path = s.dir / "photo.bmp";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s.started);
+        ASSERT_TRUE(original->WriteBmpFile(path));
+    }
+    CMutagFilterDoc* Open() { return OpenDocument(s, path); }
+};
+
+} // namespace
+
+TEST(IdeaRedraw, EveryIdeaRedrawsByteIdentically)
+{
+    AbortFlag() = 0;
+    const auto original = TestPicture();
+    for (const IdeaCase& c : kIdeas) {
+        const Bytes first = Render(c, *original);
+        EXPECT_EQ(Render(c, *original), first) << Describe(c);
+        EXPECT_NE(first, BytesOf(*original)) << Describe(c) << ": nothing drawn";
+    }
+}
+
+TEST_F(IdeaDocuments, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
+{
+    for (const IdeaCase& c : kIdeas) {
+        CMutagFilterDoc* doc = Open();
+        ASSERT_TRUE(doc);
+        CFilSpec chosen;
+        std::string error;
+        ASSERT_TRUE(ChooseIdea(chosen, c.effect, c.seed, *original, error)) << error;
+        MakeIdea(doc, s, chosen, c.quality);
+        ASSERT_EQ(doc->Count(), 2) << Describe(c);
+        const Bytes drawn = BytesOf(*doc->View()->Picture());
+
+        // The engine draws the entry's record and seed into the same picture.
+        CFilSpec entry = doc->Entry(1);
+        CDADC result;
+        ASSERT_TRUE(DrawIdea(entry, *original, c.quality, result, error)) << error;
+        EXPECT_EQ(BytesOf(result), drawn) << Describe(c);
+
+        // Without its cache file, Back and Forward draw the entry again.
+        ASSERT_TRUE(std::filesystem::remove(CacheFile(doc, 1, c.quality))) << Describe(c);
+        doc->OnBack();
+        doc->OnForward();
+        WaitForWorker(s.app);
+        EXPECT_EQ(doc->CurrentIndex(), 1);
+        EXPECT_EQ(BytesOf(*doc->View()->Picture()), drawn) << Describe(c);
+    }
+    for (const std::string& t : s.Boxes())
+        ADD_FAILURE() << "box: " << t;
+}
+
+TEST_F(IdeaDocuments, MosaicsOverACircularFloorAtEveryQualityThroughBackAndForward)
+{
+    CMutagFilterDoc* doc = Open();
+    ASSERT_TRUE(doc);
+    std::vector<Bytes> drawn{BytesOf(*doc->View()->Picture())};
+    std::vector<int> level{1};
+    for (int quality : {1, 2, 4})
+        for (int geometry : {MOSAIC_RECTANGULAR, MOSAIC_CIRCULAR, MOSAIC_RECT_AND_CIRCLE}) {
+            CFilSpec spec;
+            spec.SetType(27);
+            spec.m_Mosaic.m_eGeom = geometry;
+            spec.m_Mosaic.m_dTileSize = 6;
+            spec.m_Mosaic.m_Background = {RGB(20, 40, 160), RGB(250, 230, 90), BG_CIRCULAR, 0};
+            MakeIdea(doc, s, spec, quality);
+            drawn.push_back(BytesOf(*doc->View()->Picture()));
+            level.push_back(quality);
+        }
+    ASSERT_EQ(doc->Count(), 10);
+    // With every file gone each entry is drawn again, at its own quality,
+    // on the way back and again on the way forward.
+    auto removeFiles = [&] {
+        for (int i = 1; i < 10; ++i)
+            std::filesystem::remove(CacheFile(doc, i, level[size_t(i)]));
+    };
+    removeFiles();
+    for (int i = 8; i >= 0; --i) {
+        doc->SetAntiAliasLevel(level[size_t(i)]);
+        doc->OnBack();
+        WaitForWorker(s.app);
+        ASSERT_EQ(doc->CurrentIndex(), i);
+        EXPECT_EQ(BytesOf(*doc->View()->Picture()), drawn[size_t(i)]) << "back to " << i;
+    }
+    removeFiles();
+    for (int i = 1; i < 10; ++i) {
+        doc->SetAntiAliasLevel(level[size_t(i)]);
+        doc->OnForward();
+        WaitForWorker(s.app);
+        ASSERT_EQ(doc->CurrentIndex(), i);
+        EXPECT_EQ(BytesOf(*doc->View()->Picture()), drawn[size_t(i)]) << "forward to " << i;
+    }
+    EXPECT_TRUE(s.Boxes().empty());
+}
+
+TEST_F(IdeaDocuments, StopInTheMiddleOfAMosaicKeepsThePreviousIdea)
+{
+    CMutagFilterDoc* doc = Open();
+    ASSERT_TRUE(doc);
+    CFilSpec tv;
+    tv.SetType(4);
+    MakeIdea(doc, s, tv, 2);
+    ASSERT_EQ(doc->Count(), 2);
+    const Bytes previous = BytesOf(*doc->View()->Picture());
+    const int uses = doc->UsageCounts()[27];
+
+    CMainFrame* frame = s.app.MainFrame();
+    const auto toFrame = [frame](const std::string& t) { frame->SetStatusText(t); };
+    SetStatusSink([toFrame](const std::string& t) {
+        toFrame(t);
+        if (t == "Making circular...")
+            AbortFlag() = 1; // Stop while the rings are laid
+    });
+    CFilSpec mosaic;
+    mosaic.SetType(27);
+    MakeIdea(doc, s, mosaic, 2);
+    SetStatusSink(toFrame);
+
+    EXPECT_EQ(doc->Count(), 2);
+    EXPECT_EQ(doc->CurrentIndex(), 1);
+    EXPECT_EQ(doc->WorkingSpec().GetType(), 4);
+    EXPECT_EQ(doc->UsageCounts()[27], uses);
+    EXPECT_EQ(BytesOf(*doc->View()->Picture()), previous);
+    EXPECT_FALSE(FileExists(CacheFile(doc, 2, 2)));
+    EXPECT_EQ(AbortFlag().load(), 0);
+    EXPECT_TRUE(s.Boxes().empty());
+}
+
+TEST(IdeaRedraw, RendererCommand)
+{
+    TempDir dir;
+    const auto original = TestPicture();
+    const std::string picture = dir / "photo.bmp";
+    ASSERT_TRUE(original->WriteBmpFile(picture));
+    const std::string out = dir / "out.bmp";
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* says;
+    } cases[] = {
+        {{picture, "27", "5", "2", out}, 0, ""},
+        {{picture, "mOsAiC", "5", "2", out}, 0, ""},
+        {{picture, "Banya", "5", "1", out}, 1, "not built"},
+        {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
+        {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
+        {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},
+        {{picture, "51", "5", "1", out}, 2, "no effect is called"},
+        {{picture, "27", "5", "3", out}, 2, "not 1, 2 or 4"},
+        {{picture, "27", "five", "1", out}, 2, "not a 32-bit number"},
+        {{picture, "27", "5", "1"}, 2, "usage:"},
+        {{picture, "27", "5", "1", dir / "no/such/folder/out.bmp"}, 1, "could not write"},
+    };
+    CFilSpec spec;
+    CDADC expected;
+    std::string error;
+    ASSERT_TRUE(ChooseIdea(spec, 27, 5, *original, error));
+    ASSERT_TRUE(DrawIdea(spec, *original, 2, expected, error));
+    for (const Case& c : cases) {
+        std::filesystem::remove(out);
+        QProcess p;
+        QStringList args;
+        for (const std::string& a : c.args)
+            args << QString::fromStdString(a);
+        p.start(WEFTGEN6_RENDER_EXE, args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exit) << c.args[1];
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args[1] << ": " << err;
+        if (c.exit == 0) {
+            EXPECT_TRUE(err.empty()) << err;
+            CDADC written(96, 72);
+            ASSERT_TRUE(written.ReadCacheFile(out));
+            EXPECT_EQ(BytesOf(written), BytesOf(expected));
+        }
+    }
+    // Other tools read the file as an 8-bit-per-channel picture of the
+    // original's size.
+    const QString identify = QStandardPaths::findExecutable("identify");
+    if (identify.isEmpty())
+        GTEST_SKIP() << "ImageMagick's identify is not installed";
+    QProcess again;
+    again.start(WEFTGEN6_RENDER_EXE, {QString::fromStdString(picture), "27", "5", "2", QString::fromStdString(out)});
+    ASSERT_TRUE(again.waitForFinished(60000));
+    QProcess id;
+    id.start(identify, {"-format", "%w %h %z", QString::fromStdString(out)});
+    ASSERT_TRUE(id.waitForFinished(60000));
+    EXPECT_EQ(id.readAllStandardOutput().toStdString(), "96 72 8");
+}
