@@ -109,7 +109,11 @@ bench "PNG decode" "$T raw photo.png out.ppm" "pngtopnm photo.png > ref.ppm" png
 bench "TGA decode" "$T raw photo.tga out.ppm" "tgatoppm photo.tga > ref.ppm" tgatoppm "$PICTURE_MB"
 # Encoding: ours reads a BMP or an uncompressed TIFF, the reference the same
 # pixels as PPM or TIFF.
+# cjpeg streams PPM rows without holding the picture; from the same BMP
+# (stored bottom-up) it holds the whole picture first, as ours does.
 bench "JPEG encode" "$T convert photo.bmp out.jpg JPEG_Quality=75" "cjpeg -quality 75 photo.ppm > ref.jpg" cjpeg "$PICTURE_MB"
+bench "JPEG encode from BMP" "$T convert photo.bmp out.jpg JPEG_Quality=75" "cjpeg -quality 75 photo.bmp > ref.jpg" \
+      "cjpeg (same BMP)" "$PICTURE_MB"
 bench "GIF encode" "$T convert pal24.bmp out.gif" "pamtogif pal.ppm > ref.gif" pamtogif "$PICTURE_MB"
 bench "TIFF LZW encode" "$T convert photo.tif out.tif TIFF_Compression=5" "tiffcp -c lzw photo.tif ref.tif" tiffcp "$PICTURE_MB"
 bench "TIFF PackBits encode" "$T convert photo.tif out.tif TIFF_Compression=8" "tiffcp -c packbits photo.tif ref.tif" tiffcp "$PICTURE_MB"

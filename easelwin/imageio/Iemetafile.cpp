@@ -196,7 +196,7 @@ public:
     void Restore(int relative)
     {
         // -1 is the last saved state; deeper values pop more.
-        int pops = relative < 0 ? -relative : 1;
+        int64_t pops = relative < 0 ? -int64_t(relative) : 1;
         while (pops-- > 0 && !saved_.empty()) {
             s = saved_.back();
             saved_.pop_back();

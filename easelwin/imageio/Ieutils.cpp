@@ -178,15 +178,24 @@ void SwapRedBlueBytes(const uint8_t* src, uint8_t* dst, size_t pixels)
 }
 
 #if defined(__x86_64__)
-// Four pixels a step through one byte shuffle; each 16-byte store carries
-// four bytes the next step writes again, so it works in place too.
+// Sixteen pixels a step: four 12-byte groups are shuffled and packed into
+// three whole 16-byte stores, all loads of a step before its stores, so it
+// works in place and no load waits on a store it half overlaps.
 __attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, uint8_t* dst, size_t pixels)
 {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
     size_t i = 0;
-    for (; i + 6 <= pixels; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * i), _mm_shuffle_epi8(v, order));
+    // The last load of a step reads 4 bytes past its 48: 18 pixels cover them.
+    for (; i + 18 <= pixels; i += 16) {
+        const uint8_t* s = src + 3 * i;
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), order);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), order);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 24)), order);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 36)), order);
+        __m128i* out = reinterpret_cast<__m128i*>(dst + 3 * i);
+        _mm_storeu_si128(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
     }
     SwapRedBlueBytes(src + 3 * i, dst + 3 * i, pixels - i);
 }

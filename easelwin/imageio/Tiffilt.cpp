@@ -1314,7 +1314,8 @@ int _DeleteTIFFImStream(TMemoryStream& stream, int index)
     const bool big = in[0] == 'M';
     TMemoryStream copy(in);
     TiffFile f(copy, 0, copy.Size(), big);
-    std::vector<uint8_t> out(in.begin(), in.begin() + 4);
+    std::vector<uint8_t> out(8, 0);
+    std::copy(in.begin(), in.begin() + 4, out.begin());
     auto put16 = [&](size_t at, uint32_t v) {
         if (big) { out[at] = uint8_t(v >> 8); out[at + 1] = uint8_t(v); }
         else { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); }
@@ -1330,7 +1331,6 @@ int _DeleteTIFFImStream(TMemoryStream& stream, int index)
         out.insert(out.end(), p, p + n);
         return at;
     };
-    out.resize(8, 0);
     size_t linkField = 4;
     int count = 0;
     std::set<uint32_t> visited;

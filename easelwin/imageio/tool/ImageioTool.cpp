@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,7 +141,14 @@ bool WritePnm(const dib::Dib& bitmap, const std::string& name)
         uint8_t* out = row.data();
         if (bilevel) {
             // PBM: 1 is black, the picture's set bits are white.
-            for (size_t k = 0; k < bytes; ++k)
+            size_t k = 0;
+            for (; k + 8 <= bytes; k += 8) {
+                uint64_t word;
+                std::memcpy(&word, src + k, 8);
+                word = ~word;
+                std::memcpy(out + k, &word, 8);
+            }
+            for (; k < bytes; ++k)
                 out[k] = uint8_t(~src[k]);
             if (width % 8)
                 out[bytes - 1] &= uint8_t(0xFF << (8 - width % 8));
