@@ -19,11 +19,13 @@ std::vector<uint8_t> Write(dib::Dib& pic, TIOParamsVals& p)
     return s.Data();
 }
 
-dib::Dib Read(const std::vector<uint8_t>& file, TIOParamsVals& p, int* count = nullptr, bool* aborted = nullptr)
+dib::Dib Read(const std::vector<uint8_t>& file, TIOParamsVals& p, int* count = nullptr, bool* aborted = nullptr,
+              std::string* warning = nullptr)
 {
     TMemoryStream s(file);
     dib::Dib out;
     Progress pr;
+    pr.rec.WarningText = warning;
     int n = 0;
     TIFFReadStream(out, s, n, &p, pr.rec, false);
     if (count)
@@ -483,15 +485,9 @@ TEST(TiffReader, StripsOutsideTheFileAreMissingRows)
         l.h = 2;
         l.rowsPerStrip = 1;
         l.offsets = {8, offset};
-        TMemoryStream s(BuildTiff(l, {{10, 200}, {30, 40}}));
         TIOParamsVals p = CodecParams();
-        dib::Dib pic;
-        Progress pr;
         std::string warning;
-        pr.rec.WarningText = &warning;
-        int count = 0;
-        TIFFReadStream(pic, s, count, &p, pr.rec, false);
-        EXPECT_FALSE(pr.abort) << pr.error;
+        const dib::Dib pic = Read(BuildTiff(l, {{10, 200}, {30, 40}}), p, nullptr, nullptr, &warning);
         EXPECT_FALSE(warning.empty());
         ASSERT_EQ(pic.Height(), 2);
         EXPECT_EQ(PixelRGB(pic, 1, 0), (TRGB{200, 200, 200}));
@@ -531,15 +527,9 @@ TEST(TiffReader, StripsOutsideTheFileAreMissingRows)
         TIOParamsVals whole = CodecParams();
         EXPECT_TRUE(SamePixels(Read(front, whole), picture)) << int(compression);
         front.resize(front.size() * 7 / 10);
-        TMemoryStream s(front);
         TIOParamsVals p = CodecParams();
-        dib::Dib pic;
-        Progress pr;
         std::string warning;
-        pr.rec.WarningText = &warning;
-        int count = 0;
-        TIFFReadStream(pic, s, count, &p, pr.rec, false);
-        EXPECT_FALSE(pr.abort) << pr.error;
+        const dib::Dib pic = Read(front, p, nullptr, nullptr, &warning);
         EXPECT_FALSE(warning.empty()) << int(compression);
         EXPECT_EQ(pic.Height(), 30);
     }
