@@ -8,6 +8,7 @@
 #include "Ieutils.h"
 #include "Imageio.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,16 +130,18 @@ bool WritePnm(const dib::Dib& bitmap, const std::string& name)
     FILE* f = std::fopen(name.c_str(), "wb");
     if (!f)
         return false;
-    std::vector<char> buffer(1 << 16);
-    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     const bool bilevel = bitmap.Bits() == 1;
     const int width = bitmap.Width();
     std::fprintf(f, bilevel ? "P4\n%d %d\n" : "P6\n%d %d\n255\n", width, bitmap.Height());
     const size_t bytes = bilevel ? size_t(width + 7) / 8 : size_t(width) * 3;
-    std::vector<uint8_t> row(bytes);
+    // Rows are converted into a block that goes out in one write, bigger
+    // than the stream's own buffer so that it is not copied again.
+    const size_t rowsPerBlock = std::max<size_t>(1, (size_t(1) << 18) / std::max<size_t>(bytes, 1));
+    std::vector<uint8_t> block(rowsPerBlock * bytes);
+    size_t held = 0;
     for (int y = 0; y < bitmap.Height(); ++y) {
         const uint8_t* src = bitmap.ViewRow(y);
-        uint8_t* out = row.data();
+        uint8_t* out = block.data() + held * bytes;
         if (bilevel) {
             // PBM: 1 is black, the picture's set bits are white.
             size_t k = 0;
@@ -155,7 +158,10 @@ bool WritePnm(const dib::Dib& bitmap, const std::string& name)
         } else {
             IESwapRedBlue(src, out, size_t(width));
         }
-        std::fwrite(row.data(), 1, bytes, f);
+        if (++held == rowsPerBlock || y + 1 == bitmap.Height()) {
+            std::fwrite(block.data(), 1, held * bytes, f);
+            held = 0;
+        }
     }
     const bool ok = std::ferror(f) == 0;
     return std::fclose(f) == 0 && ok;
