@@ -355,8 +355,11 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
         progress.Fail("BMP: the pixel data is missing");
         return 0;
     }
-    // Run-length data moves at most 255 rows up with a four-byte delta code.
-    const bool enough = rle ? IEDataCanHold(dataBytes, 64, height)
+    // Run-length data moves at most 255 rows up with a four-byte delta code;
+    // end-of-line and delta codes skip pixels for next to nothing, so a byte
+    // is granted 4096.
+    const bool enough = rle ? IEDataCanHold(dataBytes, 64, height) &&
+                                  IEDataCanHold(dataBytes, 4096, int64_t(width) * height)
                             : rowSize != 0 && IEDataCanHold(s.Remaining(), kIEPlainShare, int64_t(rowSize) * height);
     if (!enough) {
         progress.Fail("BMP: the file is far too short for the picture it claims");

@@ -18,13 +18,14 @@ std::string Fixture(const char* name)
 }
 
 // Each file is a few dozen bytes whose header claims 16000 × 16000 pixels
-// or more; a picture of that size takes about 768 MB.
+// or more (a picture of that size takes about 768 MB), or 60000 × 4000
+// pixels of run-length data that skips whole rows.
 TEST_F(InstalledCodecs, TinyFilesClaimingHugePicturesAreRefusedCheaply)
 {
     if (!testsupport::PeakAllocation::Available())
         GTEST_SKIP() << "peak allocations are measured through the sanitizer allocator";
-    for (const char* name : {"bomb-rle.pcx", "bomb.gif", "bomb-rle.tga", "bomb-rle8.bmp", "bomb-text.png",
-                             "bomb-size.png", "bomb.tif", "bomb.jpg"}) {
+    for (const char* name : {"bomb-rle.pcx", "bomb.gif", "bomb-rle.tga", "bomb-rle8.bmp", "bomb-rle8-wide.bmp",
+                             "bomb-text.png", "bomb-size.png", "bomb.tif", "bomb.jpg"}) {
         dib::Dib bitmap;
         TImageIO io;
         io.SetAttachedBitmap(&bitmap);

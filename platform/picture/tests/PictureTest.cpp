@@ -188,7 +188,8 @@ TEST(Picture, TinyFilesClaimingHugePicturesAreRefusedCheaply)
     if (!testsupport::PeakAllocation::Available())
         GTEST_SKIP() << "peak allocations are measured through the sanitizer allocator";
     const std::pair<const char*, Format> files[] = {{"bomb-text.png", Format::Png}, {"bomb-size.png", Format::Png},
-                                                    {"bomb-rle8.bmp", Format::Bmp}, {"bomb.jpg", Format::Jpeg}};
+                                                    {"bomb-rle8.bmp", Format::Bmp}, {"bomb-rle8-wide.bmp", Format::Bmp},
+                                                    {"bomb.jpg", Format::Jpeg}};
     for (const auto& [name, format] : files) {
         const std::vector<uint8_t> bytes = Bytes(kData / name);
         picture::Decoded d;
