@@ -51,13 +51,9 @@ TEST_F(InstalledCodecs, CutFilesOpenInPartAndSaySo)
         TImageIO io;
         io.SetAttachedBitmap(&picture);
         const std::string whole = Temp(std::string("whole") + ext), cut = Temp(std::string("cut") + ext);
-        io.SaveToFile(whole);
-        ASSERT_FALSE(io.Aborting) << io.LastError;
-
         TImageIO in;
         in.SetAttachedBitmap(&back);
-        in.LoadFromFile(whole);
-        ASSERT_FALSE(in.Aborting) << in.LastError;
+        ASSERT_NO_FATAL_FAILURE(iotest::SaveThenLoad(io, whole, in));
         EXPECT_TRUE(in.LastWarning.empty()) << in.LastWarning;
 
         std::vector<uint8_t> bytes = iotest::ReadFile(whole);

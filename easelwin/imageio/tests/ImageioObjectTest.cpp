@@ -279,13 +279,9 @@ TEST(ImageioObject, ResolutionsBeyondTheFilesFieldsAreWrittenAtTheirLimits)
         io.SetAttachedBitmap(&picture);
         io.Params.DpiX = INT32_MAX;
         io.Params.DpiY = INT32_MIN;
-        const std::string name = Temp(std::string("resolution") + c.ext).string();
-        io.SaveToFile(name);
-        ASSERT_FALSE(io.Aborting) << io.LastError;
         TImageIO in;
         in.SetAttachedBitmap(&back);
-        in.LoadFromFile(name);
-        ASSERT_FALSE(in.Aborting) << in.LastError;
+        ASSERT_NO_FATAL_FAILURE(iotest::SaveThenLoad(io, Temp(std::string("resolution") + c.ext).string(), in));
         EXPECT_EQ(in.Params.DpiX, 54546085);
         EXPECT_EQ(in.Params.DpiY, c.dpiY);
     }

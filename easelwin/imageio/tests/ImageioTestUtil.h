@@ -5,6 +5,8 @@
 #include "Dib.h"
 #include "Imageio.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,16 @@ struct Job {
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 };
+
+// Saves the picture attached to `out` as `name` and loads the file into the
+// picture attached to `in`; call it under ASSERT_NO_FATAL_FAILURE.
+inline void SaveThenLoad(imageio::TImageIO& out, const std::string& name, imageio::TImageIO& in)
+{
+    out.SaveToFile(name);
+    ASSERT_FALSE(out.Aborting) << out.LastError;
+    in.LoadFromFile(name);
+    ASSERT_FALSE(in.Aborting) << in.LastError;
+}
 
 inline void SetPixel(dib::Dib& d, int x, int y, TRGB c)
 {

@@ -1,5 +1,6 @@
 // The TIFF and GIF codecs reached through the I/O object, as the editor
 // reaches them once start-up has installed the codecs and the LZW coders.
+#include "ImageioTestUtil.h"
 #include "TiffTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,9 @@ TEST_F(InstalledCodecs, TiffSavesLoadsAndAddsPages)
     io.SetAttachedBitmap(&pic);
     io.Params.TIFF_Compression = ioTIFF_LZW;
     const std::string name = Temp("io.tif");
-    io.SaveToFile(name);
-    ASSERT_FALSE(io.Aborting) << io.LastError;
-
     TImageIO in;
     in.SetAttachedBitmap(&back);
-    in.LoadFromFile(name);
-    ASSERT_FALSE(in.Aborting) << in.LastError;
+    ASSERT_NO_FATAL_FAILURE(iotest::SaveThenLoad(io, name, in));
     EXPECT_TRUE(SamePixels(pic, back));
     EXPECT_EQ(in.Params.TIFF_Compression, ioTIFF_LZW);
     EXPECT_EQ(in.Params.FileType, ioTIFF);
@@ -45,13 +42,9 @@ TEST_F(InstalledCodecs, GifSavesLoadsAndAnimates)
     io.Params.BitsPerSample = 1;
     io.Params.GIF_Interlaced = true;
     const std::string name = Temp("io.gif");
-    io.SaveToFile(name);
-    ASSERT_FALSE(io.Aborting) << io.LastError;
-
     TImageIO in;
     in.SetAttachedBitmap(&back);
-    in.LoadFromFile(name);
-    ASSERT_FALSE(in.Aborting) << in.LastError;
+    ASSERT_NO_FATAL_FAILURE(iotest::SaveThenLoad(io, name, in));
     EXPECT_TRUE(SamePixels(pic, back));
     EXPECT_TRUE(in.Params.GIF_Interlaced);
 
