@@ -19,12 +19,6 @@ uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8)
 void Put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 void Put32(uint8_t* p, uint32_t v) { Put16(p, v); Put16(p + 2, v >> 16); }
 
-int DpiFromPpm(int32_t ppm, int fallback)
-{
-    const int dpi = IERound(double(ppm) / 100.0 * 2.54);
-    return dpi == 0 ? fallback : dpi;
-}
-
 // One channel of a bit-field pixel, widened to 8 bits by repeating its bits
 // so that full intensity stays 255.
 struct Channel {
@@ -72,51 +66,78 @@ inline void PutPixel(uint8_t* row, int x, TRGB c)
 }
 
 // Decodes RLE8 or RLE4 data; pixels outside the picture are dropped and the
-// decoder never reads past `data`.
-void DecodeRLE(const uint8_t* data, size_t n, bool rle4, dib::Dib& bitmap, const Palette256& pal,
-               TProgressRec& progress)
+// decoder never reads past the data. Returns false when the data ends
+// before the end-of-bitmap code.
+bool DecodeRLE(TStreamReader& in, bool rle4, dib::Dib& bitmap, const Palette256& pal, TProgressRec& progress)
 {
     const int width = bitmap.Width(), height = bitmap.Height();
     int memRow = 0, x = 0;
-    auto put = [&](unsigned index) {
-        if (x >= 0 && x < width && memRow >= 0 && memRow < height)
-            PutPixel(bitmap.Row(memRow), x, pal.entries[index & 0xFF]);
-        ++x;
+    // Pixels from x to x + n - 1 that fall inside the current row.
+    auto span = [&](int n, int& from, int& to) {
+        from = std::max(x, 0);
+        to = std::min(x + n, width);
+        return memRow < height && from < to;
     };
-    size_t i = 0;
-    while (i + 1 < n) {
-        const uint8_t first = data[i], second = data[i + 1];
-        i += 2;
+    for (;;) {
+        size_t n = 0;
+        const uint8_t* code = in.Window(4, n);
+        if (n < 2)
+            return false;
+        const uint8_t first = code[0], second = code[1];
         if (first > 0) {
-            for (int k = 0; k < first; ++k)
-                put(rle4 ? ((k & 1) ? (second & 0x0F) : (second >> 4)) : second);
+            in.Consume(2);
+            int from = 0, to = 0;
+            if (span(first, from, to)) {
+                uint8_t* row = bitmap.Row(memRow);
+                if (!rle4) {
+                    const TRGB c = pal.entries[second];
+                    for (int k = from; k < to; ++k)
+                        PutPixel(row, k, c);
+                } else {
+                    const TRGB c[2] = {pal.entries[second >> 4], pal.entries[second & 0x0F]};
+                    for (int k = from; k < to; ++k)
+                        PutPixel(row, k, c[(k - x) & 1]);
+                }
+            }
+            x += first;
             continue;
         }
         if (second == 0) {
+            in.Consume(2);
             ++memRow;
             x = 0;
             if (memRow >= height)
-                return;
+                return true;
             progress.Report(int(memRow * progress.Factor));
             if (progress.Aborted())
-                return;
+                return true;
         } else if (second == 1) {
-            return;
+            in.Consume(2);
+            return true;
         } else if (second == 2) {
-            if (i + 1 >= n)
-                return;
-            x += data[i];
-            memRow += data[i + 1];
-            i += 2;
+            if (n < 4)
+                return false;
+            x += code[2];
+            memRow += code[3];
+            in.Consume(4);
             if (memRow >= height)
-                return;
+                return true;
         } else {
+            in.Consume(2);
             const size_t bytes = rle4 ? (size_t(second) + 1) / 2 : second;
-            if (i + bytes > n)
-                return;
-            for (int k = 0; k < second; ++k)
-                put(rle4 ? ((k & 1) ? (data[i + k / 2] & 0x0F) : (data[i + k / 2] >> 4)) : data[i + k]);
-            i += bytes + (bytes & 1);
+            const uint8_t* data = in.Window(bytes + 1, n);
+            if (n < bytes)
+                return false;
+            int from = 0, to = 0;
+            if (span(second, from, to)) {
+                uint8_t* row = bitmap.Row(memRow);
+                for (int k = from; k < to; ++k) {
+                    const int i = k - x;
+                    PutPixel(row, k, pal.entries[rle4 ? ((i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4)) : data[i]]);
+                }
+            }
+            x += second;
+            in.Consume(std::min(n, bytes + (bytes & 1)));
         }
     }
 }
@@ -256,8 +277,8 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
         bits = Get16(h + 14);
         compression = Get32(h + 16);
         imageSize = Get32(h + 20);
-        params.DpiX = DpiFromPpm(int32_t(Get32(h + 24)), gSystemDPIX);
-        params.DpiY = DpiFromPpm(int32_t(Get32(h + 28)), gSystemDPIY);
+        params.DpiX = IEPpmToDpi(int32_t(Get32(h + 24)), gSystemDPIX);
+        params.DpiY = IEPpmToDpi(int32_t(Get32(h + 28)), gSystemDPIY);
         uint32_t used = Get32(h + 32);
         if (used == 0 && bits >= 1 && bits <= 8)
             used = 1u << bits;
@@ -330,72 +351,70 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
         return 0;
     }
     const size_t rowSize = dib::RowStride(width, bits);
-    if (!rle && (rowSize == 0 || uint64_t(rowSize) * uint64_t(height) > uint64_t(s.Remaining()))) {
-        progress.Fail("BMP: the file is truncated");
-        return 0;
-    }
     if (rle && dataBytes < 2) {
         progress.Fail("BMP: the pixel data is missing");
         return 0;
     }
-    if (!IECreatePicture(bitmap, width, height, bits == 1 ? 1 : 24)) {
+    // Run-length data moves at most 255 rows up with a four-byte delta code;
+    // end-of-line and delta codes skip pixels for next to nothing, so a byte
+    // is granted 4096.
+    const bool enough = rle ? IEDataCanHold(dataBytes, 64, height) &&
+                                  IEDataCanHold(dataBytes, 4096, int64_t(width) * height)
+                            : rowSize != 0 && IEDataCanHold(s.Remaining(), kIEPlainShare, int64_t(rowSize) * height);
+    if (!enough) {
+        progress.Fail("BMP: the file is far too short for the picture it claims");
+        return 0;
+    }
+    // Run-length data leaves pixels alone; plain rows write every one.
+    const bool created = rle ? IECreatePicture(bitmap, width, height, bits == 1 ? 1 : 24)
+                             : IECreatePictureForOverwrite(bitmap, width, height, bits == 1 ? 1 : 24);
+    if (!created) {
         progress.Fail("BMP: the picture is too large");
         return 0;
     }
     progress.Factor = 100.0 / height;
     const Palette256 pal(params);
-    auto memRowOf = [&](int stored) { return topDown ? height - 1 - stored : stored; };
-    auto step = [&](int stored) {
-        progress.Report(int(stored * progress.Factor));
-        return !progress.Aborted();
-    };
 
     if (rle) {
-        std::vector<uint8_t> data(static_cast<size_t>(dataBytes));
-        const size_t got = s.Read(data.data(), data.size());
-        DecodeRLE(data.data(), got, compression == 2, bitmap, pal, progress);
-        return 0;
-    }
-    if (bits == 4 || bits == 8) {
-        std::vector<uint8_t> data(rowSize * size_t(height));
-        if (!s.ReadExact(data.data(), data.size())) {
-            progress.Fail("BMP: the file is truncated");
-            return 0;
-        }
-        for (int stored = 0; stored < height; ++stored) {
-            if (!step(stored))
-                return 0;
-            const uint8_t* src = data.data() + rowSize * size_t(stored);
-            uint8_t* dst = bitmap.Row(memRowOf(stored));
-            for (int x = 0; x < width; ++x) {
-                const unsigned index = bits == 8 ? src[x] : ((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
-                PutPixel(dst, x, pal.entries[index]);
-            }
-        }
+        TStreamReader in(s, s.Position() + dataBytes);
+        if (!DecodeRLE(in, compression == 2, bitmap, pal, progress))
+            IEWarnEndsEarly(progress, "BMP");
+        in.Release();
         return 0;
     }
     std::vector<uint8_t> row(rowSize);
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
     const bool masked32 = bits == 32 && haveMasks;
+    // 1- and 24-bit rows are stored as the picture keeps them.
+    const bool direct = bits == 1 || bits == 24;
+    {
+    // The rows not reached are cleared.
+    IERowsWritten written(bitmap, topDown);
     for (int stored = 0; stored < height; ++stored) {
-        if (!step(stored))
+        progress.Report(int(stored * progress.Factor));
+        if (progress.Aborted())
             return 0;
-        if (!s.ReadExact(row.data(), rowSize)) {
-            progress.Fail("BMP: the file is truncated");
-            return 0;
+        uint8_t* dst = bitmap.Row(topDown ? height - 1 - stored : stored);
+        if (!s.ReadExact(direct ? dst : row.data(), rowSize)) {
+            IEWarnEndsEarly(progress, "BMP");
+            break;
         }
-        uint8_t* dst = bitmap.Row(memRowOf(stored));
-        if (bits == 1 || bits == 24) {
-            std::memcpy(dst, row.data(), std::min(rowSize, bitmap.Stride()));
+        if (bits == 4 || bits == 8) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned index = bits == 8 ? row[size_t(x)] : ((row[size_t(x >> 1)] >> ((x & 1) ? 0 : 4)) & 0x0F);
+                PutPixel(dst, x, pal.entries[index]);
+            }
         } else if (bits == 16 || masked32) {
             for (int x = 0; x < width; ++x) {
                 const uint32_t v = bits == 16 ? Get16(&row[size_t(x) * 2]) : Get32(&row[size_t(x) * 4]);
                 PutPixel(dst, x, TRGB{blue.Get(v), green.Get(v), red.Get(v)});
             }
-        } else {
+        } else if (bits == 32) {
             for (int x = 0; x < width; ++x)
                 std::memcpy(dst + size_t(x) * 3, &row[size_t(x) * 4], 3);
         }
+        written.Set(stored + 1);
+    }
     }
     if (bits == 1) {
         bitmap.Palette() = {{0, 0, 0, 0}, {255, 255, 255, 0}};
@@ -440,8 +459,8 @@ void BMPWriteStream(TStream& s, dib::Dib& bitmap, TIOParamsVals& params, TProgre
         Put32(header.data() + 8, uint32_t(height));
         Put16(header.data() + 12, 1);
         Put32(header.data() + 16, rle ? (depth == 4 ? 2 : 1) : 0);
-        Put32(header.data() + 24, uint32_t(IERound(params.DpiX / 2.54 * 100)));
-        Put32(header.data() + 28, uint32_t(IERound(params.DpiY / 2.54 * 100)));
+        Put32(header.data() + 24, uint32_t(IEDpiToPpm(params.DpiX, INT32_MIN)));
+        Put32(header.data() + 28, uint32_t(IEDpiToPpm(params.DpiY, INT32_MIN)));
         Put32(header.data() + 32, depth <= 8 ? 1u << depth : 0);
         Put32(header.data() + 36, 1u << depth);
     }

@@ -1,10 +1,13 @@
 #include "Giffilter.h"
 
+#include "Giflzw.h"
 #include "Ieutils.h"
 #include "Neurquant.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 namespace imageio {
 
@@ -36,6 +39,25 @@ void SkipSubBlocks(TStream& s)
         if (!s.Seek(std::min(s.Size(), s.Position() + n)))
             return;
     }
+}
+
+// Whether the image data from `start` (its code-size byte) runs to its block
+// terminator inside the stream; the stream is left at its end.
+bool ImageDataComplete(TStream& s, int64_t start)
+{
+    int64_t at = start + 1;
+    uint8_t n = 0;
+    for (;;) {
+        if (!s.Seek(at) || !s.ReadU8(n))
+            break;
+        if (n == 0) {
+            s.Seek(s.Size());
+            return true;
+        }
+        at += 1 + n;
+    }
+    s.Seek(s.Size());
+    return false;
 }
 
 TRGB TableEntry(const std::vector<TRGB>& t, int index)
@@ -129,25 +151,36 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
         params.GIF_DelayTime = gcDelay;
         params.GIF_Transparent = gcPacked & 1;
         params.GIF_Interlaced = (d[8] & 0x40) != 0;
-        std::vector<uint8_t> indexes;
+        std::unique_ptr<uint8_t[]> indexes;
         if (paramsOnly) {
             stream.Seek(std::min(stream.Size(), stream.Position() + 1));
             SkipSubBlocks(stream);
         } else {
-            if (width == 0 || height == 0 || int64_t(width) * height > gIEMaxPixels) {
+            if (width == 0 || height == 0 || int64_t(width) * height > kIEMaxPixels) {
                 progress.Fail(width == 0 || height == 0 ? "The GIF image has no width or height"
                                                         : "The GIF image is too large");
                 return;
             }
-            indexes.assign(size_t(width) * size_t(height), 0);
+            // A 12-bit code stands for at most 4096 pixels.
+            if (!IEDataCanHold(stream.Size() - stream.Position(), 2731, int64_t(width) * height)) {
+                progress.Fail("The GIF file is far too short for the image it claims");
+                return;
+            }
             TGIFLZWDecompFunc decode = params.GIF_LZWDecompFunc ? params.GIF_LZWDecompFunc : DefGIF_LZWDECOMPFUNC;
+            // Our own decoder sets every pixel (those the data does not reach
+            // to index 0); another may leave some as they are.
+            const size_t count = size_t(width) * size_t(height);
+            indexes = decode == GIFLZWDecompress ? std::make_unique_for_overwrite<uint8_t[]>(count)
+                                                 : std::make_unique<uint8_t[]>(count);
             const int64_t before = stream.Position();
             if (decode)
-                decode(stream, height, width, params.GIF_Interlaced, indexes.data());
+                decode(stream, height, width, params.GIF_Interlaced, indexes.get());
             if (stream.Position() == before) {
                 progress.Fail(decode ? "The GIF image data is damaged" : "GIF pictures cannot be read here");
                 return;
             }
+            if (stream.Position() >= stream.Size() && !ImageDataComplete(stream, before))
+                IEWarnEndsEarly(progress, "GIF");
             progress.Report(70);
             if (progress.Aborted())
                 return;
@@ -163,25 +196,30 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
         const bool oneBit = params.BitsPerSample == 1 && table.size() == 2 && table[0] == TRGB{0, 0, 0}
                             && table[1] == TRGB{255, 255, 255};
         IECreatePicture(bitmap, 1, 1, 24);
-        if (!IECreatePicture(bitmap, width, height, oneBit ? 1 : 24)) {
+        if (!IECreatePictureForOverwrite(bitmap, width, height, oneBit ? 1 : 24)) {
             progress.Fail("The GIF image is too large");
             return;
         }
         if (oneBit)
             bitmap.Palette() = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        // Every index has a colour; those past the table are black.
+        TRGB colours[256] = {};
+        std::copy_n(table.begin(), std::min<size_t>(256, table.size()), colours);
         for (int y = 0; y < height; ++y) {
-            const uint8_t* src = indexes.data() + size_t(y) * size_t(width);
+            const uint8_t* src = indexes.get() + size_t(y) * size_t(width);
             uint8_t* dst = bitmap.ViewRow(y);
-            for (int x = 0; x < width; ++x) {
-                if (oneBit) {
+            if (oneBit) {
+                std::memset(dst, 0, size_t(width + 7) / 8);
+                for (int x = 0; x < width; ++x)
                     if (src[x])
                         dst[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                } else {
-                    const TRGB c = TableEntry(table, src[x]);
-                    dst[x * 3] = c.b;
-                    dst[x * 3 + 1] = c.g;
-                    dst[x * 3 + 2] = c.r;
-                }
+                continue;
+            }
+            for (int x = 0; x < width; ++x, dst += 3) {
+                const TRGB c = colours[src[x]];
+                dst[0] = c.b;
+                dst[1] = c.g;
+                dst[2] = c.r;
             }
         }
     }
@@ -207,7 +245,7 @@ struct Prepared {
     int bits = 8;
     int width = 0, height = 0;
     std::vector<TRGB> palette; // 2^bits entries
-    std::vector<uint8_t> indexes;
+    std::unique_ptr<uint8_t[]> indexes;
     std::unique_ptr<TIEQuantizer> quantizer;
 
     int IndexOf(TRGB colour) const
@@ -226,6 +264,45 @@ struct Prepared {
         return best;
     }
 };
+
+// A picture of at most `most` colours gets them as its palette, each pixel
+// its own colour's index, and no quantizer runs. False (the palette and
+// indexes then unfinished) when it has more.
+bool ExactPalette(const dib::Dib& src, int most, Prepared& out)
+{
+    constexpr uint32_t kEmpty = 0xFFFFFFFF;
+    constexpr size_t kSlots = 1024; // open addressing, at most a quarter full
+    std::array<uint32_t, kSlots> keys;
+    std::array<uint8_t, kSlots> values{};
+    keys.fill(kEmpty);
+    int count = 0;
+    uint32_t last = kEmpty;
+    uint8_t lastIndex = 0;
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* p = src.ViewRow(y);
+        uint8_t* dst = out.indexes.get() + size_t(y) * size_t(out.width);
+        for (int x = 0; x < out.width; ++x, p += 3) {
+            const uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            if (key != last) {
+                size_t slot = (key * 2654435761u) >> 22;
+                while (keys[slot] != kEmpty && keys[slot] != key)
+                    slot = (slot + 1) & (kSlots - 1);
+                if (keys[slot] == kEmpty) {
+                    if (count == most)
+                        return false;
+                    keys[slot] = key;
+                    values[slot] = uint8_t(count);
+                    out.palette[size_t(count)] = TRGB{p[0], p[1], p[2]};
+                    ++count;
+                }
+                last = key;
+                lastIndex = values[slot];
+            }
+            dst[x] = lastIndex;
+        }
+    }
+    return true;
+}
 
 // ditherOneBit: a picture of more than two colours asked for at 1 bit is
 // dithered (writing) or written at 8 bits (inserting).
@@ -256,7 +333,7 @@ bool Prepare(const dib::Dib& bitmap, int requestedBits, bool ditherOneBit, Prepa
     out.width = src->Width();
     out.height = src->Height();
     out.palette.assign(size_t(1) << b, TRGB{});
-    out.indexes.assign(size_t(out.width) * size_t(out.height), 0);
+    out.indexes = std::make_unique_for_overwrite<uint8_t[]>(size_t(out.width) * size_t(out.height));
     if (src->Bits() == 1) {
         // The picture's own two colours (black and white unless it says otherwise).
         const auto& pal = src->Palette();
@@ -269,12 +346,15 @@ bool Prepare(const dib::Dib& bitmap, int requestedBits, bool ditherOneBit, Prepa
         }
         return true;
     }
+    if (ExactPalette(*src, 1 << b, out))
+        return true;
+    out.palette.assign(size_t(1) << b, TRGB{});
     std::vector<TRGB> palette(256);
     out.quantizer = std::make_unique<TIEQuantizer>(*src, palette.data(), 255, 1 << b, -1, 0);
     std::copy(palette.begin(), palette.begin() + (ptrdiff_t(1) << b), out.palette.begin());
     for (int y = 0; y < out.height; ++y) {
         const uint8_t* row = src->ViewRow(y);
-        uint8_t* dst = out.indexes.data() + size_t(y) * size_t(out.width);
+        uint8_t* dst = out.indexes.get() + size_t(y) * size_t(out.width);
         for (int x = 0; x < out.width; ++x)
             dst[x] = uint8_t(out.IndexOf(TRGB{row[x * 3], row[x * 3 + 1], row[x * 3 + 2]}));
     }
@@ -351,7 +431,7 @@ void WriteGifStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         progress.Fail("GIF pictures cannot be written here");
         return;
     }
-    encode(stream, pic.height, pic.width, params.GIF_Interlaced, pic.indexes.data(), b);
+    encode(stream, pic.height, pic.width, params.GIF_Interlaced, pic.indexes.get(), b);
     stream.WriteU8(kTrailer);
     progress.Report(100);
 }
@@ -485,7 +565,7 @@ int _InsertGifImStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params,
     image.insert(image.end(), desc.begin(), desc.end());
     PutPalette(image, pic.palette);
     TMemoryStream data;
-    encode(data, pic.height, pic.width, params.GIF_Interlaced, pic.indexes.data(), pic.bits);
+    encode(data, pic.height, pic.width, params.GIF_Interlaced, pic.indexes.get(), pic.bits);
     image.insert(image.end(), data.Data().begin(), data.Data().end());
 
     std::vector<uint8_t> out = HeaderAs89a(f, w.Pos());

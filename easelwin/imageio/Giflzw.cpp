@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace giflzw {
@@ -52,54 +53,126 @@ bool GatherImageData(const std::function<bool(uint8_t&)>& readByte,
 
 namespace {
 
-// Reads codes least significant bit first; reports exhaustion instead of
-// reading past the gathered bytes.
+constexpr int kMaxCodes = 4096;
+
+// Reads codes least significant bit first, a machine word of input at a
+// time; reports exhaustion instead of reading past the gathered bytes.
 class LsbBitReader {
 public:
-    explicit LsbBitReader(const std::vector<uint8_t>& data) : data_(data) {}
+    LsbBitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     bool Read(int width, int& code)
     {
-        if (bitPos_ + size_t(width) > data_.size() * 8)
-            return false;
-        int value = 0;
-        for (int i = 0; i < width; ++i, ++bitPos_)
-            if (data_[bitPos_ >> 3] & (1u << (bitPos_ & 7)))
-                value |= 1 << i;
-        code = value;
+        if (count_ < width) {
+            Fill();
+            if (count_ < width)
+                return false;
+        }
+        code = int(bits_ & ((uint64_t(1) << width) - 1));
+        bits_ >>= width;
+        count_ -= width;
         return true;
     }
-    bool Exhausted() const { return bitPos_ >= data_.size() * 8; }
 
 private:
-    const std::vector<uint8_t>& data_;
-    size_t bitPos_ = 0;
+    void Fill()
+    {
+        if (size_ - pos_ >= 8) {
+            uint64_t word = 0;
+            for (int k = 0; k < 8; ++k)
+                word |= uint64_t(data_[pos_ + size_t(k)]) << (8 * k);
+            bits_ |= word << count_;
+            pos_ += size_t(63 - count_) >> 3;
+            count_ |= 56;
+            return;
+        }
+        while (count_ <= 56 && pos_ < size_) {
+            bits_ |= uint64_t(data_[pos_++]) << count_;
+            count_ += 8;
+        }
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    uint64_t bits_ = 0;
+    int count_ = 0;
 };
 
-// Places decoded pixels in visiting order; pixels beyond the picture are dropped.
+// The string table: each entry knows its length, so its string is written
+// backwards straight to where it goes.
+struct StringTable {
+    uint16_t prefix[kMaxCodes];
+    uint16_t length[kMaxCodes];
+    uint8_t suffix[kMaxCodes];
+    uint8_t first[kMaxCodes];
+
+    void Write(int code, uint8_t* end) const
+    {
+        while (length[code] > 1) {
+            *--end = suffix[code];
+            code = prefix[code];
+        }
+        *--end = suffix[code];
+    }
+};
+
+// Places decoded strings in the rows, in visiting order; pixels beyond the
+// picture are dropped.
 class PixelSink {
 public:
     PixelSink(int height, int width, bool interlaced, uint8_t* index)
-        : rows_(RowOrder(height, interlaced)), width_(width), index_(index) {}
-    void Put(uint8_t value)
+        : rows_(RowOrder(height, interlaced)), width_(size_t(width)), index_(index)
     {
-        if (rowAt_ >= rows_.size())
+        Start();
+    }
+    void Put(const StringTable& t, int code)
+    {
+        const size_t len = t.length[code];
+        if (!row_)
             return;
-        index_[size_t(rows_[rowAt_]) * size_t(width_) + size_t(column_)] = value;
-        if (++column_ >= width_) {
-            column_ = 0;
-            ++rowAt_;
+        if (column_ + len <= width_) {
+            t.Write(code, row_ + column_ + len);
+            column_ += len;
+            if (column_ == width_)
+                Next();
+            return;
+        }
+        // A string that runs into the next rows.
+        uint8_t spill[kMaxCodes];
+        t.Write(code, spill + len);
+        for (size_t done = 0; done < len && row_;) {
+            const size_t n = std::min(len - done, width_ - column_);
+            std::memcpy(row_ + column_, spill + done, n);
+            done += n;
+            column_ += n;
+            if (column_ == width_)
+                Next();
+        }
+    }
+    // Pixels the stream did not reach take index 0.
+    void Finish()
+    {
+        while (row_) {
+            std::memset(row_ + column_, 0, width_ - column_);
+            Next();
         }
     }
 
 private:
+    void Start() { row_ = rows_.empty() ? nullptr : index_ + size_t(rows_[0]) * width_; }
+    void Next()
+    {
+        column_ = 0;
+        row_ = ++rowAt_ < rows_.size() ? index_ + size_t(rows_[rowAt_]) * width_ : nullptr;
+    }
+
     std::vector<int> rows_;
-    int width_;
+    size_t width_;
     uint8_t* index_;
     size_t rowAt_ = 0;
-    int column_ = 0;
+    size_t column_ = 0;
+    uint8_t* row_ = nullptr;
 };
-
-constexpr int kMaxCodes = 4096;
 
 } // namespace
 
@@ -112,39 +185,30 @@ bool DecodeCodes(int minCodeSize, const std::vector<uint8_t>& codes,
         return true;
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
-    std::vector<uint16_t> prefix(kMaxCodes, 0);
-    std::vector<uint8_t> suffix(kMaxCodes, 0);
-    std::vector<uint8_t> first(kMaxCodes, 0);
-    for (int c = 0; c < clear && c < kMaxCodes; ++c) {
-        suffix[size_t(c)] = uint8_t(c);
-        first[size_t(c)] = uint8_t(c);
+    auto table = std::make_unique<StringTable>();
+    for (int c = 0; c < clear; ++c) {
+        table->prefix[c] = 0;
+        table->length[c] = 1;
+        table->suffix[c] = uint8_t(c);
+        table->first[c] = uint8_t(c);
     }
-    std::vector<uint8_t> stack(kMaxCodes + 1);
     PixelSink sink(height, width, interlaced, index);
-    LsbBitReader reader(codes);
+    LsbBitReader reader(codes.data(), codes.size());
 
     int codeWidth = minCodeSize + 1;
     int nextFree = clear + 2;
     int prev = -1;
 
-    auto output = [&](int code) {
-        size_t depth = 0;
-        while (code >= clear) {
-            stack[depth++] = suffix[size_t(code)];
-            code = prefix[size_t(code)];
-        }
-        stack[depth++] = uint8_t(code);
-        while (depth > 0)
-            sink.Put(stack[--depth]);
-    };
     // A full table is left as it is: encoders may defer their clear code
     // and go on sending 12-bit codes of the entries that exist.
     auto addEntry = [&](int pre, uint8_t firstByte) {
         if (nextFree >= kMaxCodes)
             return;
-        prefix[size_t(nextFree)] = uint16_t(pre);
-        suffix[size_t(nextFree)] = firstByte;
-        first[size_t(nextFree)] = first[size_t(pre)];
+        StringTable& t = *table;
+        t.prefix[nextFree] = uint16_t(pre);
+        t.length[nextFree] = uint16_t(t.length[pre] + 1);
+        t.suffix[nextFree] = firstByte;
+        t.first[nextFree] = t.first[pre];
         ++nextFree;
         if (nextFree >= (1 << codeWidth) && codeWidth < 12)
             ++codeWidth;
@@ -156,38 +220,41 @@ bool DecodeCodes(int minCodeSize, const std::vector<uint8_t>& codes,
             codeWidth = minCodeSize + 1;
             nextFree = clear + 2;
             do {
-                if (!reader.Read(codeWidth, code))
+                if (!reader.Read(codeWidth, code)) {
+                    sink.Finish();
                     return true;
+                }
             } while (code == clear);
             if (code == end)
                 return false;
             if (code >= nextFree)
                 code = 0;
-            output(code);
+            sink.Put(*table, code);
             prev = code;
             continue;
         }
         if (code == end)
-            return true;
+            break;
         if (prev < 0) {
             // A stream that starts without a clear code: only roots are known.
             if (code >= clear)
                 return false;
-            output(code);
+            sink.Put(*table, code);
             prev = code;
             continue;
         }
         if (code < nextFree) {
-            output(code);
-            addEntry(prev, first[size_t(code)]);
+            sink.Put(*table, code);
+            addEntry(prev, table->first[code]);
         } else if (code == nextFree && nextFree < kMaxCodes) {
-            addEntry(prev, first[size_t(prev)]);
-            output(code);
+            addEntry(prev, table->first[prev]);
+            sink.Put(*table, code);
         } else {
             return false;
         }
         prev = code;
     }
+    sink.Finish();
     return true;
 }
 
@@ -213,8 +280,6 @@ std::optional<size_t> DecodeBuffer(const uint8_t* data, size_t size,
         return std::nullopt;
     if (m < kMinCodeSizeLow || m > kMinCodeSizeHigh)
         return std::nullopt;
-    if (codes.empty())
-        return pos;
     if (!DecodeCodes(m, codes, height, width, interlaced, index))
         return std::nullopt;
     return pos;
@@ -620,8 +685,6 @@ void GIFLZWDecompress(TStream& stream, int height, int width, bool interlaced, u
         stream.Seek(start);
         return;
     }
-    if (codes.empty())
-        return;
     if (!giflzw::DecodeCodes(m, codes, height, width, interlaced, indexes))
         stream.Seek(start);
 }

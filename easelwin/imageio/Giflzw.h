@@ -28,9 +28,10 @@ bool GatherImageData(const std::function<bool(uint8_t&)>& readByte,
                      int& minCodeSize, std::vector<uint8_t>& codes);
 
 // Decodes a gathered code stream into `index` (width × height bytes, rows top
-// to bottom). Pixels the stream does not reach keep their value. Returns
-// false on a code size outside 2..9, a clear code followed by the end code,
-// or a code above the next free table entry.
+// to bottom). Pixels the stream does not reach take index 0. Returns false
+// on a code size outside 2..9, a clear code followed by the end code, or a
+// code above the next free table entry (the rows not reached then keep their
+// value).
 bool DecodeCodes(int minCodeSize, const std::vector<uint8_t>& codes,
                  int height, int width, bool interlaced, uint8_t* index);
 

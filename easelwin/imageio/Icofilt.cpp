@@ -177,8 +177,8 @@ int ReadIconOrCursor(TStream& stream, dib::Dib& bitmap, bool paramsOnly, TIOPara
     }
     const int32_t infoWidth = Get32(info + 4), infoHeight = Get32(info + 8);
     const int32_t ppmX = Get32(info + 24), ppmY = Get32(info + 28);
-    params.DpiX = ppmX < 1 ? gSystemDPIX : IERound(ppmX / 100.0 * 2.54);
-    params.DpiY = ppmY < 1 ? gSystemDPIY : IERound(ppmY / 100.0 * 2.54);
+    params.DpiX = ppmX < 1 ? gSystemDPIX : IEPpmToDpi(ppmX, gSystemDPIX);
+    params.DpiY = ppmY < 1 ? gSystemDPIY : IEPpmToDpi(ppmY, gSystemDPIY);
 
     Picture pic;
     const int entryBits = cursor ? 0 : Get16(e + 6);

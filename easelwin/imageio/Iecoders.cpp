@@ -1,21 +1,16 @@
 #include "Iecoders.h"
 
-#include "Giffilter.h"
-#include "Giflzw.h"
+#include "Iemetafile.h"
 #include "Imageio.h"
-#include "Tiffilt.h"
-#include "Tiflzw.h"
+
+#include <memory>
 
 namespace imageio {
 
 void IEInstallCoders()
 {
-    DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
-    DefGIF_LZWCOMPFUNC = GIFLZWCompress;
-    DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
-    DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
-    InstallGIFCodec();
-    InstallTIFFCodec();
+    IEInstallCodecs();
+    gIEMetafileRendererFactory = [] { return std::unique_ptr<TIEMetafileRenderer>(std::make_unique<TIEMetafile>()); };
 }
 
 } // namespace imageio

@@ -196,7 +196,7 @@ public:
     void Restore(int relative)
     {
         // -1 is the last saved state; deeper values pop more.
-        int pops = relative < 0 ? -relative : 1;
+        int64_t pops = relative < 0 ? -int64_t(relative) : 1;
         while (pops-- > 0 && !saved_.empty()) {
             s = saved_.back();
             saved_.pop_back();
@@ -560,8 +560,9 @@ bool TIEMetafile::LoadFromBytes(std::vector<uint8_t> data, int& width, int& heig
         enhanced_ = true;
         left_ = r.I32(8);
         top_ = r.I32(12);
-        right_ = r.I32(16) + 1;
-        bottom_ = r.I32(20) + 1;
+        // The bounds include their right and bottom edge.
+        right_ = int(std::min<int64_t>(int64_t(r.I32(16)) + 1, INT32_MAX));
+        bottom_ = int(std::min<int64_t>(int64_t(r.I32(20)) + 1, INT32_MAX));
         // The frame (hundredths of a millimetre) gives the size at screen resolution.
         const double frameW = double(r.I32(32)) - r.I32(24), frameH = double(r.I32(36)) - r.I32(28);
         if (frameW > 0 && frameH > 0) {

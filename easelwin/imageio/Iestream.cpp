@@ -56,6 +56,90 @@ bool TStream::WriteU32(uint32_t value)
     return WriteExact(b, 4);
 }
 
+TStreamReader::TStreamReader(TStream& stream, int64_t end, size_t bufferSize)
+    : stream_(stream), end_(std::min(end, stream.Size())), position_(stream.Position()),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)), size_(bufferSize)
+{
+}
+
+const uint8_t* TStreamReader::Window(size_t& count)
+{
+    if (at_ == held_) {
+        const int64_t left = std::max<int64_t>(0, end_ - position_);
+        held_ = stream_.Read(buffer_.get(), size_t(std::min<int64_t>(int64_t(size_), left)));
+        position_ += int64_t(held_);
+        at_ = 0;
+        if (held_ == 0)
+            end_ = position_; // a stream shorter than it said
+    }
+    count = held_ - at_;
+    return buffer_.get() + at_;
+}
+
+const uint8_t* TStreamReader::Window(size_t least, size_t& count)
+{
+    least = std::min(least, size_);
+    if (held_ - at_ < least) {
+        // Keep what is left and top the buffer up behind it.
+        const size_t kept = held_ - at_;
+        std::memmove(buffer_.get(), buffer_.get() + at_, kept);
+        const int64_t left = std::max<int64_t>(0, end_ - position_);
+        const size_t got = stream_.Read(buffer_.get() + kept, size_t(std::min<int64_t>(int64_t(size_ - kept), left)));
+        position_ += int64_t(got);
+        held_ = kept + got;
+        at_ = 0;
+        if (got == 0 && left > 0)
+            end_ = position_;
+    }
+    count = held_ - at_;
+    return buffer_.get() + at_;
+}
+
+bool TStreamReader::ReadByte(uint8_t& value)
+{
+    size_t n = 0;
+    const uint8_t* p = Window(n);
+    if (n == 0)
+        return false;
+    value = *p;
+    ++at_;
+    return true;
+}
+
+size_t TStreamReader::Read(void* buffer, size_t count)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        if (at_ == held_ && count - done >= size_) {
+            // Large reads go straight to the caller's memory.
+            const int64_t left = std::max<int64_t>(0, end_ - position_);
+            const size_t got = stream_.Read(out + done, size_t(std::min<int64_t>(int64_t(count - done), left)));
+            position_ += int64_t(got);
+            done += got;
+            if (got == 0)
+                break;
+            continue;
+        }
+        size_t n = 0;
+        const uint8_t* p = Window(n);
+        if (n == 0)
+            break;
+        n = std::min(n, count - done);
+        std::memcpy(out + done, p, n);
+        at_ += n;
+        done += n;
+    }
+    return done;
+}
+
+void TStreamReader::Release()
+{
+    stream_.Seek(position_ - int64_t(held_ - at_));
+    held_ = at_ = 0;
+    position_ = stream_.Position();
+}
+
 TMemoryStream::TMemoryStream(const void* data, size_t size)
     : data_(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size)
 {

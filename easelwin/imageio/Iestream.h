@@ -40,6 +40,37 @@ public:
     bool WriteI32(int32_t value) { return WriteU32(uint32_t(value)); }
 };
 
+// Buffered reading of a stream from its position up to `end`, for decoders
+// that take their data a few bytes at a time: they work on the buffered
+// window directly and consume what they used. The stream must not be moved
+// by anyone else while a reader is in use.
+class TStreamReader {
+public:
+    TStreamReader(TStream& stream, int64_t end, size_t bufferSize = 65536);
+
+    // The buffered bytes not yet consumed, refilled when none are left;
+    // empty only at the end of the data.
+    const uint8_t* Window(size_t& count);
+    // The same with at least `least` bytes (at most the buffer's size) unless
+    // the data ends first, for codes that must be read in one piece.
+    const uint8_t* Window(size_t least, size_t& count);
+    void Consume(size_t count) { at_ += count; }
+    bool ReadByte(uint8_t& value);
+    // Copies up to `count` bytes; returns how many there were.
+    size_t Read(void* buffer, size_t count);
+    // Bytes left up to the end, buffered ones included.
+    int64_t Remaining() const { return end_ - position_ + int64_t(held_ - at_); }
+    // Puts the stream right behind the bytes consumed.
+    void Release();
+
+private:
+    TStream& stream_;
+    int64_t end_;
+    int64_t position_;  // stream position behind the buffered bytes
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t size_, held_ = 0, at_ = 0;
+};
+
 // A stream over a byte vector that it owns; writing past the end grows it.
 class TMemoryStream : public TStream {
 public:

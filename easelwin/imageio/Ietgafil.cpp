@@ -81,8 +81,10 @@ public:
             const int64_t left = std::max<int64_t>(0, end_ - stream_.Position());
             count_ = stream_.Read(buffer_.data(), size_t(std::min<int64_t>(int64_t(buffer_.size()), left)));
             pos_ = 0;
-            if (count_ == 0)
+            if (count_ == 0) {
+                ended_ = true;
                 return 0;
+            }
         }
         return buffer_[pos_++];
     }
@@ -96,12 +98,15 @@ public:
         while (n--)
             Byte();
     }
+    // Whether a byte was asked for past the end of the data.
+    bool Ended() const { return ended_; }
 
 private:
     TStream& stream_;
     int64_t end_;
     std::array<uint8_t, 8192> buffer_{};
     size_t count_ = 0, pos_ = 0;
+    bool ended_ = false;
 };
 
 TRGB From16(uint16_t v) { return TRGB{uint8_t((v & 31) * 8), uint8_t(((v >> 5) & 31) * 8), uint8_t(((v >> 10) & 31) * 8)}; }
@@ -333,8 +338,18 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     }
     if (paramsOnly)
         return 0;
+    const int64_t mapBytes = h[1] == 1 ? int64_t(mapLength) * ((mapEntry + 7) / 8) : 0;
+    const int64_t present = end - start - int64_t(kHeaderSize) - h[0] - mapBytes;
+    const int64_t pixels = int64_t(width) * height, pixelBytes = depth / 8;
+    // A run packet of a count byte and one pixel stands for up to 128 pixels.
+    const bool enough = rle ? IEDataCanHold(present, (128 + pixelBytes) / (1 + pixelBytes), pixels)
+                            : IEDataCanHold(present, kIEPlainShare, (pixels * depth + 7) / 8);
+    if (!enough) {
+        progress.Fail("The TGA file is far too short for the picture it claims");
+        return 0;
+    }
     const int bits = depth == 1 ? 1 : 24;
-    if (!IECreatePicture(bitmap, width, height, bits)) {
+    if (!IECreatePictureForOverwrite(bitmap, width, height, bits)) {
         progress.Fail("The TGA picture has no pixels or is too large");
         return 0;
     }
@@ -345,6 +360,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     std::vector<uint8_t> row(size_t(width) * 3 + 8);
     const size_t rowBytes = bits == 1 ? size_t(width + 7) / 8 : size_t(width) * 3;
     const bool topDown = descriptor & 0x20;
+    IERowsWritten written(bitmap, topDown);
     progress.Factor = 100.0 / height;
     progress.Count = 0;
     for (int i = 0; i < height; ++i) {
@@ -355,11 +371,16 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         if (descriptor & 0x10)
             MirrorRow(row.data(), width, bits);
         std::memcpy(topDown ? bitmap.ViewRow(i) : bitmap.Row(i), row.data(), rowBytes);
+        written.Set(i + 1);
         ++progress.Count;
         progress.Report(int(progress.Count * progress.Factor));
         if (progress.Aborted())
             return 0;
+        if (in.Ended())
+            break; // the rows not reached are cleared
     }
+    if (in.Ended())
+        IEWarnEndsEarly(progress, "TGA");
     return 0;
 }
 

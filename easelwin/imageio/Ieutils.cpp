@@ -1,15 +1,49 @@
 #include "Ieutils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace imageio {
 
 bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits)
 {
-    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > gIEMaxPixels)
+    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kIEMaxPixels)
         return false;
     return bitmap.Create(width, height, bits);
+}
+
+bool IECreatePictureForOverwrite(dib::Dib& bitmap, int width, int height, int bits)
+{
+    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kIEMaxPixels)
+        return false;
+    return bitmap.CreateForOverwrite(width, height, bits);
+}
+
+IERowsWritten::~IERowsWritten()
+{
+    for (int i = std::max(rows_, 0); i < bitmap_.Height(); ++i)
+        std::memset(fromTop_ ? bitmap_.ViewRow(i) : bitmap_.Row(i), 0, bitmap_.Stride());
+}
+
+bool IEDataCanHold(int64_t present, int64_t mostPerByte, int64_t needed)
+{
+    if (needed <= 0)
+        return true;
+    if (present <= 0 || mostPerByte <= 0)
+        return false;
+    // One more unit than the bytes give covers a code split by the cut.
+    return (needed - 1) / mostPerByte < present + 1;
+}
+
+void IEWarnEndsEarly(TProgressRec& progress, const char* format)
+{
+    progress.Warn(std::string("The ") + format + " file ends early: only part of the picture could be read");
 }
 
 bool IECopyTo24(const dib::Dib& source, dib::Dib& target)
@@ -131,9 +165,70 @@ int IEFindNearestColor(const TRGB* palette, int count, TRGB color)
     return best;
 }
 
+namespace {
+
+void SwapRedBlueBytes(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+    for (size_t i = 0; i < pixels; ++i, src += 3, dst += 3) {
+        const uint8_t first = src[0];
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = first;
+    }
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels a step: four 12-byte groups are shuffled and packed into
+// three whole 16-byte stores, all loads of a step before its stores, so it
+// works in place and no load waits on a store it half overlaps.
+__attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
+    size_t i = 0;
+    // The last load of a step reads 4 bytes past its 48: 18 pixels cover them.
+    for (; i + 18 <= pixels; i += 16) {
+        const uint8_t* s = src + 3 * i;
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), order);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), order);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 24)), order);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 36)), order);
+        __m128i* out = reinterpret_cast<__m128i*>(dst + 3 * i);
+        _mm_storeu_si128(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    SwapRedBlueBytes(src + 3 * i, dst + 3 * i, pixels - i);
+}
+#endif
+
+} // namespace
+
+void IESwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        return SwapRedBlueShuffled(src, dst, pixels);
+#endif
+    SwapRedBlueBytes(src, dst, pixels);
+}
+
 int IERound(double value)
 {
     return int(std::nearbyint(value));
+}
+
+int IEPpmToDpi(int64_t ppm, int fallback)
+{
+    // |ppm| < 2^32 keeps the result far inside int.
+    const int dpi = IERound(double(ppm) / 100.0 * 2.54);
+    return dpi == 0 ? fallback : dpi;
+}
+
+int32_t IEDpiToPpm(int dpi, int32_t least)
+{
+    const double ppm = std::nearbyint(dpi / 2.54 * 100);
+    return int32_t(std::clamp(ppm, double(least), double(INT32_MAX)));
 }
 
 } // namespace imageio

@@ -6,11 +6,65 @@
 #include "Dib.h"
 #include "Imageio.h"
 
+#include <memory>
+
 namespace imageio {
 
+// A byte buffer that keeps the largest size asked for and is never cleared:
+// for data that is about to be overwritten.
+class IEBuffer {
+public:
+    uint8_t* Get(size_t size)
+    {
+        if (size > capacity_) {
+            data_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+            capacity_ = size;
+        }
+        return data_.get();
+    }
+    uint8_t* Data() { return data_.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t capacity_ = 0;
+};
+
 // Creates a zero-filled picture after checking the size against
-// gIEMaxPixels and the picture memory limits; false when it is refused.
+// kIEMaxPixels and the picture memory limits; false when it is refused.
 bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits);
+// The same for a reader that writes every row itself: the pixels are not
+// cleared first. Pair it with IERowsWritten.
+bool IECreatePictureForOverwrite(dib::Dib& bitmap, int width, int height, int bits);
+
+// Counts the rows a reader has written into a picture made for overwriting
+// and clears, when it goes, the rows it did not get to (it was stopped, its
+// data ended or was damaged). Rows count from the top or from the bottom,
+// in the order the reader writes them.
+class IERowsWritten {
+public:
+    IERowsWritten(dib::Dib& bitmap, bool fromTop) : bitmap_(bitmap), fromTop_(fromTop) {}
+    IERowsWritten(const IERowsWritten&) = delete;
+    IERowsWritten& operator=(const IERowsWritten&) = delete;
+    ~IERowsWritten();
+    void Set(int rows) { rows_ = rows; }
+
+private:
+    dib::Dib& bitmap_;
+    bool fromTop_;
+    int rows_ = 0;
+};
+
+// Whether `present` bytes of a file's picture data could hold `needed`
+// bytes of decoded picture data when one byte decodes to at most
+// `mostPerByte` bytes (pixels, where the caller counts pixels). Readers ask
+// this before they allocate, so that a tiny file claiming a huge picture
+// costs nothing. Plain (uncoded) data passes with kIEPlainShare: a file cut
+// short still opens in part as long as that share of its data is there.
+bool IEDataCanHold(int64_t present, int64_t mostPerByte, int64_t needed);
+constexpr int64_t kIEPlainShare = 8;
+
+// The warning of a read that ended early: the picture holds what was there.
+void IEWarnEndsEarly(TProgressRec& progress, const char* format);
 
 // A 24-bit copy of a 1-, 4-, 8-, 24- or 32-bit picture (palette applied).
 bool IECopyTo24(const dib::Dib& source, dib::Dib& target);
@@ -28,7 +82,18 @@ void IEDitherToBW(const dib::Dib& source, dib::Dib& target);
 // Index of the palette colour nearest to `color` (squared distance, first on ties).
 int IEFindNearestColor(const TRGB* palette, int count, TRGB color);
 
+// Copies `pixels` three-byte pixels swapping their first and third bytes
+// (red, green, blue to blue, green, red and back); `dst` may be `src`.
+void IESwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels);
+
 // Rounds to the nearest integer, halves to even.
 int IERound(double value);
+
+// Resolution in pixels per metre (as BMP, PNG and icons keep it) to dots
+// per inch, rounded; 0 gives `fallback`.
+int IEPpmToDpi(int64_t ppm, int fallback);
+// Dots per inch to pixels per metre, rounded and held to [least, INT32_MAX]
+// (a resolution read from another file may be anything).
+int32_t IEDpiToPpm(int dpi, int32_t least);
 
 } // namespace imageio

@@ -4,14 +4,18 @@
 #include "Imageio.h"
 
 #include "Bmpfilt.h"
+#include "Giffilter.h"
+#include "Giflzw.h"
 #include "Icofilt.h"
-#include "Iemetafile.h"
+#include "Iecoders.h"
 #include "Ieutils.h"
 #include "Ietgafil.h"
 #include "Jpegfilt.h"
 #include "Pcxfilter.h"
 #include "Pngfilt.h"
 #include "Pngfiltw.h"
+#include "Tiffilt.h"
+#include "Tiflzw.h"
 
 #include <array>
 #include <cctype>
@@ -172,6 +176,18 @@ void SeekClamped(TStream& stream, int64_t position)
 }
 
 } // namespace
+
+TIEMetafileRendererFactory gIEMetafileRendererFactory = nullptr;
+
+void IEInstallCodecs()
+{
+    DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
+    DefGIF_LZWCOMPFUNC = GIFLZWCompress;
+    DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
+    DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
+    InstallGIFCodec();
+    InstallTIFFCodec();
+}
 
 void IESetBuiltinCodec(int fileType, const TIEBuiltinCodec& codec)
 {
@@ -807,12 +823,16 @@ void TImageIO::ImportMetafile(const std::string& name, int width, int height)
         return;
     int mw = 0, mh = 0;
     bool enhanced = false;
-    // Without a renderer of the caller's, the built-in one draws.
+    // Without a renderer of the caller's, the installed one draws.
     std::unique_ptr<TIEMetafileRenderer> own;
     TIEMetafileRenderer* renderer = MetafileRenderer;
-    if (!renderer) {
-        own = std::make_unique<TIEMetafile>();
+    if (!renderer && gIEMetafileRendererFactory) {
+        own = gIEMetafileRendererFactory();
         renderer = own.get();
+    }
+    if (!renderer) {
+        FailWith("Metafiles cannot be imported here");
+        return;
     }
     if (!renderer->Load(name, mw, mh, enhanced)) {
         FailWith("Cannot read the metafile " + name);

@@ -56,7 +56,7 @@ extern int gSystemDPIX;
 extern int gSystemDPIY;
 
 // Largest picture (in pixels) a reader will allocate for outside data.
-extern int64_t gIEMaxPixels;
+constexpr int64_t kIEMaxPixels = int64_t(1) << 28;
 
 class TImageIO;
 class TIOParamsVals;
@@ -275,6 +275,12 @@ public:
     virtual void Draw(dib::Dib& target) = 0;
 };
 
+// Makes the renderer ImportMetafile draws with when the I/O object has none
+// of its caller's; installed by the program's start-up (IEInstallCoders).
+// Empty: metafiles cannot be imported.
+using TIEMetafileRendererFactory = std::unique_ptr<TIEMetafileRenderer> (*)();
+extern TIEMetafileRendererFactory gIEMetafileRendererFactory;
+
 // Scanner settings of TImageIO::Acquire.
 struct TIETwainParams {
     std::string SelectedSource; // SANE device name; empty: the first scanner found
@@ -403,7 +409,7 @@ public:
     TProgressEvent OnProgress;
     // Called by Update when no view is attached (the bitmap changed).
     std::function<void()> OnBitmapModified;
-    TIEMetafileRenderer* MetafileRenderer = nullptr; // not owned; nil: the built-in renderer
+    TIEMetafileRenderer* MetafileRenderer = nullptr; // not owned; nil: the installed renderer
     TIETwainParams TWainParams;
     TIOPreviewsParams PreviewsParams = 0;
     // Fired with the parameter dialog just before it is shown.

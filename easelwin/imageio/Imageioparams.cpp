@@ -11,7 +11,6 @@ namespace imageio {
 
 int gSystemDPIX = 96;
 int gSystemDPIY = 96;
-int64_t gIEMaxPixels = int64_t(1) << 28;
 
 TGIFLZWDecompFunc DefGIF_LZWDECOMPFUNC = nullptr;
 TGIFLZWCompFunc DefGIF_LZWCOMPFUNC = nullptr;

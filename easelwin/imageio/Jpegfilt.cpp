@@ -80,6 +80,7 @@ struct Source {
     TStream* stream;
     int64_t end;
     bool startOfFile;
+    bool endsEarly; // the data ended before the end-of-image marker
     JOCTET buffer[kBufferSize];
 };
 
@@ -95,6 +96,7 @@ boolean FillInput(j_decompress_ptr cinfo)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         // A truncated file ends as if its end-of-image marker were there.
         WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->endsEarly = true;
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
         n = 2;
@@ -203,6 +205,23 @@ int ScaleDenominator(const TIOParamsVals& params, JDIMENSION width, JDIMENSION h
     }
 }
 
+// Huffman-coded data spends at least one bit on every 8 × 8 block of a
+// component, so the component with the fewest blocks bounds the picture a
+// file can hold. Arithmetic coding can do with less; it is not bounded here.
+bool DataCanHoldPicture(const jpeg_decompress_struct& c, int64_t bytes)
+{
+    if (c.arith_code || c.num_components < 1 || c.max_h_samp_factor < 1 || c.max_v_samp_factor < 1)
+        return true;
+    int64_t fewest = INT64_MAX;
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info& comp = c.comp_info[i];
+        const int64_t w = (int64_t(c.image_width) * comp.h_samp_factor + c.max_h_samp_factor - 1) / c.max_h_samp_factor;
+        const int64_t h = (int64_t(c.image_height) * comp.v_samp_factor + c.max_v_samp_factor - 1) / c.max_v_samp_factor;
+        fewest = std::min(fewest, ((w + 7) / 8) * ((h + 7) / 8));
+    }
+    return IEDataCanHold(bytes, 8, fewest);
+}
+
 void Fail(TProgressRec& progress, const char* what, const ErrorMgr& err)
 {
     std::string text = what;
@@ -287,8 +306,12 @@ int ReadJPegStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsO
     params.JPEG_Progressive = c.progressive_mode;
     c.scale_num = 1;
     c.scale_denom = unsigned(ScaleDenominator(params, c.image_width, c.image_height));
-    if (int64_t(c.image_width) * int64_t(c.image_height) > gIEMaxPixels) {
+    if (int64_t(c.image_width) * int64_t(c.image_height) > kIEMaxPixels) {
         progress.Fail("The JPEG picture is too large");
+        return 0;
+    }
+    if (!paramsOnly && !DataCanHoldPicture(c, d.src.end - start)) {
+        progress.Fail("The JPEG file is far too short for the picture it claims");
         return 0;
     }
     if (paramsOnly) {
@@ -309,31 +332,39 @@ int ReadJPegStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsO
         progress.Fail("The JPEG picture has a colour space that cannot be read");
         return 0;
     }
-    if (!IECreatePicture(bitmap, int(c.output_width), int(c.output_height), 24)) {
+    if (!IECreatePictureForOverwrite(bitmap, int(c.output_width), int(c.output_height), 24)) {
         progress.Fail("The JPEG picture is too large");
         return 0;
     }
     std::vector<uint8_t> cmykRow(cmyk ? size_t(c.output_width) * 4 : 0);
     progress.Factor = 100.0 / bitmap.Height();
     progress.Count = 0;
+    IERowsWritten written(bitmap, true);
+    // Colour rows go straight into the picture, several at a time.
+    constexpr JDIMENSION kBatch = 16;
+    JSAMPROW rows[kBatch];
     while (c.output_scanline < c.output_height) {
-        uint8_t* target = bitmap.ViewRow(int(c.output_scanline));
-        JSAMPROW row = cmyk ? cmykRow.data() : target;
+        const JDIMENSION first = c.output_scanline;
+        const JDIMENSION batch = cmyk ? 1 : std::min(kBatch, c.output_height - first);
+        for (JDIMENSION i = 0; i < batch; ++i)
+            rows[i] = cmyk ? cmykRow.data() : bitmap.ViewRow(int(first + i));
         JDIMENSION got = 0;
-        if (!Guard(d.err, [&] { got = jpeg_read_scanlines(&c, &row, 1); })) {
+        if (!Guard(d.err, [&] { got = jpeg_read_scanlines(&c, rows, batch); })) {
             Fail(progress, "The JPEG picture data is damaged", d.err);
             return 0;
         }
         if (got == 0)
             break;
-        if (cmyk)
-            for (JDIMENSION x = 0; x < c.output_width; ++x) {
+        if (cmyk) {
+            uint8_t* p = bitmap.ViewRow(int(first));
+            for (JDIMENSION x = 0; x < c.output_width; ++x, p += 3) {
                 const uint8_t* s = cmykRow.data() + size_t(x) * 4;
-                uint8_t* p = target + size_t(x) * 3;
                 p[0] = uint8_t(s[2] * s[3] / 255);
                 p[1] = uint8_t(s[1] * s[3] / 255);
                 p[2] = uint8_t(s[0] * s[3] / 255);
             }
+        }
+        written.Set(int(first + got));
         progress.Count += int(got);
         progress.Report(int(progress.Count * progress.Factor));
         if (progress.Aborted())
@@ -341,6 +372,8 @@ int ReadJPegStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsO
     }
     // Errors while finishing (a damaged tail) leave the picture as it is.
     Guard(d.err, [&] { jpeg_finish_decompress(&c); });
+    if (d.src.endsEarly)
+        IEWarnEndsEarly(progress, "JPEG");
     return 0;
 }
 

@@ -19,11 +19,12 @@ constexpr size_t kPaletteSize = 768;
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 void Put16(uint8_t* p, unsigned v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 
-// Picture data of a PCX, decoded line by line. A run may continue into the
-// next line, so what lies beyond one line stays pending for the next.
+// Picture data of a PCX, decoded line by line from the stream. A run may
+// continue into the next line, so what lies beyond one line stays pending
+// for the next.
 class LineDecoder {
 public:
-    LineDecoder(const uint8_t* data, size_t size, bool rle) : data_(data), size_(size), rle_(rle) {}
+    LineDecoder(TStreamReader& in, bool rle) : in_(in), rle_(rle) {}
 
     // Fills `line` with `n` bytes; false when the data ends first (the rest
     // of the line is then 0).
@@ -31,44 +32,62 @@ public:
     {
         size_t filled = 0;
         if (!rle_) {
-            const size_t take = std::min(n, size_ - pos_);
-            if (take)
-                std::memcpy(line, data_ + pos_, take);
-            pos_ += take;
-            std::memset(line + take, 0, n - take);
-            return take == n;
-        }
-        const size_t fromPending = std::min(n, pending_);
-        std::memset(line, pendingValue_, fromPending);
-        pending_ -= fromPending;
-        filled = fromPending;
-        while (filled < n) {
-            if (pos_ >= size_)
-                break;
-            const uint8_t b = data_[pos_++];
-            if (b < 192) {
-                line[filled++] = b;
-                continue;
+            filled = in_.Read(line, n);
+        } else {
+            filled = std::min(n, pending_);
+            std::memset(line, pendingValue_, filled);
+            pending_ -= filled;
+            while (filled < n) {
+                size_t count = 0;
+                const uint8_t* p = in_.Window(count);
+                if (count == 0)
+                    break;
+                const uint8_t* end = p + count;
+                const uint8_t* q = p;
+                while (filled < n && q < end) {
+                    // A stretch of literal bytes is copied at once.
+                    const uint8_t* literal = q;
+                    const size_t most = std::min(size_t(end - q), n - filled);
+                    while (size_t(q - literal) < most && *q < 192)
+                        ++q;
+                    if (q != literal) {
+                        std::memcpy(line + filled, literal, size_t(q - literal));
+                        filled += size_t(q - literal);
+                        continue;
+                    }
+                    if (filled == n)
+                        break;
+                    if (q + 1 == end)
+                        break; // the run's value lies in the next window
+                    const size_t run = size_t(q[0] - 192), here = std::min(run, n - filled);
+                    std::memset(line + filled, q[1], here);
+                    filled += here;
+                    pending_ = run - here;
+                    pendingValue_ = q[1];
+                    q += 2;
+                }
+                in_.Consume(size_t(q - p));
+                if (filled < n && q + 1 == end && *q >= 192) {
+                    // A run code split by the end of the window.
+                    uint8_t code = 0, value = 0;
+                    in_.ReadByte(code);
+                    if (!in_.ReadByte(value))
+                        break;
+                    const size_t run = size_t(code - 192), here = std::min(run, n - filled);
+                    std::memset(line + filled, value, here);
+                    filled += here;
+                    pending_ = run - here;
+                    pendingValue_ = value;
+                }
             }
-            if (pos_ >= size_)
-                break;
-            const uint8_t v = data_[pos_++];
-            const size_t count = size_t(b - 192);
-            const size_t here = std::min(count, n - filled);
-            std::memset(line + filled, v, here);
-            filled += here;
-            pending_ = count - here;
-            pendingValue_ = v;
         }
         std::memset(line + filled, 0, n - filled);
         return filled == n;
     }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
+    TStreamReader& in_;
     bool rle_;
-    size_t pos_ = 0;
     size_t pending_ = 0;
     uint8_t pendingValue_ = 0;
 };
@@ -196,17 +215,23 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     if (paramsOnly)
         return 0;
 
-    std::vector<uint8_t> data(size_t(size) - kHeaderSize);
-    data.resize(stream.Read(data.data(), data.size()));
-    if (!IECreatePicture(bitmap, h.width, h.height, layout == Layout::Mono ? 1 : 24)) {
+    const size_t bpl = h.bytesPerLine;
+    // A run code of two bytes gives at most 63 bytes.
+    const int64_t lineBytes = int64_t(bpl) * h.planes * h.height;
+    if (!IEDataCanHold(size - int64_t(kHeaderSize), h.encoding == 1 ? 32 : kIEPlainShare, lineBytes)) {
+        progress.Fail("The PCX file is far too short for the picture it claims");
+        return 0;
+    }
+    if (!IECreatePictureForOverwrite(bitmap, h.width, h.height, layout == Layout::Mono ? 1 : 24)) {
         progress.Fail("The PCX picture is too large");
         return 0;
     }
     if (layout == Layout::Mono)
         bitmap.Palette() = {dib::RGBQuad{0, 0, 0, 0}, dib::RGBQuad{255, 255, 255, 0}};
 
-    LineDecoder decoder(data.data(), data.size(), h.encoding == 1);
-    const size_t bpl = h.bytesPerLine;
+    TStreamReader in(stream, start + size);
+    LineDecoder decoder(in, h.encoding == 1);
+    IERowsWritten written(bitmap, true);
     std::vector<uint8_t> lines(bpl * h.planes);
     progress.Factor = 100.0 / h.height;
     for (int y = 0; y < h.height; ++y) {
@@ -231,13 +256,22 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
                 Put(row, x, h.palette16[(l[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]);
             break;
         case Layout::Bits8:
-            for (int x = 0; x < h.width; ++x)
-                Put(row, x, palette256[l[x]]);
+            for (int x = 0; x < h.width; ++x, row += 3) {
+                const TRGB c = palette256[l[x]];
+                row[0] = c.b;
+                row[1] = c.g;
+                row[2] = c.r;
+            }
             break;
-        case Layout::TrueColor:
-            for (int x = 0; x < h.width; ++x)
-                Put(row, x, TRGB{l[2 * bpl + size_t(x)], l[bpl + size_t(x)], l[x]});
+        case Layout::TrueColor: {
+            const uint8_t *r = l, *g = l + bpl, *b = l + 2 * bpl;
+            for (int x = 0; x < h.width; ++x, row += 3) {
+                row[0] = b[x];
+                row[1] = g[x];
+                row[2] = r[x];
+            }
             break;
+        }
         case Layout::Planes16:
             for (int x = 0; x < h.width; ++x) {
                 const int shift = 7 - (x & 7);
@@ -251,11 +285,14 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         case Layout::None:
             break;
         }
+        written.Set(y + 1);
         if (!complete) {
-            progress.Fail("The PCX picture data ends early");
-            return 0;
+            // The rows below are cleared.
+            IEWarnEndsEarly(progress, "PCX");
+            break;
         }
     }
+    in.Release();
     return 0;
 }
 

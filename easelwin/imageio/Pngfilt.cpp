@@ -15,14 +15,31 @@ namespace {
 // leaves its error paths by longjmp.
 struct ReadContext {
     TStream* stream = nullptr;
+    bool endsEarly = false;
     char message[160] = {};
 };
 
 void ReadData(png_structp png, png_bytep data, png_size_t length)
 {
     auto* ctx = static_cast<ReadContext*>(png_get_io_ptr(png));
-    if (ctx->stream->Read(data, length) != length)
+    if (ctx->stream->Read(data, length) != length) {
+        ctx->endsEarly = true;
         png_error(png, "the data ends early");
+    }
+}
+
+// Chunks this reader has no use for and that libpng would otherwise keep in
+// memory of the size their header claims, whatever the file holds.
+constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X', 't', '\0',
+                                       'i', 'C', 'C', 'P', '\0', 's', 'P', 'L', 'T', '\0', 'e', 'X', 'I', 'f', '\0'};
+
+// Limits for data from outside: no chunk's contents may grow beyond a few
+// megabytes, and the chunks above are skipped unread.
+void LimitChunks(png_structp png)
+{
+    png_set_user_limits(png, dib::Dib::kMaxSide, dib::Dib::kMaxSide);
+    png_set_chunk_malloc_max(png, 8u << 20);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof kSkippedChunks / 5));
 }
 
 void OnError(png_structp png, png_const_charp message)
@@ -104,11 +121,12 @@ bool ReadHeaderGuarded(png_structp png, png_infop info, Header* h, const TRGB* b
     return true;
 }
 
-// Reads the rows into the picture; false on a library error.
+// Reads the rows into the picture; false on a library error before the
+// last row (what follows the rows cannot spoil the picture).
 bool ReadRowsGuarded(png_structp png, png_infop info, dib::Dib* bitmap, int passes, TProgressRec* progress)
 {
     if (setjmp(png_jmpbuf(png)))
-        return false;
+        return progress->Count >= int64_t(passes) * bitmap->Height();
     const int height = bitmap->Height();
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < height; ++y) {
@@ -159,12 +177,6 @@ int SamplesOf(int colorType)
     }
 }
 
-int DpiOf(png_uint_32 ppm, int fallback)
-{
-    const int dpi = IERound(double(ppm) / 100.0 * 2.54);
-    return dpi == 0 ? fallback : dpi;
-}
-
 } // namespace
 
 bool IsPNGStream(TStream& stream)
@@ -191,8 +203,7 @@ void ReadPNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TPr
         return;
     }
     png_set_read_fn(structs.png, &ctx, ReadData);
-    png_set_user_limits(structs.png, dib::Dib::kMaxSide, dib::Dib::kMaxSide);
-    png_set_chunk_malloc_max(structs.png, 64u << 20);
+    LimitChunks(structs.png);
 
     Header h;
     const TRGB background = params.PNG_Background;
@@ -204,8 +215,8 @@ void ReadPNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TPr
     params.Height = int32_t(h.height);
     params.BitsPerSample = h.depth;
     params.SamplesPerPixel = SamplesOf(h.colorType);
-    params.DpiX = DpiOf(h.ppmX, gSystemDPIX);
-    params.DpiY = DpiOf(h.ppmY, gSystemDPIY);
+    params.DpiX = IEPpmToDpi(h.ppmX, gSystemDPIX);
+    params.DpiY = IEPpmToDpi(h.ppmY, gSystemDPIY);
     params.FreeColorMap();
     if (h.colorType == PNG_COLOR_TYPE_PALETTE && h.palette && h.paletteCount > 0) {
         std::vector<TRGB> map(static_cast<size_t>(h.paletteCount));
@@ -223,6 +234,12 @@ void ReadPNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TPr
     const size_t expected = bilevel ? (size_t(h.width) + 7) / 8 : size_t(h.width) * 3;
     if (h.rowBytes != expected || (!bilevel && (h.channels != 3 || h.outDepth != 8))) {
         progress.Fail("PNG: this kind of PNG file is not supported");
+        return;
+    }
+    // Deflate turns one byte into at most 1032; every row also has its filter byte.
+    const int64_t rawRow = (int64_t(h.width) * SamplesOf(h.colorType) * h.depth + 7) / 8 + 1;
+    if (!IEDataCanHold(stream.Size() - stream.Position(), 1032, rawRow * h.height)) {
+        progress.Fail("PNG: the file is far too short for the picture it claims");
         return;
     }
     if (!IECreatePicture(bitmap, int(h.width), int(h.height), bilevel ? 1 : 24)) {
@@ -246,7 +263,9 @@ void ReadPNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TPr
                 }
         }
     }
-    if (!ok)
+    if (!ok && ctx.endsEarly)
+        IEWarnEndsEarly(progress, "PNG");
+    else if (!ok)
         progress.Fail(std::string("PNG: ") + (ctx.message[0] ? ctx.message : "the file is damaged"));
 }
 

@@ -132,8 +132,8 @@ void WritePNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         job.colorType = PNG_COLOR_TYPE_PALETTE;
     }
     job.interlaced = params.PNG_Interlaced;
-    job.ppmX = png_uint_32(std::max(0, IERound(params.DpiX * 100 / 2.54)));
-    job.ppmY = png_uint_32(std::max(0, IERound(params.DpiY * 100 / 2.54)));
+    job.ppmX = png_uint_32(IEDpiToPpm(params.DpiX, 0));
+    job.ppmY = png_uint_32(IEDpiToPpm(params.DpiY, 0));
     switch (params.PNG_Filter) {
     case ioPNG_FILTER_NONE: job.filter = PNG_FILTER_NONE; break;
     case ioPNG_FILTER_SUB: job.filter = PNG_FILTER_SUB; break;

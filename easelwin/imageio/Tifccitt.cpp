@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace tifccitt {
 
@@ -75,7 +77,8 @@ constexpr RunCode kExtMakeup[] = {
     {2560, "000000011111"},
 };
 
-constexpr int kMaxCodeLen = 13;
+constexpr int kWhite = 0;
+constexpr int kBlack = 1;
 constexpr uint32_t kEol = 0x001; // twelve bits: eleven zeros and a one
 constexpr int kEolLen = 12;
 
@@ -94,40 +97,43 @@ Bits Parse(const char* s)
     return b;
 }
 
-// Lookup of one colour's run codes by length and value; entries hold
-// run + 1 (0 = no code), make-up codes negated.
-struct ColourTable {
-    std::array<std::vector<int16_t>, kMaxCodeLen + 1> byLen;
-    std::array<Bits, 64> term;
-    std::array<Bits, 41> makeup; // index run / 64 (1..40)
-};
+enum class Kind : uint8_t { None, Term, Makeup, Eol, Nothing };
 
-void Enter(ColourTable& t, const RunCode& rc, bool makeup)
-{
-    Bits b = Parse(rc.bits);
-    auto& slot = t.byLen[size_t(b.len)][b.code];
-    slot = int16_t(makeup ? -(rc.run + 1) : rc.run + 1);
-    if (makeup)
-        t.makeup[size_t(rc.run / 64)] = b;
-    else
-        t.term[size_t(rc.run)] = b;
-}
+// A run code found by its first bits: the code words are prefix-free, so the
+// next 13 bits name at most one of a colour's codes.
+struct Lookup {
+    int16_t run = 0;
+    uint8_t len = 0;
+    Kind kind = Kind::None;
+};
+constexpr int kLookBits = 13;
 
 struct Tables {
-    ColourTable colour[2]; // 0 white, 1 black
+    std::array<std::array<Lookup, 1 << kLookBits>, 2> codes{}; // by colour
+    std::array<std::array<Bits, 64>, 2> term{};
+    std::array<std::array<Bits, 41>, 2> makeup{}; // index run / 64 (1..40)
     std::array<uint8_t, 256> reverse{};
+
+    void Enter(int colour, const RunCode& rc, bool isMakeup)
+    {
+        const Bits b = Parse(rc.bits);
+        const uint32_t first = b.code << (kLookBits - b.len), count = 1u << (kLookBits - b.len);
+        for (uint32_t i = 0; i < count; ++i)
+            codes[size_t(colour)][first + i] = Lookup{int16_t(rc.run), uint8_t(b.len), isMakeup ? Kind::Makeup : Kind::Term};
+        if (isMakeup)
+            makeup[size_t(colour)][size_t(rc.run / 64)] = b;
+        else
+            term[size_t(colour)][size_t(rc.run)] = b;
+    }
     Tables()
     {
-        for (auto& ct : colour)
-            for (int len = 1; len <= kMaxCodeLen; ++len)
-                ct.byLen[size_t(len)].assign(size_t(1) << len, 0);
-        for (const auto& rc : kWhiteTerm) Enter(colour[0], rc, false);
-        for (const auto& rc : kWhiteMakeup) Enter(colour[0], rc, true);
-        for (const auto& rc : kBlackTerm) Enter(colour[1], rc, false);
-        for (const auto& rc : kBlackMakeup) Enter(colour[1], rc, true);
+        for (const auto& rc : kWhiteTerm) Enter(kWhite, rc, false);
+        for (const auto& rc : kWhiteMakeup) Enter(kWhite, rc, true);
+        for (const auto& rc : kBlackTerm) Enter(kBlack, rc, false);
+        for (const auto& rc : kBlackMakeup) Enter(kBlack, rc, true);
         for (const auto& rc : kExtMakeup) {
-            Enter(colour[0], rc, true);
-            Enter(colour[1], rc, true);
+            Enter(kWhite, rc, true);
+            Enter(kBlack, rc, true);
         }
         for (int i = 0; i < 256; ++i) {
             uint8_t r = 0;
@@ -145,56 +151,64 @@ const Tables& T()
     return tables;
 }
 
-// Reads bits most significant first under either fill order; bits past the
+// ---------------------------------------------------------------- decoding
+
+// Coded bits, most significant first under either fill order; bits past the
 // end of the data read as zeros and are never fetched from memory.
-class BitReader {
+class BitSource {
 public:
-    BitReader(const uint8_t* data, size_t size, int fillOrder)
-        : data_(data), size_(data ? size : 0), reverse_(fillOrder == 2) {}
-    size_t TotalBits() const { return size_ * 8; }
-    uint8_t Byte(size_t i) const
+    BitSource(const uint8_t* data, size_t size, bool reversed)
+        : data_(data), size_(data ? size : 0), reversed_(reversed) {}
+    size_t Total() const { return size_ * 8; }
+    // The 32 bits from `pos` on.
+    uint32_t Peek32(size_t pos) const
+    {
+        const size_t byte = pos >> 3;
+        uint64_t w = 0;
+        if (!reversed_ && byte <= size_ && size_ - byte >= 8) {
+            const uint8_t* p = data_ + byte;
+            for (int k = 0; k < 8; ++k)
+                w = (w << 8) | p[k];
+        } else {
+            for (size_t k = 0; k < 8; ++k)
+                w = (w << 8) | ByteAt(byte + k);
+        }
+        return uint32_t((w << (pos & 7)) >> 32);
+    }
+    int Bit(size_t pos) const { return (ByteAt(pos >> 3) >> (7 - (pos & 7))) & 1; }
+    // Leading zero bits of the 32 bits `w` at pos, and whether a one follows.
+    int Zeros(size_t pos, uint32_t w, bool& oneFound) const
+    {
+        const int z = w ? __builtin_clz(w) : 32;
+        oneFound = z < 32 && pos + size_t(z) < Total();
+        return z;
+    }
+    int Zeros(size_t pos, bool& oneFound) const { return Zeros(pos, Peek32(pos), oneFound); }
+
+private:
+    uint8_t ByteAt(size_t i) const
     {
         if (i >= size_)
             return 0;
-        return reverse_ ? T().reverse[data_[i]] : data_[i];
-    }
-    uint32_t Peek32(size_t pos) const
-    {
-        size_t byte = pos >> 3;
-        uint64_t w = 0;
-        for (size_t i = 0; i < 5; ++i)
-            w = (w << 8) | Byte(byte + i);
-        return uint32_t(w >> (8 - (pos & 7)));
-    }
-    int Bit(size_t pos) const { return (Byte(pos >> 3) >> (7 - (pos & 7))) & 1; }
-    // Leading zero bits at pos within the next 32, and whether a one follows.
-    int Zeros(size_t pos, bool& oneFound) const
-    {
-        uint32_t w = Peek32(pos);
-        int z = 0;
-        while (z < 32 && !(w & (0x80000000u >> z)))
-            ++z;
-        oneFound = z < 32 && pos + size_t(z) < TotalBits();
-        return z;
+        return reversed_ ? T().reverse[data_[i]] : data_[i];
     }
 
-private:
     const uint8_t* data_;
     size_t size_;
-    bool reverse_;
+    bool reversed_;
 };
 
-enum class Kind { None, Term, Makeup, Eol, Nothing };
 struct Found {
     Kind kind = Kind::None;
     int run = 0;
     int len = 1;
 };
 
-Found FindRunCode(const BitReader& br, size_t pos, int colour)
+Found FindRunCode(const BitSource& br, size_t pos, int colour)
 {
     bool one = false;
-    int z = br.Zeros(pos, one);
+    const uint32_t w = br.Peek32(pos);
+    const int z = br.Zeros(pos, w, one);
     if (z >= 8) {
         if (!one)
             return {};
@@ -204,49 +218,117 @@ Found FindRunCode(const BitReader& br, size_t pos, int colour)
             return {Kind::Nothing, 0, z + 1};
         return {};
     }
-    const uint32_t w = br.Peek32(pos);
-    const auto& ct = T().colour[colour];
-    for (int len = 2; len <= kMaxCodeLen; ++len) {
-        if (pos + size_t(len) > br.TotalBits())
-            break;
-        int16_t v = ct.byLen[size_t(len)][w >> (32 - len)];
-        if (v > 0)
-            return {Kind::Term, v - 1, len};
-        if (v < 0)
-            return {Kind::Makeup, -v - 1, len};
-    }
-    return {};
+    const Lookup& e = T().codes[size_t(colour)][w >> (32 - kLookBits)];
+    if (e.kind == Kind::None || pos + e.len > br.Total())
+        return {};
+    return {e.kind, e.run, e.len};
 }
 
-constexpr int kWhite = 0;
-constexpr int kBlack = 1;
+// The row being decoded as its changing elements (positions where the
+// colour changes, white before the row), painted from the left.
+class RowBuilder {
+public:
+    RowBuilder(std::vector<int>& changes, int width) : c_(changes), width_(width) { c_.clear(); }
 
-// Decoder colours: white pixels are 1 bits.
-void FillRun(uint8_t* row, int from, int to, int colour)
-{
-    for (int x = std::max(from, 0); x < to; ++x) {
-        uint8_t mask = uint8_t(0x80 >> (x & 7));
-        if (colour == kWhite)
-            row[x >> 3] |= mask;
-        else
-            row[x >> 3] &= uint8_t(~mask);
+    // Pixels [from, to) take `colour`; pixels not painted are white.
+    void Paint(int from, int to, int colour)
+    {
+        from = std::max(from, 0);
+        to = std::min(to, width_);
+        if (to <= from)
+            return;
+        if (from < filled_) {
+            // Painted again: what was there from `from` on goes.
+            while (!c_.empty() && c_.back() >= from)
+                c_.pop_back();
+            last_ = int(c_.size() & 1);
+        } else if (from > filled_ && last_ != kWhite) {
+            c_.push_back(filled_);
+            last_ = kWhite;
+        }
+        if (colour != last_) {
+            c_.push_back(from);
+            last_ = colour;
+        }
+        filled_ = to;
     }
+    // The pixels not painted stay white.
+    void Finish()
+    {
+        if (filled_ < width_ && last_ != kWhite)
+            c_.push_back(filled_);
+    }
+
+private:
+    std::vector<int>& c_;
+    int width_;
+    int filled_ = 0;
+    int last_ = kWhite;
+};
+
+// Clears bits [from, to) of a row: black in decoder colours.
+void ClearBits(uint8_t* row, int from, int to)
+{
+    if (from >= to)
+        return;
+    size_t a = size_t(from) >> 3, b = size_t(to) >> 3;
+    const uint8_t head = uint8_t(0xFF >> (from & 7)), tail = uint8_t(0xFF00 >> (to & 7));
+    if (a == b) {
+        row[a] &= uint8_t(~(head & tail));
+        return;
+    }
+    row[a] &= uint8_t(~head);
+    std::memset(row + a + 1, 0, b - a - 1);
+    if (to & 7)
+        row[b] &= uint8_t(~tail);
 }
 
-void ClearRow(uint8_t* row, int width)
+// The row's bits in decoder colours (white is 1) from its changing elements.
+void Render(const std::vector<int>& changes, int width, uint8_t* row)
 {
-    std::fill(row, row + (width + 7) / 8, uint8_t(0xFF));
+    std::memset(row, 0xFF, size_t(width + 7) / 8);
+    for (size_t i = 0; i < changes.size(); i += 2)
+        ClearBits(row, changes[i], i + 1 < changes.size() ? changes[i + 1] : width);
+}
+
+// The changing elements of a packed row, scanned 64 pixels at a time;
+// `oneIsWhite` says which colour a 1 bit is.
+void ChangesOf(const uint8_t* row, int width, bool oneIsWhite, std::vector<int>& out)
+{
+    out.clear();
+    const size_t bytes = size_t(width + 7) / 8;
+    uint64_t colour = 0; // all ones while black
+    for (size_t i = 0; i < bytes; i += 8) {
+        const size_t n = std::min<size_t>(8, bytes - i);
+        uint64_t black = 0;
+        for (size_t k = 0; k < n; ++k)
+            black |= uint64_t(row[i + k]) << (56 - 8 * k);
+        if (oneIsWhite)
+            black = ~black;
+        int bit = 0;
+        for (;;) {
+            const uint64_t differ = (black ^ colour) & (~uint64_t(0) >> bit);
+            if (!differ)
+                break;
+            bit = __builtin_clzll(differ);
+            const int x = int(i * 8) + bit;
+            if (x >= width)
+                return;
+            out.push_back(x);
+            colour = ~colour;
+        }
+    }
 }
 
 // One-dimensional decoding of a row from `pos`.
-size_t Decode1D(uint8_t* row, const BitReader& br, int width, size_t pos)
+size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
 {
     int colour = kWhite;
     int done = 0;
     bool lastMakeup = false;
     bool atStart = true;
-    while ((done < width || lastMakeup) && pos < br.TotalBits()) {
-        Found f = FindRunCode(br, pos, colour);
+    while ((done < width || lastMakeup) && pos < br.Total()) {
+        const Found f = FindRunCode(br, pos, colour);
         switch (f.kind) {
         case Kind::None:
             pos += 1;
@@ -254,7 +336,7 @@ size_t Decode1D(uint8_t* row, const BitReader& br, int width, size_t pos)
         case Kind::Eol:
             pos += size_t(f.len);
             if (!atStart) {
-                FillRun(row, done, width, colour);
+                row.Paint(done, width, colour);
                 return pos;
             }
             break;
@@ -264,8 +346,8 @@ size_t Decode1D(uint8_t* row, const BitReader& br, int width, size_t pos)
         case Kind::Term:
         case Kind::Makeup: {
             atStart = false;
-            int to = int(std::min<long long>(width, (long long)done + f.run));
-            FillRun(row, done, to, colour);
+            const int to = int(std::min<long long>(width, (long long)done + f.run));
+            row.Paint(done, to, colour);
             done = to;
             pos += size_t(f.len);
             lastMakeup = f.kind == Kind::Makeup;
@@ -280,11 +362,11 @@ size_t Decode1D(uint8_t* row, const BitReader& br, int width, size_t pos)
 
 // Reads a run of one colour as make-up codes and a terminating code.
 // Returns -1 when an end of line or a pattern without pixels intervenes.
-int ReadRun(const BitReader& br, size_t& pos, int colour)
+int ReadRun(const BitSource& br, size_t& pos, int colour)
 {
     long long total = 0;
-    while (pos < br.TotalBits()) {
-        Found f = FindRunCode(br, pos, colour);
+    while (pos < br.Total()) {
+        const Found f = FindRunCode(br, pos, colour);
         if (f.kind == Kind::None) {
             pos += 1;
             continue;
@@ -303,44 +385,6 @@ int ReadRun(const BitReader& br, size_t& pos, int colour)
     return -1;
 }
 
-// Pixel colour on a row held in decoder colours (1 = white); -1 is white.
-inline int DecColour(const uint8_t* row, int x)
-{
-    if (x < 0)
-        return kWhite;
-    return (row[x >> 3] & (0x80 >> (x & 7))) ? kWhite : kBlack;
-}
-
-// Pixel colour on a row held in encoder colours (1 = black).
-inline int EncColour(const uint8_t* row, int x)
-{
-    if (x < 0)
-        return kWhite;
-    return (row[x >> 3] & (0x80 >> (x & 7))) ? kBlack : kWhite;
-}
-
-// First changing element at or after `from` (colour differs from the pixel
-// before it); `width` when there is none.
-template <class Colour>
-int NextChange(const uint8_t* row, int width, int from, Colour colourOf)
-{
-    if (from < 0)
-        from = 0;
-    for (int x = from; x < width; ++x)
-        if (colourOf(row, x) != colourOf(row, x - 1))
-            return x;
-    return width;
-}
-
-template <class Colour>
-void FindB1B2(const uint8_t* ref, int width, int a0, int colour, int& b1, int& b2, Colour colourOf)
-{
-    b1 = NextChange(ref, width, a0 + 1, colourOf);
-    while (b1 < width && colourOf(ref, b1) == colour)
-        b1 = NextChange(ref, width, b1 + 1, colourOf);
-    b2 = NextChange(ref, width, b1 + 1, colourOf);
-}
-
 enum class Mode { None, Pass, Horizontal, Vertical, Ext2D, Ext1D, Eol, Zeros12 };
 struct ModeCode {
     Mode mode = Mode::None;
@@ -348,10 +392,11 @@ struct ModeCode {
     int len = 0;
 };
 
-ModeCode FindMode(const BitReader& br, size_t pos)
+ModeCode FindMode(const BitSource& br, size_t pos)
 {
     bool one = false;
-    const int z = br.Zeros(pos, one);
+    const uint32_t w = br.Peek32(pos);
+    const int z = br.Zeros(pos, w, one);
     if (z >= 11) {
         if (one && z <= 31)
             return {Mode::Eol, 0, z + 1};
@@ -359,7 +404,6 @@ ModeCode FindMode(const BitReader& br, size_t pos)
     }
     if (!one)
         return {};
-    const uint32_t w = br.Peek32(pos);
     auto bitsAfter = [&](int n) { return int((w << (z + 1)) >> (32 - n)); };
     switch (z) {
     case 0: return {Mode::Vertical, 0, 1};
@@ -382,27 +426,27 @@ ModeCode FindMode(const BitReader& br, size_t pos)
 
 // T.4 uncompressed mode: image patterns until an exit code, which also names
 // the colour that follows. Pixels are placed from a0 on.
-void Uncompressed(uint8_t* row, const BitReader& br, int width, size_t& pos, int& a0, int& colour)
+void Uncompressed(RowBuilder& row, const BitSource& br, int width, size_t& pos, int& a0, int& colour)
 {
     int x = std::max(a0, 0);
-    while (pos < br.TotalBits()) {
+    while (pos < br.Total()) {
         bool one = false;
         const int z = br.Zeros(pos, one);
         if (!one || z > 10)
             break;
         if (z <= 4) {
-            FillRun(row, x, std::min(width, x + z), kWhite);
-            FillRun(row, std::min(width, x + z), std::min(width, x + z + 1), kBlack);
-            x += z + 1;
+            row.Paint(x, x + z, kWhite);
+            row.Paint(x + z, x + z + 1, kBlack);
+            x = std::min(x + z + 1, width);
             pos += size_t(z) + 1;
         } else if (z == 5) {
-            FillRun(row, x, std::min(width, x + 5), kWhite);
-            x += 5;
+            row.Paint(x, x + 5, kWhite);
+            x = std::min(x + 5, width);
             pos += 6;
         } else {
             const int whites = z - 6;
-            FillRun(row, x, std::min(width, x + whites), kWhite);
-            x += whites;
+            row.Paint(x, x + whites, kWhite);
+            x = std::min(x + whites, width);
             pos += size_t(z) + 1;
             colour = br.Bit(pos) ? kBlack : kWhite;
             pos += 1;
@@ -412,38 +456,18 @@ void Uncompressed(uint8_t* row, const BitReader& br, int width, size_t& pos, int
     a0 = std::min(x, width);
 }
 
-} // namespace
-
-size_t _CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int width,
-                            size_t startBit, int fillOrder)
+// Two-dimensional decoding of a row against the reference row's changing
+// elements. b1 and b2 are found from an index into the reference that only
+// moves forward, as a0 does.
+size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& br, int width, size_t pos)
 {
-    if (width <= 0)
-        return startBit;
-    BitReader br(data, size, fillOrder);
-    ClearRow(row, width);
-    return Decode1D(row, br, width, startBit);
-}
-
-size_t CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int width, int fillOrder)
-{
-    size_t bits = _CCITTHuffmanGetLine(row, data, size, width, 0, fillOrder);
-    return std::min((bits + 7) / 8, size);
-}
-
-size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int width,
-                         uint8_t* reference, size_t startBit, int fillOrder)
-{
-    if (width <= 0)
-        return startBit;
-    BitReader br(data, size, fillOrder);
-    ClearRow(row, width);
-    const size_t rowBytes = size_t(width + 7) / 8;
-    size_t pos = startBit;
     int a0 = -1;
     int colour = kWhite;
     bool atStart = true;
-    while (a0 < width && pos < br.TotalBits()) {
-        ModeCode m = FindMode(br, pos);
+    size_t k = 0;
+    const size_t n = ref.size();
+    while (a0 < width && pos < br.Total()) {
+        const ModeCode m = FindMode(br, pos);
         if (m.mode == Mode::None) {
             pos += 12;
             continue;
@@ -460,17 +484,23 @@ size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int wid
                 continue;
             }
             // The next row starts with this end of line.
-            FillRun(row, a0, width, colour);
+            row.Paint(a0, width, colour);
             a0 = width;
             break;
         }
         pos += size_t(m.len);
         atStart = false;
-        int b1 = 0, b2 = 0;
-        FindB1B2(reference, width, a0, colour, b1, b2, DecColour);
+        // b1: the first change right of a0 to the colour opposite the
+        // current one (changes at even places turn black); b2 the next.
+        while (k < n && ref[k] <= a0)
+            ++k;
+        size_t i = k;
+        if (int(i & 1) != colour)
+            ++i;
+        const int b1 = i < n ? ref[i] : width, b2 = i + 1 < n ? ref[i + 1] : width;
         switch (m.mode) {
         case Mode::Pass:
-            FillRun(row, a0, b2, colour);
+            row.Paint(a0, b2, colour);
             a0 = std::max(a0, b2);
             if (b2 >= width)
                 a0 = width;
@@ -483,14 +513,14 @@ size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int wid
             const int start = std::max(a0, 0);
             const int mid = int(std::min<long long>(width, (long long)start + r1));
             const int stop = int(std::min<long long>(width, (long long)mid + r2));
-            FillRun(row, start, mid, colour);
-            FillRun(row, mid, stop, colour ^ 1);
+            row.Paint(start, mid, colour);
+            row.Paint(mid, stop, colour ^ 1);
             a0 = (long long)start + r1 + r2 >= width ? width : start + r1 + r2;
             break;
         }
         case Mode::Vertical: {
             const int a1 = std::clamp(b1 + m.offset, 0, width);
-            FillRun(row, a0, a1, colour);
+            row.Paint(a0, a1, colour);
             a0 = std::max(a0, a1);
             colour ^= 1;
             break;
@@ -502,54 +532,92 @@ size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int wid
             break; // twelve zeros and the one-dimensional extension: skipped
         }
     }
-    std::copy(row, row + rowBytes, reference);
     return pos;
 }
 
-namespace {
+// ---------------------------------------------------------------- encoding
 
+// Packs codes most significant bit first onto the end of a byte vector;
+// fewer than eight bits wait in `acc` until the next code or the end.
 class BitWriter {
 public:
-    BitWriter(std::vector<uint8_t>& bits, size_t& bitPos) : bits_(bits), pos_(bitPos) {}
+    BitWriter(std::vector<uint8_t>& out, uint32_t acc, int count) : out_(out), acc_(acc), count_(count) {}
     void Put(uint32_t code, int len)
     {
-        for (int i = len - 1; i >= 0; --i) {
-            size_t byte = pos_ >> 3;
-            if (byte >= bits_.size())
-                bits_.resize(byte + 1, 0);
-            if ((code >> i) & 1)
-                bits_[byte] |= uint8_t(0x80 >> (pos_ & 7));
-            else
-                bits_[byte] &= uint8_t(~(0x80 >> (pos_ & 7)));
-            ++pos_;
+        acc_ = (acc_ << len) | code;
+        count_ += len;
+        while (count_ >= 8) {
+            count_ -= 8;
+            out_.push_back(uint8_t(acc_ >> count_));
         }
+        acc_ &= (uint64_t(1) << count_) - 1;
     }
     void Put(const Bits& b) { Put(b.code, b.len); }
+    // The bits still waiting, in the high end of a byte.
+    uint8_t Partial() const { return count_ ? uint8_t(acc_ << (8 - count_)) : 0; }
+    int Waiting() const { return count_; }
+    void Pad()
+    {
+        if (count_) {
+            out_.push_back(Partial());
+            acc_ = 0;
+            count_ = 0;
+        }
+    }
 
 private:
-    std::vector<uint8_t>& bits_;
-    size_t& pos_;
+    std::vector<uint8_t>& out_;
+    uint64_t acc_;
+    int count_;
 };
 
 void PutRun(BitWriter& w, int run, int colour)
 {
-    const auto& ct = T().colour[colour];
+    const auto& t = T();
     while (run >= 64) {
         const int chunk = run <= 2560 ? (run / 64) * 64 : 2560;
-        w.Put(ct.makeup[size_t(chunk / 64)]);
+        w.Put(t.makeup[size_t(colour)][size_t(chunk / 64)]);
         run -= chunk;
     }
-    w.Put(ct.term[size_t(run)]);
+    w.Put(t.term[size_t(colour)][size_t(run)]);
 }
 
-void Encode2D(const uint8_t* row, const uint8_t* ref, int width, BitWriter& w)
+// The runs of a row from its changing elements; a row that starts black
+// opens with a white run of 0.
+void Encode1D(const std::vector<int>& c, int width, BitWriter& w)
+{
+    size_t i = 0;
+    int colour = kWhite, x = 0;
+    if (!c.empty() && c[0] == 0) {
+        PutRun(w, 0, kWhite);
+        colour = kBlack;
+        i = 1;
+    }
+    while (x < width) {
+        const int next = i < c.size() ? c[i] : width;
+        ++i;
+        PutRun(w, next - x, colour);
+        colour ^= 1;
+        x = next;
+    }
+}
+
+void Encode2D(const std::vector<int>& row, const std::vector<int>& ref, int width, BitWriter& w)
 {
     int a0 = -1;
     int colour = kWhite;
+    size_t ia = 0, ib = 0;
+    const size_t nr = row.size(), nf = ref.size();
     while (a0 < width) {
-        const int a1 = NextChange(row, width, a0 + 1, EncColour);
-        int b1 = 0, b2 = 0;
-        FindB1B2(ref, width, a0, colour, b1, b2, EncColour);
+        while (ia < nr && row[ia] <= a0)
+            ++ia;
+        const int a1 = ia < nr ? row[ia] : width;
+        while (ib < nf && ref[ib] <= a0)
+            ++ib;
+        size_t i = ib;
+        if (int(i & 1) != colour)
+            ++i;
+        const int b1 = i < nf ? ref[i] : width, b2 = i + 1 < nf ? ref[i + 1] : width;
         if (b2 < a1) {
             w.Put(0x1, 4); // pass
             a0 = b2;
@@ -560,7 +628,7 @@ void Encode2D(const uint8_t* row, const uint8_t* ref, int width, BitWriter& w)
             a0 = a1;
             colour ^= 1;
         } else {
-            const int a2 = NextChange(row, width, a1 + 1, EncColour);
+            const int a2 = ia + 1 < nr ? row[ia + 1] : width;
             w.Put(0x1, 3); // horizontal
             PutRun(w, a1 - std::max(a0, 0), colour);
             PutRun(w, a2 - a1, colour ^ 1);
@@ -569,111 +637,222 @@ void Encode2D(const uint8_t* row, const uint8_t* ref, int width, BitWriter& w)
     }
 }
 
-// Starts a bit buffer with the bits left over from the previous call.
-struct PendingBuffer {
-    std::vector<uint8_t> bits;
-    size_t pos = 0;
-    PendingBuffer(uint8_t pendingByte, int pendingBits)
-    {
-        if (pendingBits > 0) {
-            bits.push_back(uint8_t(pendingByte & uint8_t(0xFF00 >> pendingBits)));
-            pos = size_t(pendingBits);
-        }
-    }
-    // Whole bytes go out; the rest becomes the pending byte.
-    void Emit(std::vector<uint8_t>& out, uint8_t& pendingByte, int& pendingBits)
-    {
-        const size_t whole = pos / 8;
-        out.insert(out.end(), bits.begin(), bits.begin() + ptrdiff_t(whole));
-        pendingBits = int(pos & 7);
-        pendingByte = pendingBits ? bits[whole] : 0;
-    }
-    void Pad() { pos = (pos + 7) & ~size_t(7); if (bits.size() < pos / 8) bits.resize(pos / 8, 0); }
-};
-
 } // namespace
 
-void _CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& bits, size_t& bitPos)
+// ---------------------------------------------------------------- decoders
+
+size_t _CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int width,
+                            size_t startBit, int fillOrder)
 {
-    BitWriter w(bits, bitPos);
-    int x = 0;
-    int colour = kWhite;
-    while (x < width) {
-        const int next = NextChange(row, width, x + 1, EncColour);
-        // A row that starts black opens with a white run of 0.
-        if (x == 0 && EncColour(row, 0) == kBlack) {
-            PutRun(w, 0, kWhite);
-            colour = kBlack;
-        }
-        PutRun(w, next - x, colour);
-        colour ^= 1;
-        x = next;
+    if (width <= 0)
+        return startBit;
+    std::vector<int> changes;
+    RowBuilder builder(changes, width);
+    const size_t pos = Decode1D(builder, BitSource(data, size, fillOrder == 2), width, startBit);
+    builder.Finish();
+    Render(changes, width, row);
+    return pos;
+}
+
+size_t CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int width, int fillOrder)
+{
+    const size_t bits = _CCITTHuffmanGetLine(row, data, size, width, 0, fillOrder);
+    return std::min((bits + 7) / 8, size);
+}
+
+size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int width,
+                         uint8_t* reference, size_t startBit, int fillOrder)
+{
+    if (width <= 0)
+        return startBit;
+    std::vector<int> ref, changes;
+    ChangesOf(reference, width, true, ref);
+    RowBuilder builder(changes, width);
+    const size_t pos = Decode2D(builder, ref, BitSource(data, size, fillOrder == 2), width, startBit);
+    builder.Finish();
+    Render(changes, width, row);
+    std::memcpy(reference, row, size_t(width + 7) / 8);
+    return pos;
+}
+
+StripDecoder::StripDecoder(const uint8_t* data, size_t size, int width, int fillOrder)
+    : data_(data), size_(data ? size : 0), width_(std::max(width, 0))
+{
+    if (fillOrder == 2 && size_) {
+        // Reversed once here rather than at every look at the bits.
+        reversed_.resize(size_);
+        for (size_t i = 0; i < size_; ++i)
+            reversed_[i] = T().reverse[data_[i]];
+        data_ = reversed_.data();
     }
 }
 
+void StripDecoder::RowByteAligned(uint8_t* row)
+{
+    const size_t byte = bitPos_ / 8;
+    if (byte >= size_) {
+        exhausted_ = true;
+        std::memset(row, 0xFF, size_t(width_ + 7) / 8);
+        return;
+    }
+    RowBuilder builder(current_, width_);
+    const size_t bits = Decode1D(builder, BitSource(data_ + byte, size_ - byte, false), width_, 0);
+    builder.Finish();
+    Render(current_, width_, row);
+    bitPos_ += std::min((bits + 7) / 8, size_ - byte) * 8;
+}
+
+void StripDecoder::RowOneDimensional(uint8_t* row)
+{
+    const BitSource bits(data_, size_, false);
+    exhausted_ = exhausted_ || bitPos_ >= bits.Total();
+    RowBuilder builder(current_, width_);
+    bitPos_ = Decode1D(builder, bits, width_, bitPos_);
+    builder.Finish();
+    Render(current_, width_, row);
+}
+
+void StripDecoder::RowTwoDimensional(uint8_t* row)
+{
+    const BitSource bits(data_, size_, false);
+    exhausted_ = exhausted_ || bitPos_ >= bits.Total();
+    RowBuilder builder(current_, width_);
+    bitPos_ = Decode2D(builder, reference_, bits, width_, bitPos_);
+    builder.Finish();
+    Render(current_, width_, row);
+    std::swap(reference_, current_);
+}
+
+// ---------------------------------------------------------------- encoders
+
+void _CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& bits, size_t& bitPos)
+{
+    // The bits before bitPos stay; those of a partial last byte wait in the writer.
+    bits.resize((bitPos + 7) / 8);
+    const int partial = int(bitPos & 7);
+    uint32_t acc = 0;
+    if (partial) {
+        acc = uint32_t(bits.back() >> (8 - partial));
+        bits.pop_back();
+    }
+    BitWriter w(bits, acc, partial);
+    std::vector<int> changes;
+    ChangesOf(row, width, false, changes);
+    const size_t before = bits.size() * 8 + size_t(w.Waiting());
+    Encode1D(changes, width, w);
+    const size_t written = bits.size() * 8 + size_t(w.Waiting()) - before;
+    w.Pad();
+    bitPos += written;
+}
+
+StripEncoder::StripEncoder(Scheme scheme, int width, uint8_t pendingByte, int pendingBits)
+    : scheme_(scheme), width_(std::max(width, 0)), count_(std::clamp(pendingBits, 0, 7))
+{
+    acc_ = count_ ? uint32_t(pendingByte >> (8 - count_)) : 0;
+    // Group 4 starts against an all white row.
+    haveReference_ = scheme == Scheme::Group4;
+}
+
+void StripEncoder::SetReference(const uint8_t* bits)
+{
+    ChangesOf(bits, width_, false, reference_);
+    haveReference_ = true;
+}
+
+void StripEncoder::Row(const uint8_t* row, std::vector<uint8_t>& out)
+{
+    BitWriter w(out, acc_, count_);
+    ChangesOf(row, width_, false, current_);
+    switch (scheme_) {
+    case Scheme::ModifiedHuffman:
+        Encode1D(current_, width_, w);
+        w.Pad();
+        break;
+    case Scheme::Group3:
+        // Other readers find each row by its end-of-line code.
+        w.Put(kEol, kEolLen);
+        Encode1D(current_, width_, w);
+        break;
+    case Scheme::Group3TwoD:
+        w.Put(kEol, kEolLen);
+        if (!haveReference_) {
+            w.Put(1, 1);
+            Encode1D(current_, width_, w);
+        } else {
+            w.Put(0, 1);
+            Encode2D(current_, reference_, width_, w);
+        }
+        break;
+    case Scheme::Group4:
+        Encode2D(current_, reference_, width_, w);
+        break;
+    }
+    std::swap(reference_, current_);
+    haveReference_ = true;
+    count_ = w.Waiting();
+    acc_ = count_ ? uint32_t(w.Partial() >> (8 - count_)) : 0;
+}
+
+void StripEncoder::Finish(std::vector<uint8_t>& out)
+{
+    BitWriter w(out, acc_, count_);
+    if (scheme_ == Scheme::Group3TwoD || scheme_ == Scheme::Group4)
+        w.Put(kEol, kEolLen);
+    if (scheme_ == Scheme::Group4)
+        w.Put(kEol, kEolLen);
+    w.Pad();
+    acc_ = 0;
+    count_ = 0;
+}
+
+namespace {
+
+// One call of the row-at-a-time interface: the state travels in the caller's
+// pending byte and reference row.
+void CodeOneRow(StripEncoder::Scheme scheme, const uint8_t* row, int width, std::vector<uint8_t>& out,
+                uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>* reference)
+{
+    StripEncoder e(scheme, width, pendingByte, pendingBits);
+    if (row == nullptr || width <= 0) {
+        e.Finish(out);
+    } else {
+        const size_t rowBytes = size_t(width + 7) / 8;
+        if (reference && scheme == StripEncoder::Scheme::Group4 && reference->size() != rowBytes)
+            reference->assign(rowBytes, 0);
+        if (reference && reference->size() == rowBytes)
+            e.SetReference(reference->data());
+        e.Row(row, out);
+        if (reference)
+            reference->assign(row, row + rowBytes);
+    }
+    pendingByte = e.PendingByte();
+    pendingBits = e.PendingBits();
+}
+
+} // namespace
+
 void CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& out)
 {
-    std::vector<uint8_t> bits;
-    size_t pos = 0;
-    _CCITTHuffmanPutLine(row, width, bits, pos);
-    bits.resize((pos + 7) / 8, 0);
-    out.insert(out.end(), bits.begin(), bits.end());
+    StripEncoder e(StripEncoder::Scheme::ModifiedHuffman, width);
+    e.Row(row, out);
 }
 
 void CCITTHuffmanPutLineG3(const uint8_t* row, int width, std::vector<uint8_t>& out,
                            uint8_t& pendingByte, int& pendingBits)
 {
-    PendingBuffer pb(pendingByte, pendingBits);
-    if (row == nullptr || width <= 0) {
-        pb.Pad();
-    } else {
-        // Other readers find each row by its end-of-line code.
-        BitWriter(pb.bits, pb.pos).Put(kEol, kEolLen);
-        _CCITTHuffmanPutLine(row, width, pb.bits, pb.pos);
-    }
-    pb.Emit(out, pendingByte, pendingBits);
+    CodeOneRow(StripEncoder::Scheme::Group3, row, width, out, pendingByte, pendingBits, nullptr);
 }
 
 void CCITTHuffmanPutLineG32D(const uint8_t* row, int width, std::vector<uint8_t>& out,
                              uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference)
 {
-    PendingBuffer pb(pendingByte, pendingBits);
-    BitWriter w(pb.bits, pb.pos);
-    if (row == nullptr || width <= 0) {
-        w.Put(kEol, kEolLen);
-        pb.Pad();
-    } else {
-        const size_t rowBytes = size_t(width + 7) / 8;
-        w.Put(kEol, kEolLen);
-        if (reference.size() != rowBytes) {
-            w.Put(1, 1);
-            _CCITTHuffmanPutLine(row, width, pb.bits, pb.pos);
-        } else {
-            w.Put(0, 1);
-            Encode2D(row, reference.data(), width, w);
-        }
-        reference.assign(row, row + rowBytes);
-    }
-    pb.Emit(out, pendingByte, pendingBits);
+    CodeOneRow(StripEncoder::Scheme::Group3TwoD, row, width, out, pendingByte, pendingBits, &reference);
 }
 
 void CCITTHuffmanPutLineG4(const uint8_t* row, int width, std::vector<uint8_t>& out,
                            uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference)
 {
-    PendingBuffer pb(pendingByte, pendingBits);
-    BitWriter w(pb.bits, pb.pos);
-    if (row == nullptr || width <= 0) {
-        w.Put(kEol, kEolLen);
-        w.Put(kEol, kEolLen);
-        pb.Pad();
-    } else {
-        const size_t rowBytes = size_t(width + 7) / 8;
-        if (reference.size() != rowBytes)
-            reference.assign(rowBytes, 0);
-        Encode2D(row, reference.data(), width, w);
-        reference.assign(row, row + rowBytes);
-    }
-    pb.Emit(out, pendingByte, pendingBits);
+    CodeOneRow(StripEncoder::Scheme::Group4, row, width, out, pendingByte, pendingBits, &reference);
 }
 
 } // namespace tifccitt

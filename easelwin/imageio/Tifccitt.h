@@ -7,6 +7,9 @@
 // as white and 1 bits as black. Decoders never fail and never read beyond
 // `size` bytes of coded data: unknown codes are skipped, runs are clipped to
 // the row, and a row the data runs out on keeps white in its unreached part.
+//
+// Both directions work on a row's changing elements (where the colour
+// changes), not on its bits, so a row costs time by its runs, not its width.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,57 @@ size_t CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int w
 // Returns the bit position after the row.
 size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int width,
                          uint8_t* reference, size_t startBit, int fillOrder);
+
+// The rows of one strip in order, the previous row's changing elements kept
+// as the next row's reference (the TIFF reader's way in; the functions above
+// do the same for one row at a time).
+class StripDecoder {
+public:
+    StripDecoder(const uint8_t* data, size_t size, int width, int fillOrder);
+    // Compression 2: one-dimensional, each row from a byte boundary.
+    void RowByteAligned(uint8_t* row);
+    // Compression 3 without two-dimensional coding.
+    void RowOneDimensional(uint8_t* row);
+    // Compression 3 with two-dimensional coding, and Compression 4.
+    void RowTwoDimensional(uint8_t* row);
+    // Whether the data was used up before the last row asked for.
+    bool Exhausted() const { return exhausted_; }
+
+private:
+    std::vector<uint8_t> reversed_; // the data in fill order 1, when it came in 2
+    const uint8_t* data_;
+    size_t size_;
+    int width_;
+    size_t bitPos_ = 0;
+    bool exhausted_ = false;
+    std::vector<int> reference_, current_;
+};
+
+// The rows of one strip coded in order, the previous row's changing elements
+// kept as the next row's reference (the TIFF writer's way in; the functions
+// below do the same for one row at a time).
+class StripEncoder {
+public:
+    enum class Scheme { ModifiedHuffman, Group3, Group3TwoD, Group4 };
+    // `pendingByte` and `pendingBits`: bits left over from rows coded before.
+    StripEncoder(Scheme scheme, int width, uint8_t pendingByte = 0, int pendingBits = 0);
+    // Rows after this one are coded against `bits` (encoder colours).
+    void SetReference(const uint8_t* bits);
+    // Codes one row (encoder colours); whole bytes go to `out`.
+    void Row(const uint8_t* row, std::vector<uint8_t>& out);
+    // Ends the strip as its scheme ends it, padded to a byte.
+    void Finish(std::vector<uint8_t>& out);
+    uint8_t PendingByte() const { return count_ ? uint8_t(acc_ << (8 - count_)) : 0; }
+    int PendingBits() const { return count_; }
+
+private:
+    Scheme scheme_;
+    int width_;
+    bool haveReference_ = false;
+    uint32_t acc_ = 0;
+    int count_ = 0;
+    std::vector<int> reference_, current_;
+};
 
 // The one-dimensional code of one row appended to a bit buffer at `bitPos`.
 void _CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& bits, size_t& bitPos);

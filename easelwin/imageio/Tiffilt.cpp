@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
+
+#include <zlib.h>
 
 namespace imageio {
 
@@ -16,15 +18,16 @@ namespace imageio {
 
 void PackBitsRow(const uint8_t* row, size_t length, std::vector<uint8_t>& out)
 {
-    std::vector<uint8_t> literal;
+    // Pending literal bytes are the row's own bytes from `literal` to `i`.
+    size_t i = 0, literal = 0;
     auto flush = [&] {
-        if (literal.empty())
+        if (literal == i)
             return;
-        out.push_back(uint8_t(literal.size() - 1));
-        out.insert(out.end(), literal.begin(), literal.end());
-        literal.clear();
+        out.push_back(uint8_t(i - literal - 1));
+        out.insert(out.end(), row + literal, row + i);
+        literal = i;
     };
-    size_t i = 0;
+    out.reserve(out.size() + length + length / 128 + 2);
     while (i < length) {
         size_t run = 1;
         while (i + run < length && run < 128 && row[i + run] == row[i])
@@ -34,17 +37,17 @@ void PackBitsRow(const uint8_t* row, size_t length, std::vector<uint8_t>& out)
             out.push_back(uint8_t(1 - int(run)));
             out.push_back(row[i]);
             i += run;
+            literal = i;
         } else {
-            if (literal.size() == 128)
+            if (i - literal == 128)
                 flush();
-            literal.push_back(row[i]);
             ++i;
         }
     }
     flush();
 }
 
-size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t length)
+size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t* produced)
 {
     size_t in = 0, out = 0;
     while (out < length && in < size) {
@@ -62,6 +65,8 @@ size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t leng
             out += take;
         }
     }
+    if (produced)
+        *produced = out;
     return in;
 }
 
@@ -85,43 +90,65 @@ namespace {
 
 constexpr int kTypeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
-// The TIFF held in memory, every access checked against its size.
-class TiffData {
+// A TIFF on its stream: numbers in the file's byte order, every read checked
+// against the bytes the TIFF occupies.
+class TiffFile {
 public:
-    TiffData(const uint8_t* d, size_t n, bool big) : d_(d), n_(n), big_(big) {}
-    size_t Size() const { return n_; }
-    const uint8_t* Bytes() const { return d_; }
+    TiffFile(TStream& stream, int64_t start, int64_t size, bool big)
+        : stream_(stream), start_(start), size_(uint64_t(size)), big_(big)
+    {
+    }
+    uint64_t Size() const { return size_; }
     bool BigEndian() const { return big_; }
-    bool Has(uint64_t off, uint64_t len) const { return off <= n_ && len <= n_ - off; }
-    uint16_t U16(size_t off) const
+    bool Has(uint64_t off, uint64_t len) const { return off <= size_ && len <= size_ - off; }
+    // Reads `n` bytes at `off`; false (nothing read) when they are not all there.
+    bool Read(uint64_t off, void* buffer, size_t n)
     {
-        if (!Has(off, 2))
-            return 0;
-        return big_ ? uint16_t(d_[off] << 8 | d_[off + 1]) : uint16_t(d_[off] | d_[off + 1] << 8);
+        return Has(off, n) && stream_.Seek(start_ + int64_t(off)) && stream_.ReadExact(buffer, n);
     }
-    uint32_t U32(size_t off) const
+    // Reads what there is of `n` bytes at `off`; returns how many.
+    size_t ReadSome(uint64_t off, void* buffer, size_t n)
     {
-        if (!Has(off, 4))
+        // Rows read one after another need no seek.
+        if (off >= size_ || (stream_.Position() != start_ + int64_t(off) && !stream_.Seek(start_ + int64_t(off))))
             return 0;
+        return stream_.Read(buffer, size_t(std::min<uint64_t>(n, size_ - off)));
+    }
+    uint16_t Get16(const uint8_t* p) const { return big_ ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8); }
+    uint32_t Get32(const uint8_t* p) const
+    {
         if (big_)
-            return uint32_t(d_[off]) << 24 | uint32_t(d_[off + 1]) << 16 | uint32_t(d_[off + 2]) << 8 | d_[off + 3];
-        return uint32_t(d_[off]) | uint32_t(d_[off + 1]) << 8 | uint32_t(d_[off + 2]) << 16 | uint32_t(d_[off + 3]) << 24;
+            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
+    uint16_t U16At(uint64_t off)
+    {
+        uint8_t b[2];
+        return Read(off, b, 2) ? Get16(b) : 0;
+    }
+    uint32_t U32At(uint64_t off)
+    {
+        uint8_t b[4];
+        return Read(off, b, 4) ? Get32(b) : 0;
+    }
+    TStream& Stream() { return stream_; }
+    int64_t Start() const { return start_; }
 
 private:
-    const uint8_t* d_;
-    size_t n_;
+    TStream& stream_;
+    int64_t start_;
+    uint64_t size_;
     bool big_;
 };
 
 struct Entry {
     uint16_t tag = 0, type = 0;
     uint32_t count = 0;
-    size_t at = 0; // file position of the entry
+    uint64_t at = 0; // file position of the entry
 };
 
 // Where an entry's values lie: inside the entry when they fit in four bytes.
-bool ValuePlace(const TiffData& f, const Entry& e, size_t& pos, size_t& bytes)
+bool ValuePlace(TiffFile& f, const Entry& e, uint64_t& pos, size_t& bytes)
 {
     if (e.type == 0 || e.type >= std::size(kTypeSize))
         return false;
@@ -129,42 +156,51 @@ bool ValuePlace(const TiffData& f, const Entry& e, size_t& pos, size_t& bytes)
     if (total > f.Size())
         return false;
     bytes = size_t(total);
-    pos = total <= 4 ? e.at + 8 : f.U32(e.at + 8);
+    pos = total <= 4 ? e.at + 8 : f.U32At(e.at + 8);
     return f.Has(pos, bytes);
 }
 
-// Integer values of a BYTE, SHORT or LONG entry.
-std::vector<uint32_t> Numbers(const TiffData& f, const Entry& e)
+std::vector<uint8_t> ValueBytes(TiffFile& f, const Entry& e)
 {
-    std::vector<uint32_t> v;
-    size_t pos = 0, bytes = 0;
-    if (!ValuePlace(f, e, pos, bytes))
-        return v;
-    const int size = kTypeSize[e.type];
-    if (e.type != 1 && e.type != 3 && e.type != 4 && e.type != 6 && e.type != 8 && e.type != 9)
-        return v;
-    v.reserve(e.count);
-    for (uint32_t i = 0; i < e.count; ++i) {
-        const size_t at = pos + size_t(i) * size_t(size);
-        v.push_back(size == 1 ? f.Bytes()[at] : size == 2 ? f.U16(at) : f.U32(at));
+    uint64_t pos = 0;
+    size_t bytes = 0;
+    std::vector<uint8_t> v;
+    if (ValuePlace(f, e, pos, bytes)) {
+        v.resize(bytes);
+        if (!f.Read(pos, v.data(), bytes))
+            v.clear();
     }
     return v;
 }
 
-uint32_t Number(const TiffData& f, const Entry& e, uint32_t fallback)
+// Integer values of a BYTE, SHORT or LONG entry.
+std::vector<uint32_t> Numbers(TiffFile& f, const Entry& e)
+{
+    std::vector<uint32_t> v;
+    if (e.type != 1 && e.type != 3 && e.type != 4 && e.type != 6 && e.type != 8 && e.type != 9)
+        return v;
+    const std::vector<uint8_t> raw = ValueBytes(f, e);
+    const size_t size = size_t(kTypeSize[e.type]);
+    v.reserve(raw.size() / size);
+    for (size_t at = 0; at + size <= raw.size(); at += size)
+        v.push_back(size == 1 ? raw[at] : size == 2 ? f.Get16(&raw[at]) : f.Get32(&raw[at]));
+    return v;
+}
+
+uint32_t Number(TiffFile& f, const Entry& e, uint32_t fallback)
 {
     auto v = Numbers(f, e);
     return v.empty() ? fallback : v[0];
 }
 
-double Rational(const TiffData& f, const Entry& e)
+double Rational(TiffFile& f, const Entry& e)
 {
-    size_t pos = 0, bytes = 0;
-    if (!ValuePlace(f, e, pos, bytes) || bytes < 4)
-        return 0;
     if (e.type == 5 || e.type == 10) {
-        const uint32_t num = f.U32(pos);
-        uint32_t den = f.U32(pos + 4);
+        const std::vector<uint8_t> raw = ValueBytes(f, e);
+        if (raw.size() < 8)
+            return 0;
+        const uint32_t num = f.Get32(&raw[0]);
+        uint32_t den = f.Get32(&raw[4]);
         if (den == 0)
             den = 1;
         return double(num) / double(den);
@@ -172,12 +208,12 @@ double Rational(const TiffData& f, const Entry& e)
     return double(Number(f, e, 0));
 }
 
-std::string Text(const TiffData& f, const Entry& e)
+std::string Text(TiffFile& f, const Entry& e)
 {
-    size_t pos = 0, bytes = 0;
-    if (e.type != 2 || !ValuePlace(f, e, pos, bytes))
+    if (e.type != 2)
         return {};
-    std::string s(reinterpret_cast<const char*>(f.Bytes() + pos), bytes);
+    const std::vector<uint8_t> raw = ValueBytes(f, e);
+    std::string s(raw.begin(), raw.end());
     const size_t zero = s.find('\0');
     if (zero != std::string::npos)
         s.resize(zero);
@@ -196,12 +232,13 @@ struct TTIFFVars {
     double XResolution = 0, YResolution = 0, XPosition = 0, YPosition = 0;
     uint32_t PlanarConfig = 1, T4Options = 0, ResolutionUnit = 2, Predictor = 1;
     uint32_t PageNumber = 0, PageCount = 0;
+    uint32_t SampleFormat = 1;
     std::vector<uint32_t> ColorMap;
     int64_t TileWidth = -1, TileLength = -1;
     TTIFFLZWDecompFunc LZW = nullptr;
 };
 
-void ReadTags(const TiffData& f, const std::vector<Entry>& entries, TTIFFVars& v)
+void ReadTags(TiffFile& f, const std::vector<Entry>& entries, TTIFFVars& v)
 {
     v.RowsPerStrip = 0;
     for (const Entry& e : entries) {
@@ -244,6 +281,7 @@ void ReadTags(const TiffData& f, const std::vector<Entry>& entries, TTIFFVars& v
         case 320: v.ColorMap = Numbers(f, e); break;
         case 322: v.TileWidth = Number(f, e, 0); break;
         case 323: v.TileLength = Number(f, e, 0); break;
+        case 339: v.SampleFormat = Number(f, e, 1); break;
         default: break;
         }
     }
@@ -252,114 +290,95 @@ void ReadTags(const TiffData& f, const std::vector<Entry>& entries, TTIFFVars& v
 }
 
 bool IsCCITT(uint32_t compression) { return compression >= 2 && compression <= 4; }
+bool IsDeflate(uint32_t compression) { return compression == 8 || compression == 32946; }
+bool Decodable(uint32_t compression)
+{
+    return compression == 1 || IsCCITT(compression) || compression == 5 || IsDeflate(compression)
+           || compression == 32773;
+}
 
-// Converts one decoded row (samples one byte each where unpacked) into the
-// bitmap row of the same number.
-struct RowConverter {
-    const TTIFFVars& v;
-    const std::vector<TRGB>& map;
-    int bits;
-    bool bigEndian;
+// The names people know the compressions this reader refuses by.
+std::string CompressionName(uint32_t compression)
+{
+    static const struct {
+        uint32_t code;
+        const char* name;
+    } kNames[] = {{6, "old-style JPEG"}, {7, "JPEG"},        {32766, "NeXT"},        {32771, "CCITT RLEW"},
+                  {32809, "ThunderScan"}, {32895, "IT8"},    {32908, "Pixar"},       {32909, "PixarLog"},
+                  {32947, "Kodak DCS"},   {34661, "JBIG"},   {34676, "SGI LogLuv"},  {34677, "SGI LogL"},
+                  {34712, "JPEG 2000"},   {34887, "LERC"},   {34925, "LZMA"},        {50000, "Zstandard"},
+                  {50001, "WebP"},        {50002, "JPEG XL"}};
+    for (const auto& n : kNames)
+        if (n.code == compression)
+            return n.name;
+    return std::to_string(compression);
+}
 
-    void operator()(const uint8_t* s, uint8_t* dst, int width) const
-    {
-        const uint32_t ph = v.Photometric, spp = v.SamplesPerPixel;
-        if ((ph == 0 || ph == 1) && spp == 1 && bits == 1) {
-            const bool invert = (ph == 0) != IsCCITT(v.Compression);
-            const size_t n = size_t(width + 7) / 8;
-            for (size_t i = 0; i < n; ++i)
-                dst[i] = invert ? uint8_t(~s[i]) : s[i];
-            return;
-        }
-        if (ph == 3 && spp == 1 && bits == 1) {
-            std::memcpy(dst, s, size_t(width + 7) / 8);
-            return;
-        }
-        auto put = [&](int x, int r, int g, int b) {
-            dst[x * 3] = uint8_t(b);
-            dst[x * 3 + 1] = uint8_t(g);
-            dst[x * 3 + 2] = uint8_t(r);
-        };
-        if ((ph == 0 || ph == 1) && spp == 1 && (bits == 4 || bits == 8)) {
-            for (int x = 0; x < width; ++x) {
-                int g = bits == 4 ? s[x] * 16 : s[x];
-                if (ph == 0)
-                    g = 255 - g;
-                put(x, g, g, g);
-            }
-        } else if ((ph == 0 || ph == 1) && spp == 1 && bits == 16 && v.Compression == 1) {
-            const int shift = v.Software.compare(0, 15, "Look@Molli v1.1") == 0 ? 4 : 8;
-            for (int x = 0; x < width; ++x) {
-                int value = bigEndian ? (s[x * 2] << 8 | s[x * 2 + 1]) : (s[x * 2] | s[x * 2 + 1] << 8);
-                if (ph == 0)
-                    value = 65535 - value;
-                const int g = std::min(255, value >> shift);
-                put(x, g, g, g);
-            }
-        } else if (ph == 2 && (spp == 3 || spp == 4) && bits == 8) {
-            for (int x = 0; x < width; ++x)
-                put(x, s[x * spp], s[x * spp + 1], s[x * spp + 2]);
-        } else if (ph == 2 && spp == 1 && bits == 16) {
-            for (int x = 0; x < width; ++x) {
-                const int value = bigEndian ? (s[x * 2] << 8 | s[x * 2 + 1]) : (s[x * 2] | s[x * 2 + 1] << 8);
-                put(x, ((value >> 10) & 31) * 8, ((value >> 5) & 31) * 8, (value & 31) * 8);
-            }
-        } else if (ph == 3 && spp == 1 && bits >= 2 && bits <= 8) {
-            for (int x = 0; x < width; ++x) {
-                const TRGB c = s[x] < map.size() ? map[s[x]] : TRGB{};
-                put(x, c.r, c.g, c.b);
-            }
-        } else if (ph == 5 && spp == 4 && bits == 8) {
-            for (int x = 0; x < width; ++x) {
-                const int k = 255 - s[x * 4 + 3];
-                put(x, (255 - s[x * 4]) * k / 255, (255 - s[x * 4 + 1]) * k / 255, (255 - s[x * 4 + 2]) * k / 255);
-            }
-        } else if (ph == 8 && spp == 3 && bits == 8) {
-            for (int x = 0; x < width; ++x) {
-                int r, g, b;
-                LabToRGB(s + x * 3, r, g, b);
-                put(x, r, g, b);
-            }
-        }
-    }
+constexpr uint32_t kMaxSamples = 8;
 
-    static void LabToRGB(const uint8_t* p, int& r, int& g, int& b)
-    {
-        const double L = p[0] * 100.0 / 255.0;
-        auto signedByte = [](uint8_t v) {
-            int s = int8_t(v);
-            return s == -128 ? 128 : s;
-        };
-        const double a = (signedByte(p[1]) + 127) / 255.0 * 200.0 - 100.0;
-        const double bb = (signedByte(p[2]) + 127) / 255.0 * 200.0 - 100.0;
-        const double fy = (L + 16.0) / 116.0;
-        double X, Y, Z;
-        if (L >= 7.9996) {
-            X = std::pow(fy + a / 500.0, 3);
-            Y = fy * fy * fy;
-            Z = std::pow(fy - bb / 200.0, 3);
-        } else {
-            X = L / 903.3 + a / 3893.5;
-            Y = L / 903.3;
-            Z = L / 903.3 - bb / 1557.4;
-        }
-        auto channel = [](double v) {
-            if (v <= 0)
-                return 0;
-            if (v >= 1)
-                return 255;
-            return std::min(255, int(std::sqrt(v) * 256.0));
-        };
-        r = channel(2.69 * X - 1.276 * Y - 0.414 * Z);
-        g = channel(-1.022 * X + 1.978 * Y + 0.044 * Z);
-        b = channel(0.061 * X - 0.224 * Y + 1.163 * Z);
-    }
+// How a row of samples (8 bits each after unpacking and scaling) becomes a
+// row of the picture.
+enum class Kind { None, Bilevel, Palette1, Grey, Rgb, Rgb555, Palette, Cmyk, Lab };
+
+struct Layout {
+    Kind kind = Kind::None;
+    int bits = 0;        // bits per sample in the file
+    int samples = 1;     // samples per pixel
+    bool planar = false;
+    bool predictor = false;
+    size_t rowLength = 0; // decoded bytes of one row (of one plane when planar)
 };
+
+Layout LayoutOf(const TTIFFVars& v)
+{
+    Layout l;
+    l.bits = int(v.BitsPerSample[0]);
+    l.samples = int(v.SamplesPerPixel);
+    l.planar = v.PlanarConfig == 2 && l.samples > 1;
+    const uint32_t ph = v.Photometric;
+    const int b = l.bits, spp = l.samples;
+    const bool depth8 = b == 8 || b == 16;
+    if (spp < 1 || spp > int(kMaxSamples) || b < 1 || v.SampleFormat != 1 || (b > 8 && b != 16))
+        return l;
+    if ((ph == 0 || ph == 1) && spp == 1)
+        l.kind = b == 1 ? Kind::Bilevel : Kind::Grey;
+    else if (ph == 2 && spp >= 3 && depth8)
+        l.kind = Kind::Rgb;
+    else if (ph == 2 && spp == 1 && b == 16)
+        l.kind = Kind::Rgb555;
+    else if (ph == 3 && spp == 1 && b <= 8)
+        l.kind = b == 1 ? Kind::Palette1 : Kind::Palette;
+    else if (ph == 5 && spp >= 4 && depth8)
+        l.kind = Kind::Cmyk;
+    else if (ph == 8 && spp >= 3 && depth8)
+        l.kind = Kind::Lab;
+    if (l.planar && !(l.kind == Kind::Rgb || l.kind == Kind::Cmyk || l.kind == Kind::Lab))
+        l.kind = Kind::None;
+    if (IsCCITT(v.Compression) && b != 1)
+        l.kind = Kind::None;
+    // Differencing is undone for the compressions that use it.
+    const bool differenced = v.Compression == 5 || IsDeflate(v.Compression);
+    l.predictor = v.Predictor == 2 && differenced;
+    if ((l.predictor && b != 8 && b != 16) || (differenced && v.Predictor > 2))
+        l.kind = Kind::None;
+    const uint64_t rowBits = uint64_t(v.ImageWidth) * uint64_t(b) * uint64_t(l.planar ? 1 : spp);
+    l.rowLength = size_t((rowBits + 7) / 8);
+    return l;
+}
 
 // Spreads packed samples (2 to 7 bits, 4 included) to one byte each, most
 // significant bits first.
 void UnpackSamples(const uint8_t* in, uint8_t* out, size_t count, int bits)
 {
+    if (bits == 4) {
+        for (size_t i = 0; i + 1 < count; i += 2) {
+            out[i] = in[i >> 1] >> 4;
+            out[i + 1] = in[i >> 1] & 15;
+        }
+        if (count & 1)
+            out[count - 1] = in[count >> 1] >> 4;
+        return;
+    }
     size_t bit = 0;
     for (size_t i = 0; i < count; ++i, bit += size_t(bits)) {
         int v = 0;
@@ -371,97 +390,311 @@ void UnpackSamples(const uint8_t* in, uint8_t* out, size_t count, int bits)
     }
 }
 
-// One strip's rows, decoded one at a time.
+// Horizontal differencing undone on 16-bit samples in the file's byte order.
+void PredictorDecode16(uint8_t* row, size_t pixels, int channels, bool big)
+{
+    const size_t n = pixels * size_t(channels);
+    auto get = [&](size_t i) { return big ? unsigned(row[2 * i] << 8 | row[2 * i + 1]) : unsigned(row[2 * i] | row[2 * i + 1] << 8); };
+    for (size_t i = size_t(channels); i < n; ++i) {
+        const unsigned v = (get(i) + get(i - size_t(channels))) & 0xFFFF;
+        row[2 * i] = uint8_t(big ? v >> 8 : v);
+        row[2 * i + 1] = uint8_t(big ? v : v >> 8);
+    }
+}
+
+// Keeps the high byte of each 16-bit sample: 8 bits as the picture holds them.
+void NarrowSamples(const uint8_t* in, uint8_t* out, size_t count, bool big)
+{
+    const uint8_t* high = in + (big ? 0 : 1);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = high[2 * i];
+}
+
+void LabToRGB(const uint8_t* p, int& r, int& g, int& b)
+{
+    const double L = p[0] * 100.0 / 255.0;
+    auto signedByte = [](uint8_t v) {
+        int s = int8_t(v);
+        return s == -128 ? 128 : s;
+    };
+    const double a = (signedByte(p[1]) + 127) / 255.0 * 200.0 - 100.0;
+    const double bb = (signedByte(p[2]) + 127) / 255.0 * 200.0 - 100.0;
+    const double fy = (L + 16.0) / 116.0;
+    double X, Y, Z;
+    if (L >= 7.9996) {
+        X = std::pow(fy + a / 500.0, 3);
+        Y = fy * fy * fy;
+        Z = std::pow(fy - bb / 200.0, 3);
+    } else {
+        X = L / 903.3 + a / 3893.5;
+        Y = L / 903.3;
+        Z = L / 903.3 - bb / 1557.4;
+    }
+    auto channel = [](double v) {
+        if (v <= 0)
+            return 0;
+        if (v >= 1)
+            return 255;
+        return std::min(255, int(std::sqrt(v) * 256.0));
+    };
+    r = channel(2.69 * X - 1.276 * Y - 0.414 * Z);
+    g = channel(-1.022 * X + 1.978 * Y + 0.044 * Z);
+    b = channel(0.061 * X - 0.224 * Y + 1.163 * Z);
+}
+
+// Turns rows of the file's samples into rows of the picture.
+class RowConverter {
+public:
+    RowConverter(const TTIFFVars& v, const Layout& l, const std::vector<TRGB>& map, bool big)
+        : v_(v), l_(l), map_(map), big_(big), width_(int(v.ImageWidth))
+    {
+        const bool whiteIsZero = v.Photometric == 0;
+        // Grey values of every depth through one table; 4 bits are times 16.
+        for (int i = 0; i < 256; ++i) {
+            int g = i;
+            if (l.bits < 8)
+                g = (i << (8 - l.bits)) & 0xFF;
+            if (whiteIsZero && l.bits != 16)
+                g = 255 - g;
+            grey_[size_t(i)] = uint8_t(g);
+        }
+        // Bilevel rows: fax decoders deliver white as 1 bits.
+        invert_ = (v.Photometric == 0) != IsCCITT(v.Compression);
+        greyShift_ = v.Software.compare(0, 15, "Look@Molli v1.1") == 0 ? 4 : 8;
+        const size_t samples = size_t(width_) * size_t(l.samples);
+        narrow_.resize(samples + 8);
+    }
+
+    // `s` is one decoded row of all samples (planes already interleaved).
+    void operator()(const uint8_t* s, uint8_t* dst)
+    {
+        const int width = width_;
+        const size_t spp = size_t(l_.samples);
+        if (l_.kind == Kind::Bilevel || l_.kind == Kind::Palette1) {
+            const size_t n = size_t(width + 7) / 8;
+            if (l_.kind == Kind::Bilevel && invert_)
+                for (size_t i = 0; i < n; ++i)
+                    dst[i] = uint8_t(~s[i]);
+            else
+                std::memcpy(dst, s, n);
+            return;
+        }
+        if (l_.kind == Kind::Rgb555) {
+            for (int x = 0; x < width; ++x, dst += 3) {
+                const unsigned value = big_ ? unsigned(s[x * 2] << 8 | s[x * 2 + 1]) : unsigned(s[x * 2] | s[x * 2 + 1] << 8);
+                dst[0] = uint8_t((value & 31) * 8);
+                dst[1] = uint8_t(((value >> 5) & 31) * 8);
+                dst[2] = uint8_t(((value >> 10) & 31) * 8);
+            }
+            return;
+        }
+        if (l_.bits == 16) {
+            if (l_.kind == Kind::Grey) {
+                for (int x = 0; x < width; ++x) {
+                    unsigned value = big_ ? unsigned(s[x * 2] << 8 | s[x * 2 + 1]) : unsigned(s[x * 2] | s[x * 2 + 1] << 8);
+                    if (v_.Photometric == 0)
+                        value = 65535 - value;
+                    narrow_[size_t(x)] = uint8_t(std::min(255u, value >> greyShift_));
+                }
+            } else {
+                NarrowSamples(s, narrow_.data(), size_t(width) * spp, big_);
+            }
+            s = narrow_.data();
+        } else if (l_.bits < 8 && l_.bits > 1) {
+            UnpackSamples(s, narrow_.data(), size_t(width) * spp, l_.bits);
+            s = narrow_.data();
+        }
+        switch (l_.kind) {
+        case Kind::Grey:
+            for (int x = 0; x < width; ++x, dst += 3)
+                dst[0] = dst[1] = dst[2] = grey_[s[x]];
+            break;
+        case Kind::Rgb:
+            if (spp == 3) {
+                IESwapRedBlue(s, dst, size_t(width));
+            } else {
+                for (int x = 0; x < width; ++x, dst += 3, s += spp) {
+                    dst[0] = s[2];
+                    dst[1] = s[1];
+                    dst[2] = s[0];
+                }
+            }
+            break;
+        case Kind::Palette:
+            for (int x = 0; x < width; ++x, dst += 3) {
+                const TRGB c = s[x] < map_.size() ? map_[s[x]] : TRGB{};
+                dst[0] = c.b;
+                dst[1] = c.g;
+                dst[2] = c.r;
+            }
+            break;
+        case Kind::Cmyk:
+            for (int x = 0; x < width; ++x, dst += 3, s += spp) {
+                const int k = 255 - s[3];
+                dst[0] = uint8_t((255 - s[2]) * k / 255);
+                dst[1] = uint8_t((255 - s[1]) * k / 255);
+                dst[2] = uint8_t((255 - s[0]) * k / 255);
+            }
+            break;
+        case Kind::Lab:
+            for (int x = 0; x < width; ++x, dst += 3, s += spp) {
+                int r, g, b;
+                LabToRGB(s, r, g, b);
+                dst[0] = uint8_t(b);
+                dst[1] = uint8_t(g);
+                dst[2] = uint8_t(r);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    const TTIFFVars& v_;
+    const Layout& l_;
+    const std::vector<TRGB>& map_;
+    bool big_;
+    int width_;
+    bool invert_ = false;
+    int greyShift_ = 8;
+    std::array<uint8_t, 256> grey_{};
+    std::vector<uint8_t> narrow_;
+};
+
+// Where strip `i` lies, clipped to the file; a missing or zero count runs to
+// the end of the file. `cut` tells that the strip is not all there (offset 0,
+// where the header is, names no strip).
+struct StripPlace {
+    uint64_t offset = 0, size = 0;
+    bool cut = false;
+};
+
+StripPlace PlaceOf(const TiffFile& f, const TTIFFVars& v, size_t i)
+{
+    StripPlace p;
+    if (i >= v.StripOffsets.size() || v.StripOffsets[i] == 0 || v.StripOffsets[i] >= f.Size()) {
+        p.cut = true;
+        return p;
+    }
+    p.offset = v.StripOffsets[i];
+    const uint64_t left = f.Size() - p.offset;
+    const uint64_t count = i < v.StripByteCounts.size() ? v.StripByteCounts[i] : 0;
+    p.size = count == 0 ? left : std::min(count, left);
+    p.cut = count > left;
+    return p;
+}
+
+// The rows of one strip, decoded one at a time. Coded strips are read into
+// memory whole; plain rows come straight from the stream.
 class StripDecoder {
 public:
-    StripDecoder(const TTIFFVars& v, const uint8_t* data, size_t size, size_t rowLength, int width)
-        : v_(v), data_(data), size_(size), rowLength_(rowLength), width_(width),
-          reference_(size_t(width + 7) / 8, 0xFF)
+    enum class Row { Whole, Short, Damaged };
+
+    StripDecoder(TiffFile& f, const TTIFFVars& v, size_t rowLength, IEBuffer& buffer)
+        : f_(f), v_(v), rowLength_(rowLength), data_(buffer)
     {
     }
     ~StripDecoder()
     {
         if (lzwState_)
             v_.LZW(nullptr, 0, 0, lzwState_);
+        if (zlibOpen_)
+            inflateEnd(&zlib_);
     }
     StripDecoder(const StripDecoder&) = delete;
     StripDecoder& operator=(const StripDecoder&) = delete;
 
-    // Fills `row` (rowLength bytes, zeroed by the caller); false aborts the read.
-    // `decoded` tells whether the compression is one this reader decodes.
-    bool Next(uint8_t* row, bool& decoded)
+    // Starts the strip at `place`; false when its data cannot be read.
+    bool Begin(const StripPlace& place)
     {
-        decoded = true;
+        place_ = place;
+        bytePos_ = 0;
+        size_ = 0;
+        if (v_.Compression == 1)
+            return true;
+        size_ = f_.ReadSome(place.offset, data_.Get(size_t(place.size)), size_t(place.size));
+        if (IsCCITT(v_.Compression))
+            fax_ = std::make_unique<tifccitt::StripDecoder>(data_.Data(), size_, int(v_.ImageWidth), int(v_.FillOrder));
+        if (IsDeflate(v_.Compression)) {
+            zlib_ = z_stream{};
+            if (inflateInit(&zlib_) != Z_OK)
+                return false;
+            zlibOpen_ = true;
+            zlib_.next_in = data_.Data();
+            zlib_.avail_in = uInt(size_);
+        }
+        return true;
+    }
+
+    // Decodes the next row into `row` (rowLength bytes; bytes the data does
+    // not reach are 0), or leaves it where the LZW decoder holds it: `out`
+    // tells where the row is.
+    Row Next(uint8_t* row, const uint8_t*& out)
+    {
+        out = row;
         switch (v_.Compression) {
         case 1: {
-            const size_t take = bytePos_ < size_ ? std::min(rowLength_, size_ - bytePos_) : 0;
-            std::memcpy(row, data_ + bytePos_, take);
+            const size_t got = bytePos_ < place_.size
+                                   ? f_.ReadSome(place_.offset + bytePos_, row, size_t(std::min<uint64_t>(rowLength_, place_.size - bytePos_)))
+                                   : 0;
             bytePos_ += rowLength_;
-            return true;
+            std::memset(row + got, 0, rowLength_ - got);
+            return got == rowLength_ ? Row::Whole : Row::Short;
         }
         case 2:
-            if (bytePos_ < size_)
-                bytePos_ += tifccitt::CCITTHuffmanGetLine(row, data_ + bytePos_, size_ - bytePos_, width_,
-                                                          int(v_.FillOrder));
-            else
-                std::memset(row, 0xFF, size_t(width_ + 7) / 8);
-            return true;
+            fax_->RowByteAligned(row);
+            return fax_->Exhausted() ? Row::Short : Row::Whole;
         case 3:
             if (!(v_.T4Options & 1)) {
-                bitPos_ = tifccitt::_CCITTHuffmanGetLine(row, data_, size_, width_, bitPos_, int(v_.FillOrder));
-                return true;
+                fax_->RowOneDimensional(row);
+                return fax_->Exhausted() ? Row::Short : Row::Whole;
             }
             [[fallthrough]];
         case 4:
-            bitPos_ = tifccitt::CCITT3_2D_GetLine(row, data_, size_, width_, reference_.data(), bitPos_,
-                                                  int(v_.FillOrder));
-            return true;
+            fax_->RowTwoDimensional(row);
+            return fax_->Exhausted() ? Row::Short : Row::Whole;
         case 5: {
-            const uint8_t* got = v_.LZW(data_ ? data_ : reinterpret_cast<const uint8_t*>(""), size_,
-                                        int(rowLength_), lzwState_);
+            static const uint8_t kNone = 0;
+            const uint8_t* got = v_.LZW(size_ ? data_.Data() : &kNone, size_, int(rowLength_), lzwState_);
             if (!got)
-                return false;
-            std::memcpy(row, got, rowLength_);
-            return true;
+                return Row::Damaged;
+            out = got;
+            return Row::Whole;
         }
-        case 32773:
+        case 32773: {
+            size_t filled = 0;
             if (bytePos_ < size_)
-                bytePos_ += UnpackBitsRow(data_ + bytePos_, size_ - bytePos_, row, rowLength_);
-            return true;
-        default:
-            decoded = false;
-            return true;
+                bytePos_ += UnpackBitsRow(data_.Data() + bytePos_, size_ - bytePos_, row, rowLength_, &filled);
+            std::memset(row + filled, 0, rowLength_ - filled);
+            return filled == rowLength_ ? Row::Whole : Row::Short;
+        }
+        default: {
+            zlib_.next_out = row;
+            zlib_.avail_out = uInt(rowLength_);
+            const int result = zlibOpen_ ? inflate(&zlib_, Z_SYNC_FLUSH) : Z_STREAM_ERROR;
+            const size_t filled = rowLength_ - zlib_.avail_out;
+            std::memset(row + filled, 0, rowLength_ - filled);
+            if (result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
+                return Row::Damaged;
+            return filled == rowLength_ ? Row::Whole : Row::Short;
+        }
         }
     }
 
 private:
+    TiffFile& f_;
     const TTIFFVars& v_;
-    const uint8_t* data_;
-    size_t size_;
     size_t rowLength_;
-    int width_;
-    size_t bytePos_ = 0;
-    size_t bitPos_ = 0;
-    std::vector<uint8_t> reference_;
+    IEBuffer& data_;
+    StripPlace place_;
+    size_t size_ = 0;
+    uint64_t bytePos_ = 0;
+    std::unique_ptr<tifccitt::StripDecoder> fax_;
     TTIFFLZWDecompState* lzwState_ = nullptr;
+    z_stream zlib_{};
+    bool zlibOpen_ = false;
 };
-
-// Bytes of strip i, clipped to the file; a missing or zero count runs to the end.
-void StripBytes(const TiffData& f, const TTIFFVars& v, size_t i, const uint8_t*& data, size_t& size)
-{
-    data = nullptr;
-    size = 0;
-    if (i >= v.StripOffsets.size() || v.StripOffsets[i] >= f.Size())
-        return;
-    const size_t off = v.StripOffsets[i];
-    size_t count = i < v.StripByteCounts.size() ? v.StripByteCounts[i] : 0;
-    if (count == 0 || count > f.Size() - off)
-        count = f.Size() - off;
-    data = f.Bytes() + off;
-    size = count;
-}
-
-constexpr uint32_t kMaxSamples = 8;
 
 void SetParams(const TTIFFVars& v, TIOParamsVals& p)
 {
@@ -511,27 +744,138 @@ void SetParams(const TTIFFVars& v, TIOParamsVals& p)
     }
 }
 
-void DecodeImage(const TiffData& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVals& params,
-                 TProgressRec& progress)
+// The most decoded bytes one byte of each compression gives: PackBits 128
+// from 2, an LZW code of at least 9 bits up to 4096, Deflate 1032, and a
+// fax row takes at least one bit.
+int64_t MostPerByte(uint32_t compression, size_t rowLength)
 {
-    const int bits = int(v.BitsPerSample[0]);
-    const bool oneBit = bits == 1 && v.SamplesPerPixel == 1;
+    if (IsCCITT(compression))
+        return 8 * int64_t(rowLength);
+    switch (compression) {
+    case 5: return 3641;
+    case 8: case 32946: return 1032;
+    case 32773: return 64;
+    default: return kIEPlainShare;
+    }
+}
+
+// Why the picture cannot be decoded, or empty when it can.
+std::string Refusal(const TTIFFVars& v, const Layout& l, const TiffFile& f)
+{
+    if (v.TileWidth > 0 || v.TileLength > 0)
+        return "Tiled TIFF pictures cannot be read";
+    if (!Decodable(v.Compression))
+        return "The TIFF picture is compressed with " + CompressionName(v.Compression) +
+               ", which this program cannot read";
+    if (l.kind == Kind::None)
+        return "The TIFF picture's layout (" + std::to_string(l.bits) + " bits, " + std::to_string(l.samples) +
+               " samples a pixel, photometric " + std::to_string(v.Photometric) + ") cannot be read";
+    int64_t present = 0;
+    const size_t strips = v.StripOffsets.size();
+    for (size_t i = 0; i < strips; ++i)
+        present += int64_t(PlaceOf(f, v, i).size);
+    const int64_t planes = l.planar ? l.samples : 1;
+    if (!IEDataCanHold(present, MostPerByte(v.Compression, l.rowLength), int64_t(l.rowLength) * v.ImageLength * planes))
+        return "The TIFF file is far too short for the picture it claims";
+    return {};
+}
+
+// Reads the image's strips into the picture; `cut` is raised when rows are
+// missing from the file.
+bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bitmap, const std::vector<TRGB>& map,
+                  TProgressRec& progress, bool& cut, IERowsWritten& written)
+{
+    const int width = int(v.ImageWidth), height = int(v.ImageLength);
+    const int planes = l.planar ? l.samples : 1;
+    const uint64_t rowsPerStrip = std::max<uint64_t>(1, v.RowsPerStrip);
+    const size_t strips = size_t((uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip);
+    const size_t samples = size_t(width) * size_t(l.samples);
+    RowConverter convert(v, l, map, f.BigEndian());
+    // One row of every plane, then the planes interleaved.
+    std::vector<uint8_t> rows(l.rowLength * size_t(planes) + 8), chunky(l.planar ? samples * size_t(l.bits / 8) : 0);
+    std::vector<IEBuffer> buffers(static_cast<size_t>(planes));
+    for (size_t s = 0; s < strips; ++s) {
+        const int first = int(uint64_t(s) * rowsPerStrip);
+        const int last = int(std::min<uint64_t>(uint64_t(height), uint64_t(first) + rowsPerStrip));
+        std::vector<std::unique_ptr<StripDecoder>> dec;
+        for (int p = 0; p < planes; ++p) {
+            const StripPlace place = PlaceOf(f, v, s + size_t(p) * strips);
+            cut = cut || place.cut;
+            dec.push_back(std::make_unique<StripDecoder>(f, v, l.rowLength, buffers[size_t(p)]));
+            if (!dec.back()->Begin(place)) {
+                progress.Fail("The TIFF picture's data cannot be read");
+                return false;
+            }
+        }
+        for (int y = first; y < last; ++y) {
+            const uint8_t* decoded[kMaxSamples] = {};
+            for (int p = 0; p < planes; ++p) {
+                uint8_t* row = rows.data() + size_t(p) * l.rowLength;
+                const StripDecoder::Row got = dec[size_t(p)]->Next(row, decoded[p]);
+                if (got == StripDecoder::Row::Damaged) {
+                    progress.Fail(v.Compression == 5 ? "The TIFF picture's LZW data is damaged"
+                                                     : "The TIFF picture's Deflate data is damaged");
+                    return false;
+                }
+                cut = cut || got == StripDecoder::Row::Short;
+                if (l.predictor) {
+                    if (decoded[p] != row)
+                        std::memcpy(row, decoded[p], l.rowLength);
+                    decoded[p] = row;
+                    const int channels = l.planar ? 1 : l.samples;
+                    if (l.bits == 8)
+                        PredictorDecode(row, size_t(width), channels);
+                    else
+                        PredictorDecode16(row, size_t(width), channels, f.BigEndian());
+                }
+            }
+            const uint8_t* src = decoded[0];
+            if (l.planar) {
+                // Sample x of plane p becomes sample p of pixel x.
+                const size_t bytes = size_t(l.bits / 8);
+                for (int p = 0; p < planes; ++p) {
+                    const uint8_t* plane = decoded[p];
+                    uint8_t* out = chunky.data() + size_t(p) * bytes;
+                    for (int x = 0; x < width; ++x, out += size_t(planes) * bytes, plane += bytes)
+                        std::memcpy(out, plane, bytes);
+                }
+                src = chunky.data();
+            }
+            convert(src, bitmap.ViewRow(y));
+            written.Set(y + 1);
+            progress.Report(int(int64_t(y + 1) * 100 / height));
+            if (progress.Aborted())
+                return false;
+        }
+    }
+    return true;
+}
+
+void DecodeImage(TiffFile& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
+{
     if (v.ImageWidth == 0 || v.ImageLength == 0 || v.ImageWidth > uint32_t(dib::Dib::kMaxSide)
         || v.ImageLength > uint32_t(dib::Dib::kMaxSide)) {
-        IECreatePicture(bitmap, 1, 1, 24);
         progress.Fail(v.ImageWidth == 0 || v.ImageLength == 0 ? "The TIFF picture has no width or height"
                                                               : "The TIFF picture is too large");
         return;
     }
+    const Layout l = LayoutOf(v);
+    // Refused before the picture that is open is touched.
+    const std::string refusal = Refusal(v, l, f);
+    if (!refusal.empty()) {
+        progress.Fail(refusal);
+        return;
+    }
     const int width = int(v.ImageWidth), height = int(v.ImageLength);
-    if (!IECreatePicture(bitmap, width, height, oneBit ? 1 : 24)) {
+    const bool oneBit = l.kind == Kind::Bilevel || l.kind == Kind::Palette1;
+    if (!IECreatePictureForOverwrite(bitmap, width, height, oneBit ? 1 : 24)) {
         progress.Fail("The TIFF picture is too large");
         return;
     }
     if (oneBit) {
         auto& pal = bitmap.Palette();
         pal.assign(2, dib::RGBQuad{});
-        if (v.Photometric == 3 && params.ColorMapCount >= 2) {
+        if (l.kind == Kind::Palette1 && params.ColorMapCount >= 2) {
             for (int i = 0; i < 2; ++i)
                 pal[size_t(i)] = dib::RGBQuad{params.ColorMap[size_t(i)].b, params.ColorMap[size_t(i)].g,
                                               params.ColorMap[size_t(i)].r, 0};
@@ -539,84 +883,10 @@ void DecodeImage(const TiffData& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVal
             pal[1] = dib::RGBQuad{255, 255, 255, 0};
         }
     }
-    if (v.TileWidth > 0 || v.TileLength > 0) {
-        progress.Fail("Tiled TIFF pictures cannot be read");
-        return;
-    }
-    if (v.StripOffsets.empty())
-        return;
-    if (v.SamplesPerPixel == 0 || v.SamplesPerPixel > kMaxSamples || bits > 16)
-        return; // a layout this reader does not decode: the picture stays empty
-
-    const bool planar = v.PlanarConfig == 2;
-    if (planar && !(v.Photometric == 2 && v.SamplesPerPixel == 3 && bits == 8))
-        return;
-    const uint64_t rowBits = uint64_t(width) * uint64_t(bits) * (planar ? 1u : v.SamplesPerPixel);
-    const size_t rowLength = size_t((rowBits + 7) / 8);
-    const size_t samples = size_t(width) * (planar ? 1u : v.SamplesPerPixel);
-    const bool ccitt = IsCCITT(v.Compression);
-    if (ccitt && !oneBit)
-        return;
-    const bool spread = !ccitt && (bits == 2 || bits == 3 || bits == 4 || bits == 5 || bits == 6 || bits == 7);
-    const std::vector<TRGB> map = params.ColorMap;
-    const RowConverter convert{v, map, bits, f.BigEndian()};
-
-    std::vector<uint8_t> raw(rowLength + 8), unpacked(std::max(samples, rowLength) + 8), planes[3];
-    const uint64_t rowsPerStrip = std::max<uint64_t>(1, v.RowsPerStrip);
-    const size_t planeStrips = planar ? v.StripOffsets.size() / 3 : v.StripOffsets.size();
-    int rowsDone = 0;
-    for (size_t s = 0; s < planeStrips && uint64_t(s) * rowsPerStrip < uint64_t(height); ++s) {
-        const int first = int(uint64_t(s) * rowsPerStrip);
-        const int last = int(std::min<uint64_t>(uint64_t(height), uint64_t(first) + rowsPerStrip));
-        const int nPlanes = planar ? 3 : 1;
-        std::vector<std::unique_ptr<StripDecoder>> dec;
-        for (int p = 0; p < nPlanes; ++p) {
-            const uint8_t* data;
-            size_t size;
-            StripBytes(f, v, s + size_t(p) * planeStrips, data, size);
-            dec.push_back(std::make_unique<StripDecoder>(v, data, size, rowLength, width));
-        }
-        for (int y = first; y < last; ++y) {
-            bool decoded = true;
-            const uint8_t* src = nullptr;
-            if (planar) {
-                for (int p = 0; p < 3; ++p) {
-                    planes[p].assign(rowLength + 8, 0);
-                    if (!dec[size_t(p)]->Next(planes[p].data(), decoded)) {
-                        progress.Fail("The TIFF picture's LZW data is damaged");
-                        return;
-                    }
-                    if (v.Compression == 5 && v.Predictor == 2)
-                        PredictorDecode(planes[p].data(), size_t(width), 1);
-                }
-                for (int x = 0; x < width; ++x)
-                    for (int p = 0; p < 3; ++p)
-                        unpacked[size_t(x) * 3 + size_t(p)] = planes[p][size_t(x)];
-                src = unpacked.data();
-                RowConverter rgb{v, map, 8, f.BigEndian()};
-                rgb(src, bitmap.ViewRow(y), width);
-            } else {
-                std::fill(raw.begin(), raw.end(), uint8_t(0));
-                if (!dec[0]->Next(raw.data(), decoded)) {
-                    progress.Fail("The TIFF picture's LZW data is damaged");
-                    return;
-                }
-                if (v.Predictor == 2 && v.Compression == 5 && bits == 8)
-                    PredictorDecode(raw.data(), size_t(width), int(v.SamplesPerPixel));
-                src = raw.data();
-                if (spread) {
-                    UnpackSamples(raw.data(), unpacked.data(), samples, bits);
-                    src = unpacked.data();
-                }
-                if (decoded)
-                    convert(src, bitmap.ViewRow(y), width);
-            }
-            rowsDone = y + 1;
-            progress.Report(int(int64_t(rowsDone) * 100 / height));
-            if (progress.Aborted())
-                return;
-        }
-    }
+    bool cut = false;
+    IERowsWritten written(bitmap, true);
+    if (DecodeStrips(f, v, l, bitmap, params.ColorMap, progress, cut, written) && cut)
+        IEWarnEndsEarly(progress, "TIFF");
 }
 
 } // namespace
@@ -629,43 +899,43 @@ void TIFFReadStream(dib::Dib& bitmap, TStream& stream, int& imageCount, TIOParam
     int64_t available = stream.Size() - start;
     if (size > 0 && size < available)
         available = size;
-    if (available < 8) {
+    uint8_t head[8];
+    if (available < 8 || !stream.ReadExact(head, 8) || !((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'))) {
         progress.Fail("The file is not a TIFF file");
         return;
     }
-    if (uint64_t(available) > dib::Dib::kMaxBytes * 2) {
-        progress.Fail("The TIFF file is too large");
-        return;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(available));
-    bytes.resize(stream.Read(bytes.data(), bytes.size()));
-    if (bytes.size() < 8 || !((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M'))) {
-        progress.Fail("The file is not a TIFF file");
-        return;
-    }
-    const TiffData f(bytes.data(), bytes.size(), bytes[0] == 'M');
+    TiffFile f(stream, start, available, head[0] == 'M');
     const int wanted = params ? params->TIFF_ImageIndex : -1;
     std::vector<Entry> entries;
     bool found = false;
     std::set<uint32_t> visited;
-    for (uint32_t ifd = f.U32(4); ifd != 0 && visited.insert(ifd).second;) {
-        if (!f.Has(ifd, 2))
+    for (uint64_t ifd = f.Get32(head + 4); ifd != 0 && visited.insert(uint32_t(ifd)).second;) {
+        uint8_t countBytes[2];
+        if (!f.Read(ifd, countBytes, 2))
             break;
-        const uint16_t n = f.U16(ifd);
+        const uint16_t n = f.Get16(countBytes);
         if (!f.Has(ifd + 2, uint64_t(n) * 12 + 4))
             break;
         if (imageCount == wanted) {
             found = true;
+            std::vector<uint8_t> raw(size_t(n) * 12);
+            f.Read(ifd + 2, raw.data(), raw.size());
             for (uint16_t i = 0; i < n; ++i) {
-                const size_t at = ifd + 2 + size_t(i) * 12;
-                entries.push_back(Entry{f.U16(at), f.U16(at + 2), f.U32(at + 4), at});
+                const uint8_t* e = raw.data() + size_t(i) * 12;
+                entries.push_back(Entry{f.Get16(e), f.Get16(e + 2), f.Get32(e + 4), ifd + 2 + uint64_t(i) * 12});
             }
         }
         ++imageCount;
-        ifd = f.U32(ifd + 2 + size_t(n) * 12);
+        ifd = f.U32At(ifd + 2 + uint64_t(n) * 12);
     }
-    if (!found || !params)
+    if (imageCount == 0 && params) {
+        progress.Fail("The TIFF file holds no picture directory (it may have been cut short)");
         return;
+    }
+    if (!found || !params) {
+        stream.Seek(start + available);
+        return;
+    }
 
     TTIFFVars v;
     ReadTags(f, entries, v);
@@ -682,9 +952,9 @@ void TIFFReadStream(dib::Dib& bitmap, TStream& stream, int& imageCount, TIOParam
             return;
         }
     }
-    if (paramsOnly)
-        return;
-    DecodeImage(f, v, bitmap, *params, progress);
+    if (!paramsOnly)
+        DecodeImage(f, v, bitmap, *params, progress);
+    stream.Seek(start + available);
 }
 
 int _EnumTIFFImStream(TStream& stream)
@@ -929,9 +1199,14 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
     // 4. Pixel data.
     const size_t rowLength = oneBit ? size_t(width + 7) / 8 : size_t(width) * size_t(spp);
     std::vector<uint8_t> row(rowLength), coded;
-    uint8_t pendingByte = 0;
-    int pendingBits = 0;
-    std::vector<uint8_t> reference;
+    using Fax = tifccitt::StripEncoder::Scheme;
+    std::unique_ptr<tifccitt::StripEncoder> fax;
+    if (ccitt)
+        fax = std::make_unique<tifccitt::StripEncoder>(compression == 2 ? Fax::ModifiedHuffman
+                                                       : compression == 4 ? Fax::Group4
+                                                       : t4               ? Fax::Group3TwoD
+                                                                          : Fax::Group3,
+                                                       width);
     TTIFFLZWCompState* lzwState = nullptr;
     auto flushCoded = [&] {
         if (!coded.empty())
@@ -952,10 +1227,12 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
             if (width % 8)
                 row[rowLength - 1] &= uint8_t(0xFF00 >> (width % 8));
         } else {
-            for (int x = 0; x < width; ++x) {
-                const uint8_t b = line[x * 3], g = line[x * 3 + 1], r = line[x * 3 + 2];
-                uint8_t* o = row.data() + size_t(x) * size_t(spp);
-                if (cmyk) {
+            if (!cmyk)
+                IESwapRedBlue(line, row.data(), size_t(width));
+            else
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t b = line[x * 3], g = line[x * 3 + 1], r = line[x * 3 + 2];
+                    uint8_t* o = row.data() + size_t(x) * size_t(spp);
                     int m = std::max({r, g, b});
                     if (m == 0)
                         m = 1;
@@ -963,41 +1240,22 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
                     o[1] = uint8_t(255 - g * 255 / m);
                     o[2] = uint8_t(255 - b * 255 / m);
                     o[3] = uint8_t(255 - m);
-                } else {
-                    o[0] = r;
-                    o[1] = g;
-                    o[2] = b;
                 }
-            }
             if (predictor)
                 PredictorEncode(row.data(), size_t(width), spp);
         }
         switch (compression) {
-        case 2: tifccitt::CCITTHuffmanPutLine(row.data(), width, coded); break;
-        case 3:
-            if (t4)
-                tifccitt::CCITTHuffmanPutLineG32D(row.data(), width, coded, pendingByte, pendingBits, reference);
-            else
-                tifccitt::CCITTHuffmanPutLineG3(row.data(), width, coded, pendingByte, pendingBits);
-            break;
-        case 4: tifccitt::CCITTHuffmanPutLineG4(row.data(), width, coded, pendingByte, pendingBits, reference); break;
+        case 2: case 3: case 4: fax->Row(row.data(), coded); break;
         case 5: lzw(row.data(), int(rowLength), stream, lzwState); break;
         case 32773: PackBitsRow(row.data(), rowLength, coded); break;
         default: stream.Write(row.data(), rowLength); break;
         }
         flushCoded();
     }
-    switch (compression) {
-    case 3:
-        if (t4)
-            tifccitt::CCITTHuffmanPutLineG32D(nullptr, 0, coded, pendingByte, pendingBits, reference);
-        else
-            tifccitt::CCITTHuffmanPutLineG3(nullptr, 0, coded, pendingByte, pendingBits);
-        break;
-    case 4: tifccitt::CCITTHuffmanPutLineG4(nullptr, 0, coded, pendingByte, pendingBits, reference); break;
-    case 5: lzw(nullptr, 0, stream, lzwState); break;
-    default: break;
-    }
+    if (fax)
+        fax->Finish(coded);
+    if (compression == 5)
+        lzw(nullptr, 0, stream, lzwState);
     flushCoded();
     if (aborted)
         return 0;
@@ -1054,8 +1312,10 @@ int _DeleteTIFFImStream(TMemoryStream& stream, int index)
     if (in.size() < 8 || !((in[0] == 'I' && in[1] == 'I') || (in[0] == 'M' && in[1] == 'M')))
         return 0;
     const bool big = in[0] == 'M';
-    const TiffData f(in.data(), in.size(), big);
-    std::vector<uint8_t> out(in.begin(), in.begin() + 4);
+    TMemoryStream copy(in);
+    TiffFile f(copy, 0, copy.Size(), big);
+    std::vector<uint8_t> out(8, 0);
+    std::copy(in.begin(), in.begin() + 4, out.begin());
     auto put16 = [&](size_t at, uint32_t v) {
         if (big) { out[at] = uint8_t(v >> 8); out[at + 1] = uint8_t(v); }
         else { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); }
@@ -1071,17 +1331,16 @@ int _DeleteTIFFImStream(TMemoryStream& stream, int index)
         out.insert(out.end(), p, p + n);
         return at;
     };
-    out.resize(8, 0);
     size_t linkField = 4;
     int count = 0;
     std::set<uint32_t> visited;
-    for (uint32_t ifd = f.U32(4); ifd != 0 && visited.insert(ifd).second;) {
+    for (uint64_t ifd = f.U32At(4); ifd != 0 && visited.insert(uint32_t(ifd)).second;) {
         if (!f.Has(ifd, 2))
             break;
-        const uint16_t n = f.U16(ifd);
+        const uint16_t n = f.U16At(ifd);
         if (!f.Has(ifd + 2, uint64_t(n) * 12 + 4))
             break;
-        const uint32_t next = f.U32(ifd + 2 + size_t(n) * 12);
+        const uint32_t next = f.U32At(ifd + 2 + size_t(n) * 12);
         if (count++ == index) {
             ifd = next;
             continue;
@@ -1089,7 +1348,7 @@ int _DeleteTIFFImStream(TMemoryStream& stream, int index)
         std::vector<Entry> entries;
         for (uint16_t i = 0; i < n; ++i) {
             const size_t at = ifd + 2 + size_t(i) * 12;
-            entries.push_back(Entry{f.U16(at), f.U16(at + 2), f.U32(at + 4), at});
+            entries.push_back(Entry{f.U16At(at), f.U16At(at + 2), f.U32At(at + 4), at});
         }
         auto find = [&](uint16_t tag) -> const Entry* {
             for (const auto& e : entries)
@@ -1103,7 +1362,8 @@ int _DeleteTIFFImStream(TMemoryStream& stream, int index)
             std::memcpy(newEntries[k].data(), in.data() + entries[k].at, 12);
         for (size_t k = 0; k < entries.size(); ++k) {
             const Entry& e = entries[k];
-            size_t pos = 0, bytes = 0;
+            uint64_t pos = 0;
+            size_t bytes = 0;
             const bool offsets = e.tag == 273 || e.tag == 324;
             if (offsets) {
                 const Entry* counts = find(e.tag == 273 ? 279 : 325);
@@ -1130,7 +1390,7 @@ int _DeleteTIFFImStream(TMemoryStream& stream, int index)
                         newEntries[k][size_t(8 + i)] = uint8_t(big ? at >> (24 - 8 * i) : at >> (8 * i));
                 }
             } else if (ValuePlace(f, e, pos, bytes) && bytes > 4) {
-                const size_t at = append(in.data() + pos, bytes);
+                const size_t at = append(in.data() + size_t(pos), bytes);
                 for (int i = 0; i < 4; ++i)
                     newEntries[k][size_t(8 + i)] = uint8_t(big ? uint32_t(at) >> (24 - 8 * i) : uint32_t(at) >> (8 * i));
             }

@@ -46,9 +46,10 @@ void InstallTIFFCodec();
 // PackBits: appends the coded row.
 void PackBitsRow(const uint8_t* row, size_t length, std::vector<uint8_t>& out);
 // Unpacks PackBits data from `data` into `row` (length bytes); returns the
-// bytes consumed and never reads or writes outside either buffer. Bytes the
-// data does not reach are left as they are.
-size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t length);
+// bytes consumed (and in `produced` the row bytes filled) and never reads or
+// writes outside either buffer. Bytes the data does not reach are left as
+// they are.
+size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t* produced = nullptr);
 // Horizontal differencing of 8-bit samples with `channels` interleaved samples.
 void PredictorEncode(uint8_t* row, size_t pixels, int channels);
 void PredictorDecode(uint8_t* row, size_t pixels, int channels);

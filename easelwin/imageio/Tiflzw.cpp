@@ -14,123 +14,178 @@ constexpr size_t kLongestString = kTableSize;
 } // namespace
 
 Decoder::Decoder(const uint8_t* data, size_t size, size_t rowLength)
-    : data_(data), size_(data ? size : 0), rowLength_(rowLength), table_(kTableSize)
+    : data_(data), size_(data ? size : 0), rowLength_(rowLength), table_(std::make_unique_for_overwrite<Table>())
 {
-    for (int c = 0; c < 256; ++c)
-        table_[size_t(c)] = Entry{0, 1, uint8_t(c), uint8_t(c)};
-    // A row plus the longest string that can run past its end.
-    buffer_.resize(rowLength_ + kLongestString);
-}
-
-bool Decoder::ReadCode(int& code)
-{
-    if (bitPos_ + size_t(codeWidth_) > size_ * 8)
-        return false;
-    size_t byte = bitPos_ >> 3;
-    uint32_t window = 0;
-    for (size_t i = 0; i < 4; ++i)
-        window = (window << 8) | (byte + i < size_ ? data_[byte + i] : 0u);
-    window <<= (bitPos_ & 7);
-    code = int(window >> (32 - codeWidth_));
-    bitPos_ += size_t(codeWidth_);
-    return true;
-}
-
-void Decoder::ResetTable()
-{
-    nextFree_ = kFirstFree;
-    codeWidth_ = 9;
-}
-
-bool Decoder::AddEntry(int prev, uint8_t byte)
-{
-    if (prev >= nextFree_ || nextFree_ >= kTableSize || (prev >= 256 && prev < kFirstFree))
-        return false;
-    const Entry& p = table_[size_t(prev)];
-    table_[size_t(nextFree_)] = Entry{uint16_t(prev), uint16_t(p.length + 1), byte, p.first};
-    ++nextFree_;
-    // TIFF widens one code early compared with GIF.
-    if (nextFree_ == 511)
-        codeWidth_ = 10;
-    else if (nextFree_ == 1023)
-        codeWidth_ = 11;
-    else if (nextFree_ == 2047)
-        codeWidth_ = 12;
-    return true;
-}
-
-bool Decoder::Output(int code)
-{
-    if (code >= nextFree_ || (code >= 256 && code < kFirstFree))
-        return false;
-    const size_t length = table_[size_t(code)].length;
-    if (held_ + length > buffer_.size())
-        return false;
-    uint8_t* at = buffer_.data() + held_ + length;
-    for (int c = code;;) {
-        const Entry& e = table_[size_t(c)];
-        *--at = e.suffix;
-        if (c < 256)
-            break;
-        c = e.prefix;
+    // Entries from 258 on are written before they are read.
+    for (int c = 0; c < 256; ++c) {
+        table_->prefix[c] = 0;
+        table_->length[c] = 1;
+        table_->suffix[c] = uint8_t(c);
+        table_->first[c] = uint8_t(c);
     }
-    held_ += length;
-    return true;
+    // A row plus the longest string that can run past its end.
+    bufferSize_ = rowLength_ + kLongestString;
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bufferSize_);
 }
 
+// The decoding loop keeps its state in locals: every byte it writes could
+// otherwise alias the members and force them to be reloaded.
 const uint8_t* Decoder::NextRow()
 {
     if (error_)
         return nullptr;
+    uint8_t* const buffer = buffer_.get();
     // Bytes beyond the previous row move to the front.
+    size_t held = held_;
     if (served_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + served_, held_ - served_);
-        held_ -= served_;
+        std::memmove(buffer, buffer + served_, held - served_);
+        held -= served_;
         served_ = 0;
     }
+    uint16_t* __restrict prefix = table_->prefix;
+    uint16_t* __restrict length = table_->length;
+    uint8_t* __restrict suffix = table_->suffix;
+    uint8_t* __restrict first = table_->first;
+    const uint8_t* const data = data_;
+    const size_t size = size_, rowLength = rowLength_;
+    size_t pos = pos_;
+    uint64_t bits = bits_;
+    int count = count_, width = codeWidth_, prev = prev_, next = nextFree_;
+    bool ended = ended_, failed = false;
+
+    // Whole bytes are loaded below the bits held, eight at once where there
+    // are eight; false when the data ends before a whole code.
+    auto read = [&](int& code) {
+        if (count < width) {
+            if (size - pos >= 8) {
+                uint64_t word = 0;
+                for (int k = 0; k < 8; ++k)
+                    word = (word << 8) | data[pos + size_t(k)];
+                bits |= word >> count;
+                pos += size_t(63 - count) >> 3;
+                count |= 56;
+            } else {
+                while (count <= 56 && pos < size) {
+                    bits |= uint64_t(data[pos++]) << (56 - count);
+                    count += 8;
+                }
+                if (count < width)
+                    return false;
+            }
+        }
+        code = int(bits >> (64 - width));
+        bits <<= width;
+        count -= width;
+        return true;
+    };
+    // The next free entry at which the codes grow a bit wider: TIFF widens
+    // one code early compared with GIF.
+    auto widerAt = [](int n) { return n < 511 ? 511 : n < 1023 ? 1023 : n < 2047 ? 2047 : kTableSize + 1; };
+    int wider = widerAt(next);
+    // A new entry: the previous code's string and one byte. False when the
+    // table is full (a clear code was due).
+    auto add = [&](int pre, uint8_t byte) {
+        if (next >= kTableSize)
+            return false;
+        prefix[next] = uint16_t(pre);
+        length[next] = uint16_t(length[pre] + 1);
+        suffix[next] = byte;
+        first[next] = first[pre];
+        if (++next == wider) {
+            ++width;
+            wider = widerAt(next);
+        }
+        return true;
+    };
+    // The string of an entry, written backwards from its end; the buffer
+    // holds a row and the longest string, and a row is never full here.
+    auto output = [&](int code) {
+        const size_t n = length[code];
+        uint8_t* at = buffer + held + n;
+        while (code >= kFirstFree) {
+            *--at = suffix[code];
+            code = prefix[code];
+        }
+        *--at = uint8_t(code);
+        held += n;
+    };
+
     int code = 0;
-    while (held_ < rowLength_ && !ended_) {
-        if (!ReadCode(code) || code == kEnd) {
-            ended_ = true;
+    while (held < rowLength && !ended) {
+        if (!read(code)) {
+            ended = true;
+            break;
+        }
+        if (code < 256) {
+            // A single byte, the commonest code.
+            buffer[held++] = uint8_t(code);
+            if (prev >= 0 && !add(prev, uint8_t(code))) {
+                failed = true;
+                break;
+            }
+            prev = code;
+            continue;
+        }
+        if (code == kEnd) {
+            ended = true;
             break;
         }
         if (code == kClear) {
-            ResetTable();
-            if (!ReadCode(code) || code == kEnd) {
-                ended_ = true;
+            next = kFirstFree;
+            width = 9;
+            wider = widerAt(next);
+            if (!read(code) || code == kEnd) {
+                ended = true;
                 break;
             }
             if (code >= kFirstFree || code == kClear) {
-                error_ = true;
-                return nullptr;
+                failed = true;
+                break;
             }
-            Output(code);
-            prev_ = code;
+            buffer[held++] = uint8_t(code);
+            prev = code;
             continue;
         }
-        bool ok;
-        if (prev_ < 0) {
-            // A strip that does not open with a clear code: only single bytes are known.
-            ok = code < 256 && Output(code);
-        } else if (code < nextFree_) {
-            ok = Output(code) && AddEntry(prev_, table_[size_t(code)].first);
-        } else if (code == nextFree_) {
-            ok = AddEntry(prev_, table_[size_t(prev_)].first) && Output(code);
+        // An entry: known already, or the one the previous code is making.
+        // A strip that does not open with a clear code knows single bytes only.
+        if (prev < 0 || code > next) {
+            failed = true; // a code the table cannot have yet
+            break;
+        }
+        if (code < next) {
+            output(code);
+            if (!add(prev, first[code])) {
+                failed = true;
+                break;
+            }
         } else {
-            ok = false; // a code the table cannot have yet
+            if (!add(prev, first[prev])) {
+                failed = true;
+                break;
+            }
+            output(code);
         }
-        if (!ok) {
-            error_ = true;
-            return nullptr;
-        }
-        prev_ = code;
+        prev = code;
     }
-    if (held_ < rowLength_) {
-        std::fill(buffer_.begin() + ptrdiff_t(held_), buffer_.begin() + ptrdiff_t(rowLength_), uint8_t(0));
-        held_ = rowLength_;
+    pos_ = pos;
+    bits_ = bits;
+    count_ = count;
+    codeWidth_ = width;
+    prev_ = prev;
+    nextFree_ = next;
+    ended_ = ended;
+    if (failed) {
+        error_ = true;
+        held_ = held;
+        return nullptr;
     }
-    served_ = rowLength_;
-    return buffer_.data();
+    if (held < rowLength) {
+        std::memset(buffer + held, 0, rowLength - held);
+        held = rowLength;
+    }
+    held_ = held;
+    served_ = rowLength;
+    return buffer;
 }
 
 Encoder::Encoder(Sink sink, void* context)

@@ -23,28 +23,29 @@ public:
     bool Failed() const { return error_; }
 
 private:
-    struct Entry {
-        uint16_t prefix = 0;
-        uint16_t length = 0;
-        uint8_t suffix = 0;
-        uint8_t first = 0;
+    // The string table: each entry's string is its prefix entry's string and
+    // one more byte, and knows its length, so it is written backwards
+    // straight to where it goes.
+    struct Table {
+        uint16_t prefix[4096];
+        uint16_t length[4096];
+        uint8_t suffix[4096];
+        uint8_t first[4096];
     };
-    bool ReadCode(int& code);
-    void ResetTable();
-    bool AddEntry(int prev, uint8_t byte);
-    bool Output(int code);
-
     const uint8_t* data_;
     size_t size_;
     size_t rowLength_;
-    size_t bitPos_ = 0;
+    size_t pos_ = 0;     // next byte of data_ to load
+    uint64_t bits_ = 0;  // loaded bits, the next one highest
+    int count_ = 0;      // how many of them
     int codeWidth_ = 9;
     int prev_ = -1;
     int nextFree_ = 258;
     bool error_ = false;
     bool ended_ = false;
-    std::vector<Entry> table_;
-    std::vector<uint8_t> buffer_;
+    std::unique_ptr<Table> table_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t bufferSize_ = 0;
     size_t held_ = 0;    // bytes in buffer_, counted from its start
     size_t served_ = 0;  // bytes of buffer_ handed out as the last row
 };

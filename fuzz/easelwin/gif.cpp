@@ -10,7 +10,6 @@ using namespace imageio;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    gIEMaxPixels = int64_t(1) << 22;
     for (int image = 0; image < 2; ++image) {
         for (bool paramsOnly : {true, false}) {
             TMemoryStream stream(data, size);

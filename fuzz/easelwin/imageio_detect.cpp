@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    imageio::gIEMaxPixels = 1 << 22;
     {
         imageio::TMemoryStream stream(data, size);
         dib::Dib bitmap;

@@ -1,10 +1,17 @@
 // A metafile opened as a picture file: the I/O object sizes the picture from
-// the metafile's header and draws it.
+// the metafile's header and draws it with the renderer start-up installs.
 #include "FuzzSupport.h"
+#include "Iecoders.h"
 #include "Imageio.h"
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    imageio::IEInstallCoders();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    imageio::gIEMaxPixels = 1 << 22; // keep allocations within the fuzzer's limit
     imageio::TMemoryStream stream(data, size);
     dib::Dib bitmap;
     imageio::TIOParamsVals params;

@@ -7,7 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    imageio::gIEMaxPixels = 1 << 22;
     imageio::TMemoryStream stream(data, size);
     dib::Dib bitmap;
     imageio::TIOParamsVals params;

@@ -11,7 +11,6 @@ using namespace imageio;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    gIEMaxPixels = int64_t(1) << 22; // keep single runs small
     for (int page = 0; page < 2; ++page) {
         for (bool paramsOnly : {true, false}) {
             TMemoryStream stream(data, size);

@@ -20,6 +20,7 @@ struct Result {
     TIOParamsVals params;
     bool aborted = false;
     std::string error;
+    std::string warning;
 };
 
 Result Read(const std::vector<uint8_t>& data, int64_t size = 0, bool paramsOnly = false)
@@ -29,6 +30,7 @@ Result Read(const std::vector<uint8_t>& data, int64_t size = 0, bool paramsOnly 
     TProgressRec p;
     p.AbortFlag = &r.aborted;
     p.ErrorText = &r.error;
+    p.WarningText = &r.warning;
     BMPReadStream(s, r.bitmap, size, paramsOnly, r.params, p);
     return r;
 }
@@ -319,7 +321,7 @@ TEST(BmpReader, BrokenFilesFailCleanly)
     cases.push_back({"empty", {}});
     cases.push_back({"not BM", std::vector<uint8_t>(good.begin(), good.end())});
     cases.back().data[0] = 'X';
-    for (size_t cut : {size_t(10), size_t(20), size_t(54), good.size() - 5})
+    for (size_t cut : {size_t(10), size_t(20), size_t(54)})
         cases.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.begin() + long(cut))});
     {
         Bytes huge = Header40(60000, 60000, 24, 0, 0);
@@ -345,8 +347,13 @@ TEST(BmpReader, BrokenFilesFailCleanly)
         EXPECT_TRUE(r.aborted) << c.what;
         EXPECT_FALSE(r.error.empty()) << c.what;
     }
-    // Cut run-length data decodes what is there without reading past it.
-    Result r = Read(std::vector<uint8_t>(rle.begin(), rle.end() - 20));
-    EXPECT_FALSE(r.aborted) << r.error;
-    EXPECT_EQ(r.bitmap.Width(), 9);
+    // Cut pixel data, plain or run-length coded, decodes what is there
+    // without reading past it, and says the file ended early.
+    for (const auto& cut : {std::vector<uint8_t>(good.begin(), good.end() - 5),
+                            std::vector<uint8_t>(rle.begin(), rle.end() - 20)}) {
+        Result r = Read(cut);
+        EXPECT_FALSE(r.aborted) << r.error;
+        EXPECT_FALSE(r.warning.empty());
+        EXPECT_EQ(r.bitmap.Width(), 9);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -260,6 +261,41 @@ TEST(Ccitt, UncompressedModeInTwoDimensionalRows)
     EXPECT_EQ(row[0], 0x5F); // black, white, black, then white (white is 1)
     EXPECT_EQ(pos, 10u + 1 + 2 + 6 + 8);
     EXPECT_EQ(ref[0], 0x5F) << "the decoded row becomes the reference";
+}
+
+} // namespace
+
+namespace {
+
+// A mostly white row against an all white reference (the first row of every
+// strip, every row of a file written one row per strip) costs time by its
+// runs: twice the width takes about twice the time, not four times.
+TEST(Ccitt, DecodingTimeGrowsWithTheWidthNotItsSquare)
+{
+    auto seconds = [](int width) {
+        std::vector<uint8_t> row(size_t(width + 7) / 8, 0);
+        for (int x = 31; x < width; x += 64)
+            row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        std::vector<uint8_t> data, reference;
+        uint8_t pb = 0;
+        int pbits = 0;
+        CCITTHuffmanPutLineG4(row.data(), width, data, pb, pbits, reference);
+        CCITTHuffmanPutLineG4(nullptr, 0, data, pb, pbits, reference);
+        std::vector<uint8_t> out(row.size()), white(row.size());
+        double best = 1e9;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 200; ++i) {
+                std::fill(white.begin(), white.end(), uint8_t(0xFF));
+                CCITT3_2D_GetLine(out.data(), data.data(), data.size(), width, white.data(), 0, 1);
+            }
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        EXPECT_EQ(Invert(row, width), Masked(out, width)) << width;
+        return best;
+    };
+    const double narrow = seconds(20000), wide = seconds(40000);
+    EXPECT_LT(wide, narrow * 2.5) << narrow << " s at 20000 pixels, " << wide << " s at 40000";
 }
 
 } // namespace

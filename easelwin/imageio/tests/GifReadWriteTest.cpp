@@ -87,6 +87,15 @@ TEST(Gif, RoundTripsInEveryForm)
         EXPECT_EQ(q.BitsPerSample, c.bits);
         EXPECT_EQ(q.ColorMapCount, 1 << c.bits);
     }
+    // A picture of 256 colours or fewer keeps them exactly, even colours
+    // a quantizer would take for one (all 256 greys).
+    dib::Dib greys;
+    greys.Create(256, 3, 24);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x)
+            std::memset(greys.ViewRow(y) + x * 3, (x * 7 + y) & 255, 3);
+    TIOParamsVals p = CodecParams(), q = CodecParams();
+    EXPECT_TRUE(SamePixels(greys, Read(Write(greys, p), q)));
 }
 
 TEST(Gif, TransparencyAndTheGraphicControlExtension)

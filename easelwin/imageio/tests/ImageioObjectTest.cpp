@@ -263,6 +263,30 @@ TEST(ImageioObject, ProgressInWholePercentsAndStopping)
     EXPECT_EQ(stopped[2] | stopped[3] | stopped[4] | stopped[5], 0);
 }
 
+// A resolution read from another file (a TIFF may claim billions of dots
+// per inch) is written as the largest or smallest the field holds.
+TEST(ImageioObject, ResolutionsBeyondTheFilesFieldsAreWrittenAtTheirLimits)
+{
+    struct Case {
+        const char* ext;
+        int dpiY; // read back from INT32_MIN
+    };
+    // 2147483647 dots per metre; PNG has no negative resolutions.
+    for (const Case& c : {Case{".bmp", -54546085}, Case{".png", gSystemDPIY}}) {
+        SCOPED_TRACE(c.ext);
+        dib::Dib picture = iotest::Gradient(4, 3), back;
+        TImageIO io;
+        io.SetAttachedBitmap(&picture);
+        io.Params.DpiX = INT32_MAX;
+        io.Params.DpiY = INT32_MIN;
+        TImageIO in;
+        in.SetAttachedBitmap(&back);
+        ASSERT_NO_FATAL_FAILURE(iotest::SaveThenLoad(io, Temp(std::string("resolution") + c.ext).string(), in));
+        EXPECT_EQ(in.Params.DpiX, 54546085);
+        EXPECT_EQ(in.Params.DpiY, c.dpiY);
+    }
+}
+
 TEST(ImageioObject, OneBitPicturesStayOneBit)
 {
     dib::Dib picture = iotest::FewColors(19, 5, {{0, 0, 0}, {255, 255, 255}});

@@ -5,6 +5,8 @@
 #include "Dib.h"
 #include "Imageio.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,18 +19,33 @@ namespace iotest {
 using imageio::TRGB;
 
 // The parameters and progress record one codec call works with; a failure
-// raises `abort` and leaves its message in `error`.
+// raises `abort` and leaves its message in `error`, a read of part of a
+// picture leaves its message in `warning`.
 struct Job {
     imageio::TIOParamsVals params;
     bool abort = false;
     std::string error;
+    std::string warning;
     imageio::TProgressRec progress;
     Job()
     {
         progress.AbortFlag = &abort;
         progress.ErrorText = &error;
+        progress.WarningText = &warning;
     }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
 };
+
+// Saves the picture attached to `out` as `name` and loads the file into the
+// picture attached to `in`; call it under ASSERT_NO_FATAL_FAILURE.
+inline void SaveThenLoad(imageio::TImageIO& out, const std::string& name, imageio::TImageIO& in)
+{
+    out.SaveToFile(name);
+    ASSERT_FALSE(out.Aborting) << out.LastError;
+    in.LoadFromFile(name);
+    ASSERT_FALSE(in.Aborting) << in.LastError;
+}
 
 inline void SetPixel(dib::Dib& d, int x, int y, TRGB c)
 {

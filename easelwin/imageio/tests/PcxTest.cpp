@@ -180,14 +180,12 @@ TEST(PcxTest, HostileFilesFailAndStayFailed)
     Bytes reversed = Header(8, 1, 4, 4, 4);
     reversed.v[8] = 0; // xmax below xmin
     reversed.v[4] = 9;
-    Bytes endsInRun = Header(8, 3, 4, 4, 4);
-    endsInRun.raw({0xC3});
     Bytes twoPlanes = Header(8, 2, 4, 4, 4);
     // Fuzz finding: an uncompressed header with no data after it.
     const Bytes headerOnly = Header(8, 3, 4, 4, 4, 0);
     const Case cases[] = {{"data ends early", shortData.v},   {"lines shorter than the width", narrowLines.v},
                           {"not a PCX", badManufacturer.v},  {"negative width", reversed.v},
-                          {"ends inside a run", endsInRun.v}, {"two planes of 8 bits", twoPlanes.v},
+                          {"two planes of 8 bits", twoPlanes.v},
                           {"header only", headerOnly.v},
                           {"header cut", std::vector<uint8_t>(shortData.v.begin(), shortData.v.begin() + 60)}};
     for (const Case& c : cases) {
@@ -197,6 +195,13 @@ TEST(PcxTest, HostileFilesFailAndStayFailed)
         EXPECT_TRUE(r.abort);
         EXPECT_FALSE(r.error.empty());
     }
+    // Data that ends inside a run: what is there, and a warning.
+    Bytes endsInRun = Header(8, 3, 4, 4, 4);
+    endsInRun.raw({0xC3});
+    Job r;
+    EXPECT_EQ(Read(endsInRun.v, r).Height(), 4);
+    EXPECT_FALSE(r.abort) << r.error;
+    EXPECT_FALSE(r.warning.empty());
 }
 
 TEST(PcxTest, DamagedFilesNeverReadOrWriteOutsideBuffers)

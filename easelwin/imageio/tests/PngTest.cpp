@@ -92,6 +92,7 @@ struct Result {
     TIOParamsVals params;
     bool aborted = false;
     std::string error;
+    std::string warning;
     std::vector<int> progress;
 };
 
@@ -103,6 +104,7 @@ Result Read(const std::vector<uint8_t>& data, bool paramsOnly = false, TRGB back
     TProgressRec p;
     p.AbortFlag = &r.aborted;
     p.ErrorText = &r.error;
+    p.WarningText = &r.warning;
     p.OnProgress = [&r](TImageIO*, int percent) { r.progress.push_back(percent); };
     ReadPNGStream(s, r.bitmap, r.params, p, paramsOnly);
     return r;
@@ -379,7 +381,6 @@ TEST(PngReader, BrokenFilesFailCleanly)
     bad.push_back({});
     bad.push_back(std::vector<uint8_t>(good.begin(), good.begin() + 8));
     bad.push_back(std::vector<uint8_t>(good.begin(), good.begin() + 40));
-    bad.push_back(std::vector<uint8_t>(good.begin(), good.end() - 30));
     bad.push_back(good);
     bad.back()[good.size() / 2] ^= 0x55; // CRC error in the image data
     bad.push_back(good);
@@ -393,4 +394,10 @@ TEST(PngReader, BrokenFilesFailCleanly)
     TMemoryStream sig(good);
     EXPECT_TRUE(IsPNGStream(sig));
     EXPECT_EQ(sig.Position(), 0);
+
+    // Image data cut short: the rows that are there, and a warning.
+    Result cut = Read(std::vector<uint8_t>(good.begin(), good.end() - 30));
+    EXPECT_FALSE(cut.aborted) << cut.error;
+    EXPECT_FALSE(cut.warning.empty());
+    EXPECT_EQ(cut.bitmap.Height(), 20);
 }

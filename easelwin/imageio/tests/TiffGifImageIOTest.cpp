@@ -1,7 +1,6 @@
 // The TIFF and GIF codecs reached through the I/O object, as the editor
 // reaches them once start-up has installed the codecs and the LZW coders.
-#include "Giffilter.h"
-#include "Tiffilt.h"
+#include "ImageioTestUtil.h"
 #include "TiffTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -11,37 +10,6 @@ using namespace codectest;
 
 namespace {
 
-class InstalledCodecs : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = {IEGetBuiltinCodec(ioTIFF), IEGetBuiltinCodec(ioGIF)};
-        hooks_ = {DefGIF_LZWDECOMPFUNC, DefGIF_LZWCOMPFUNC, DefTIFF_LZWDECOMPFUNC, DefTIFF_LZWCOMPFUNC};
-        InstallTIFFCodec();
-        InstallGIFCodec();
-        DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
-        DefGIF_LZWCOMPFUNC = GIFLZWCompress;
-        DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
-        DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
-    }
-    void TearDown() override
-    {
-        IESetBuiltinCodec(ioTIFF, saved_[0]);
-        IESetBuiltinCodec(ioGIF, saved_[1]);
-        std::tie(DefGIF_LZWDECOMPFUNC, DefGIF_LZWCOMPFUNC, DefTIFF_LZWDECOMPFUNC, DefTIFF_LZWCOMPFUNC) = hooks_;
-        for (const auto& f : files_)
-            std::remove(f.c_str());
-    }
-    std::string Temp(const std::string& name)
-    {
-        files_.push_back(TempPath(name));
-        return files_.back();
-    }
-    std::array<TIEBuiltinCodec, 2> saved_;
-    std::tuple<TGIFLZWDecompFunc, TGIFLZWCompFunc, TTIFFLZWDecompFunc, TTIFFLZWCompFunc> hooks_;
-    std::vector<std::string> files_;
-};
-
 TEST_F(InstalledCodecs, TiffSavesLoadsAndAddsPages)
 {
     dib::Dib pic = Picture24(31, 17), back, page;
@@ -49,13 +17,9 @@ TEST_F(InstalledCodecs, TiffSavesLoadsAndAddsPages)
     io.SetAttachedBitmap(&pic);
     io.Params.TIFF_Compression = ioTIFF_LZW;
     const std::string name = Temp("io.tif");
-    io.SaveToFile(name);
-    ASSERT_FALSE(io.Aborting) << io.LastError;
-
     TImageIO in;
     in.SetAttachedBitmap(&back);
-    in.LoadFromFile(name);
-    ASSERT_FALSE(in.Aborting) << in.LastError;
+    ASSERT_NO_FATAL_FAILURE(iotest::SaveThenLoad(io, name, in));
     EXPECT_TRUE(SamePixels(pic, back));
     EXPECT_EQ(in.Params.TIFF_Compression, ioTIFF_LZW);
     EXPECT_EQ(in.Params.FileType, ioTIFF);
@@ -78,13 +42,9 @@ TEST_F(InstalledCodecs, GifSavesLoadsAndAnimates)
     io.Params.BitsPerSample = 1;
     io.Params.GIF_Interlaced = true;
     const std::string name = Temp("io.gif");
-    io.SaveToFile(name);
-    ASSERT_FALSE(io.Aborting) << io.LastError;
-
     TImageIO in;
     in.SetAttachedBitmap(&back);
-    in.LoadFromFile(name);
-    ASSERT_FALSE(in.Aborting) << in.LastError;
+    ASSERT_NO_FATAL_FAILURE(iotest::SaveThenLoad(io, name, in));
     EXPECT_TRUE(SamePixels(pic, back));
     EXPECT_TRUE(in.Params.GIF_Interlaced);
 

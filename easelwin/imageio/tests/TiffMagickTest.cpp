@@ -167,6 +167,12 @@ TEST_F(TiffMagick, ReadsWhatImageMagickWrites)
         {"strips", "-compress None -define tiff:rows-per-strip=4"},
         {"grey", "-colorspace Gray -compress None"},
         {"grey_lzw", "-colorspace Gray -compress LZW -define tiff:predictor=2"},
+        {"zip", "-compress Zip"},
+        {"zip_predictor", "-compress Zip -define tiff:predictor=2"},
+        {"sixteen_bits", "-depth 16 -compress None"},
+        {"sixteen_bits_lzw", "-depth 16 -compress LZW -define tiff:predictor=2"},
+        {"sixteen_bits_zip_big", "-depth 16 -compress Zip -endian MSB"},
+        {"grey_sixteen_bits", "-colorspace Gray -depth 8 -depth 16 -compress RLE"},
         {"palette", "-type Palette -compress RLE"},
         {"palette_4bit", "-type Palette -depth 4 -compress None"},
         {"bilevel", "-compress None"},
@@ -223,6 +229,8 @@ TEST_F(TiffMagick, ReadsWhatTiffcpWrites)
         {"packbits_bilevel", "-c packbits", true},
         {"lzw_predictor", "-c lzw:2", false}, {"lzw_big_strips", "-B -r 3 -c lzw", false},
         {"packbits", "-c packbits", false},
+        {"zip_predictor", "-c zip:2", false}, {"planar", "-p separate -r 4", false},
+        {"planar_lzw_predictor", "-p separate -c lzw:2", false},
     };
     for (const auto& c : cases) {
         const std::string name = Temp(std::string(c.name) + ".tif");

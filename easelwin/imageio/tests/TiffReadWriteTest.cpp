@@ -19,11 +19,13 @@ std::vector<uint8_t> Write(dib::Dib& pic, TIOParamsVals& p)
     return s.Data();
 }
 
-dib::Dib Read(const std::vector<uint8_t>& file, TIOParamsVals& p, int* count = nullptr, bool* aborted = nullptr)
+dib::Dib Read(const std::vector<uint8_t>& file, TIOParamsVals& p, int* count = nullptr, bool* aborted = nullptr,
+              std::string* warning = nullptr)
 {
     TMemoryStream s(file);
     dib::Dib out;
     Progress pr;
+    pr.rec.WarningText = warning;
     int n = 0;
     TIFFReadStream(out, s, n, &p, pr.rec, false);
     if (count)
@@ -311,7 +313,9 @@ TEST(TiffReader, Fixtures)
     };
     const F files[] = {{"rgb_lzw_predictor.tif", 24, 8, 1, 24}, {"rgb_packbits_be.tif", 24, 8, 1, 24},
                        {"bw_g3_2d_fill.tif", 40, 6, 1, 1},     {"bw_g4_lsb.tif", 40, 6, 1, 1},
-                       {"bw_g3_1d.tif", 40, 6, 1, 1},          {"two_pages.tif", 24, 8, 2, 24}};
+                       {"bw_g3_1d.tif", 40, 6, 1, 1},          {"two_pages.tif", 24, 8, 2, 24},
+                       {"rgb8.tif", 7, 5, 1, 24},               {"planar-rgb.tif", 7, 5, 1, 24},
+                       {"grey16-zip.tif", 7, 5, 1, 24}};
     for (const auto& f : files) {
         TFileStream s;
         ASSERT_TRUE(s.Open(std::string(TEST_DATA_DIR) + "/" + f.name, TFileStream::Mode::Read)) << f.name;
@@ -339,31 +343,62 @@ TEST(TiffReader, Fixtures)
     };
     EXPECT_TRUE(SamePixels(read("bw_g3_2d_fill.tif"), read("bw_g4_lsb.tif")));
     EXPECT_TRUE(SamePixels(read("bw_g3_1d.tif"), read("bw_g4_lsb.tif")));
+    // Separate planes (three strips each, as tiffcp -p separate writes them)
+    // give the picture of the same pixels stored chunky.
+    EXPECT_TRUE(SamePixels(read("planar-rgb.tif"), read("rgb8.tif")));
+    // Deflate, with and without differencing, and 16-bit samples made from
+    // 8-bit ones (ImageMagick's -depth 16) in every compression that has them.
+    for (const char* name : {"rgb8-zip.tif", "rgb16.tif", "rgb16-zip.tif", "rgb16-lzw.tif", "rgb16-packbits-be.tif"})
+        EXPECT_TRUE(SamePixels(read(name), read("rgb8.tif"))) << name;
+    EXPECT_TRUE(SamePixels(read("grey16-zip.tif"), read("grey8.tif")));
 }
 
 } // namespace
 
 namespace {
 
-// A little-endian single-strip TIFF from SHORT tags, an optional Software
-// text and the strip's bytes.
-std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, const std::vector<uint8_t>& strip,
-                           const std::string& software = "")
+// A little-endian TIFF of one image: its layout and its strips, each strip
+// of `rowsPerStrip` rows (0: one strip, no RowsPerStrip tag). Offsets given
+// in `offsets` replace the strips' own.
+struct Layout {
+    int w = 2, h = 1, bits = 8, spp = 1, photometric = 1;
+    int compression = 1, rowsPerStrip = 0;
+    std::string software;
+    std::vector<uint32_t> offsets;
+};
+
+std::vector<uint8_t> BuildTiff(const Layout& l, const std::vector<std::vector<uint8_t>>& strips)
 {
     std::vector<uint8_t> f{'I', 'I', 42, 0, 0, 0, 0, 0};
     auto p16 = [&](uint32_t v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
     auto p32 = [&](uint32_t v) { p16(v & 0xFFFF); p16(v >> 16); };
-    const uint32_t stripAt = uint32_t(f.size());
-    f.insert(f.end(), strip.begin(), strip.end());
-    uint32_t bitsAt = 0, softAt = 0;
-    if (spp > 1) {
-        bitsAt = uint32_t(f.size());
-        for (int i = 0; i < spp; ++i)
-            p16(uint32_t(bits));
+    std::vector<uint32_t> offsets, counts;
+    for (const auto& strip : strips) {
+        offsets.push_back(uint32_t(f.size()));
+        counts.push_back(uint32_t(strip.size()));
+        f.insert(f.end(), strip.begin(), strip.end());
     }
-    if (!software.empty()) {
+    if (!l.offsets.empty())
+        offsets = l.offsets;
+    // Arrays of more than one LONG stand outside their entries.
+    auto longs = [&](const std::vector<uint32_t>& v) {
+        if (v.size() == 1)
+            return v[0];
+        const uint32_t at = uint32_t(f.size());
+        for (uint32_t x : v)
+            p32(x);
+        return at;
+    };
+    const uint32_t offsetsAt = longs(offsets), countsAt = longs(counts);
+    uint32_t bitsAt = 0, softAt = 0;
+    if (l.spp > 1) {
+        bitsAt = uint32_t(f.size());
+        for (int i = 0; i < l.spp; ++i)
+            p16(uint32_t(l.bits));
+    }
+    if (!l.software.empty()) {
         softAt = uint32_t(f.size());
-        f.insert(f.end(), software.begin(), software.end());
+        f.insert(f.end(), l.software.begin(), l.software.end());
         f.push_back(0);
     }
     if (f.size() & 1)
@@ -372,12 +407,15 @@ std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, con
     f[4] = uint8_t(ifd);
     f[5] = uint8_t(ifd >> 8);
     struct E { uint16_t tag, type; uint32_t count, value; };
-    std::vector<E> e{{256, 3, 1, uint32_t(w)}, {257, 3, 1, uint32_t(h)},
-                     {258, 3, uint32_t(spp), spp > 1 ? bitsAt : uint32_t(bits)}, {259, 3, 1, 1},
-                     {262, 3, 1, uint32_t(photometric)}, {273, 4, 1, stripAt}};
-    if (!software.empty())
-        e.push_back({305, 2, uint32_t(software.size() + 1), softAt});
-    e.push_back({277, 3, 1, uint32_t(spp)});
+    std::vector<E> e{{256, 3, 1, uint32_t(l.w)}, {257, 3, 1, uint32_t(l.h)},
+                     {258, 3, uint32_t(l.spp), l.spp > 1 ? bitsAt : uint32_t(l.bits)},
+                     {259, 3, 1, uint32_t(l.compression)}, {262, 3, 1, uint32_t(l.photometric)},
+                     {273, 4, uint32_t(offsets.size()), offsetsAt}, {277, 3, 1, uint32_t(l.spp)},
+                     {279, 4, uint32_t(counts.size()), countsAt}};
+    if (l.rowsPerStrip)
+        e.push_back({278, 3, 1, uint32_t(l.rowsPerStrip)});
+    if (!l.software.empty())
+        e.push_back({305, 2, uint32_t(l.software.size() + 1), softAt});
     std::sort(e.begin(), e.end(), [](const E& a, const E& b) { return a.tag < b.tag; });
     p16(uint32_t(e.size()));
     for (const auto& x : e) {
@@ -388,6 +426,19 @@ std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, con
     }
     p32(0);
     return f;
+}
+
+std::vector<uint8_t> Build(int w, int h, int bits, int spp, int photometric, const std::vector<uint8_t>& strip,
+                           const std::string& software = "")
+{
+    Layout l;
+    l.w = w;
+    l.h = h;
+    l.bits = bits;
+    l.spp = spp;
+    l.photometric = photometric;
+    l.software = software;
+    return BuildTiff(l, {strip});
 }
 
 TEST(TiffReader, PixelLayouts)
@@ -420,6 +471,104 @@ TEST(TiffReader, PixelLayouts)
                 << c.name << " pixel " << x << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Strips whose offsets lie outside the file, or nowhere, are missing rows.
+TEST(TiffReader, StripsOutsideTheFileAreMissingRows)
+{
+    for (uint32_t offset : {0xFFFFFF00u, 0u}) {
+        Layout l;
+        l.h = 2;
+        l.rowsPerStrip = 1;
+        l.offsets = {8, offset};
+        TIOParamsVals p = CodecParams();
+        std::string warning;
+        const dib::Dib pic = Read(BuildTiff(l, {{10, 200}, {30, 40}}), p, nullptr, nullptr, &warning);
+        EXPECT_FALSE(warning.empty());
+        ASSERT_EQ(pic.Height(), 2);
+        EXPECT_EQ(PixelRGB(pic, 1, 0), (TRGB{200, 200, 200}));
+    }
+    // Strips cut by the end of the file, in every compression the writer
+    // makes: what is there, and a warning.
+    for (uint8_t compression : {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS}) {
+        dib::Dib picture = Picture24(40, 30);
+        TIOParamsVals w = CodecParams();
+        w.TIFF_Compression = compression;
+        std::vector<uint8_t> f = Write(picture, w);
+        // Move the directory in front of the strip by pointing the header at
+        // a copy of it placed before the data, then cut the data.
+        const uint32_t ifd = f[4] | f[5] << 8 | f[6] << 16 | uint32_t(f[7]) << 24;
+        const std::vector<uint8_t> dir(f.begin() + ifd, f.end());
+        std::vector<uint8_t> front(f.begin(), f.begin() + 8);
+        front.insert(front.end(), dir.begin(), dir.end());
+        const uint32_t shift = uint32_t(dir.size());
+        std::vector<uint8_t> rest(f.begin() + 8, f.begin() + ifd);
+        front.insert(front.end(), rest.begin(), rest.end());
+        front[4] = 8;
+        front[5] = front[6] = front[7] = 0;
+        // Offsets out of line (and the strip's) move by the directory's size.
+        const size_t n = front[8] | front[9] << 8;
+        for (size_t e = 10; e < 10 + n * 12; e += 12) {
+            const uint16_t type = uint16_t(front[e + 2] | front[e + 3] << 8);
+            const uint32_t count = front[e + 4] | front[e + 5] << 8 | front[e + 6] << 16 | uint32_t(front[e + 7]) << 24;
+            const int size = type == 3 ? 2 : type == 5 ? 8 : type == 2 ? 1 : 4;
+            const uint16_t tag = uint16_t(front[e] | front[e + 1] << 8);
+            if (uint64_t(count) * size > 4 || tag == 273) {
+                uint32_t value = front[e + 8] | front[e + 9] << 8 | front[e + 10] << 16 | uint32_t(front[e + 11]) << 24;
+                value = value >= ifd ? value - ifd + 8 : value + shift;
+                for (int k = 0; k < 4; ++k)
+                    front[e + 8 + size_t(k)] = uint8_t(value >> (8 * k));
+            }
+        }
+        TIOParamsVals whole = CodecParams();
+        EXPECT_TRUE(SamePixels(Read(front, whole), picture)) << int(compression);
+        front.resize(front.size() * 7 / 10);
+        TIOParamsVals p = CodecParams();
+        std::string warning;
+        const dib::Dib pic = Read(front, p, nullptr, nullptr, &warning);
+        EXPECT_FALSE(warning.empty()) << int(compression);
+        EXPECT_EQ(pic.Height(), 30);
+    }
+}
+
+// A compression this reader does not decode is refused by name, before the
+// picture that is open is touched.
+TEST(TiffReader, CompressionsItCannotDecodeAreRefusedByName)
+{
+    struct C {
+        int compression;
+        const char* name;
+    };
+    const C cases[] = {{6, "old-style JPEG"}, {7, "JPEG"}, {34712, "JPEG 2000"}, {34925, "LZMA"},
+                       {50000, "Zstandard"}, {50001, "WebP"}, {12345, "12345"}};
+    for (const C& c : cases) {
+        Layout l;
+        l.compression = c.compression;
+        TMemoryStream s(BuildTiff(l, {{10, 200}}));
+        dib::Dib pic = Picture24(3, 2);
+        const dib::Dib before = pic;
+        TIOParamsVals p = CodecParams();
+        Progress pr;
+        int count = 0;
+        TIFFReadStream(pic, s, count, &p, pr.rec, false);
+        EXPECT_TRUE(pr.abort) << c.name;
+        EXPECT_NE(pr.error.find(c.name), std::string::npos) << pr.error;
+        EXPECT_TRUE(SamePixels(pic, before)) << c.name;
+    }
+    TFileStream f;
+    ASSERT_TRUE(f.Open(std::string(TEST_DATA_DIR) + "/rgb8-jpeg.tif", TFileStream::Mode::Read));
+    dib::Dib pic;
+    TIOParamsVals p = CodecParams();
+    Progress pr;
+    int count = 0;
+    TIFFReadStream(pic, f, count, &p, pr.rec, false);
+    EXPECT_TRUE(pr.abort);
+    EXPECT_NE(pr.error.find("JPEG"), std::string::npos) << pr.error;
+    EXPECT_TRUE(pic.Empty());
 }
 
 } // namespace

@@ -1,14 +1,22 @@
 // Pictures and parameter records the TIFF and GIF tests share.
 #pragma once
 
+#include "Giffilter.h"
 #include "Giflzw.h"
 #include "Imageio.h"
+#include "Tiffilt.h"
 #include "Tiflzw.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <random>
 #include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
 
 namespace codectest {
 
@@ -109,5 +117,38 @@ inline std::string TempPath(const std::string& name)
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/codecs_test_" + std::to_string(::getpid()) + "_" + name;
 }
+
+// The TIFF and GIF codecs and the LZW coders installed as start-up installs
+// them, put back as they were afterwards.
+class InstalledCodecs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = {IEGetBuiltinCodec(ioTIFF), IEGetBuiltinCodec(ioGIF)};
+        hooks_ = {DefGIF_LZWDECOMPFUNC, DefGIF_LZWCOMPFUNC, DefTIFF_LZWDECOMPFUNC, DefTIFF_LZWCOMPFUNC};
+        InstallTIFFCodec();
+        InstallGIFCodec();
+        DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
+        DefGIF_LZWCOMPFUNC = GIFLZWCompress;
+        DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
+        DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
+    }
+    void TearDown() override
+    {
+        IESetBuiltinCodec(ioTIFF, saved_[0]);
+        IESetBuiltinCodec(ioGIF, saved_[1]);
+        std::tie(DefGIF_LZWDECOMPFUNC, DefGIF_LZWCOMPFUNC, DefTIFF_LZWDECOMPFUNC, DefTIFF_LZWCOMPFUNC) = hooks_;
+        for (const auto& f : files_)
+            std::remove(f.c_str());
+    }
+    std::string Temp(const std::string& name)
+    {
+        files_.push_back(TempPath(name));
+        return files_.back();
+    }
+    std::array<TIEBuiltinCodec, 2> saved_;
+    std::tuple<TGIFLZWDecompFunc, TGIFLZWCompFunc, TTIFFLZWDecompFunc, TTIFFLZWCompFunc> hooks_;
+    std::vector<std::string> files_;
+};
 
 } // namespace codectest

@@ -83,15 +83,19 @@ std::vector<uint8_t> SmallEmf()
     return b.v;
 }
 
+// Imports through our renderer, as the program's start-up installs it.
 dib::Dib Import(const std::vector<uint8_t>& data, const char* name, int width, int height, TImageIO& io)
 {
     const auto path = TempDir() / name;
     WriteFile(path, data);
     dib::Dib d;
+    TIEMetafile renderer;
+    io.MetafileRenderer = &renderer;
     io.SetAttachedBitmap(&d);
     io.SetBackground(0xFFFFFF);
     io.ImportMetafile(path.string(), width, height);
     io.SetAttachedBitmap(nullptr);
+    io.MetafileRenderer = nullptr;
     return d;
 }
 
@@ -173,6 +177,34 @@ TEST(WmfTest, DamagedMetafilesNeitherCrashNorReadOutside)
     TImageIO io;
     Import({1, 2, 3}, "junk.wmf", -1, -1, io);
     EXPECT_TRUE(io.Aborting);
+    // With no renderer installed (a program without Qt) importing says so.
+    if (!gIEMetafileRendererFactory) {
+        dib::Dib d;
+        io.SetAttachedBitmap(&d);
+        WriteFile(TempDir() / "norenderer.wmf", PlaceableWmf());
+        io.ImportMetafile((TempDir() / "norenderer.wmf").string(), -1, -1);
+        EXPECT_TRUE(io.Aborting);
+        EXPECT_FALSE(io.LastError.empty());
+    }
+    {
+        // Bounds at the ends of the 32-bit range, with no frame.
+        std::vector<uint8_t> wide = SmallEmf();
+        Bytes b{wide};
+        b.put32(8, 0x80000000u);
+        b.put32(12, 0x80000000u);
+        b.put32(16, 0x7FFFFFFFu);
+        b.put32(20, 0x7FFFFFFFu);
+        b.put32(32, 0);
+        TIEMetafile m;
+        int w = 0, h = 0;
+        bool enhanced = false;
+        ASSERT_TRUE(m.LoadFromBytes(b.v, w, h, enhanced));
+        EXPECT_TRUE(enhanced);
+        EXPECT_EQ(w, 1000000);
+        dib::Dib d;
+        d.Create(40, 30, 24);
+        m.Draw(d);
+    }
     for (const auto& good : {PlaceableWmf(), SmallEmf()}) {
         uint32_t seed = 31337;
         for (int i = 0; i < 200; ++i) {

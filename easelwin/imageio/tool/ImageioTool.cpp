@@ -1,13 +1,17 @@
 // imageio-tool: reads any file the I/O object reads and writes any format
-// it writes, for tests and for anyone checking a file.
+// it writes, for tests, benchmarks and anyone checking a file. It does
+// without Qt, so metafiles (drawn with Qt) are not imported.
 //   imageio-tool info FILE                      the parameters a read leaves
 //   imageio-tool convert IN OUT [Name=value...] parameters set by name before writing
 //   imageio-tool raw IN OUT.ppm                 the decoded pixels as PPM (PBM for 1 bit)
 #include "Iecoders.h"
+#include "Ieutils.h"
 #include "Imageio.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -127,24 +131,40 @@ bool WritePnm(const dib::Dib& bitmap, const std::string& name)
     if (!f)
         return false;
     const bool bilevel = bitmap.Bits() == 1;
-    std::fprintf(f, bilevel ? "P4\n%d %d\n" : "P6\n%d %d\n255\n", bitmap.Width(), bitmap.Height());
-    std::vector<uint8_t> row;
+    const int width = bitmap.Width();
+    std::fprintf(f, bilevel ? "P4\n%d %d\n" : "P6\n%d %d\n255\n", width, bitmap.Height());
+    const size_t bytes = bilevel ? size_t(width + 7) / 8 : size_t(width) * 3;
+    // Rows are converted into a block that goes out in one write, bigger
+    // than the stream's own buffer so that it is not copied again.
+    const size_t rowsPerBlock = std::max<size_t>(1, (size_t(1) << 18) / std::max<size_t>(bytes, 1));
+    std::vector<uint8_t> block(rowsPerBlock * bytes);
+    size_t held = 0;
     for (int y = 0; y < bitmap.Height(); ++y) {
         const uint8_t* src = bitmap.ViewRow(y);
-        row.clear();
+        uint8_t* out = block.data() + held * bytes;
         if (bilevel) {
             // PBM: 1 is black, the picture's set bits are white.
-            for (int k = 0; k < (bitmap.Width() + 7) / 8; ++k)
-                row.push_back(uint8_t(~src[k]));
-            if (bitmap.Width() % 8)
-                row.back() &= uint8_t(0xFF << (8 - bitmap.Width() % 8));
+            size_t k = 0;
+            for (; k + 8 <= bytes; k += 8) {
+                uint64_t word;
+                std::memcpy(&word, src + k, 8);
+                word = ~word;
+                std::memcpy(out + k, &word, 8);
+            }
+            for (; k < bytes; ++k)
+                out[k] = uint8_t(~src[k]);
+            if (width % 8)
+                out[bytes - 1] &= uint8_t(0xFF << (8 - width % 8));
         } else {
-            for (int x = 0; x < bitmap.Width(); ++x)
-                row.insert(row.end(), {src[x * 3 + 2], src[x * 3 + 1], src[x * 3]});
+            IESwapRedBlue(src, out, size_t(width));
         }
-        std::fwrite(row.data(), 1, row.size(), f);
+        if (++held == rowsPerBlock || y + 1 == bitmap.Height()) {
+            std::fwrite(block.data(), 1, held * bytes, f);
+            held = 0;
+        }
     }
-    return std::fclose(f) == 0;
+    const bool ok = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace
@@ -154,7 +174,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Fail("usage: imageio-tool info FILE | convert IN OUT [Name=value ...] | raw IN OUT.ppm");
-    IEInstallCoders();
+    IEInstallCodecs();
     dib::Dib bitmap;
     TImageIO io;
     io.SetAttachedBitmap(&bitmap);

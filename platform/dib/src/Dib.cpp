@@ -21,11 +21,21 @@ static bool ValidBits(int bits)
 
 bool Dib::Create(int width, int height, int bits)
 {
+    return Make(width, height, bits, true);
+}
+
+bool Dib::CreateForOverwrite(int width, int height, int bits)
+{
+    return Make(width, height, bits, false);
+}
+
+bool Dib::Make(int width, int height, int bits, bool clear)
+{
     Clear();
     if (!ValidBits(bits))
         return false;
     bits_ = bits;
-    if (!Resize(width, height)) {
+    if (!Size(width, height, clear)) {
         Clear();
         return false;
     }
@@ -41,6 +51,11 @@ bool Dib::Create(int width, int height, int bits)
 
 bool Dib::Resize(int width, int height)
 {
+    return Size(width, height, true);
+}
+
+bool Dib::Size(int width, int height, bool clear)
+{
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !ValidBits(bits_))
         return false;
     const size_t stride = RowStride(width, bits_);
@@ -52,7 +67,15 @@ bool Dib::Resize(int width, int height)
     stride_ = stride;
     if (bytes > pixels_.size())
         pixels_.resize(bytes);
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    if (clear) {
+        std::fill(pixels_.begin(), pixels_.end(), 0);
+    } else {
+        // Whole bytes of pixels, then the padding the caller leaves alone.
+        const size_t used = (size_t(width) * size_t(bits_) + 7) / 8;
+        if (used < stride)
+            for (int r = 0; r < height; ++r)
+                std::fill_n(Row(r) + used, stride - used, uint8_t(0));
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     // A zero-filled picture; false (and an empty picture) when the size is
     // impossible or too large.
     bool Create(int width, int height, int bits);
+    // The same for a caller that writes every pixel itself (a file reader):
+    // the pixels are left as the memory holds them, only the padding at the
+    // end of each row is cleared.
+    bool CreateForOverwrite(int width, int height, int bits);
     // Changes the size keeping the memory block when it is large enough;
     // the pixels are zeroed.
     bool Resize(int width, int height);
@@ -67,9 +72,20 @@ public:
     bool SameSize(const Dib& o) const { return width_ == o.width_ && height_ == o.height_ && bits_ == o.bits_; }
 
 private:
+    // Grows the pixel memory without clearing it; Resize clears it once.
+    struct ForOverwrite : std::allocator<uint8_t> {
+        template <class U>
+        struct rebind {
+            using other = ForOverwrite;
+        };
+        void construct(uint8_t* p) { ::new (static_cast<void*>(p)) uint8_t; }
+    };
+    bool Make(int width, int height, int bits, bool clear);
+    bool Size(int width, int height, bool clear);
+
     int width_ = 0, height_ = 0, bits_ = 0;
     size_t stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, ForOverwrite> pixels_;
     std::vector<RGBQuad> palette_;
 };
 

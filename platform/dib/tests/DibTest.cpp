@@ -111,3 +111,21 @@ TEST(DibBlit, OverlappingCopyInsideOnePicture)
     ASSERT_TRUE(dib::Blit(d, 0, 1, d, 0, 0, 1, 3));
     EXPECT_EQ((std::array<int, 4>{d.Row(0)[0], d.Row(1)[0], d.Row(2)[0], d.Row(3)[0]}), (std::array<int, 4>{1, 1, 2, 3}));
 }
+
+TEST(DibLayout, CreateForOverwriteClearsOnlyThePadding)
+{
+    Dib d;
+    ASSERT_TRUE(d.Create(3, 2, 24));
+    d.Fill(7, 7, 7);
+    std::fill(d.Bits8(), d.Bits8() + d.ByteSize(), uint8_t(0xAB));
+    ASSERT_TRUE(d.Resize(3, 2));
+    EXPECT_EQ(d.Row(1)[0], 0) << "Resize still clears";
+    std::fill(d.Bits8(), d.Bits8() + d.ByteSize(), uint8_t(0xAB));
+    ASSERT_TRUE(d.CreateForOverwrite(3, 2, 24));
+    for (int r = 0; r < 2; ++r)
+        for (size_t k = 9; k < d.Stride(); ++k)
+            EXPECT_EQ(d.Row(r)[k], 0);
+    Dib copy = d;
+    EXPECT_TRUE(copy.SameSize(d));
+    EXPECT_EQ(copy.Row(1)[11], 0);
+}

@@ -245,6 +245,13 @@ Decoded DecodeWithHeader(const Bytes& b, std::optional<size_t> pixelOffset)
     const size_t offset = pixelOffset && *pixelOffset >= h.pixelOffset && *pixelOffset < b.Size() ? *pixelOffset
                                                                                                    : h.pixelOffset;
     const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    // A four-byte delta code moves at most 255 rows up; end-of-line and delta
+    // codes skip pixels for next to nothing, so a byte is granted 4096.
+    const uint64_t coded = uint64_t(b.Size()) - offset;
+    if (rle && (uint64_t(h.height) > coded * 64 + 64 || uint64_t(h.width) * h.height > coded * 4096 + 4096)) {
+        d.error = "BMP: the coded pixels are cut short";
+        return d;
+    }
     if (!rle) {
         const size_t stride = dib::RowStride(int(h.width), h.bits);
         if (stride == 0 || (b.Size() - offset) / stride < size_t(h.height)) {

@@ -3,6 +3,7 @@
 // frames it jumps across, and every owned object belongs to the caller.
 #include "Readers.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -44,6 +45,23 @@ struct Session {
     }
 };
 
+// Huffman-coded data spends at least one bit on every 8 × 8 block of a
+// component, so the component with the fewest blocks bounds the picture that
+// `size` bytes can hold. Arithmetic coding can do with less.
+bool DataCanHold(const jpeg_decompress_struct& c, size_t size)
+{
+    if (c.arith_code || c.max_h_samp_factor < 1 || c.max_v_samp_factor < 1)
+        return true;
+    uint64_t fewest = UINT64_MAX;
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info& comp = c.comp_info[i];
+        const uint64_t w = (uint64_t(c.image_width) * comp.h_samp_factor + c.max_h_samp_factor - 1) / c.max_h_samp_factor;
+        const uint64_t h = (uint64_t(c.image_height) * comp.v_samp_factor + c.max_v_samp_factor - 1) / c.max_v_samp_factor;
+        fewest = std::min(fewest, ((w + 7) / 8) * ((h + 7) / 8));
+    }
+    return fewest <= uint64_t(size) * 8 + 8;
+}
+
 // No object with a destructor is alive across a libjpeg call here, so a
 // longjmp out of this frame skips nothing.
 [[gnu::noinline]] bool Body(Session& s, const uint8_t* data, size_t size, bool headerOnly, Decoded& d,
@@ -61,6 +79,10 @@ struct Session {
     }
     if (headerOnly)
         return true;
+    if (!DataCanHold(s.cinfo, size)) {
+        d.error = "JPEG: the file is far too short for the picture it claims";
+        return false;
+    }
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&s.cinfo);

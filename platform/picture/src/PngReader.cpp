@@ -36,6 +36,11 @@ void OnError(png_structp png, png_const_charp message)
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Chunks no picture here needs; libpng would otherwise keep each in memory
+// of the size its header claims, whatever the file holds.
+constexpr png_byte kSkipped[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X', 't', '\0',
+                                 'i', 'C', 'C', 'P', '\0', 's', 'P', 'L', 'T', '\0', 'e', 'X', 'I', 'f', '\0'};
+
 struct Session {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -52,6 +57,8 @@ struct Session {
 [[gnu::noinline]] bool Body(Session& s, Source& src, bool headerOnly, Decoded& d)
 {
     png_set_user_limits(s.png, dib::Dib::kMaxSide, dib::Dib::kMaxSide);
+    png_set_chunk_malloc_max(s.png, 8u << 20);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kSkipped, int(sizeof kSkipped / 5));
     png_set_read_fn(s.png, &src, ReadFromMemory);
     png_read_info(s.png, s.info);
     png_uint_32 width = 0, height = 0;
@@ -64,6 +71,12 @@ struct Session {
     }
     if (headerOnly)
         return true;
+    // Deflate turns one byte into at most 1032; each row has a filter byte too.
+    const uint64_t rawRow = (uint64_t(width) * png_get_channels(s.png, s.info) * uint64_t(depth) + 7) / 8 + 1;
+    if (rawRow * height / 1032 > src.size - src.at) {
+        d.error = "PNG: the file is far too short for the picture it claims";
+        return false;
+    }
     png_set_expand(s.png);
     png_set_strip_16(s.png);
     png_set_strip_alpha(s.png);

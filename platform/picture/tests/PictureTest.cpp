@@ -1,3 +1,4 @@
+#include "PeakAllocation.h"
 #include "Picture.h"
 
 #include <cstdio>
@@ -177,6 +178,25 @@ TEST(Picture, ImpossibleSizesAreRefusedBeforeAllocation)
                                                            : picture::Decode(c.format, c.bytes.data(), c.bytes.size());
         EXPECT_FALSE(d.Ok());
         EXPECT_FALSE(d.error.empty());
+    }
+}
+
+// Files of a few dozen bytes whose headers claim 16000 × 16000 pixels (or
+// whose text chunk claims 2 GB) cost no more than a few megabytes to refuse.
+TEST(Picture, TinyFilesClaimingHugePicturesAreRefusedCheaply)
+{
+    if (!testsupport::PeakAllocation::Available())
+        GTEST_SKIP() << "peak allocations are measured through the sanitizer allocator";
+    const std::pair<const char*, Format> files[] = {{"bomb-text.png", Format::Png}, {"bomb-size.png", Format::Png},
+                                                    {"bomb-rle8.bmp", Format::Bmp}, {"bomb-rle8-wide.bmp", Format::Bmp},
+                                                    {"bomb.jpg", Format::Jpeg}};
+    for (const auto& [name, format] : files) {
+        const std::vector<uint8_t> bytes = Bytes(kData / name);
+        picture::Decoded d;
+        const size_t peak = testsupport::PeakAllocation::During([&] { d = picture::Decode(format, bytes.data(), bytes.size()); });
+        EXPECT_FALSE(d.Ok()) << name;
+        EXPECT_FALSE(d.error.empty()) << name;
+        EXPECT_LT(peak, size_t(8) << 20) << name << ": " << d.error;
     }
 }
 

@@ -1,0 +1,34 @@
+// The shared row helpers of the codecs.
+#include "Ieutils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace imageio;
+
+// Rows of every length around the vector steps, swapped into another buffer
+// and in place, against the plain byte-by-byte swap.
+TEST(Ieutils, SwapRedBlueMatchesTheByteSwapAtEveryLength)
+{
+    for (size_t pixels : {size_t(0), size_t(1), size_t(5), size_t(16), size_t(17), size_t(18), size_t(19),
+                          size_t(34), size_t(35), size_t(100), size_t(4001)}) {
+        SCOPED_TRACE(pixels);
+        std::vector<uint8_t> row(pixels * 3), expected(pixels * 3);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t(i * 7 + 3);
+        for (size_t p = 0; p < pixels; ++p) {
+            expected[3 * p] = row[3 * p + 2];
+            expected[3 * p + 1] = row[3 * p + 1];
+            expected[3 * p + 2] = row[3 * p];
+        }
+        // Guard bytes after the row show a write past its end.
+        std::vector<uint8_t> copy(row.size() + 16, 0xA5);
+        IESwapRedBlue(row.data(), copy.data(), pixels);
+        EXPECT_EQ(std::vector<uint8_t>(copy.begin(), copy.begin() + long(row.size())), expected);
+        EXPECT_EQ(std::vector<uint8_t>(copy.begin() + long(row.size()), copy.end()), std::vector<uint8_t>(16, 0xA5));
+        IESwapRedBlue(row.data(), row.data(), pixels);
+        EXPECT_EQ(row, expected);
+    }
+}
