@@ -40,7 +40,7 @@ public slots:
     void accept() override;
 
 private:
-    // The spec follows the controls at once.
+    // spec_ follows the controls as soon as one changes.
     void Update();
     void OnFont();
     void OnColor(int32_t CTextOverlaySpec::*field, CColorWnd* swatch);
