@@ -29,13 +29,6 @@ protected:
         SetColour(form->BackColor, 0x5A1E0F);
     }
     static void SetColour(ColorSpec& spec, uint32_t colour) { TEaselwinForm::SetColour(spec, colour); }
-    template <class W>
-    W* Control(const char* name) const
-    {
-        W* w = form->NoteTool->findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     // Every byte value turns up in every channel somewhere.
     void Colourful()
     {
@@ -46,16 +39,6 @@ protected:
                     p[x * 3 + c] = uint8_t(x * 5 + row * 11 + c * 83 + (x * row) % 7);
         }
         form->RestoreImage();
-    }
-    std::vector<uint8_t> Work() const
-    {
-        const dib::Dib& d = *form->WorkBitmap;
-        return {d.Bits8(), d.Bits8() + d.ByteSize()};
-    }
-    std::vector<uint8_t> Display() const
-    {
-        const dib::Dib& d = *form->DisplayBitmap;
-        return {d.Bits8(), d.Bits8() + d.ByteSize()};
     }
     void CheckShape(const char* item)
     {

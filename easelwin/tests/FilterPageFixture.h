@@ -53,13 +53,6 @@ protected:
         form->RestoreImage();
     }
 
-    template <class W>
-    W* Control(const char* name) const
-    {
-        W* w = form->NoteTool->findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     QListWidget* List(const char* name) const { return Control<QListWidget>(name); }
     QPushButton* Button(const char* name) const { return Control<QPushButton>(name); }
     QLineEdit* Edit(const char* name) const { return Control<QLineEdit>(name); }
@@ -72,16 +65,6 @@ protected:
         ASSERT_EQ(form->NoteTool->currentWidget(), page);
     }
 
-    std::vector<uint8_t> Work() const
-    {
-        const dib::Dib& d = *form->WorkBitmap;
-        return {d.Bits8(), d.Bits8() + d.ByteSize()};
-    }
-    std::vector<uint8_t> Display() const
-    {
-        const dib::Dib& d = *form->DisplayBitmap;
-        return {d.Bits8(), d.Bits8() + d.ByteSize()};
-    }
     // The stroke mask's byte of each pixel, in the order of the pixels.
     std::vector<uint8_t> StrokeMask() const
     {

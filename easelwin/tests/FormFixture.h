@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 struct BoxSeen {
     int shown = 0;
@@ -82,6 +84,26 @@ protected:
         box.reset();
         EaselwinForm = nullptr;
         form.reset();
+    }
+
+    // The bytes of the picture and of what the screen shows.
+    std::vector<uint8_t> Work() const
+    {
+        const dib::Dib& d = *form->WorkBitmap;
+        return {d.Bits8(), d.Bits8() + d.ByteSize()};
+    }
+    std::vector<uint8_t> Display() const
+    {
+        const dib::Dib& d = *form->DisplayBitmap;
+        return {d.Bits8(), d.Bits8() + d.ByteSize()};
+    }
+    // A control of the tool pages, by its name.
+    template <class W>
+    W* Control(const char* name) const
+    {
+        W* w = form->NoteTool->findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
     }
 
     QTemporaryDir config;

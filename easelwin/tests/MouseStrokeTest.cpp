@@ -44,11 +44,6 @@ protected:
     {
         CanvasMouse{*form}.Drag(path, mods);
     }
-    std::vector<uint8_t> Display() const
-    {
-        const dib::Dib& d = *form->DisplayBitmap;
-        return {d.Bits8(), d.Bits8() + d.ByteSize()};
-    }
 };
 
 TEST_F(MouseStrokeTest, FreeHandStrokeChangesExactlyThePixelsUnderItsDabsAndCommits)
