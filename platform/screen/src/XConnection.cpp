@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace screen {
 
@@ -78,6 +79,13 @@ void Connection::OnBroken(::Display*, void* self)
 
 Connection::~Connection()
 {
+    // Closing a display whose server went away makes requests on it, and
+    // Xlib in its threaded mode can wait for their replies forever. Such a
+    // display only gives back its socket; its memory is left to the process.
+    if (broken_) {
+        ::close(ConnectionNumber(display_));
+        return;
+    }
     XCloseDisplay(display_);
 }
 
