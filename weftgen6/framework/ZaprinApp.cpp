@@ -210,13 +210,25 @@ void CZaprinApp::SetWindowPlacementInfo(int left, int top, int right, int bottom
     m_settings.state = showState;
 }
 
+namespace {
+
+// True when `dir` is a folder afterwards, whoever made it: a copy started at
+// the same moment may make it between the look and the making.
+bool MakeDirectory(const std::string& dir)
+{
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return IsDirectory(dir);
+}
+
+} // namespace
+
 void CZaprinApp::CheckFolders()
 {
     m_foldersChecked = true; // from here on the exit saves and cleans up
-    std::error_code ec;
     std::string& main = m_settings.mainDir;
     if (!IsDirectory(main)) {
-        if (main == DefaultMainDir() && fs::create_directories(main, ec)) {
+        if (main == DefaultMainDir() && MakeDirectory(main)) {
             // The first start: the default folder is simply made.
         } else {
             WalertBox(MB_ICONEXCLAMATION, "Mutagram folder does not exist:\n(%s)", main.c_str());
@@ -231,7 +243,7 @@ void CZaprinApp::CheckFolders()
             const std::string proposed = base + "/Mutag";
             WalertBox(MB_ICONEXCLAMATION, "Directory <%s> not found.\nUsing <%s> as\nmain Mutagram directory",
                       main.c_str(), proposed.c_str());
-            if (!IsDirectory(proposed) && !fs::create_directories(proposed, ec)) {
+            if (!MakeDirectory(proposed)) {
                 WalertBox(MB_ICONEXCLAMATION,
                           "Could not create new main directory\n<%s>.\nPlease check the folder's permissions.",
                           proposed.c_str());
@@ -241,7 +253,7 @@ void CZaprinApp::CheckFolders()
         }
     }
     m_cacheDir = main + "/MutaTemp";
-    if (!IsDirectory(m_cacheDir) && !fs::create_directories(m_cacheDir, ec)) {
+    if (!MakeDirectory(m_cacheDir)) {
         WalertBox(MB_ICONEXCLAMATION, "Could not create temporary\ndirectory <%s>.", m_cacheDir.c_str());
         m_cacheDir.clear();
     }
