@@ -483,10 +483,15 @@ TEST(RecorderZoomTake, AutoZoomGlidesAndKeepsTheMovieSize)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(rec.RegionSettled());
     EXPECT_FALSE(rec.ZoomTransition());
-    {
+    // Back once the glide ended: the capture thread shows it after letting
+    // the region go, a moment after the region reads as settled.
+    const auto shown = [&border] {
         std::lock_guard lock(border->m);
-        EXPECT_TRUE(border->shown); // back once the glide ended
-    }
+        return border->shown;
+    };
+    for (int i = 0; i < 300 && !shown(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(shown());
     rec.Stop();
     ASSERT_TRUE(fin.Wait(20));
     ASSERT_EQ(fin.reason, kTakeOk) << fin.errors;
