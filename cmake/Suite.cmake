@@ -29,51 +29,32 @@ function(suite_library name dir)
   endif()
 endfunction()
 
-# suite_engine_library(NAME DIR [WINDOW_UNITS pattern ...] [UNITS pattern ...]
-#                      [EXCEPT pattern ...] [DEPS ...])
-#   The engine half of a program folder: every .cpp in DIR except the window
-#   units. A window unit is named by its base name or a glob of base names
-#   (MainFrame, *Dlg, *Form1), so a new dialog that follows the naming joins
-#   the window half by itself. The engine half links no Qt Widgets, gets no
-#   precompiled Qt header, and a widget header reached from one of its
-#   sources fails the build. A folder whose engine is layered takes one
-#   library per layer: UNITS keeps only the units named, EXCEPT leaves out
-#   the units another layer holds.
-# suite_window_library(NAME DIR WINDOW_UNITS pattern ... [DEPS ...])
-#   The window half: the units those patterns name, over the engine library.
-function(suite_window_units out dir)
-  set(found)
-  foreach(pattern ${ARGN})
-    file(GLOB hits CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${pattern}.cpp
-                                     ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${pattern}.h)
-    list(APPEND found ${hits})
-  endforeach()
-  list(REMOVE_DUPLICATES found)
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
+# suite_engine_library(NAME DIR [EXCEPT name ...] [DEPS ...])
+#   An engine library: every .cpp in DIR (but the units EXCEPT names, by base
+#   name). It links no Qt Widgets and gets no precompiled Qt header; a widget
+#   header reached from one of its sources stops the compile at the guard's
+#   own message.
+# suite_window_library(NAME DIR [DEPS ...])
+#   A window library: every .cpp and .qrc in DIR, over Qt Widgets.
 function(suite_engine_library name dir)
-  cmake_parse_arguments(ARG "" "" "WINDOW_UNITS;UNITS;EXCEPT;DEPS" ${ARGN})
-  if(ARG_UNITS)
-    suite_window_units(srcs ${dir} ${ARG_UNITS})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
-  endif()
-  suite_window_units(window ${dir} ${ARG_WINDOW_UNITS} ${ARG_EXCEPT})
-  if(window)
-    list(REMOVE_ITEM srcs ${window})
-  endif()
+  cmake_parse_arguments(ARG "" "" "EXCEPT;DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+  foreach(unit ${ARG_EXCEPT})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${unit}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${unit}.h)
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${dir})
   target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/engine-guard)
+  # The guard's #error is the first error of such a compile; stop there.
+  target_compile_options(${name} PRIVATE -Wfatal-errors)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 function(suite_window_library name dir)
-  cmake_parse_arguments(ARG "" "" "WINDOW_UNITS;DEPS" ${ARGN})
-  suite_window_units(srcs ${dir} ${ARG_WINDOW_UNITS})
-  file(GLOB qrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
-  add_library(${name} STATIC ${srcs} ${qrcs})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+  add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets Qt6::PrintSupport)
   target_precompile_headers(${name} REUSE_FROM suite_qt_pch)

@@ -7,7 +7,6 @@
 #include "Giffilter.h"
 #include "Giflzw.h"
 #include "Icofilt.h"
-#include "Iecoders.h"
 #include "Ieutils.h"
 #include "Ietgafil.h"
 #include "Jpegfilt.h"

@@ -251,6 +251,12 @@ struct TIEBuiltinCodec {
 void IESetBuiltinCodec(int fileType, const TIEBuiltinCodec& codec);
 TIEBuiltinCodec IEGetBuiltinCodec(int fileType);
 
+// Start-up wiring of the codecs: the GIF and TIFF formats and the LZW coders
+// they call through the default hooks. Without it GIF cannot be read or
+// written and LZW TIFF files cannot be read. Programs with Qt call
+// IEInstallCoders (Iecoders.h), which adds the metafile renderer.
+void IEInstallCodecs();
+
 // ---- Picture view seam ----
 // What the I/O object needs of a picture view it is attached to.
 class TIEImageView {

@@ -4,7 +4,6 @@
 //   imageio-tool info FILE                      the parameters a read leaves
 //   imageio-tool convert IN OUT [Name=value...] parameters set by name before writing
 //   imageio-tool raw IN OUT.ppm                 the decoded pixels as PPM (PBM for 1 bit)
-#include "Iecoders.h"
 #include "Ieutils.h"
 #include "Imageio.h"
 
