@@ -138,4 +138,38 @@ static void BM_StretchBlt(benchmark::State& state)
         out.dc->StretchBlt(sign > 0 ? 0 : kW * 2 - 1, 0, sign * kW * 2, kH * 2, *in.dc, 0, 0, kW, kH, SRCCOPY);
 }
 BENCHMARK(BM_StretchBlt)->Arg(1)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+// The masked copy of the band effects on a drawing `scale` times
+// 2000 × 1500: the pattern inverted in, the one-bit mask anded in through
+// the text and background colours, the pattern inverted in again.
+static void BM_MaskedCopy(benchmark::State& state)
+{
+    const int scale = int(state.range(0)), w = kW * scale, h = kH * scale;
+    Picture drawing(w, h), pattern(w, h);
+    const auto mask = DC::CreateMonochrome(w, h);
+    mask->FillSolidRect(0, 0, w, h, 0xFFFFFF);
+    mask->SelectObject(StockPen(NULL_PEN));
+    mask->SelectObject(StockBrush(BLACK_BRUSH));
+    mask->Ellipse(w / 8, h / 8, w - w / 8, h - h / 8);
+    drawing.dc->SetBkColor(0xFFFFFF);
+    drawing.dc->SetTextColor(0);
+    for (auto _ : state) {
+        drawing.dc->BitBlt(0, 0, w, h, *pattern.dc, 0, 0, SRCINVERT);
+        drawing.dc->BitBlt(0, 0, w, h, *mask, 0, 0, SRCAND);
+        drawing.dc->BitBlt(0, 0, w, h, *pattern.dc, 0, 0, SRCINVERT);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_MaskedCopy)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The top-left quarter mirrored into the top-right on the picture itself,
+// as Image Chaos Order does.
+static void BM_MirrorOntoItself(benchmark::State& state)
+{
+    Picture p(kW * 2, kH * 2);
+    const int bx = kW, cy = kH;
+    for (auto _ : state)
+        p.dc->StretchBlt(bx - 2, 0, bx + 4, cy, *p.dc, bx - 2, 0, -bx, cy, SRCCOPY);
+}
+BENCHMARK(BM_MirrorOntoItself)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

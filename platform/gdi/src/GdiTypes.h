@@ -52,8 +52,11 @@ constexpr int R2_MERGEPENNOT = 14;
 constexpr int R2_MERGEPEN = 15;
 constexpr int R2_WHITE = 16;
 
-// Ternary raster operations of the blits.
-constexpr std::uint32_t SRCCOPY = 0x00CC0020;
+// Ternary raster operations of the blits, on the source S and the
+// destination D. The blits take any operation of S and D alone.
+constexpr std::uint32_t SRCCOPY = 0x00CC0020;   // S
+constexpr std::uint32_t SRCINVERT = 0x00660046; // S xor D
+constexpr std::uint32_t SRCAND = 0x008800C6;    // S and D
 
 // Polygon fill modes.
 constexpr int ALTERNATE = 1; // even-odd
@@ -63,7 +66,7 @@ constexpr int WINDING = 2;   // non-zero
 constexpr int AD_COUNTERCLOCKWISE = 1;
 constexpr int AD_CLOCKWISE = 2;
 
-// Background modes (for text and, later, one-bit blits).
+// Background modes of text.
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
