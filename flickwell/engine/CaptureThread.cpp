@@ -10,7 +10,7 @@
 #include "CompressPipe.h"
 #include "Compressors.h"
 #include "CursorImage.h"
-#include "ImagingKit.h"
+#include "FrameScaler.h"
 #include "RateTest.h"
 #include "ScreenFrame.h"
 #include "ScreenGrabber.h"
@@ -210,6 +210,7 @@ private:
     bool lastAutoPan_ = false;
     bool begun_ = false;
     dib::Dib frame_, scaled_;
+    CFrameScaler scaler_;
     bool lastScaled_ = false; // the frame of this pass is the scaled copy
     std::vector<video::Sample> samples_;
     int64_t index_ = 0;
@@ -480,8 +481,7 @@ bool CRecorder::Take::Convert(const RegionRect& area)
     if (area.width == rec_.outWidth_ && area.height == rec_.outHeight_)
         return true;
     const bool smooth = setup_->zoomInterpolate && (!rec_.ZoomTransition() || setup_->zoomTransInterpolate);
-    scaled_ = kit::Resize(frame_, rec_.outWidth_, rec_.outHeight_, smooth);
-    if (scaled_.Empty())
+    if (!scaler_.Scale(frame_, scaled_, rec_.outWidth_, rec_.outHeight_, smooth))
         return Fail("Resample failed");
     lastScaled_ = true;
     return true;

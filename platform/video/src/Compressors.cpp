@@ -54,6 +54,15 @@ struct Entry {
 const std::vector<Entry>& Table()
 {
     static const std::vector<Entry> table = {
+        // Lossless H.264 in RGB, the screen codec: every pixel comes back as
+        // it was, and it keeps a moving full-HD screen at 30 frames a second
+        // with its work shared among the cores.
+        {kLosslessH264, "H.264 RGB", "H.264 lossless RGB (the screen codec, x264)", "libx264rgb", AV_PIX_FMT_BGR0,
+         kCanKeyFrames | kCanConfigure, QualityKind::None,
+         {{"preset", "Speed preset", 0, 8, 0,
+           {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
+           true}},
+         FourCC("H264"), true},
         {FourCC("ZMBV"), "ZMBV", "Zip Motion Blocks Video (lossless screen codec)", "zmbv", AV_PIX_FMT_BGR0,
          kCanKeyFrames | kCanConfigure, QualityKind::None,
          {{"compression_level", "Compression level (0 fastest - 9 smallest)", 0, 9, 6, {}}}},
@@ -73,14 +82,6 @@ const std::vector<Entry>& Table()
          {{"preset", "Speed preset", 0, 8, 2,
            {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
            true}}},
-        // Lossless H.264 in RGB: as exact as the screen codec and fast enough
-        // for a moving full-HD screen, its work shared among the cores.
-        {kLosslessH264, "H.264 RGB", "H.264 lossless RGB (x264, screen content)", "libx264rgb", AV_PIX_FMT_BGR0,
-         kCanKeyFrames | kCanConfigure, QualityKind::None,
-         {{"preset", "Speed preset", 0, 8, 0,
-           {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
-           true}},
-         FourCC("H264"), true},
         {FourCC("cvid"), "Cinepak", "Cinepak video", "cinepak", AV_PIX_FMT_RGB24, kCanKeyFrames | kCanConfigure,
          QualityKind::None, {{"max_strips", "Most strips per frame", 1, 32, 3, {}}}},
         {FourCC("CRAM"), "MSVC", "Microsoft Video 1", "msvideo1", AV_PIX_FMT_RGB555LE, kCanKeyFrames,
@@ -108,14 +109,23 @@ CompressorInfo InfoOf(const Entry& e)
     return info;
 }
 
-const Entry* FindEntry(uint32_t handler)
+const Entry* FindPresent(uint32_t handler)
 {
-    if (handler == kScreenCodec)
-        handler = FourCC("ZMBV");
     for (const Entry& e : Table())
         if (e.fourcc == handler)
             return EncoderOf(e) ? &e : nullptr;
     return nullptr;
+}
+
+// The screen codec is lossless H.264; where FFmpeg was built without x264,
+// ZMBV stands in (lossless too, but single-threaded and slow at large sizes).
+const Entry* FindEntry(uint32_t handler)
+{
+    if (handler != kScreenCodec)
+        return FindPresent(handler);
+    if (const Entry* h264 = FindPresent(kLosslessH264))
+        return h264;
+    return FindPresent(FourCC("ZMBV"));
 }
 
 AVPixelFormat SourceFormat(int bits)
@@ -127,8 +137,10 @@ AVPixelFormat SourceFormat(int bits)
 
 uint32_t WrittenFourCC(uint32_t handler)
 {
-    if (handler == kScreenCodec)
-        return FourCC("ZMBV");
+    if (handler == kScreenCodec) {
+        const Entry* e = FindEntry(handler);
+        return e ? WrittenFourCC(e->fourcc) : FourCC("ZMBV");
+    }
     for (const Entry& e : Table())
         if (e.fourcc == handler && e.writtenAs)
             return e.writtenAs;
