@@ -50,9 +50,9 @@ void CFrameScaler::Prepare(int sw, int sh, int dw, int dh, int bpp)
     rowOf_[0] = rowOf_[1] = -1;
 }
 
-// Memory row `row` of the source scaled across into `slot`, each lane the
-// channel times 256.
-const uint16_t* CFrameScaler::HorizontalRow(const dib::Dib& src, int row, int slot)
+// Row `row` (from the top) of the source scaled across into `slot`, each
+// lane the channel times 256.
+const uint16_t* CFrameScaler::HorizontalRow(const dib::FrameView& src, int row, int slot)
 {
     for (int s = 0; s < 2; ++s)
         if (rowOf_[s] == row)
@@ -72,13 +72,12 @@ const uint16_t* CFrameScaler::HorizontalRow(const dib::Dib& src, int row, int sl
     return rows_[slot].data();
 }
 
-void CFrameScaler::ScaleSmooth(const dib::Dib& src, dib::Dib& dst)
+void CFrameScaler::ScaleSmooth(const dib::FrameView& src, dib::Dib& dst)
 {
     const int lanes = dw_ * 4;
     std::vector<uint8_t> packed; // 24-bit rows go through four lanes a pixel
     if (bpp_ == 3)
         packed.resize(size_t(lanes));
-    // Memory rows on memory rows: the centre mapping is the same from either end.
     for (int y = 0; y < dh_; ++y) {
         const double fy = Centre(y, sh_, dh_);
         const int y0 = int(fy), y1 = std::min(y0 + 1, sh_ - 1);
@@ -91,37 +90,37 @@ void CFrameScaler::ScaleSmooth(const dib::Dib& src, dib::Dib& dst)
         // before is not overwritten.
         const uint16_t* r0 = HorizontalRow(src, y0, rowOf_[1] == y0 ? 1 : 0);
         const uint16_t* r1 = HorizontalRow(src, y1, r0 == rows_[0].data() ? 1 : 0);
-        uint8_t* out = bpp_ == 4 ? dst.Row(y) : packed.data();
+        uint8_t* out = bpp_ == 4 ? dst.ViewRow(y) : packed.data();
         for (int i = 0; i < lanes; ++i)
             out[i] = uint8_t((uint32_t(r0[i]) * w0 + uint32_t(r1[i]) * w1 + (1u << 22)) >> 23); // < 2^31
         if (bpp_ == 3) {
-            uint8_t* row = dst.Row(y);
+            uint8_t* row = dst.ViewRow(y);
             for (int x = 0; x < dw_; ++x)
                 std::memcpy(row + x * 3, packed.data() + x * 4, 3);
         }
     }
 }
 
-void CFrameScaler::ScalePlain(const dib::Dib& src, dib::Dib& dst)
+void CFrameScaler::ScalePlain(const dib::FrameView& src, dib::Dib& dst)
 {
     for (int y = 0; y < dh_; ++y) {
-        const uint8_t* s = src.ViewRow(int(int64_t(y) * sh_ / dh_));
+        const uint8_t* s = src.Row(int(int64_t(y) * sh_ / dh_));
         uint8_t* t = dst.ViewRow(y);
         for (int x = 0; x < dw_; ++x, t += bpp_)
             std::memcpy(t, s + plainX_[size_t(x)], size_t(bpp_));
     }
 }
 
-bool CFrameScaler::Scale(const dib::Dib& src, dib::Dib& dst, int width, int height, bool smooth)
+bool CFrameScaler::Scale(const dib::FrameView& src, dib::Dib& dst, int width, int height, bool smooth)
 {
-    const int bits = src.Bits();
+    const int bits = src.bits;
     if (src.Empty() || (bits != 24 && bits != 32) || width <= 0 || height <= 0 || width > dib::Dib::kMaxSide ||
         height > dib::Dib::kMaxSide)
         return false;
     if (dst.Width() != width || dst.Height() != height || dst.Bits() != bits)
         if (!dst.CreateForOverwrite(width, height, bits))
             return false;
-    Prepare(src.Width(), src.Height(), width, height, bits / 8);
+    Prepare(src.width, src.height, width, height, bits / 8);
     // The rows kept are the previous frame's.
     rowOf_[0] = rowOf_[1] = -1;
     if (smooth)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Dib.h"
+#include "FrameView.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,11 @@ public:
     // `dst` becomes `src` scaled to width × height at the source's depth; its
     // memory is reused when the size stays. False when a size is 0, beyond
     // the DIB limit, or the depth is not 24 or 32.
-    bool Scale(const dib::Dib& src, dib::Dib& dst, int width, int height, bool smooth);
+    bool Scale(const dib::FrameView& src, dib::Dib& dst, int width, int height, bool smooth);
+    bool Scale(const dib::Dib& src, dib::Dib& dst, int width, int height, bool smooth)
+    {
+        return Scale(dib::ViewOf(src), dst, width, height, smooth);
+    }
 
 private:
     struct Tap {
@@ -26,9 +31,9 @@ private:
         uint32_t w1; // weight of the right pixel, of 256
     };
     void Prepare(int sw, int sh, int dw, int dh, int bpp);
-    const uint16_t* HorizontalRow(const dib::Dib& src, int row, int slot);
-    void ScaleSmooth(const dib::Dib& src, dib::Dib& dst);
-    void ScalePlain(const dib::Dib& src, dib::Dib& dst);
+    const uint16_t* HorizontalRow(const dib::FrameView& src, int row, int slot);
+    void ScaleSmooth(const dib::FrameView& src, dib::Dib& dst);
+    void ScalePlain(const dib::FrameView& src, dib::Dib& dst);
 
     int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0, bpp_ = 0;
     std::vector<Tap> taps_;

@@ -462,20 +462,29 @@ bool Compressor::Begin(int width, int height, int bits, int rate, int scale, con
 
 bool Compressor::Compress(const dib::Dib& frame, int64_t index, bool forceKeyFrame, std::vector<Sample>& out)
 {
+    return Compress(dib::ViewOf(frame), index, forceKeyFrame, out);
+}
+
+bool Compressor::Compress(const dib::FrameView& frame, int64_t index, bool forceKeyFrame, std::vector<Sample>& out)
+{
     Impl& m = *impl_;
     if (!m.running) {
         m.error = "The compressor was not started";
         return false;
     }
-    if (frame.Width() != m.width || frame.Height() != m.height || frame.Bits() != m.bits) {
+    if (frame.width != m.width || frame.height != m.height || frame.bits != m.bits) {
         m.error = "The frame does not match the stream format";
         return false;
     }
     if (!m.entry) {
+        // Uncompressed frames are DIB rows: bottom-up, padded to 4 bytes.
+        const size_t stride = dib::RowStride(frame.width, frame.bits), used = size_t(frame.width) * (frame.bits / 8);
         Sample s;
         s.index = index;
         s.keyFrame = true;
-        s.data.assign(frame.Bits8(), frame.Bits8() + frame.ByteSize());
+        s.data.assign(stride * size_t(frame.height), 0);
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(s.data.data() + stride * size_t(frame.height - 1 - y), frame.Row(y), used);
         out.push_back(std::move(s));
         return true;
     }
@@ -486,22 +495,22 @@ bool Compressor::Compress(const dib::Dib& frame, int64_t index, bool forceKeyFra
         m.frame->format = m.ctx->pix_fmt;
         m.frame->width = m.width;
         m.frame->height = m.height;
-        m.frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.Bits8()), frame.ByteSize(),
-                                           [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+        m.frame->buf[0] = av_buffer_create(frame.Lowest(), frame.Span(), [](void*, uint8_t*) {}, nullptr,
+                                           AV_BUFFER_FLAG_READONLY);
         if (!m.frame->buf[0]) {
             m.error = "Out of memory";
             return false;
         }
-        m.frame->data[0] = const_cast<uint8_t*>(frame.ViewRow(0));
-        m.frame->linesize[0] = -int(frame.Stride());
+        m.frame->data[0] = frame.top;
+        m.frame->linesize[0] = int(frame.stride);
     } else {
         if (av_frame_make_writable(m.frame.get()) < 0) {
             m.error = "Out of memory";
             return false;
         }
-        // Bottom-up rows: start at the top view row and walk memory backwards.
-        const uint8_t* src[1] = {frame.ViewRow(0)};
-        const int srcStride[1] = {-int(frame.Stride())};
+        // From the top row, in whichever direction the rows lie.
+        const uint8_t* src[1] = {frame.top};
+        const int srcStride[1] = {int(frame.stride)};
         sws_scale(m.sws.get(), src, srcStride, 0, m.height, m.frame->data, m.frame->linesize);
     }
     m.frame->pts = index;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Dib.h"
+#include "FrameView.h"
 #include "FourCC.h"
 
 #include <cstdint>
@@ -120,6 +121,9 @@ public:
     // call). Appends the samples that are ready to `out` — one per frame for
     // every compressor listed here, which are run without frame delay.
     bool Compress(const dib::Dib& frame, int64_t index, bool forceKeyFrame, std::vector<Sample>& out);
+    // The same for rows wherever they lie (a grab still in the server's
+    // shared memory); the compressor reads them only during the call.
+    bool Compress(const dib::FrameView& frame, int64_t index, bool forceKeyFrame, std::vector<Sample>& out);
     // Ends the run, appending samples still held back.
     bool End(std::vector<Sample>& out);
     // The stream description; valid after Begin.
