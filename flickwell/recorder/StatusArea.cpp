@@ -122,10 +122,10 @@ QString CodecName(uint32_t handler)
 {
     if (handler == video::kDib)
         return "Full Frames (Uncompressed)";
-    // The compressor the take opens for this code (the screen codec's code
-    // names the compressor that serves it).
+    // The name of the compressor the take opens for this code (the screen
+    // codec's code names the compressor that serves it).
     if (const auto c = video::Compressor::Open(handler == 0 ? video::kScreenCodec : handler))
-        return QString::fromStdString(c->Info().description);
+        return QString::fromStdString(c->Info().name);
     return "Unknown";
 }
 
