@@ -3,7 +3,9 @@
 #include "Paint1.h"
 #include "Rop.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace gdi::blit {
 
@@ -131,32 +133,40 @@ void Combine1(uint8_t* row, int x0, const uint8_t* s, size_t n, unsigned table)
 
 } // namespace
 
-void Stretch(dib::Dib& dest, const dib::Dib& source, const StretchMap& map, const Op& op)
+void Stretch(dib::Dib& dest, const dib::Dib& source, const StretchMap& map, const Op& op, const Region* clip)
 {
     const Range cols = ValidRange(map.fromX);
     if (cols.a >= cols.b)
         return;
-    const int x0 = map.destX0 + int(cols.a);
-    const size_t n = cols.b - cols.a;
+    const int x0 = map.destX0 + int(cols.a), x1 = x0 + int(cols.b - cols.a);
+    const Region::Run whole{x0, x1};
     std::vector<uint8_t> buffer;
     const uint8_t* line = nullptr;
     int lineRow = -1;
     for (size_t i = 0; i < map.fromY.size(); ++i) {
-        const int sy = map.fromY[i];
+        const int sy = map.fromY[i], y = map.destY0 + int(i);
         if (sy < 0)
             continue;
-        uint8_t* row = dest.ViewRow(map.destY0 + int(i));
-        if (dest.Bits() == 24) {
-            // A row read again (stretching downwards) is converted once.
-            if (sy != lineRow)
+        const std::span<const Region::Run> runs = clip ? clip->RowRuns(y) : std::span(&whole, 1);
+        if (runs.empty())
+            continue;
+        // A row read again (stretching downwards) is converted once.
+        if (sy != lineRow) {
+            if (dest.Bits() == 24)
                 line = Gather24(source, sy, map.fromX, cols, op, buffer);
+            else
+                GatherBits(source, sy, map.fromX, cols, op, buffer), line = buffer.data();
             lineRow = sy;
-            Combine24(row + size_t(x0) * 3, line, n * 3, op.table);
-        } else {
-            if (sy != lineRow)
-                GatherBits(source, sy, map.fromX, cols, op, buffer);
-            lineRow = sy;
-            Combine1(row, x0, buffer.data(), n, op.table);
+        }
+        uint8_t* row = dest.ViewRow(y);
+        for (const Region::Run& run : runs) {
+            const int a = std::max(run.x0, x0), b = std::min(run.x1, x1);
+            if (a >= b)
+                continue;
+            if (dest.Bits() == 24)
+                Combine24(row + size_t(a) * 3, line + size_t(a - x0) * 3, size_t(b - a) * 3, op.table);
+            else
+                Combine1(row, a, line + (a - x0), size_t(b - a), op.table);
         }
     }
 }

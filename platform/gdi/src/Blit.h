@@ -5,6 +5,7 @@
 
 #include "Dib.h"
 #include "GdiTypes.h"
+#include "Region.h"
 
 #include <vector>
 
@@ -29,8 +30,9 @@ struct Op {
     COLORREF sourceBk = 0xFFFFFF;
 };
 
-// Writes the mapped pixels of `source` into `dest` (both 24 or 1 bits).
-// `source` must not be `dest` (callers snapshot an overlapping source).
-void Stretch(dib::Dib& dest, const dib::Dib& source, const StretchMap& map, const Op& op);
+// Writes the mapped pixels of `source` into `dest` (both 24 or 1 bits),
+// only those within `clip` when one is given. `source` must not be `dest`
+// (callers snapshot an overlapping source).
+void Stretch(dib::Dib& dest, const dib::Dib& source, const StretchMap& map, const Op& op, const Region* clip);
 
 } // namespace gdi::blit

@@ -141,6 +141,7 @@ Font DC::SelectObject(const Font& font)
 
 int DC::SelectClipRgn(const Region* region)
 {
+    state_.clipRegion.reset();
     if (!region) {
         state_.clipped = false;
         state_.clip = {};
@@ -148,7 +149,10 @@ int DC::SelectClipRgn(const Region* region)
     }
     state_.clipped = true;
     state_.clip = region->Box();
-    return region->IsEmpty() ? NULLREGION : SIMPLEREGION;
+    const int kind = region->Kind();
+    if (kind == COMPLEXREGION)
+        state_.clipRegion = std::make_shared<const Region>(*region);
+    return kind;
 }
 
 RECT DC::GetClipBox() const
@@ -222,7 +226,8 @@ bool DC::RestoreDC(int saved)
 bool DC::InsideClip(int x, int y) const
 {
     const RECT c = GetClipBox();
-    return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+    return x >= c.left && x < c.right && y >= c.top && y < c.bottom &&
+           (!state_.clipRegion || state_.clipRegion->PtInRegion(x, y));
 }
 
 void DC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
@@ -237,7 +242,13 @@ void DC::FillSolidRect(const RECT& r, COLORREF colour)
         return;
     const RECT ordered{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                        std::max(r.top, r.bottom)};
-    PaintRect(Intersect(ordered, GetClipBox()), colour);
+    const RECT inside = Intersect(ordered, GetClipBox());
+    if (!state_.clipRegion) {
+        PaintRect(inside, colour);
+        return;
+    }
+    for (const RECT& piece : state_.clipRegion->RectsWithin(inside))
+        PaintRect(piece, colour);
 }
 
 COLORREF DC::SetPixel(int x, int y, COLORREF colour)
@@ -273,8 +284,12 @@ POINT DC::MoveTo(int x, int y)
 void DC::PaintShape(bool withInterior)
 {
     stroke_.Normalize();
+    if (state_.clipRegion)
+        state_.clipRegion->Clip(stroke_);
     if (withInterior) {
         interior_.Normalize();
+        if (state_.clipRegion)
+            state_.clipRegion->Clip(interior_);
         interior_.Subtract(stroke_);
         PaintSpans(interior_.Spans(), state_.brush.Color());
     }
@@ -419,7 +434,7 @@ bool DC::StretchBlt(int x, int y, int width, int height, const DC& source, int x
     if (map.fromX.empty() || map.fromY.empty())
         return true;
     if (&from != picture_) {
-        blit::Stretch(*picture_, from, map, op);
+        blit::Stretch(*picture_, from, map, op, state_.clipRegion.get());
         return true;
     }
     // Source and destination share the picture: when what is read meets
@@ -430,7 +445,7 @@ bool DC::StretchBlt(int x, int y, int width, int height, const DC& source, int x
     const int writeX0 = map.destX0 + readX.firstEntry, writeX1 = map.destX0 + readX.lastEntry;
     const int writeY0 = map.destY0 + readY.firstEntry, writeY1 = map.destY0 + readY.lastEntry;
     if (readX.hi < writeX0 || readX.lo > writeX1 || readY.hi < writeY0 || readY.lo > writeY1) {
-        blit::Stretch(*picture_, from, map, op);
+        blit::Stretch(*picture_, from, map, op, state_.clipRegion.get());
         return true;
     }
     // One-bit rows are copied from a whole byte on, so bits keep their places.
@@ -447,7 +462,7 @@ bool DC::StretchBlt(int x, int y, int width, int height, const DC& source, int x
         v = v >= 0 ? v - x0 : -1;
     for (int& v : map.fromY)
         v = v >= 0 ? v - readY.lo : -1;
-    blit::Stretch(*picture_, snapshot, map, op);
+    blit::Stretch(*picture_, snapshot, map, op, state_.clipRegion.get());
     return true;
 }
 

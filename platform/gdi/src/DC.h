@@ -53,10 +53,12 @@ public:
     const Pen& GetCurrentPen() const { return state_.pen; }
     const Brush& GetCurrentBrush() const { return state_.brush; }
     const Font& GetCurrentFont() const { return state_.font; }
-    // The clip becomes a copy of the region; null removes the clip. Returns
-    // NULLREGION, SIMPLEREGION (or RGN_ERROR).
+    // The clip becomes a copy of the region; null removes the clip. Every
+    // drawing call, GetPixel and SetPixel, then touch only pixels of the
+    // clip. Returns the region's kind (NULLREGION, SIMPLEREGION or
+    // COMPLEXREGION); SIMPLEREGION on removal.
     int SelectClipRgn(const Region* region);
-    // The rectangle drawing is limited to: the clip within the picture.
+    // The rectangle drawing is limited to: the clip's box within the picture.
     RECT GetClipBox() const;
 
     // ---- Attributes: each setter returns the previous value, or 0 (and
@@ -138,7 +140,10 @@ private:
         int arcDirection = AD_COUNTERCLOCKWISE;
         int stretchMode = BLACKONWHITE;
         bool clipped = false;
-        RECT clip;
+        RECT clip; // the clip's box
+        // The clip's pixels when it is more than its box; shared between
+        // saved states, never changed.
+        std::shared_ptr<const Region> clipRegion;
         POINT position;
     };
 
@@ -147,7 +152,8 @@ private:
     bool OneBit() const { return picture_->Bits() == 1; }
     void PaintSpans(const std::vector<Span>& spans, COLORREF colour);
     void PaintRect(const RECT& r, COLORREF colour);
-    // Paints the collected stroke (and, when asked, the interior minus it).
+    // Paints the collected stroke (and, when asked, the interior minus it)
+    // within the clip.
     void PaintShape(bool withInterior);
     bool DrawBox(int left, int top, int right, int bottom, int ew, int eh);
 

@@ -77,10 +77,11 @@ constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
-// Region kinds, as SelectClipRgn reports them.
+// Region kinds: empty, one rectangle, anything else.
 constexpr int RGN_ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
 
 // Coordinates are pinned into ±kCoordLimit before drawing, so that every
 // product of the rasteriser fits in 64 bits (the same 28-bit device space
