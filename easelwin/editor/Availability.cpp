@@ -33,12 +33,7 @@ const Unbuilt kUnbuilt[] = {
     {"tutorial box", {42}, {}},
     {"gradient palette", {201}, {}},
     {"text tool", {}, {"P12Text"}},
-    {"Adjust page", {}, {"PageAdjust"}},
-    {"Colors page", {}, {"PageColors"}},
     {"Ctrl page", {}, {"PageCtrl"}},
-    {"Warp page", {}, {"PageWarp"}},
-    {"Shift page", {}, {"PageShift"}},
-    {"Retouch page", {}, {"PageRtch"}},
     {"Noise page", {}, {"PageNoise"}},
     {"Ornament page", {}, {"PageOrnament"}},
 };
