@@ -570,6 +570,7 @@ void CCoolComboPopup::mousePressEvent(QMouseEvent* event)
         Cancel();
         return;
     }
+    pressed_ = true;
     tearArmed_ = tearOffShown_ && rcTearOff_.contains(pt);
 }
 
@@ -587,6 +588,10 @@ void CCoolComboPopup::mouseMoveEvent(QMouseEvent* event)
 void CCoolComboPopup::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
+    // The release of the press that opened the popup belongs to the combo.
+    if (!pressed_)
+        return;
+    pressed_ = false;
     if (tearArmed_) {
         tearArmed_ = false;
         return;

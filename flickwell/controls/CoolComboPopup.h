@@ -151,6 +151,7 @@ protected:
     int selected_ = kSelNone;
     bool tearOffShown_ = false;
     bool tearArmed_ = false;
+    bool pressed_ = false;
     QString text_;
     QStringList extras_;
     QStringList tips_;
