@@ -276,6 +276,21 @@ void CPntCtrl::paintEvent(QPaintEvent*)
         p.setPen(pen);
         p.drawRect(r.adjusted(-1, -1, 0, 0));
     }
+    if (selectionShown_ && !selection_.isEmpty() && mode_ != kModeDrag) {
+        const QRect r = ImageToClient(selection_);
+        QPen pen(Qt::black);
+        pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(-1, -1, 0, 0));
+        // Handles at the corners and edge middles.
+        const QPoint handles[8] = {r.topLeft(), QPoint(r.center().x(), r.top()), r.topRight(),
+                                   QPoint(r.right(), r.center().y()), r.bottomRight(),
+                                   QPoint(r.center().x(), r.bottom()), r.bottomLeft(),
+                                   QPoint(r.left(), r.center().y())};
+        for (const QPoint& h : handles)
+            p.fillRect(QRect(h - QPoint(2, 2), QSize(5, 5)), Qt::black);
+    }
 }
 
 // ---- Tools.
@@ -291,9 +306,17 @@ void CPntCtrl::SetStatusText(const QString& text)
 
 void CPntCtrl::SetMode(int mode)
 {
+    floatingActive_ = false;
+    ResetSelection();
+    if (mode_ == kModeSelect || mode_ == kModeText)
+        selectionShown_ = savedSelectionShown_;
     prevMode_ = mode_;
     mode_ = mode;
     SetStatusText(GetModeHelpText(mode));
+    if (mode == kModeSelect || mode == kModeText) {
+        savedSelectionShown_ = selectionShown_;
+        selectionShown_ = true;
+    }
     viewport()->update();
     emit ModeChanged(mode);
 }
@@ -365,7 +388,22 @@ void CPntCtrl::mousePressEvent(QMouseEvent* event)
         return;
     const QPoint pt = EventPoint(event->position().toPoint());
     strokeStart_ = lastPoint_ = pt;
-    if (mode_ == kModeSelect || mode_ == kModeDrag || mode_ == kModeText)
+    if (mode_ == kModeSelect) {
+        if (!selectionShown_ || !QRect(-5, -5, picture_.GetWidth() + 10, picture_.GetHeight() + 10).contains(pt))
+            return;
+        const bool whole = selection_ == QRect(0, 0, picture_.GetWidth(), picture_.GetHeight());
+        if (!whole && selection_.contains(pt)) {
+            BeginSelectionDrag(pt, event->modifiers() & Qt::ControlModifier);
+        } else {
+            floatingActive_ = false;
+            selectionDrag_ = SelectionDrag::RubberBand;
+            dragStart_ = pt;
+            SetSelectionRect(QRect(pt, QSize(1, 1)), false);
+        }
+        viewport()->repaint();
+        return;
+    }
+    if (mode_ == kModeDrag || mode_ == kModeText)
         return;
     buttonDown_ = true;
     if (mode_ == kModeFill || mode_ == kModePen || mode_ == kModeEraser) {
@@ -384,6 +422,21 @@ void CPntCtrl::mousePressEvent(QMouseEvent* event)
 
 void CPntCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    if (selectionDrag_ != SelectionDrag::None && (event->buttons() & Qt::LeftButton)) {
+        const QPoint pt = EventPoint(event->position().toPoint());
+        if (selectionDrag_ == SelectionDrag::RubberBand) {
+            const QPoint a = dragStart_, b = pt;
+            SetSelectionRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                   QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                                 .intersected(QRect(0, 0, picture_.GetWidth(), picture_.GetHeight())),
+                             false);
+        } else {
+            dragRect_ = selection_.translated(pt - dragStart_);
+            OnSelectionMoved(dragRect_);
+        }
+        viewport()->repaint();
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton) || !buttonDown_ || cancelled_ || GetZoomPercent() == 0)
         return;
     const QPoint pt = EventPoint(event->position().toPoint());
@@ -413,6 +466,17 @@ void CPntCtrl::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    if (selectionDrag_ == SelectionDrag::RubberBand) {
+        selectionDrag_ = SelectionDrag::None;
+        if (selection_.isEmpty() || !LiftSelection(selection_))
+            ResetSelection();
+        viewport()->repaint();
+        return;
+    }
+    if (selectionDrag_ == SelectionDrag::Move) {
+        EndSelectionDrag(false);
+        return;
+    }
     const bool wasDown = buttonDown_;
     buttonDown_ = false;
     const QPoint pt = EventPoint(event->position().toPoint());
@@ -454,6 +518,16 @@ void CPntCtrl::timerEvent(QTimerEvent* event)
 
 void CPntCtrl::CancelStroke()
 {
+    if (selectionDrag_ == SelectionDrag::Move) {
+        EndSelectionDrag(true);
+        return;
+    }
+    if (selectionDrag_ == SelectionDrag::RubberBand) {
+        selectionDrag_ = SelectionDrag::None;
+        ResetSelection();
+        viewport()->update();
+        return;
+    }
     if (cancelled_)
         return;
     const bool wasDown = buttonDown_;
@@ -478,7 +552,24 @@ void CPntCtrl::keyPressEvent(QKeyEvent* event)
         CancelStroke();
         return;
     }
+    if (event->key() == Qt::Key_Delete && mode_ != kModeText) {
+        Clear(nullptr, true);
+        ResetSelection();
+        return;
+    }
     if ((event->modifiers() & Qt::ControlModifier) && !buttonDown_) {
+        if (event->key() == Qt::Key_C) {
+            OnEditCopy();
+            return;
+        }
+        if (event->key() == Qt::Key_X) {
+            OnEditCut();
+            return;
+        }
+        if (event->key() == Qt::Key_V) {
+            OnEditPaste();
+            return;
+        }
         if (event->key() == Qt::Key_Z) {
             Undo();
             return;
@@ -522,6 +613,7 @@ bool CPntCtrl::Undo()
 {
     if (undo_.empty())
         return false;
+    floatingActive_ = false;
     if (!undoPosSet_) {
         auto live = std::make_unique<CDIBSection>();
         if (!live->Copy(picture_))
@@ -536,6 +628,7 @@ bool CPntCtrl::Undo()
     if (!picture_.Copy(**undoPos_))
         return false;
     emit ImageChanged();
+    ResetSelection();
     viewport()->update();
     return true;
 }
@@ -668,6 +761,7 @@ void CPntCtrl::ResetImageState()
     SetModified(false);
     ClearUndo();
     beforeStroke_.reset();
+    ResetSelection();
     RecalcLayout();
     viewport()->update();
 }
@@ -736,6 +830,235 @@ bool CPntCtrl::ResizeImage(int width, int height, int bitsPerPixel, const QPoint
     const bool ok = picture_.ChangeFormat(width, height, 1, bitsPerPixel, &from);
     SetModified(true);
     RecalcLayout();
+    return ok;
+}
+
+// ---- Selection and clipboard.
+
+COLORREF CPntCtrl::BackgroundColour() const
+{
+    return transparent_ != kNoColour ? transparent_ : COLORREF(0xFFFFFF);
+}
+
+void CPntCtrl::ResetSelection()
+{
+    selection_ = picture_.Empty() ? QRect() : QRect(0, 0, picture_.GetWidth(), picture_.GetHeight());
+}
+
+void CPntCtrl::SetSelectionRect(const QRect& rect, bool rerender)
+{
+    selection_ = rect.normalized();
+    if (selectionShown_)
+        viewport()->update();
+    if (rerender)
+        OnSelectionMoved(selection_);
+}
+
+void CPntCtrl::ShowSelection(bool show)
+{
+    selectionShown_ = show;
+    viewport()->update();
+}
+
+bool CPntCtrl::LiftSelection(const QRect& rect)
+{
+    floating_.DeleteObject();
+    lifted_ = rect;
+    if (rect.isEmpty() || picture_.Empty())
+        return false;
+    const std::vector<PALETTEENTRY> palette = picture_.GetLogPalette();
+    if (!floating_.CreateEmpty(rect.width(), rect.height(), 1, picture_.GetBitCount(), nullptr,
+                               palette.empty() ? nullptr : &palette))
+        return false;
+    floating_.SetColorTable(picture_.GetColourCount(), picture_.GetColorTable());
+    floating_.CreatePaletteFromColorTable();
+    gdi::DC* dc = floating_.GetMemoryDC();
+    if (!dc) {
+        floating_.DeleteObject();
+        return false;
+    }
+    for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x) {
+            const COLORREF c = picture_.GetPixel(rect.x() + x, rect.y() + y);
+            if (c != gdi::CLR_INVALID)
+                dc->SetPixelV(x, y, c);
+        }
+    floating_.ReleaseMemoryDC();
+    return true;
+}
+
+bool CPntCtrl::DrawFloating(const QRect& rect)
+{
+    if (floating_.Empty() || picture_.Empty())
+        return false;
+    // Dragged past the left or top border, the right or bottom part shows.
+    const int x = rect.left() <= 0 ? rect.left() + rect.width() - floating_.GetWidth() : rect.left();
+    const int y = rect.top() <= 0 ? rect.top() + rect.height() - floating_.GetHeight() : rect.top();
+    const bool keyed = transparentOn_ && transparent_ != kNoColour;
+    gdi::DC* dc = picture_.GetMemoryDC();
+    if (!dc)
+        return false;
+    for (int fy = 0; fy < floating_.GetHeight(); ++fy)
+        for (int fx = 0; fx < floating_.GetWidth(); ++fx) {
+            const COLORREF c = floating_.GetPixel(fx, fy);
+            if (keyed && c == transparent_)
+                continue;
+            dc->SetPixelV(x + fx, y + fy, c);
+        }
+    picture_.ReleaseMemoryDC();
+    viewport()->repaint();
+    return true;
+}
+
+void CPntCtrl::OnSelectionMoved(const QRect& rect)
+{
+    if (mode_ != kModeDrag)
+        return;
+    RestoreBeforeStroke(false);
+    if (cutSource_) {
+        const gdi::RECT source{lifted_.left(), lifted_.top(), lifted_.left() + lifted_.width(),
+                               lifted_.top() + lifted_.height()};
+        picture_.FillRect(&source, BackgroundColour());
+    }
+    DrawFloating(rect);
+}
+
+void CPntCtrl::BeginSelectionDrag(const QPoint& at, bool copy)
+{
+    // A floating picture moved again first takes its last placement back,
+    // so that any number of moves is one undo step.
+    if (floatingActive_) {
+        const QRect keep = selection_;
+        Undo();
+        selection_ = keep;
+    } else {
+        cutSource_ = !copy;
+    }
+    dragOldMode_ = mode_;
+    mode_ = kModeDrag;
+    selectionDrag_ = SelectionDrag::Move;
+    dragStart_ = at;
+    dragRect_ = selection_;
+    SaveBeforeStroke();
+    OnSelectionMoved(selection_);
+}
+
+void CPntCtrl::EndSelectionDrag(bool cancelled)
+{
+    selectionDrag_ = SelectionDrag::None;
+    const QRect target = cancelled ? selection_ : dragRect_;
+    const bool restored = RestoreBeforeStroke(true);
+    if (restored && mode_ == kModeDrag) {
+        PushUndo();
+        if (cutSource_) {
+            const gdi::RECT source{lifted_.left(), lifted_.top(), lifted_.left() + lifted_.width(),
+                                   lifted_.top() + lifted_.height()};
+            picture_.FillRect(&source, BackgroundColour());
+        }
+        DrawFloating(target);
+        SetModified(true);
+    }
+    mode_ = dragOldMode_;
+    floatingActive_ = true;
+    selection_ = target;
+    viewport()->repaint();
+}
+
+bool CPntCtrl::OnEditCopy()
+{
+    if (picture_.Empty() || selection_.isEmpty())
+        return false;
+    const gdi::RECT r{selection_.left(), selection_.top(), selection_.left() + selection_.width(),
+                      selection_.top() + selection_.height()};
+    return picture_.CopyToClipboard(&r);
+}
+
+bool CPntCtrl::OnEditCut()
+{
+    if (!OnEditCopy())
+        return false;
+    return Clear(nullptr, true);
+}
+
+bool CPntCtrl::Clear(const QRect* rect, bool undoable)
+{
+    const QRect area = rect ? *rect : selection_;
+    if (undoable)
+        PushUndo();
+    const gdi::RECT r{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    if (!picture_.FillRect(&r, BackgroundColour())) {
+        if (undoable)
+            Undo();
+        return false;
+    }
+    if (undoable)
+        SetModified(true);
+    viewport()->update();
+    return true;
+}
+
+bool CPntCtrl::ClearAll()
+{
+    PushUndo();
+    if (!picture_.Fill(BackgroundColour())) {
+        Undo();
+        return false;
+    }
+    SetModified(true);
+    viewport()->update();
+    return true;
+}
+
+bool CPntCtrl::CanPaste() const
+{
+    return CDIBSection::IsClipboardBitmapAvailable();
+}
+
+QMessageBox::StandardButton CPntCtrl::AskCropPaste()
+{
+    return QMessageBox::question(this, windowTitle(),
+                                 "Clipboard image is larger than the\nSelection area. Crop to selection area?",
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+bool CPntCtrl::OnEditPaste()
+{
+    const QSize clip = CDIBSection::GetClipboardBitmapSize();
+    if (selection_.width() < 1 || selection_.height() < 1 || clip.isEmpty() || picture_.Empty())
+        return false;
+    const QRect whole(0, 0, picture_.GetWidth(), picture_.GetHeight());
+    const bool larger = clip.width() > selection_.width() || clip.height() > selection_.height();
+    const bool wholePicture = !selectionShown_ || selection_ == whole;
+    QRect paste(selection_.topLeft(), clip);
+    if (larger && !wholePicture) {
+        switch (AskCropPaste()) {
+        case QMessageBox::Yes:
+            paste = QRect(selection_.topLeft(),
+                          QSize(std::min(selection_.width(), clip.width()), std::min(selection_.height(), clip.height())));
+            break;
+        case QMessageBox::No:
+            paste = QRect(selection_.topLeft(), clip).intersected(whole);
+            break;
+        default:
+            return false;
+        }
+    }
+    selection_ = paste;
+    floating_.DeleteObject();
+    const std::vector<PALETTEENTRY> palette = picture_.GetLogPalette();
+    if (!floating_.CreateEmpty(paste.width(), paste.height(), 1, picture_.GetBitCount(), nullptr,
+                               palette.empty() ? nullptr : &palette))
+        return false;
+    lifted_ = paste;
+    floating_.SetColorTable(picture_.GetColourCount(), picture_.GetColorTable());
+    floating_.CreatePaletteFromColorTable();
+    const bool ok = transparentOn_ && transparent_ != kNoColour ? floating_.PasteTransparent(nullptr, transparent_, true)
+                                                                : floating_.Paste(nullptr, true);
+    PushUndo();
+    DrawFloating(lifted_);
+    SetModified(true);
+    cutSource_ = false;
+    floatingActive_ = true;
     return ok;
 }
 

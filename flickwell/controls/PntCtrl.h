@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QMessageBox>
 #include <QString>
 
 #include <list>
@@ -124,6 +125,22 @@ public:
     // The picture in a new size and depth, from `origin` (cropping).
     bool ResizeImage(int width, int height, int bitsPerPixel, const QPoint& origin = QPoint());
 
+    // ---- Selection and clipboard.
+    void ResetSelection();
+    QRect GetSelectionRect() const { return selection_; }
+    void SetSelectionRect(const QRect& rect, bool rerender);
+    void ShowSelection(bool show);
+    bool SelectionShown() const { return selectionShown_; }
+    bool LiftSelection(const QRect& rect);
+    bool DrawFloating(const QRect& rect);
+    bool OnEditCopy();
+    bool OnEditCut();
+    bool OnEditPaste();
+    bool Clear(const QRect* rect, bool undoable);
+    bool ClearAll();
+    bool CanPaste() const;
+    bool IsFloating() const { return floatingActive_; }
+
     // The largest side a picture may be given here.
     static constexpr int kMaxSide = 4096;
 
@@ -134,6 +151,13 @@ signals:
     void ModeChanged(int mode);
 
 protected:
+    // Asks whether a clipboard picture larger than the selection is cropped
+    // to it: Yes, No or Cancel.
+    virtual QMessageBox::StandardButton AskCropPaste();
+    COLORREF BackgroundColour() const;
+    void OnSelectionMoved(const QRect& rect);
+    void BeginSelectionDrag(const QPoint& at, bool copy);
+    void EndSelectionDrag(bool cancelled);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -180,6 +204,19 @@ protected:
     int airRadiusFactor_ = 4;
     int airDots_ = 10;
     std::minstd_rand random_;
+
+    QRect selection_;
+    bool selectionShown_ = false;
+    bool savedSelectionShown_ = false;
+    CDIBSection floating_;
+    QRect lifted_;
+    bool floatingActive_ = false;
+    bool cutSource_ = false;
+    // A selection being drawn (rubber band) or moved, in picture pixels.
+    enum class SelectionDrag { None, RubberBand, Move } selectionDrag_ = SelectionDrag::None;
+    QPoint dragStart_;
+    QRect dragRect_;
+    int dragOldMode_ = kModeSelect;
 };
 
 } // namespace controls

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -15,6 +16,20 @@ using namespace controls;
 using namespace controlstest;
 
 namespace {
+
+// The control with the crop question answered by the test.
+class AnsweringPaint : public CPntCtrl {
+public:
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    int asked = 0;
+
+protected:
+    QMessageBox::StandardButton AskCropPaste() override
+    {
+        ++asked;
+        return answer;
+    }
+};
 
 class PaintFixture : public ::testing::Test {
 protected:
@@ -63,7 +78,7 @@ protected:
         return r;
     }
 
-    CPntCtrl ctrl;
+    AnsweringPaint ctrl;
 };
 
 } // namespace
@@ -274,4 +289,69 @@ TEST_F(PaintFixture, IconMaskRuleAndSavedPicture)
     EXPECT_EQ(ctrl.Picture().GetPixel(0, 0), RGB(255, 0, 0));
     EXPECT_TRUE(ctrl.Undo());
     EXPECT_EQ(ctrl.Picture().GetWidth(), 32);
+}
+
+TEST_F(PaintFixture, SelectionMovesAreOneUndoStepAndCtrlCopies)
+{
+    const gdi::RECT square{2, 2, 6, 6};
+    ctrl.Picture().FillRect(&square, 0);
+    const std::vector<QPoint> original = Changed();
+    ctrl.SetMode(kModeSelect);
+    Drag({2, 2}, {5, 5}); // rubber band around the black square
+    EXPECT_EQ(ctrl.GetSelectionRect(), QRect(2, 2, 4, 4));
+
+    // Three moves, then one undo: the picture as before the first.
+    Drag({3, 3}, {8, 3});
+    Drag({8, 3}, {8, 9});
+    Drag({8, 9}, {10, 10});
+    EXPECT_EQ(Box(Changed()), QRect(9, 9, 4, 4));
+    EXPECT_EQ(Changed().size(), 16u);
+    EXPECT_TRUE(ctrl.Undo());
+    EXPECT_EQ(Changed(), original);
+
+    // With Ctrl held the source stays.
+    ctrl.SetMode(kModeSelect);
+    Drag({2, 2}, {5, 5});
+    Mouse(QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton, Qt::ControlModifier);
+    Mouse(QEvent::MouseMove, {13, 13}, Qt::LeftButton, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonRelease, {13, 13}, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(Changed().size(), 32u);
+
+    // Delete with the whole picture selected clears it in one step.
+    ctrl.SetMode(kModeSelect);
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(Changed().empty());
+    EXPECT_TRUE(ctrl.Undo());
+    EXPECT_EQ(Changed().size(), 32u);
+}
+
+TEST_F(PaintFixture, PasteAsksBeforeCroppingToASmallerSelection)
+{
+    ASSERT_TRUE(ctrl.CreateImage(60, 50, 1, 24));
+    QImage big(100, 100, QImage::Format_RGB32);
+    big.fill(qRgb(0, 0, 255));
+    QApplication::clipboard()->setImage(big);
+
+    // The whole picture selected: placed at (0, 0), clipped, no question.
+    ctrl.SetMode(kModeSelect);
+    ASSERT_TRUE(ctrl.OnEditPaste());
+    EXPECT_EQ(ctrl.asked, 0);
+    EXPECT_EQ(Changed().size(), 60u * 50u);
+
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool pasted;
+        QRect rect;
+    };
+    for (const Case c : {Case{QMessageBox::Yes, true, QRect(10, 10, 40, 30)},
+                         Case{QMessageBox::No, true, QRect(10, 10, 50, 40)}, Case{QMessageBox::Cancel, false, {}}}) {
+        ASSERT_TRUE(ctrl.CreateImage(60, 50, 1, 24));
+        ctrl.SetMode(kModeSelect);
+        ctrl.SetSelectionRect(QRect(10, 10, 40, 30), false);
+        ctrl.answer = c.answer;
+        ctrl.asked = 0;
+        EXPECT_EQ(ctrl.OnEditPaste(), c.pasted);
+        EXPECT_EQ(ctrl.asked, 1);
+        EXPECT_EQ(Box(Changed()), c.rect) << c.answer;
+    }
 }
