@@ -1,5 +1,7 @@
 #include "PntCtrl.h"
 
+#include "PntNewImageDlg.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -819,6 +821,36 @@ bool CPntCtrl::SaveFile(const QString& path)
     return ok;
 }
 
+int CPntCtrl::RunDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+bool CPntCtrl::NewImage(int width, int height, int bitsPerPixel)
+{
+    CPntNewImageDlg dialog(this);
+    const int depth = bitsPerPixel > 0 ? bitsPerPixel : std::max(1, QImage(1, 1, QImage::Format_RGB32).depth());
+    dialog.SetValues(width > 0 ? width : 100, height > 0 ? height : 100, depth == 32 ? 24 : depth);
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return false;
+    return CreateImage(dialog.width, dialog.height, 1, dialog.GetBitCount());
+}
+
+bool CPntCtrl::Resize()
+{
+    if (picture_.Empty())
+        return NewImage();
+    CPntNewImageDlg dialog(this);
+    dialog.SetValues(picture_.GetWidth(), picture_.GetHeight(), picture_.GetBitCount());
+    const QRect whole(0, 0, picture_.GetWidth(), picture_.GetHeight());
+    dialog.cropAllowed = selectionShown_ && selection_ != whole && !selection_.isEmpty();
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return false;
+    if (dialog.crop)
+        return ResizeImage(selection_.width(), selection_.height(), dialog.GetBitCount(), selection_.topLeft());
+    return ResizeImage(dialog.width, dialog.height, dialog.GetBitCount());
+}
+
 bool CPntCtrl::ResizeImage(int width, int height, int bitsPerPixel, const QPoint& origin)
 {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
@@ -829,6 +861,7 @@ bool CPntCtrl::ResizeImage(int width, int height, int bitsPerPixel, const QPoint
     const gdi::POINT from{origin.x(), origin.y()};
     const bool ok = picture_.ChangeFormat(width, height, 1, bitsPerPixel, &from);
     SetModified(true);
+    ResetSelection();
     RecalcLayout();
     return ok;
 }

@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -141,6 +142,11 @@ public:
     bool CanPaste() const;
     bool IsFloating() const { return floatingActive_; }
 
+    // Asks for the size and depth of a new picture (−1: the defaults).
+    bool NewImage(int width = -1, int height = -1, int bitsPerPixel = -1);
+    // Asks for the new size and depth, or cropping to the selection.
+    bool Resize();
+
     // The largest side a picture may be given here.
     static constexpr int kMaxSide = 4096;
 
@@ -154,6 +160,8 @@ protected:
     // Asks whether a clipboard picture larger than the selection is cropped
     // to it: Yes, No or Cancel.
     virtual QMessageBox::StandardButton AskCropPaste();
+    // Runs one of the control's dialogs; its result code.
+    virtual int RunDialog(QDialog& dialog);
     COLORREF BackgroundColour() const;
     void OnSelectionMoved(const QRect& rect);
     void BeginSelectionDrag(const QPoint& at, bool copy);

@@ -3,12 +3,17 @@
 // coordinate mapping and zoom steps, undo and redo, the icon mask rule and
 // a saved picture read by ImageMagick.
 #include "ControlsTestSupport.h"
+#include "FrameTestSupport.h"
 #include "PntCtrl.h"
+#include "PntNewImageDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -22,8 +27,19 @@ class AnsweringPaint : public CPntCtrl {
 public:
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
     int asked = 0;
+    // How the dimensions dialog is answered, on the open dialog.
+    std::function<void(CPntNewImageDlg&)> fill;
 
 protected:
+    int RunDialog(QDialog& dialog) override
+    {
+        auto* dims = qobject_cast<CPntNewImageDlg*>(&dialog);
+        dialog.show();
+        if (dims && fill)
+            fill(*dims);
+        dialog.accept();
+        return dialog.result();
+    }
     QMessageBox::StandardButton AskCropPaste() override
     {
         ++asked;
@@ -354,4 +370,65 @@ TEST_F(PaintFixture, PasteAsksBeforeCroppingToASmallerSelection)
         EXPECT_EQ(ctrl.asked, 1);
         EXPECT_EQ(Box(Changed()), c.rect) << c.answer;
     }
+}
+
+TEST(PntNewImageDlg, DepthsCropAndCappedSizes)
+{
+    CPntNewImageDlg dialog;
+    for (const auto& [bits, index] : {std::pair{24, 4}, {2, 2}, {1, 0}, {32, 5}}) {
+        dialog.SetValues(10, 10, bits);
+        EXPECT_EQ(dialog.depthIndex, index) << bits;
+    }
+    dialog.depthIndex = 9;
+    EXPECT_EQ(dialog.GetBitCount(), 8);
+    dialog.SetValues(64, 48, 24);
+    dialog.cropAllowed = true;
+    dialog.show();
+    EXPECT_EQ(dialog.DepthList()->currentText(), "True Color");
+    dialog.CropCheck()->click();
+    EXPECT_FALSE(dialog.WidthEdit()->isEnabled());
+    dialog.CropCheck()->click();
+    EXPECT_TRUE(dialog.HeightEdit()->isEnabled());
+
+    // A size past the cap is refused with a message and the dialog stays.
+    dialog.WidthEdit()->setText("5000");
+    flicktest::DialogAnswer<QMessageBox> box([](QMessageBox* b) { b->accept(); });
+    dialog.accept();
+    EXPECT_EQ(box.seen, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.width, 64);
+    dialog.WidthEdit()->setText("300");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.width, 300);
+
+    CPntNewImageDlg locked;
+    locked.show();
+    EXPECT_FALSE(locked.CropCheck()->isEnabled());
+    EXPECT_TRUE(locked.WidthEdit()->isEnabled());
+}
+
+TEST_F(PaintFixture, ResizeCropsToTheSelectionAsOneUndoStep)
+{
+    ctrl.Picture().SetPixel(10, 10, 0);
+    ctrl.SetMode(kModeSelect);
+    ctrl.SetSelectionRect(QRect(10, 10, 5, 8), false);
+    ctrl.fill = [](CPntNewImageDlg& d) {
+        EXPECT_TRUE(d.CropCheck()->isEnabled());
+        d.CropCheck()->click();
+    };
+    ASSERT_TRUE(ctrl.Resize());
+    EXPECT_EQ(ctrl.Picture().GetWidth(), 5);
+    EXPECT_EQ(ctrl.Picture().GetHeight(), 8);
+    EXPECT_EQ(ctrl.Picture().GetPixel(0, 0), 0u);
+    EXPECT_TRUE(ctrl.Undo());
+    EXPECT_EQ(ctrl.Picture().GetWidth(), 20);
+
+    ctrl.fill = [](CPntNewImageDlg& d) {
+        d.WidthEdit()->setText("30");
+        d.DepthList()->setCurrentIndex(0);
+    };
+    ASSERT_TRUE(ctrl.Resize());
+    EXPECT_EQ(ctrl.Picture().GetWidth(), 30);
+    EXPECT_EQ(ctrl.Picture().GetBitCount(), 1);
 }
