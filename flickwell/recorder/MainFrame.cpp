@@ -1491,7 +1491,7 @@ OptionHost CMainFrame::SheetHost()
         highlight_->Redraw(width);
     };
     host.key = key_.get();
-    host.compressorSpeed = [this](const CRecorderSettings& st, int& width, int& height) {
+    host.compressorSpeed = speedProbe_ ? speedProbe_ : [this](const CRecorderSettings& st, int& width, int& height) {
         return ScreenCompressorSpeed(st, key_.get(), width, height);
     };
     return host;

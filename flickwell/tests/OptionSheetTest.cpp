@@ -72,6 +72,8 @@ protected:
         frame->SetMessageSink([this](const QString& text) { said_.push_back(text.toStdString()); });
         frame->SetTipSink([](const QString&) { return false; });
         frame->SetHotKeys(&hotKeys_);
+        // The pages are tested without measuring compressors on the screen.
+        frame->SetCompressorSpeedProbe([](const CRecorderSettings&, int&, int&) { return 0.0; });
         return frame;
     }
 
