@@ -8,5 +8,14 @@
 
 #include "XformUnit.h"
 
+#include "Bubble.h"
 #include "ColorTV.h"
+#include "Drubwick.h"
+#include "Explode.h"
+#include "MadPainter.h"
 #include "Mosaic.h"
+#include "Net.h"
+#include "OldFilm.h"
+#include "Quivenne.h"
+#include "Swarms.h"
+#include "Zemvo.h"
