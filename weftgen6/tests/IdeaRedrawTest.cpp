@@ -151,6 +151,9 @@ TEST(IdeaRedraw, EveryIdeaRedrawsByteIdentically)
 TEST_F(IdeaDocuments, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
 {
     for (const IdeaCase& c : kIdeas) {
+        // The table has more ideas than the cache has rows; each starts on
+        // an empty cache, so that no row outlives the file removed below.
+        ThePictureCache().Reset();
         CMutagFilterDoc* doc = Open();
         ASSERT_TRUE(doc);
         CFilSpec chosen;
