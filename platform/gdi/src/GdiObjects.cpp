@@ -24,15 +24,6 @@ Font::Font()
     font_.faceName = "System";
 }
 
-Region Region::CreateRect(int left, int top, int right, int bottom)
-{
-    Region r;
-    r.box_ = {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-    if (r.box_.IsEmpty())
-        r.box_ = {};
-    return r;
-}
-
 Brush StockBrush(StockBrushId id)
 {
     switch (id) {

@@ -1,10 +1,11 @@
-// The objects a device context draws with: pens, brushes, fonts and clip
-// regions. They are small values: selecting one into a context copies it,
+// The objects a device context draws with: pens, brushes and fonts (and,
+// in their own unit, regions). They are small values: selecting one into a context copies it,
 // so an object can never be destroyed while a context still uses it, and
 // "deleting" one is letting it go out of scope.
 #pragma once
 
 #include "GdiTypes.h"
+#include "Region.h"
 
 #include <string>
 
@@ -77,22 +78,6 @@ public:
 
 private:
     LogFont font_;
-};
-
-// A clip region. Only rectangles so far; the context clips every drawing
-// call to it.
-class Region {
-public:
-    Region() = default;
-    static Region CreateRect(int left, int top, int right, int bottom);
-
-    // The rectangle covered; empty for an empty region.
-    const RECT& Box() const { return box_; }
-    bool IsEmpty() const { return box_.IsEmpty(); }
-    bool operator==(const Region&) const = default;
-
-private:
-    RECT box_;
 };
 
 // Stock objects, numbered as the programs know them.

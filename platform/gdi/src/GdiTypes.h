@@ -52,8 +52,11 @@ constexpr int R2_MERGEPENNOT = 14;
 constexpr int R2_MERGEPEN = 15;
 constexpr int R2_WHITE = 16;
 
-// Ternary raster operations of the blits.
-constexpr std::uint32_t SRCCOPY = 0x00CC0020;
+// Ternary raster operations of the blits, on the source S and the
+// destination D. The blits take any operation of S and D alone.
+constexpr std::uint32_t SRCCOPY = 0x00CC0020;   // S
+constexpr std::uint32_t SRCINVERT = 0x00660046; // S xor D
+constexpr std::uint32_t SRCAND = 0x008800C6;    // S and D
 
 // Polygon fill modes.
 constexpr int ALTERNATE = 1; // even-odd
@@ -63,7 +66,7 @@ constexpr int WINDING = 2;   // non-zero
 constexpr int AD_COUNTERCLOCKWISE = 1;
 constexpr int AD_CLOCKWISE = 2;
 
-// Background modes (for text and, later, one-bit blits).
+// Background modes of text.
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
@@ -74,10 +77,11 @@ constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
-// Region kinds, as SelectClipRgn reports them.
+// Region kinds: empty, one rectangle, anything else.
 constexpr int RGN_ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
 
 // Coordinates are pinned into ±kCoordLimit before drawing, so that every
 // product of the rasteriser fits in 64 bits (the same 28-bit device space
