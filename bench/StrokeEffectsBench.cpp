@@ -65,7 +65,7 @@ void BM_Idea(benchmark::State& state)
         benchmark::DoNotOptimize(spec.Apply());
 }
 BENCHMARK(BM_Idea)
-    ->ArgsProduct({{2, 12, 21, 23, 28, 30, 35, 39, 42}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{2, 12, 21, 23, 28, 30, 35, 39, 42}, {0, 1, 2, 3, 4, 5, 6, 7}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
