@@ -1,9 +1,13 @@
 // The drawing layer on a 2000 × 1500 picture: the shapes effects draw most
-// (tiles, strokes, discs, the rings of a circular background) and the blits.
+// (tiles, strokes, discs, the rings of a circular background), the blits
+// and masked copies, fills clipped to regions, and text.
 #include "DC.h"
 
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace gdi;
@@ -220,4 +224,61 @@ static void BM_PointsInRegion(benchmark::State& state)
 }
 BENCHMARK(BM_PointsInRegion)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Fallen Letters: single letters at random places and angles, `height`
+// pixels high.
+static void BM_TurnedLetters(benchmark::State& state)
+{
+    Picture p;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> x(0, kW), y(0, kH), angle(0, 359), letter('A', 'z');
+    LogFont font;
+    font.faceName = "Arial";
+    font.weight = 400;
+    font.height = int(state.range(0));
+    p.dc->SetBkMode(TRANSPARENT);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            font.escapement = angle(rng) * 10;
+            p.dc->SelectObject(Font(font));
+            const char ch = char(letter(rng));
+            p.dc->TextOut(x(rng), y(rng), std::string_view(&ch, 1));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_TurnedLetters)->Arg(20)->Arg(120)->Unit(benchmark::kMillisecond);
+
+// Text: a phrase typed letter by letter into a grid of cells, centred at
+// the top of each cell.
+static void BM_TypedGrid(benchmark::State& state)
+{
+    Picture p;
+    LogFont font;
+    font.faceName = "Arial";
+    font.weight = 400;
+    font.height = kW * 3 / (50 * 2);
+    p.dc->SelectObject(Font(font));
+    p.dc->SetBkMode(TRANSPARENT);
+    p.dc->SetTextAlign(TA_TOP | TA_CENTER);
+    const std::string phrase = "The quick brown fox jumps over the lazy dog. ";
+    size_t i = 0;
+    for (auto _ : state) {
+        for (int row = 0; row < 37; ++row)
+            for (int col = 0; col < 50; ++col, i = (i + 1) % phrase.size())
+                p.dc->TextOut(col * 40 + 20, row * 40, std::string_view(&phrase[i], 1));
+    }
+    state.SetItemsProcessed(state.iterations() * 37 * 50);
+}
+BENCHMARK(BM_TypedGrid)->Unit(benchmark::kMillisecond);
+
+// Text reads its font files through Qt's font engines, which need a GUI
+// application.
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

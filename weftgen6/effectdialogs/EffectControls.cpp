@@ -78,7 +78,7 @@ BackgroundGroup MakeBackgroundGroup(QWidget* dialog, BackgroundParams* backgroun
     g.designer = DlgPushButton(g.box, designerText, "1130");
     designer->addWidget(g.designer);
     designer->addWidget(new CPaintedFrame(g.box, "1017", QSize(96, 48),
-                                          [dialog, background](QWidget*) { background->DrawInDlgItem(dialog, "1017"); }),
+                                          [dialog, background](QWidget*) { DrawBackgroundInDlgItem(*background, dialog, "1017"); }),
                         0, Qt::AlignHCenter);
     layout->addLayout(designer);
     QObject::connect(group, &QButtonGroup::idClicked, dialog, [background, changed](int id) {

@@ -95,7 +95,7 @@ TEST(StrokeEffectDialogs, WizardDisablesEverythingAndOkStoresTheUsersChoice)
             checked = true;
             DialogButton(dlg, QDialogButtonBox::Ok)->click();
         });
-        EXPECT_TRUE(spec.OpenChooseParams()) << c.title;
+        EXPECT_TRUE(OpenChooseParams(spec)) << c.title;
         EXPECT_TRUE(checked);
         EXPECT_EQ(*spec.WizardFlag(c.effect), 0) << c.title;
         EXPECT_EQ(spec.m_bWizardChoosesAll, 0) << c.title;
@@ -108,7 +108,7 @@ TEST(StrokeEffectDialogs, WizardDisablesEverythingAndOkStoresTheUsersChoice)
             dlg->WizardBox()->click();
             DialogButton(dlg, QDialogButtonBox::Cancel)->click();
         });
-        EXPECT_FALSE(spec.OpenChooseParams()) << c.title;
+        EXPECT_FALSE(OpenChooseParams(spec)) << c.title;
         EXPECT_EQ(*spec.WizardFlag(c.effect), 0) << c.title;
         EXPECT_EQ(spec.m_bWizardChoosesAll, 1) << c.title;
     }

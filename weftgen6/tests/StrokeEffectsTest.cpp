@@ -1,10 +1,19 @@
 // What the effects Bubble, Explode, Zemvo, Mad Painter, Net, Old Film,
 // Drubwick, Quivenne and Swarms share: their checks, what a stop does, how
 // often they look for one, and the records no check has seen.
+#include "Bubble.h"
+#include "Drubwick.h"
 #include "EffectSupport.h"
+#include "Explode.h"
 #include "FilSpec.h"
+#include "MadPainter.h"
+#include "Net.h"
+#include "OldFilm.h"
 #include "Paint24.h"
+#include "Quivenne.h"
+#include "Swarms.h"
 #include "TestSupport.h"
+#include "Zemvo.h"
 
 #include <cmath>
 #include <functional>
@@ -54,30 +63,30 @@ TEST(StrokeEffects, ChecksBringRecordsIntoTheDialogsRanges)
         std::function<bool(const CFilSpec&)> repaired;
         bool drawable = true;
     } cases[] = {
-        {"bubble low", [](CFilSpec& s) { s.m_Bubble.m_iNumBubbles = 5, s.m_Bubble.m_dSize = 0.1, s.m_Bubble.m_iHilitePos = -2; },
-         [](const CFilSpec& s) { return s.m_Bubble.m_iNumBubbles == 100 && s.m_Bubble.m_dSize == 0.5 && s.m_Bubble.m_iHilitePos == 0; }},
-        {"bubble high", [](CFilSpec& s) { s.m_Bubble.m_iNumBubbles = 60000, s.m_Bubble.m_dSize = kNaN, s.m_Bubble.m_iHilitePos = 9; },
-         [](const CFilSpec& s) { return s.m_Bubble.m_iNumBubbles == 7500 && s.m_Bubble.m_dSize == 0.5 && s.m_Bubble.m_iHilitePos == 8; }},
-        {"explode", [](CFilSpec& s) { s.m_Explode.m_iTraces = 30000, s.m_Explode.m_iGravity = -1, s.m_Explode.m_dTraceLength = 1e300, s.m_Explode.m_dEndWidth = kNaN, s.m_Explode.m_bEndFromImage = 7; },
-         [](const CFilSpec& s) { return s.m_Explode.m_iTraces == 2500 && s.m_Explode.m_iGravity == 0 && s.m_Explode.m_dTraceLength == 15 && s.m_Explode.m_dEndWidth == 0.5 && s.m_Explode.m_bEndFromImage == 1; }},
-        {"zemvo", [](CFilSpec& s) { s.m_Zemvo.m_iStrokesAcross = 0, s.m_Zemvo.m_dColorFreedom = -1; },
-         [](const CFilSpec& s) { return s.m_Zemvo.m_iStrokesAcross == 10 && s.m_Zemvo.m_dColorFreedom == 0; }},
-        {"mad painter", [](CFilSpec& s) { s.m_MadPainter.m_iStrokes = 50, s.m_MadPainter.m_dStrokeWidth = 9, s.m_MadPainter.m_dMadness = kNaN, s.m_MadPainter.m_dAngle = INFINITY; },
-         [](const CFilSpec& s) { return s.m_MadPainter.m_iStrokes == 3000 && s.m_MadPainter.m_dStrokeWidth == 2.5 && s.m_MadPainter.m_dMadness == 0 && s.m_MadPainter.m_dAngle == 0; }},
-        {"net", [](CFilSpec& s) { s.m_Net.m_iThreads = 1, s.m_Net.m_bBlur = 3; },
-         [](const CFilSpec& s) { return s.m_Net.m_iThreads == 20 && s.m_Net.m_bBlur == 1; }},
-        {"old film", [](CFilSpec& s) { s.m_OldFilm.m_iDirt = -1000, s.m_OldFilm.m_iScratches = 100; },
-         [](const CFilSpec& s) { return s.m_OldFilm.m_iDirt == 0 && s.m_OldFilm.m_iScratches == 40; }},
-        {"drubwick", [](CFilSpec& s) { s.m_Drubwick.m_iSegments = kBig, s.m_Drubwick.m_iDripCount = -1000, s.m_Drubwick.m_iMargin = 10000, s.m_Drubwick.m_dDripWidth = 2; },
-         [](const CFilSpec& s) { return s.m_Drubwick.m_iSegments == 3 && s.m_Drubwick.m_iDripCount == 400 && s.m_Drubwick.m_iMargin == 15 && s.m_Drubwick.m_dDripWidth == 0.5; }},
-        {"quivenne 0", [](CFilSpec& s) { s.m_Quivenne.m_iLines = 0, s.m_Quivenne.m_dFrequency = kNaN; },
-         [](const CFilSpec& s) { return s.m_Quivenne.m_iLines == 10 && s.m_Quivenne.m_dFrequency == 1; }},
-        {"quivenne 1", [](CFilSpec& s) { s.m_Quivenne.m_iLines = 1, s.m_Quivenne.m_dAmplitude = 50, s.m_Quivenne.m_dImageForce = -3; },
-         [](const CFilSpec& s) { return s.m_Quivenne.m_iLines == 10 && s.m_Quivenne.m_dAmplitude == 5 && s.m_Quivenne.m_dImageForce == 0; }},
-        {"swarms 0", [](CFilSpec& s) { s.m_Swarms.m_iStickCount = 0; },
-         [](const CFilSpec& s) { return s.m_Swarms.m_iStickCount == 200; }},
-        {"swarms no flag", [](CFilSpec& s) { s.m_Swarms.m_bAngleByIntensity = 0, s.m_Swarms.m_iStickCount = 99999; },
-         [](const CFilSpec& s) { return s.m_Swarms.m_iStickCount == 30000; }, false},
+        {"bubble low", [](CFilSpec& s) { RecordOf<2>(s).m_iNumBubbles = 5, RecordOf<2>(s).m_dSize = 0.1, RecordOf<2>(s).m_iHilitePos = -2; },
+         [](const CFilSpec& s) { return RecordOf<2>(s).m_iNumBubbles == 100 && RecordOf<2>(s).m_dSize == 0.5 && RecordOf<2>(s).m_iHilitePos == 0; }},
+        {"bubble high", [](CFilSpec& s) { RecordOf<2>(s).m_iNumBubbles = 60000, RecordOf<2>(s).m_dSize = kNaN, RecordOf<2>(s).m_iHilitePos = 9; },
+         [](const CFilSpec& s) { return RecordOf<2>(s).m_iNumBubbles == 7500 && RecordOf<2>(s).m_dSize == 0.5 && RecordOf<2>(s).m_iHilitePos == 8; }},
+        {"explode", [](CFilSpec& s) { RecordOf<12>(s).m_iTraces = 30000, RecordOf<12>(s).m_iGravity = -1, RecordOf<12>(s).m_dTraceLength = 1e300, RecordOf<12>(s).m_dEndWidth = kNaN, RecordOf<12>(s).m_bEndFromImage = 7; },
+         [](const CFilSpec& s) { return RecordOf<12>(s).m_iTraces == 2500 && RecordOf<12>(s).m_iGravity == 0 && RecordOf<12>(s).m_dTraceLength == 15 && RecordOf<12>(s).m_dEndWidth == 0.5 && RecordOf<12>(s).m_bEndFromImage == 1; }},
+        {"zemvo", [](CFilSpec& s) { RecordOf<21>(s).m_iStrokesAcross = 0, RecordOf<21>(s).m_dColorFreedom = -1; },
+         [](const CFilSpec& s) { return RecordOf<21>(s).m_iStrokesAcross == 10 && RecordOf<21>(s).m_dColorFreedom == 0; }},
+        {"mad painter", [](CFilSpec& s) { RecordOf<23>(s).m_iStrokes = 50, RecordOf<23>(s).m_dStrokeWidth = 9, RecordOf<23>(s).m_dMadness = kNaN, RecordOf<23>(s).m_dAngle = INFINITY; },
+         [](const CFilSpec& s) { return RecordOf<23>(s).m_iStrokes == 3000 && RecordOf<23>(s).m_dStrokeWidth == 2.5 && RecordOf<23>(s).m_dMadness == 0 && RecordOf<23>(s).m_dAngle == 0; }},
+        {"net", [](CFilSpec& s) { RecordOf<28>(s).m_iThreads = 1, RecordOf<28>(s).m_bBlur = 3; },
+         [](const CFilSpec& s) { return RecordOf<28>(s).m_iThreads == 20 && RecordOf<28>(s).m_bBlur == 1; }},
+        {"old film", [](CFilSpec& s) { RecordOf<30>(s).m_iDirt = -1000, RecordOf<30>(s).m_iScratches = 100; },
+         [](const CFilSpec& s) { return RecordOf<30>(s).m_iDirt == 0 && RecordOf<30>(s).m_iScratches == 40; }},
+        {"drubwick", [](CFilSpec& s) { RecordOf<35>(s).m_iSegments = kBig, RecordOf<35>(s).m_iDripCount = -1000, RecordOf<35>(s).m_iMargin = 10000, RecordOf<35>(s).m_dDripWidth = 2; },
+         [](const CFilSpec& s) { return RecordOf<35>(s).m_iSegments == 3 && RecordOf<35>(s).m_iDripCount == 400 && RecordOf<35>(s).m_iMargin == 15 && RecordOf<35>(s).m_dDripWidth == 0.5; }},
+        {"quivenne 0", [](CFilSpec& s) { RecordOf<39>(s).m_iLines = 0, RecordOf<39>(s).m_dFrequency = kNaN; },
+         [](const CFilSpec& s) { return RecordOf<39>(s).m_iLines == 10 && RecordOf<39>(s).m_dFrequency == 1; }},
+        {"quivenne 1", [](CFilSpec& s) { RecordOf<39>(s).m_iLines = 1, RecordOf<39>(s).m_dAmplitude = 50, RecordOf<39>(s).m_dImageForce = -3; },
+         [](const CFilSpec& s) { return RecordOf<39>(s).m_iLines == 10 && RecordOf<39>(s).m_dAmplitude == 5 && RecordOf<39>(s).m_dImageForce == 0; }},
+        {"swarms 0", [](CFilSpec& s) { RecordOf<42>(s).m_iStickCount = 0; },
+         [](const CFilSpec& s) { return RecordOf<42>(s).m_iStickCount == 200; }},
+        {"swarms no flag", [](CFilSpec& s) { RecordOf<42>(s).m_bAngleByIntensity = 0, RecordOf<42>(s).m_iStickCount = 99999; },
+         [](const CFilSpec& s) { return RecordOf<42>(s).m_iStickCount == 30000; }, false},
     };
     const int effectOf[] = {2, 2, 12, 21, 23, 28, 30, 35, 39, 39, 42, 42};
     int i = 0;
@@ -96,16 +105,16 @@ TEST(StrokeEffects, UncheckedRecordsDrawWithoutFault)
     // draws, and sanitizers see no division by zero or bad conversion.
     AbortFlag() = 0;
     const std::function<void(CFilSpec&)> damage[] = {
-        [](CFilSpec& s) { s.m_Quivenne.m_iLines = 0; },
-        [](CFilSpec& s) { s.m_Quivenne.m_iLines = 1, s.m_Quivenne.m_dAmplitude = kNaN; },
-        [](CFilSpec& s) { s.m_Swarms.m_iStickCount = 0; },
-        [](CFilSpec& s) { s.m_Zemvo.m_iStrokesAcross = kSmall; },
-        [](CFilSpec& s) { s.m_Drubwick.m_iSegments = kBig, s.m_Drubwick.m_iMargin = kBig; },
-        [](CFilSpec& s) { s.m_Explode.m_dTraceLength = kNaN, s.m_Explode.m_iTraces = kBig; },
-        [](CFilSpec& s) { s.m_MadPainter.m_dStrokeLength = INFINITY, s.m_MadPainter.m_iCentreX = kBig; },
-        [](CFilSpec& s) { s.m_Net.m_iThreads = 1; },
-        [](CFilSpec& s) { s.m_Bubble.m_iNumBubbles = 0; },
-        [](CFilSpec& s) { s.m_OldFilm.m_iDirt = kSmall; },
+        [](CFilSpec& s) { RecordOf<39>(s).m_iLines = 0; },
+        [](CFilSpec& s) { RecordOf<39>(s).m_iLines = 1, RecordOf<39>(s).m_dAmplitude = kNaN; },
+        [](CFilSpec& s) { RecordOf<42>(s).m_iStickCount = 0; },
+        [](CFilSpec& s) { RecordOf<21>(s).m_iStrokesAcross = kSmall; },
+        [](CFilSpec& s) { RecordOf<35>(s).m_iSegments = kBig, RecordOf<35>(s).m_iMargin = kBig; },
+        [](CFilSpec& s) { RecordOf<12>(s).m_dTraceLength = kNaN, RecordOf<12>(s).m_iTraces = kBig; },
+        [](CFilSpec& s) { RecordOf<23>(s).m_dStrokeLength = INFINITY, RecordOf<23>(s).m_iCentreX = kBig; },
+        [](CFilSpec& s) { RecordOf<28>(s).m_iThreads = 1; },
+        [](CFilSpec& s) { RecordOf<2>(s).m_iNumBubbles = 0; },
+        [](CFilSpec& s) { RecordOf<30>(s).m_iDirt = kSmall; },
     };
     const int effect[] = {39, 39, 42, 21, 35, 12, 23, 28, 2, 30};
     for (size_t i = 0; i < std::size(damage); ++i) {
@@ -144,9 +153,9 @@ TEST(StrokeEffects, SwarmsAndMadPainterLookForAStopAfterEveryStroke)
         std::function<void(CFilSpec&)> set;
         int strokes;
     } cases[] = {
-        {42, [](CFilSpec& s) { s.m_Swarms.m_iStickCount = 30000; }, 30000},
-        {42, [](CFilSpec& s) { s.m_Swarms.m_iStickCount = 30000, s.m_Swarms.m_bIntensitySelects = 1; }, 30000},
-        {23, [](CFilSpec& s) { s.m_MadPainter.m_iStrokes = 9000, s.m_MadPainter.m_dStrokeLength = 0.5; }, 9000},
+        {42, [](CFilSpec& s) { RecordOf<42>(s).m_iStickCount = 30000; }, 30000},
+        {42, [](CFilSpec& s) { RecordOf<42>(s).m_iStickCount = 30000, RecordOf<42>(s).m_bIntensitySelects = 1; }, 30000},
+        {23, [](CFilSpec& s) { RecordOf<23>(s).m_iStrokes = 9000, RecordOf<23>(s).m_dStrokeLength = 0.5; }, 9000},
     };
     for (const Case& c : cases) {
         EffectRun run(100, 80, 1);

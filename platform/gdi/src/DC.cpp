@@ -5,6 +5,7 @@
 #include "Paint24.h"
 #include "Raster.h"
 #include "Rop.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <utility>
@@ -108,12 +109,12 @@ bool DC::CanDraw() const
     return (picture_->Bits() == 24 || picture_->Bits() == 1) && !picture_->Empty();
 }
 
-void DC::PaintSpans(const std::vector<Span>& spans, COLORREF colour)
+void DC::PaintSpans(const std::vector<Span>& spans, COLORREF colour, int rop2)
 {
     if (OneBit())
-        paint1::Spans(*picture_, spans, paint1::BitOf(*picture_, colour), state_.rop2);
+        paint1::Spans(*picture_, spans, paint1::BitOf(*picture_, colour), rop2);
     else
-        paint24::Spans(*picture_, spans, colour, state_.rop2);
+        paint24::Spans(*picture_, spans, colour, rop2);
 }
 
 void DC::PaintRect(const RECT& r, COLORREF colour)
@@ -206,6 +207,14 @@ int DC::SetStretchBltMode(int mode)
     return std::exchange(state_.stretchMode, mode);
 }
 
+unsigned DC::SetTextAlign(unsigned align)
+{
+    const unsigned horizontal = align & TA_CENTER, vertical = align & TA_BASELINE;
+    if ((align & ~(TA_CENTER | TA_BASELINE)) != 0 || horizontal == 4 || vertical == 16)
+        return GDI_ERROR;
+    return std::exchange(state_.textAlign, align);
+}
+
 int DC::SaveDC()
 {
     saved_.push_back(state_);
@@ -291,10 +300,10 @@ void DC::PaintShape(bool withInterior)
         if (state_.clipRegion)
             state_.clipRegion->Clip(interior_);
         interior_.Subtract(stroke_);
-        PaintSpans(interior_.Spans(), state_.brush.Color());
+        PaintSpans(interior_.Spans(), state_.brush.Color(), state_.rop2);
     }
     if (!state_.pen.IsNull())
-        PaintSpans(stroke_.Spans(), state_.pen.Color());
+        PaintSpans(stroke_.Spans(), state_.pen.Color(), state_.rop2);
 }
 
 bool DC::LineTo(int x, int y)
@@ -464,6 +473,37 @@ bool DC::StretchBlt(int x, int y, int width, int height, const DC& source, int x
         v = v >= 0 ? v - readY.lo : -1;
     blit::Stretch(*picture_, snapshot, map, op, state_.clipRegion.get());
     return true;
+}
+
+bool DC::TextOut(int x, int y, std::string_view text)
+{
+    if (!CanDraw())
+        return false;
+    const std::shared_ptr<const text::Face> face = text::FaceFor(state_.font.Description());
+    if (!face)
+        return false;
+    const RECT clip = GetClipBox();
+    const bool opaque = state_.bkMode == OPAQUE;
+    text::Outline(glyphs_, opaque ? &cell_ : nullptr, *face, state_.font.Description(), text, {x, y},
+                  state_.textAlign, clip);
+    auto paint = [&](SpanSet& spans, const raster::Contours& contours, int fillMode, COLORREF colour) {
+        spans.Clear();
+        raster::FillContours(spans, contours, fillMode, clip);
+        spans.Normalize();
+        if (state_.clipRegion)
+            state_.clipRegion->Clip(spans);
+        PaintSpans(spans.Spans(), colour, R2_COPYPEN);
+    };
+    if (opaque && !text.empty())
+        paint(interior_, cell_, ALTERNATE, state_.bkColour);
+    paint(stroke_, glyphs_, WINDING, state_.textColour);
+    return true;
+}
+
+SIZE DC::GetTextExtent(std::string_view text) const
+{
+    const std::shared_ptr<const text::Face> face = text::FaceFor(state_.font.Description());
+    return face ? text::Extent(*face, state_.font.Description(), text) : SIZE{};
 }
 
 } // namespace gdi

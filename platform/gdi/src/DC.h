@@ -15,10 +15,12 @@
 #include "Dib.h"
 #include "GdiObjects.h"
 #include "GdiTypes.h"
+#include "Raster.h"
 #include "Spans.h"
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace gdi {
@@ -78,6 +80,13 @@ public:
     int SetStretchBltMode(int mode);
     int GetStretchBltMode() const { return state_.stretchMode; }
 
+    // Which point of a text TextOut's reference point names: TA_LEFT,
+    // TA_CENTER or TA_RIGHT or-ed with TA_TOP, TA_BASELINE or TA_BOTTOM.
+    // Returns the previous alignment, or GDI_ERROR (changing nothing) for
+    // anything else.
+    unsigned SetTextAlign(unsigned align);
+    unsigned GetTextAlign() const { return state_.textAlign; }
+
     // ---- Saved states: SaveDC returns the new depth (1, 2, ...). RestoreDC
     // takes a depth, or -1 for the latest, and drops every later state.
     int SaveDC();
@@ -127,6 +136,16 @@ public:
     bool StretchBlt(int x, int y, int width, int height, const DC& source, int xSource, int ySource,
                     int sourceWidth, int sourceHeight, uint32_t rop);
 
+    // ---- Text in the selected font (Text.h: its face, size, escapement),
+    // strings in code page 1252. The glyphs are filled with the text colour,
+    // over the text's cell in the background colour when the background
+    // mode is OPAQUE; the raster operation does not apply. False, drawing
+    // nothing, when the font's file cannot be read.
+    bool TextOut(int x, int y, std::string_view text);
+    // The text's width and the font's cell height; {0, 0} when the font's
+    // file cannot be read.
+    SIZE GetTextExtent(std::string_view text) const;
+
 private:
     struct State {
         Pen pen;
@@ -139,6 +158,7 @@ private:
         int fillMode = ALTERNATE;
         int arcDirection = AD_COUNTERCLOCKWISE;
         int stretchMode = BLACKONWHITE;
+        unsigned textAlign = TA_TOP | TA_LEFT;
         bool clipped = false;
         RECT clip; // the clip's box
         // The clip's pixels when it is more than its box; shared between
@@ -150,7 +170,7 @@ private:
     explicit DC(std::unique_ptr<dib::Dib> owned);
     bool InsideClip(int x, int y) const;
     bool OneBit() const { return picture_->Bits() == 1; }
-    void PaintSpans(const std::vector<Span>& spans, COLORREF colour);
+    void PaintSpans(const std::vector<Span>& spans, COLORREF colour, int rop2);
     void PaintRect(const RECT& r, COLORREF colour);
     // Paints the collected stroke (and, when asked, the interior minus it)
     // within the clip.
@@ -163,6 +183,7 @@ private:
     std::vector<State> saved_;
     // Scratch sets kept between calls so that drawing does not allocate.
     SpanSet interior_, stroke_;
+    raster::Contours glyphs_, cell_;
 };
 
 } // namespace gdi

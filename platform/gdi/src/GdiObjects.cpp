@@ -1,5 +1,7 @@
 #include "GdiObjects.h"
 
+#include "Text.h"
+
 #include <algorithm>
 
 namespace gdi {
@@ -22,6 +24,14 @@ Font::Font()
     font_.height = 16;
     font_.weight = 700;
     font_.faceName = "System";
+}
+
+bool Font::CreateFontIndirect(const LogFont& description)
+{
+    if (!text::FaceFor(description))
+        return false;
+    font_ = description;
+    return true;
 }
 
 Brush StockBrush(StockBrushId id)

@@ -52,7 +52,12 @@ private:
     COLORREF colour_ = 0xFFFFFF;
 };
 
-// What a font asks for; the text drawer maps the face to an installed font.
+// What a font asks for; the text drawer maps the face to an installed font
+// (Fonts.h). Height: positive the cell height, negative the character
+// height, in pixels (Text.h); weight 600 and more is bold; escapement in
+// tenths of a degree, counter-clockwise, turns glyphs and baseline alike.
+// Width, orientation, underline, strike-out and character set are kept but
+// not drawn.
 struct LogFont {
     int height = 0;
     int width = 0;
@@ -69,9 +74,14 @@ struct LogFont {
 
 class Font {
 public:
-    // The font of a new device context, the stock SYSTEM_FONT.
+    // The font of a new device context, the stock SYSTEM_FONT: face
+    // "System" (drawn as Liberation Sans), bold, a cell 16 pixels high.
     Font();
     explicit Font(LogFont description) : font_(std::move(description)) {}
+
+    // Makes this the font the description asks for when an installed font
+    // file serves it and can be read; false (and unchanged) otherwise.
+    bool CreateFontIndirect(const LogFont& description);
 
     const LogFont& Description() const { return font_; }
     bool operator==(const Font&) const = default;

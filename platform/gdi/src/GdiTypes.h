@@ -18,6 +18,12 @@ struct POINT {
     bool operator==(const POINT&) const = default;
 };
 
+struct SIZE {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const SIZE&) const = default;
+};
+
 // Left and top inclusive, right and bottom exclusive.
 struct RECT {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -66,9 +72,20 @@ constexpr int WINDING = 2;   // non-zero
 constexpr int AD_COUNTERCLOCKWISE = 1;
 constexpr int AD_CLOCKWISE = 2;
 
-// Background modes of text.
+// Background modes of text: OPAQUE fills the text's cell with the
+// background colour first.
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
+
+// Text alignment: which point of the text the reference point names, one
+// horizontal and one vertical choice or-ed together.
+constexpr unsigned TA_LEFT = 0;
+constexpr unsigned TA_RIGHT = 2;
+constexpr unsigned TA_CENTER = 6;
+constexpr unsigned TA_TOP = 0;
+constexpr unsigned TA_BOTTOM = 8;
+constexpr unsigned TA_BASELINE = 24;
+constexpr unsigned GDI_ERROR = 0xFFFFFFFF;
 
 // Stretch modes. Every mode stretches by plain deletion and repetition of
 // rows and columns; the mode is kept because callers set and save it.
