@@ -11,6 +11,7 @@
 #include "Compressors.h"
 #include "CursorImage.h"
 #include "FrameScaler.h"
+#include "LiveOutput.h"
 #include "RateTest.h"
 #include "ScreenFrame.h"
 #include "ScreenGrabber.h"
@@ -154,6 +155,9 @@ private:
     bool Write(int64_t costUs);
     // This frame goes to the compressor while the next is grabbed.
     void Compress();
+    // Live takes hand the frame to the consumer instead; false when the
+    // consumer's size changed.
+    bool Deliver();
     // Single-frame takes pause after each frame.
     bool PauseAfterOneFrame(int64_t costUs);
     // Waits for the next frame period; skipped periods leave gaps.
@@ -200,6 +204,14 @@ private:
     bool slow_ = false; // slower than a frame a second the border blinks dark between frames
     int64_t statusInterval_ = 1, statusCount_ = 0;
 
+    // The recorder's click sounds, for the cursor overlay.
+    struct Sounds final : ITakeSounds {
+        CRecorder* recorder = nullptr;
+        void ClickDown() override { recorder->PlayClickDown(); }
+        void ClickUp() override { recorder->PlayClickUp(); }
+    } sounds_;
+    std::vector<screen::InputEdge> clicks_;
+
     COverlayChain overlays_;
     std::shared_ptr<const RecorderSetup> overlaySetup_; // the settings the chain was built from
     OverlayFrame overlayFrame_;
@@ -220,6 +232,7 @@ private:
     std::vector<video::Sample> samples_;
     int64_t index_ = 0;
     int64_t lastSkipped_ = 0;
+    CLiveOutput* live_ = nullptr; // the recorder's, for a live take
     std::unique_ptr<CCompressPipe> pipe_; // last: it lends the compressor to its thread
 };
 
@@ -254,9 +267,14 @@ int CRecorder::Take::Run()
         if (!Convert(area))
             break;
         Overlay(Layer::Movie);
-        if (!Write(NowUs() - costStart))
-            break;
-        Compress();
+        if (live_) {
+            if (!Deliver())
+                break;
+        } else {
+            if (!Write(NowUs() - costStart))
+                break;
+            Compress();
+        }
 
         if (setup_->recordOneFrame) {
             if (!PauseAfterOneFrame(NowUs() - costStart))
@@ -316,6 +334,21 @@ bool CRecorder::Take::Prepare()
     rec_.movieRate_ = rate_;
     rec_.movieScale_ = scale_;
 
+    live_ = rec_.live_.get();
+    if (live_) {
+        // No movie: frames are grabbed where the server writes them and
+        // converted to the consumer's depth on delivery.
+        bits_ = 32;
+        if (!BuildOverlays())
+            return false;
+        timing_.Init(rate_, scale_, rec_.takeOriginMs_.load());
+        meter_.Init(rate_, scale_);
+        slow_ = rate_ / scale_ == 0;
+        statusInterval_ = std::max(1, (rate_ / scale_) / 2);
+        zoom_.last = rec_.Region();
+        lastAutoPan_ = setup_->autoPan;
+        return true;
+    }
     if (!BeginCompressor())
         return false;
     if (!BuildOverlays())
@@ -482,6 +515,14 @@ void CRecorder::Take::SampleInput(const RegionRect& area)
         pointer_ = *pointer;
     f.pointer = pointer ? &pointer_ : nullptr;
     f.keys = (needs & kNeedKeys) && input_->Keyboard(keys_) ? &keys_ : nullptr;
+    clicks_.clear();
+    if (needs & kNeedButtons)
+        rec_.TakeClicks(clicks_);
+    f.clicks = &clicks_;
+    const float measured = rec_.measuredRate_.load();
+    f.captureRate = measured > 0 ? double(measured) : double(rate_) / double(scale_);
+    sounds_.recorder = &rec_;
+    f.sounds = &sounds_;
 }
 
 void CRecorder::Take::Overlay(Layer layer)
@@ -500,9 +541,21 @@ bool CRecorder::Take::Convert(const RegionRect& area)
     return true;
 }
 
+bool CRecorder::Take::Deliver()
+{
+    if (live_->Deliver(Current()) == CLiveOutput::Result::FormatChanged) {
+        reason_ = kTakeLiveFormat;
+        return false;
+    }
+    ++index_;
+    rec_.frameIndex_ = index_;
+    ++rec_.framesGrabbed_;
+    return true;
+}
+
 bool CRecorder::Take::Write(int64_t costUs)
 {
-    if (!pipe_->Pending())
+    if (!pipe_ || !pipe_->Pending())
         return true;
     int64_t done = 0;
     if (!pipe_->Collect(done, samples_))
@@ -617,6 +670,16 @@ bool CRecorder::Take::EndRateTest()
 
 int CRecorder::Take::Finish()
 {
+    if (live_) {
+        // The consumer keeps no frame of a take that has ended; a live take
+        // leaves nothing to save.
+        live_->ClearReady();
+        rec_.EndState(kRecStopped);
+        zoom_.EraseFrame(*conn_);
+        rec_.SetBorderShown(false);
+        rec_.frameWritten_ = false;
+        return reason_;
+    }
     if (reason_ == kTakeOk) {
         Write(0);
     } else if (pipe_->Pending()) {

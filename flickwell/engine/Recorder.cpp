@@ -1,6 +1,7 @@
 #include "Recorder.h"
 
 #include "AviOut.h"
+#include "LiveOutput.h"
 #include "RecorderSettings.h"
 #include "ShellFiles.h"
 #include "TakeRecovery.h"
@@ -43,6 +44,39 @@ RecorderSetup RecorderSetup::FromSettings(const CRecorderSettings& s, const regi
     r.zoomTransInterpolate = s.ZoomTransInterpolate != 0;
     r.recordOneFrame = s.RecordOneFrame != 0;
     r.videoMinimize = s.VideoMinimize != 0;
+    r.autoPanSpeed = s.AutoPanSpeed;
+
+    r.highlightCursor = s.HighlightCursor != 0;
+    r.highlightShape = s.HighlightShape;
+    r.highlightTranslucent = s.HighlightTranslucent;
+    r.highlightSize = s.HighlightSize;
+    r.highlightColor = uint32_t(s.HighlightColor);
+    r.highlightClicks = s.HighlightClicks != 0;
+    r.leftClickSize = s.HighlightLClickSize;
+    r.rightClickSize = s.HighlightRClickSize;
+    r.leftClickShape = s.HighlightLBShape;
+    r.rightClickShape = s.HighlightRBShape;
+    r.leftClickColor = uint32_t(s.HighlightLBColor);
+    r.rightClickColor = uint32_t(s.HighlightRBColor);
+    if (s.CustomCursor)
+        r.customCursor = s.CustomCursorShared();
+    r.clickAudio = s.RecordClickAudio != 0;
+    r.keyAudio = s.RecordKeyAudio != 0;
+
+    r.showCaption = s.Preference(kPrefCaption) && !s.Caption.String.empty();
+    r.showTimeDate = s.Preference(kPrefTimeDate);
+    r.caption = s.Caption;
+    r.timeDate = s.TimeDate;
+    r.autoTimeDate = s.AutoTimeDate != 0;
+    r.timeDateDuration = s.TimeDateDuration;
+    r.watermark = s.Watermark;
+
+    r.live = s.Output == 1;
+    if (r.live) {
+        r.rate = s.LiveFR.rate;
+        r.scale = s.LiveFR.scale;
+        r.autoConfig = false;
+    }
     return r;
 }
 
@@ -57,6 +91,7 @@ CRecorder::~CRecorder()
         Delete();
         capture_.join();
     }
+    StopMonitor();
     EndAudio();
     if (!tempPath_.empty()) {
         std::error_code ec;
@@ -111,6 +146,7 @@ bool CRecorder::Start(int left, int top, int right, int bottom)
     // the movie's time runs from now.
     takeOriginMs_ = SteadyNowMs();
     state_ = setup->pauseOnStart ? kRecPaused : kRecRecording;
+    monitor_ = std::thread([this] { MonitorMain(); });
     capture_ = std::thread([this] { CaptureMain(); });
     return true;
 }
@@ -200,6 +236,7 @@ void CRecorder::CaptureMain()
         errors = std::string("The take failed: ") + e.what();
         reason = kTakeError;
     }
+    StopMonitor();
     finished_ = true;
     if (onFinished_)
         onFinished_(reason, errors);

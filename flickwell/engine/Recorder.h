@@ -30,12 +30,15 @@
 #pragma once
 
 #include "FrameTiming.h"
+#include "RawInput.h"
 #include "RecorderAudio.h"
 #include "RecorderSync.h"
 #include "RegionBorder.h"
+#include "RecorderSettings.h"
 #include "TakeFile.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -55,6 +58,7 @@ class Grabber;
 
 namespace flickwell {
 
+class CLiveOutput;
 class CRecorderSettings;
 
 // What a take reads from the settings. The recorder keeps an immutable copy
@@ -87,6 +91,27 @@ struct RecorderSetup {
     bool zoomTransInterpolate = false;
     bool recordOneFrame = false; // pause after every frame
     bool videoMinimize = false;
+    int autoPanSpeed = 12;     // pixels a monitor pass
+
+    // Cursor and click effects.
+    bool highlightCursor = false;
+    int highlightShape = 7000, highlightTranslucent = 2, highlightSize = 64;
+    uint32_t highlightColor = 0x00FFFF; // 0x00BBGGRR
+    bool highlightClicks = false;
+    int leftClickSize = 32, rightClickSize = 32, leftClickShape = 0, rightClickShape = 0;
+    uint32_t leftClickColor = 0x0000FF, rightClickColor = 0xFF0000;
+    std::shared_ptr<const CursorPicture> customCursor; // null: the cursor the user sees
+    bool clickAudio = false, keyAudio = false;
+
+    // Texts and the watermark, after scaling.
+    bool showCaption = false, showTimeDate = false;
+    CTextOverlaySpec caption, timeDate;
+    bool autoTimeDate = false;
+    int timeDateDuration = 3; // seconds of movie with autoTimeDate
+    CWatermarkSpec watermark;
+
+    // Live output: frames go to a consumer's shared memory, not to a file.
+    bool live = false;
 
     // The compression comes from AviCompressionFor; `key` supplies the
     // compressors' kept settings. The resolved `handler` is what the window
@@ -96,8 +121,10 @@ struct RecorderSetup {
 
 enum RecorderStateNo { kRecPaused = 0, kRecRecording = 1, kRecStopped = 2, kRecDeleted = 3 };
 
-// End reasons handed to the finish handler.
-enum { kTakeOk = 0, kTakeError = 1 };
+// End reasons handed to the finish handler: a live take ends with
+// kTakeLiveFormat when its consumer asks for another frame size (the window
+// starts a new live take at once).
+enum { kTakeOk = 0, kTakeError = 1, kTakeLiveFormat = 2 };
 
 // Capture region in screen pixels.
 struct RegionRect {
@@ -122,6 +149,14 @@ struct RecorderReports {
     std::function<void()> enginePaused;             // a single frame paused the take
     std::function<void(const RateTestResult&)> rateTested;
 };
+
+// One pass of auto-pan: the region after following the cursor at (x, y),
+// each edge moving at most `speed` pixels toward it and staying on `desk`.
+// The region stays while `follow` is off, while the reference point is still
+// (0, 0), or while the cursor lies in the middle half of the region; the
+// cursor then becomes the reference point.
+RegionRect AutoPanStep(const RegionRect& region, const RegionRect& desk, int x, int y, int speed, bool follow,
+                       int& refX, int& refY);
 
 // Grows (or shrinks with a negative t) a region by t on every side.
 RegionRect Inflate(const RegionRect& r, int t);
@@ -150,6 +185,8 @@ public:
     // Before Start (tests): called on the capture thread once each frame is
     // compressed and before it is written, with the frame's index.
     void SetCompressHook(std::function<void(int64_t index)> hook) { compressHook_ = std::move(hook); }
+    // Before Start (tests): the name of the live consumer's control block.
+    void SetLiveControlName(std::string name) { liveControlName_ = std::move(name); }
     // Stops a running take without keeping it and waits for the thread; the
     // temporary file is removed unless it was saved.
     ~CRecorder();
@@ -241,12 +278,26 @@ public:
     void PlayClickUp();
     void PlayKey();
 
+    // The cursor position the monitor thread saw last (-1, -1 before).
+    std::pair<int, int> CursorPosition() const;
+    // Key presses the monitor thread sounded, and presses it handed to the
+    // capture thread (tests watch them).
+    int64_t KeysSounded() const { return keysSounded_.load(); }
+
     // Rounds a frame side to a multiple of 4: a remainder of 3 rounds up,
     // 1 and 2 round down.
     static int RoundSide(int v);
 
 private:
     void CaptureMain();
+    // ---- the monitor thread (MonitorThread.cpp) ----
+    void MonitorMain();
+    void StopMonitor();
+    void MonitorWait(int ms);
+    // The presses and releases of the buttons since the last call (capture
+    // thread), and whether a key or button went down since (quick capture).
+    void TakeClicks(std::vector<screen::InputEdge>& out);
+    bool TakeInputEvent();
     // The take on the capture thread: its preparation and frame path
     // (CaptureThread.cpp).
     class Take;
@@ -317,6 +368,28 @@ private:
     std::unique_ptr<screen::Connection> dragConn_;
 
     std::thread capture_;
+
+    // Live takes: the consumer's mappings, opened by Start and used by the
+    // capture thread only afterwards.
+    std::string liveControlName_;
+    std::unique_ptr<CLiveOutput> live_;
+
+    // The monitor thread: started with the take, ended by the capture thread
+    // as it leaves its loop.
+    std::thread monitor_;
+    std::mutex monitorWaitMutex_;
+    std::condition_variable monitorWake_;
+    bool monitorStop_ = false; // guarded by monitorWaitMutex_
+    std::atomic<int64_t> keysSounded_{0};
+    // Under the region lock: the cursor as the monitor saw it and the
+    // auto-pan reference point.
+    int cursorX_ = -1, cursorY_ = -1;
+    int panRefX_ = 0, panRefY_ = 0;
+    // The input lock: what the monitor saw of the buttons since the capture
+    // thread last took it, and the input event of quick capture.
+    mutable std::mutex inputMutex_;
+    std::vector<screen::InputEdge> clicks_; // guarded by inputMutex_
+    bool inputEvent_ = false;               // guarded by inputMutex_
 
     // ---- sound (RecorderAudio.cpp) ----
     // Capture thread: at the start of a take; false (with the error) ends it.

@@ -5,6 +5,7 @@
 
 #include "Recorder.h"
 
+#include "LiveOutput.h"
 #include "ScreenFrame.h"
 #include "XConnection.h"
 
@@ -113,7 +114,13 @@ bool CRecorder::PrepareArea(int left, int top, int right, int bottom, const Regi
         return false;
     }
     int ow = w, oh = h;
-    if (setup->zoomInitialLevel > 0 && setup->zoomInitialLevel != 100) {
+    if (setup->live) {
+        // The consumer sets the size of a live take's frames; neither
+        // rounding nor the initial zoom may change it.
+        live_ = std::make_unique<CLiveOutput>(liveControlName_.empty() ? kLiveControlName : liveControlName_);
+        const LiveFormat f = live_->Start();
+        ow = f.width, oh = f.height;
+    } else if (setup->zoomInitialLevel > 0 && setup->zoomInitialLevel != 100) {
         ow = static_cast<int>(int64_t(w) * setup->zoomInitialLevel / 100);
         oh = static_cast<int>(int64_t(h) * setup->zoomInitialLevel / 100);
         if (setup->roundFrameSize) {

@@ -171,6 +171,7 @@ public:
 
     const std::string& ProgramFolder() const { return programFolder_; }
     const CursorPicture* CustomCursorPicture() const { return customCursor_.get(); }
+    std::shared_ptr<const CursorPicture> CustomCursorShared() const { return customCursor_; }
 
     // Fixed region text: "y,x,width,height".
     static std::string RegionToText(int x, int y, int width, int height);

@@ -10,6 +10,7 @@
 #include "Dib.h"
 #include "FrameView.h"
 #include "InputState.h"
+#include "RawInput.h"
 #include "Recorder.h"
 
 #include <chrono>
@@ -31,6 +32,14 @@ enum OverlayNeed : unsigned {
     kNeedKeys = 4,    // the keyboard
 };
 
+// The take's click sounds, for the overlay that sees the clicks.
+class ITakeSounds {
+public:
+    virtual ~ITakeSounds() = default;
+    virtual void ClickDown() = 0;
+    virtual void ClickUp() = 0;
+};
+
 // The frame an overlay draws into.
 struct OverlayFrame {
     RegionRect area;       // the screen area grabbed, in screen pixels
@@ -43,6 +52,13 @@ struct OverlayFrame {
     // With kNeedButtons and kNeedKeys; null when not read.
     const screen::PointerState* pointer = nullptr;
     const screen::KeyboardState* keys = nullptr;
+    // With kNeedButtons: the presses and releases of the pointer's buttons
+    // since the last frame, oldest first (never null then).
+    const std::vector<screen::InputEdge>* clicks = nullptr;
+    // Frames a second the take achieves (the rate asked for until measured).
+    double captureRate = 0;
+    // The take's click sounds; null when there are none.
+    ITakeSounds* sounds = nullptr;
 };
 
 class ITakeOverlay {

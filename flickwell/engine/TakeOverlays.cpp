@@ -4,6 +4,8 @@
 #include "TakeOverlay.h"
 
 #include "CursorOverlay.h"
+#include "TextOverlay.h"
+#include "WatermarkOverlay.h"
 
 namespace flickwell {
 
@@ -11,6 +13,9 @@ const std::vector<OverlayPrepare>& TakeOverlayList()
 {
     static const std::vector<OverlayPrepare> list = {
         PrepareCursorOverlay,
+        PrepareCaptionOverlay,
+        PrepareTimeDateOverlay,
+        PrepareWatermarkOverlay,
     };
     return list;
 }

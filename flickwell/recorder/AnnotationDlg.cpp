@@ -95,8 +95,6 @@ CAnnotationDlg::CAnnotationDlg(CRecorderSettings& record, const OptionHost& host
             emit Modified();
         }
     });
-    // Time/date and caption boxes are not drawn into the takes yet.
-    NotBuilt({showTimeDate_, duration_, seconds, timeDateOptions_, caption_, captionOptions_, prompt_});
     WatchControls();
 }
 

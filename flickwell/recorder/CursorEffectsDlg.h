@@ -8,7 +8,6 @@
 #include <array>
 
 class QComboBox;
-class QPainterPath;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -21,8 +20,6 @@ struct HighlightShapeName {
     const char* name;
 };
 extern const HighlightShapeName kHighlightShapes[19];
-// The outline of highlight shape `code` filling `box`.
-QPainterPath HighlightShapePath(int32_t code, const QRectF& box);
 
 class CCursorEffectsDlg : public COptionPage {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "OptionSheet.h"
 #include "ProductInfo.h"
 #include "QuickHelpDlg.h"
+#include "Recorder.h"
 #include "Registry.h"
 #include "ScreenCompressorSpeed.h"
 #include "Shell.h"
@@ -129,7 +130,7 @@ const Command kCommands[] = {
     {ID_INPUT_FIXED, "&Fixed Region...", "Capture a fixed size region\nFixed Region", kIdle, FileOutput, Mark::Radio,
      Input<3>},
     {ID_OUTPUT_FILE, "&File", "Output capture to a movie file\nFile", kIdle, nullptr, Mark::Radio, FileOutput},
-    {ID_OUTPUT_LIVE, "&Live", "Output capture as a live video source\nLive", kNotBuilt, nullptr, Mark::Radio,
+    {ID_OUTPUT_LIVE, "&Live", "Output capture as a live video source\nLive", kIdle, nullptr, Mark::Radio,
      [](const Ctx& c) { return St(c).Output == 1; }},
     {ID_SINGLE_FRAME, "Single &Frame", "Toggle single frame capture mode\nSingle Frame", kAnyState, nullptr,
      Mark::Check, [](const Ctx& c) { return St(c).RecordOneFrame != 0; }},
@@ -151,11 +152,11 @@ const Command kCommands[] = {
     {ID_INKPANE, "Ink&pane", "Show/hide the Inkpane annotation tool\nInkpane", kNotBuilt, nullptr, Mark::Check,
      Pref<kPrefAnnotationWindow>},
     // Effects
-    {ID_ADD_TIMEDATE, "Add &Time/Date", "Add time and date to the movie\nAdd Time/Date", kNotBuilt, nullptr,
+    {ID_ADD_TIMEDATE, "Add &Time/Date", "Add time and date to the movie\nAdd Time/Date", kAnyState, nullptr,
      Mark::Check, Pref<kPrefTimeDate>},
-    {ID_ADD_CAPTION, "Add &Caption", "Add a caption to the movie\nAdd Caption", kNotBuilt, nullptr, Mark::Check,
+    {ID_ADD_CAPTION, "Add &Caption", "Add a caption to the movie\nAdd Caption", kAnyState, nullptr, Mark::Check,
      Pref<kPrefCaption>},
-    {ID_ADD_WATERMARK, "Add &Watermark", "Add a watermark to the movie\nAdd Watermark", kNotBuilt, nullptr,
+    {ID_ADD_WATERMARK, "Add &Watermark", "Add a watermark to the movie\nAdd Watermark", kAnyState, nullptr,
      Mark::Check, [](const Ctx& c) { return St(c).Watermark.IncludeWatermark != 0; }},
     {ID_HIGHLIGHT, "&Highlight", "Highlight a desktop object\nHighlight", kAnyState,
      [](const Ctx& c) { return St(c).AutoHighlightObject == 0; }, Mark::Check,
@@ -173,12 +174,12 @@ const Command kCommands[] = {
      Mark::Radio, CursorMode<0, 0, 0>},
     {ID_SHOW_CURSOR, "&Show Cursor", "Include the mouse in the capture\nShow Cursor", kAnyState, nullptr, Mark::Radio,
      CursorMode<1, 0, 0>},
-    {ID_HIGHLIGHT_CLICKS, "Highlight &Clicks", "Highlight mouse clicks in the capture\nHighlight Clicks", kNotBuilt,
+    {ID_HIGHLIGHT_CLICKS, "Highlight &Clicks", "Highlight mouse clicks in the capture\nHighlight Clicks", kAnyState,
      nullptr, Mark::Radio, CursorMode<1, 0, 1>},
-    {ID_HIGHLIGHT_CURSOR, "Highlight C&ursor", "Highlight the mouse in the capture\nHighlight Cursor", kNotBuilt,
+    {ID_HIGHLIGHT_CURSOR, "Highlight C&ursor", "Highlight the mouse in the capture\nHighlight Cursor", kAnyState,
      nullptr, Mark::Radio, CursorMode<1, 1, 0>},
     {ID_HIGHLIGHT_BOTH, "Highlight Cu&rsor && Clicks",
-     "Highlight the mouse & clicks in the capture\nHighlight Cursor && Clicks", kNotBuilt, nullptr, Mark::Radio,
+     "Highlight the mouse & clicks in the capture\nHighlight Cursor && Clicks", kAnyState, nullptr, Mark::Radio,
      CursorMode<1, 1, 1>},
     {ID_AUTOPAN, "Auto&Pan", "Automatically pan capture area\nAutoPan", kAnyState, nullptr, Mark::Check,
      [](const Ctx& c) { return St(c).AutoPan != 0; }},
@@ -448,7 +449,8 @@ void CMainFrame::CreateActions()
     connect(actions_[ID_ZOOM_WINDOW], &QAction::triggered, this, [this] { OnZoomSelect(1); });
     connect(actions_[ID_ZOOM_REGION], &QAction::triggered, this, [this] { OnZoomSelect(2); });
     for (int id : {ID_RECORD_AUDIO, ID_CURSOR_SOUNDS, ID_KEY_SOUNDS, ID_AUTOPAN, ID_AUTOZOOM, ID_HIDE_CURSOR,
-                   ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH})
+                   ID_SHOW_CURSOR, ID_HIGHLIGHT_CLICKS, ID_HIGHLIGHT_CURSOR, ID_HIGHLIGHT_BOTH, ID_ADD_TIMEDATE,
+                   ID_ADD_CAPTION, ID_ADD_WATERMARK})
         connect(actions_[id], &QAction::triggered, this, [this, id] { OnEffectsSwitch(id); });
     for (int id : {ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_50, ID_ZOOM_75, ID_ZOOM_100, ID_ZOOM_125, ID_ZOOM_150, ID_ZOOM_TO,
                    ID_ZOOM_FULL, ID_ZOOM_UNDO})
@@ -798,7 +800,7 @@ void CMainFrame::ActivateFromOutside()
     }
 }
 
-void CMainFrame::OnTakeFinished(int /*reason*/)
+void CMainFrame::OnTakeFinished(int reason)
 {
     zoomFactor_ = 1.0f;
     // The take's threads are gone: nothing reads the replaced records now.
@@ -807,6 +809,18 @@ void CMainFrame::OnTakeFinished(int /*reason*/)
     if (closePending_)
         close();
     stopRequested_ = false;
+    // The live consumer asked for another frame size: the next live take
+    // starts at once, on the same area, without asking again.
+    if (reason == kTakeLiveFormat && settings_->Output == 1 && !closePending_)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (take_->State() != TakeState::Idle || settings_->Output != 1)
+                    return;
+                take_->Record();
+                UpdateTitle(true);
+            },
+            Qt::QueuedConnection);
 }
 
 void CMainFrame::OnAutoPaused()
@@ -1563,6 +1577,15 @@ void CMainFrame::OnEffectsSwitch(int id)
         break;
     case ID_AUTOZOOM:
         st.AutoZoom = !st.AutoZoom;
+        break;
+    case ID_ADD_TIMEDATE:
+        st.SetPreference(kPrefTimeDate, !st.Preference(kPrefTimeDate));
+        break;
+    case ID_ADD_CAPTION:
+        st.SetPreference(kPrefCaption, !st.Preference(kPrefCaption));
+        break;
+    case ID_ADD_WATERMARK:
+        st.Watermark.IncludeWatermark = !st.Watermark.IncludeWatermark;
         break;
     default: {
         // The cursor modes: whether the mouse is captured, then its highlights.

@@ -3,7 +3,9 @@
 #include "FrameTestSupport.h"
 #include "ShellHelpers.h"
 #include "MainFrame.h"
+#include "Recorder.h"
 #include "Registry.h"
+#include "ShellFiles.h"
 #include "StatusArea.h"
 
 #include <QApplication>
@@ -515,18 +517,32 @@ TEST_F(MainFrameTest, ANewSettingsRecordIsSavedAtOnceAndTheOldOneOutlivesTheTake
     EXPECT_EQ(frame->RetiredSettingsCount(), 0u);
 }
 
-// Live output is not built: its command is greyed like the other unbuilt
-// commands and says so, and asks nobody to install anything.
-TEST_F(MainFrameTest, LiveOutputIsGreyedUntilItIsBuilt)
+// Live output needs the consumer's camera device; once a live take ends
+// because the consumer changed its size, the next one starts by itself.
+TEST_F(MainFrameTest, LiveOutputAsksForItsDeviceAndRestartsOnASizeChange)
 {
     auto frame = MakeFrame();
     QAction* live = frame->Action(ID_OUTPUT_LIVE);
-    EXPECT_FALSE(live->isEnabled());
-    EXPECT_TRUE(live->toolTip().contains("not available")) << live->toolTip().toStdString();
-    live->trigger();
-    EXPECT_TRUE(said_.empty());
-    EXPECT_EQ(frame->Settings().Output, 0);
-    EXPECT_TRUE(frame->Action(ID_OUTPUT_FILE)->isChecked());
+    EXPECT_TRUE(live->isEnabled());
+    if (!LiveOutputDeviceInstalled()) {
+        live->trigger();
+        ASSERT_EQ(said_.size(), 1u);
+        EXPECT_NE(said_[0].find("must be installed to use Live Output"), std::string::npos) << said_[0];
+        EXPECT_EQ(frame->Settings().Output, 0);
+        EXPECT_TRUE(frame->Action(ID_OUTPUT_FILE)->isChecked());
+    }
+
+    frame->Settings().Output = 1;
+    frame->OnTakeFinished(kTakeLiveFormat);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(take_->calls, std::vector<std::string>{"Record"});
+    // Any other end, or file output, starts nothing.
+    take_->state = TakeState::Idle;
+    frame->OnTakeFinished(kTakeOk);
+    frame->Settings().Output = 0;
+    frame->OnTakeFinished(kTakeLiveFormat);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(take_->calls.size(), 1u);
 }
 
 TEST_F(MainFrameTest, ZoomCommandsKeepTheFactorTheRecorderAccepts)

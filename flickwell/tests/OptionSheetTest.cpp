@@ -16,10 +16,13 @@
 #include "OptionSheet.h"
 #include "Registry.h"
 #include "TimeLapseDlg.h"
+#include "WatermarkDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -443,26 +446,68 @@ TEST(TimeLapse, UnitsOutsideTheThreeShowAsSecondsAndBadBoxesAreRefused)
     EXPECT_EQ(d.Playback(), CRateTriple());
 }
 
-TEST_F(OptionSheets, PagesOfEffectsNotDrawnYetShowTheirValuesDisabled)
+TEST_F(OptionSheets, TheEffectPagesEditTheRecordAndTheWatermarkPreviewShowsIt)
 {
     CRecorderSettings record(program_);
     record.HighlightShape = 9002;
-    record.TimeDateDuration = 0; // stored, but nothing can change it now
     auto sheet = MakeSheet(COptionSheet::kEffectsSettings, record);
     auto* cursor = static_cast<CCursorEffectsDlg*>(sheet->Page(2));
     EXPECT_EQ(cursor->ShapeList()->currentText(), "Star");
-    EXPECT_FALSE(cursor->ShapeList()->isEnabled());
-    EXPECT_FALSE(cursor->SetupButton()->isEnabled());
-    for (QAbstractButton* b : sheet->Page(3)->findChildren<QAbstractButton*>())
-        EXPECT_FALSE(b->isEnabled()) << "watermark: " << b->text().toStdString();
-    const CRecorderSettings before = record;
-    ASSERT_TRUE(sheet->SetCurrentPage(2));
+    EXPECT_TRUE(cursor->ShapeList()->isEnabled());
+    EXPECT_TRUE(cursor->SetupButton()->isEnabled());
+
+    // A picture: red on the left, white on the right.
+    QImage picture(40, 20, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    const QString path = QString::fromStdString((dir_ / "mark.bmp").string());
+    ASSERT_TRUE(picture.save(path, "BMP"));
+
+    record.Watermark.Position = 12; // off the grid: the top left
+    record.Watermark.WatermarkOverlay = 1;
+    sheet = MakeSheet(COptionSheet::kEffectsSettings, record);
     ASSERT_TRUE(sheet->SetCurrentPage(3));
+    auto* page = static_cast<CWatermarkDlg*>(sheet->Page(3));
+    EXPECT_TRUE(page->PositionButton(0)->isChecked());
+    // Overlay: the transparency controls work, the emboss ones wait.
+    EXPECT_TRUE(page->TransparentBox()->isEnabled());
+    EXPECT_FALSE(page->EmbossBox()->isEnabled());
+    page->UnderlayChoice()->click();
+    EXPECT_FALSE(page->TransparentBox()->isEnabled());
+    EXPECT_TRUE(page->EmbossBox()->isEnabled());
+    page->OverlayChoice()->click();
+
+    // Every control writes into the record at once and redraws the preview.
+    ASSERT_TRUE(page->Preview() && page->Preview()->isVisible());
+    page->SetPath(path);
+    page->SizeSlider(0)->setValue(50);
+    EXPECT_EQ(page->SizeValue(0)->text(), "50");
+    page->SizeSlider(1)->setValue(0);
+    page->SizeSlider(2)->setValue(0);
+    page->PositionButton(4)->click();
+    EXPECT_EQ(record.Watermark.ImageScale, 50);
+    EXPECT_EQ(record.Watermark.Position, 4);
+    EXPECT_EQ(record.Watermark.WatermarkPath, path.toStdString());
+    // Half of 320 × 240 keeping 2:1: 160 × 80 in the middle, from (80, 80).
+    const QImage& shown = page->Preview()->Picture();
+    EXPECT_EQ(shown.pixelColor(100, 120), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(220, 120), QColor(Qt::white));
+    EXPECT_NE(shown.pixelColor(60, 120), QColor(Qt::red)) << "outside the picture the background stays";
+
+    // A picture that cannot be read: the preview says so.
+    said_.clear();
+    page->SetPath(QString::fromStdString((dir_ / "missing.gif").string()));
+    ASSERT_EQ(said_.size(), 1u);
+    EXPECT_EQ(said_[0], "Unable to open watermark image:\n" + (dir_ / "missing.gif").string());
+
+    // Leaving the page hides the preview; OK hands the edits over.
+    ASSERT_TRUE(sheet->SetCurrentPage(2));
+    EXPECT_FALSE(page->Preview()->isVisible());
     sheet->accept();
-    EXPECT_EQ(sheet->result(), QDialog::Accepted);
-    EXPECT_EQ(record.TimeDateDuration, 0);
-    EXPECT_EQ(record.Watermark, before.Watermark);
-    EXPECT_EQ(record.HighlightShape, 9002);
+    EXPECT_EQ(record.Watermark.ImageScale, 50);
+    EXPECT_EQ(record.Watermark.Position, 4);
 }
 
 TEST(CaptionOptions, ChoicesFollowTheSpecAndWordWrapOnlyWithATransparentBox)
