@@ -123,7 +123,9 @@ TEST(SequenceDoc, NamesAndExtensions)
 {
     EXPECT_EQ(DocBaseName("/pics/my.picture.jpg"), "my");
     EXPECT_EQ(DocBaseName("/pics/cat.JPG"), "cat");
-    EXPECT_EQ(DocBaseName("/pics/.hidden.jpg"), "");
+    EXPECT_EQ(DocBaseName("/pics/.hidden.jpg"), "hidden"); // a hidden picture is a picture
+    EXPECT_EQ(DocBaseName("/pics/..x.y.png"), "x");
+    EXPECT_EQ(DocBaseName("/pics/..."), "");
     for (const char* good : {"a.bmp", "/x/y.TGA", "z.Jpg", "q.pcx", "w.PNG", "a.jpeg"})
         EXPECT_TRUE(IsImageExtension(good)) << good;
     for (const char* bad : {".png", "a.gif", ".jpeg", "apng", "a.*", ""})
@@ -216,17 +218,19 @@ TEST(SequenceDoc, OpenedAndPastedDocumentsNeverShareAName)
     DeclineFirstIdea();
     EXPECT_EQ(s.Names(), (std::vector<std::string>{"cat", "cat-1", "cat-2", "my"}));
 
-    EXPECT_FALSE(s.app.OpenImageAsNewDoc(hidden));
-    ASSERT_FALSE(s.Boxes().empty());
-    EXPECT_EQ(s.Boxes().back(), "Bad document name (empty!)");
-    EXPECT_EQ(s.app.DocCount(), 4);
+    // A hidden picture is a picture; its name is what follows the dot.
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(hidden));
+    DeclineFirstIdea();
+    EXPECT_EQ(s.Names().back(), "hidden");
+    EXPECT_TRUE(s.Boxes().empty());
+    EXPECT_EQ(s.app.DocCount(), 5);
 
     // Closing the second frame frees its name; the next opening takes it.
     s.boxes.answer = IDNO;
     QMdiArea* area = s.app.MainFrame()->MdiArea();
     area->subWindowList()[1]->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(s.app.DocCount(), 3);
+    EXPECT_EQ(s.app.DocCount(), 4);
     ASSERT_TRUE(s.app.OpenImageAsNewDoc(cat));
     DeclineFirstIdea();
     EXPECT_EQ(s.Names().back(), "cat-1");
