@@ -7,8 +7,18 @@
 #include <utility>
 
 // The effect dialogs of this build: one line each.
+#include "BanyaDlg.h"
+#include "CloudsDlg.h"
 #include "ColorTVDlg.h"
+#include "EthnicDlg.h"
+#include "HaaisiDlg.h"
+#include "LiquidEnergyDlg.h"
+#include "MistDlg.h"
 #include "MosaicDlg.h"
+#include "VessalineGostrelDlg.h"
+#include "WarpPrintDlg.h"
+#include "WebFadeDlg.h"
+#include "WoodDlg.h"
 
 namespace {
 

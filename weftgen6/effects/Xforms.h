@@ -12,8 +12,18 @@
 
 #include "XformUnit.h"
 
+#include "Banya.h"
+#include "Clouds.h"
 #include "ColorTV.h"
+#include "Ethnic.h"
+#include "Haaisi.h"
+#include "LiquidEnergy.h"
+#include "Mist.h"
 #include "Mosaic.h"
+#include "VessalineGostrel.h"
+#include "WarpPrint.h"
+#include "WebFade.h"
+#include "Wood.h"
 
 // The record effect N keeps in a specification: its unit's record when it is
 // built, else the pending record.

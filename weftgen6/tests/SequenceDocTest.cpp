@@ -503,26 +503,31 @@ TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
     // Effects that are not built are greyed in the list, and the program
     // never prefers one of them.
     EXPECT_TRUE(XformAvailable(s.app.GetPreferredEffect()));
-    bool greyed = false;
-    // Choose Effect: OK on Banya, whose settings cannot open (refused).
-    {
+    int pending = -1;
+    for (int i = NUM_XFORMS - 1; i >= 0; --i)
+        if (!XformAvailable(i))
+            pending = i;
+    // Choose Effect: OK on an effect not built yet, whose settings cannot
+    // open (refused).
+    if (pending >= 0) {
+        bool greyed = false;
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (auto* d = qobject_cast<CChFilDlg*>(QApplication::activeModalWidget())) {
                 auto* model = qobject_cast<QStandardItemModel*>(d->List()->model());
-                greyed = !model->item(0)->isEnabled() && model->item(4)->isEnabled();
-                d->List()->setCurrentIndex(0);
+                greyed = !model->item(pending)->isEnabled() && model->item(4)->isEnabled();
+                d->List()->setCurrentIndex(pending);
                 d->accept();
             }
         });
         answer.start(0);
         doc->OnChooseEffect();
+        EXPECT_TRUE(greyed);
+        ASSERT_FALSE(s.Boxes().empty());
+        EXPECT_EQ(s.Boxes().back(), FormatText("CFilSpec::OCP, Xforms %d not\n(yet) supported", pending));
+        EXPECT_EQ(doc->GetXformName(), "Color TV");
+        EXPECT_EQ(frame->windowTitle(), title);
     }
-    EXPECT_TRUE(greyed);
-    ASSERT_FALSE(s.Boxes().empty());
-    EXPECT_EQ(s.Boxes().back(), "CFilSpec::OCP, Xforms 0 not\n(yet) supported");
-    EXPECT_EQ(doc->GetXformName(), "Color TV");
-    EXPECT_EQ(frame->windowTitle(), title);
     // Choose Effect: OK on Color TV, then Cancel in its settings.
     {
         QTimer answer;
