@@ -52,6 +52,7 @@ CEthnicDlg::CEthnicDlg(QWidget* parent) : CXformDlg(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(m_patterns, &QComboBox::currentIndexChanged, this, &CEthnicDlg::OnPatternChanged);
+    connect(check, &QCheckBox::clicked, this, [this, hint] { hint->setEnabled(m_bWizard == 0); });
     connect(buttons, &QDialogButtonBox::accepted, this, &CEthnicDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -78,8 +79,6 @@ void CEthnicDlg::OnInitDialog()
     ApplyWizardRule();
     // The hint about the palette follows the rule too.
     findChild<QWidget*>("1391")->setEnabled(m_bWizard == 0);
-    connect(WizardBox(), &QCheckBox::clicked, this, [this] { findChild<QWidget*>("1391")->setEnabled(m_bWizard == 0); },
-            Qt::UniqueConnection);
 }
 
 void CEthnicDlg::OnPatternChanged()

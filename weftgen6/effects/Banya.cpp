@@ -4,12 +4,16 @@
 #include "ForceField.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool BanyaParams::GoodParams()
 {
     // The dialog keeps the count within its slider; a count of none would
     // leave no cell to draw.
     m_iSquaresAcross = std::clamp(m_iSquaresAcross, int32_t(BANYA_MIN_SQUARES), int32_t(BANYA_MAX_SQUARES));
+    // Shape and size come only from the wizard, within these.
+    m_iShapeKind = std::clamp(m_iShapeKind, int32_t(1), int32_t(3));
+    m_dShapeSize = std::isfinite(m_dShapeSize) ? std::clamp(m_dShapeSize, 0.4, 0.8) : 0.5;
     return true;
 }
 

@@ -33,6 +33,16 @@ struct IdeaCase {
 const IdeaCase kIdeas[] = {
     {4, 7, 1},      {4, 7, 4},                                                         // Color TV
     {27, 1, 1},     {27, 2, 2},  {27, 3, 4}, {27, 11, 1}, {27, 12, 2}, {27, 40, 4}, // Mosaic
+    {0, 1, 1},      {0, 2, 2},   {0, 3, 4},                                          // Banya
+    {3, 4, 1},      {3, 5, 2},   {3, 6, 4},                                          // Clouds
+    {11, 7, 1},     {11, 8, 2},  {11, 9, 4},                                         // Ethnic
+    {17, 10, 1},    {17, 11, 2}, {17, 12, 4},                                        // Haaisi
+    {22, 13, 1},    {22, 14, 2}, {22, 15, 4},                                        // Liquid Energy
+    {24, 16, 1},    {24, 17, 2}, {24, 18, 4},                                        // Vessaline Gostrel
+    {25, 19, 1},    {25, 20, 2}, {25, 21, 4},                                        // Mist
+    {47, 22, 1},    {47, 23, 2}, {47, 24, 4},                                        // Warp Print
+    {48, 25, 1},    {48, 26, 2}, {48, 27, 4},                                        // Web Fade
+    {49, 28, 1},    {49, 29, 2}, {49, 30, 4},                                        // Wood
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -248,6 +258,47 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAMosaicKeepsThePreviousIdea)
     EXPECT_EQ(BytesOf(*doc->View()->Picture()), previous);
     EXPECT_FALSE(FileExists(CacheFile(doc, 2, 2)));
     EXPECT_EQ(AbortFlag().load(), 0);
+    EXPECT_TRUE(s.Boxes().empty());
+}
+
+// A stop in the middle of any of these effects leaves the idea before it
+// shown and no trace of the stopped one.
+TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
+{
+    const struct {
+        int effect;
+        const char* stopAt;
+    } cases[] = {
+        {0, "Crayon..."},  {3, "clouds and sky and wind and "}, {11, "the..."},       {17, "Light years from here..."},
+        {22, "Energizing..."}, {24, "Splodging..."},            {25, "Condensation..."}, {47, "Warp..."},
+        {48, "WEB fading..."}, {49, "Sawing..."},
+    };
+    CMutagFilterDoc* doc = Open();
+    ASSERT_TRUE(doc);
+    CFilSpec tv;
+    tv.SetType(4);
+    MakeIdea(doc, s, tv, 2);
+    ASSERT_EQ(doc->Count(), 2);
+    const Bytes previous = BytesOf(*doc->View()->Picture());
+    CMainFrame* frame = s.app.MainFrame();
+    const auto toFrame = [frame](const std::string& t) { frame->SetStatusText(t); };
+    for (const auto& c : cases) {
+        const std::string stopAt = c.stopAt;
+        SetStatusSink([toFrame, stopAt](const std::string& t) {
+            toFrame(t);
+            if (t == stopAt)
+                AbortFlag() = 1;
+        });
+        CFilSpec spec;
+        spec.SetType(c.effect);
+        MakeIdea(doc, s, spec, 2);
+        SetStatusSink(toFrame);
+        EXPECT_EQ(doc->Count(), 2) << GetXformName(c.effect);
+        EXPECT_EQ(doc->CurrentIndex(), 1) << GetXformName(c.effect);
+        EXPECT_EQ(BytesOf(*doc->View()->Picture()), previous) << GetXformName(c.effect);
+        EXPECT_FALSE(FileExists(CacheFile(doc, 2, 2))) << GetXformName(c.effect);
+        EXPECT_EQ(AbortFlag().load(), 0);
+    }
     EXPECT_TRUE(s.Boxes().empty());
 }
 
