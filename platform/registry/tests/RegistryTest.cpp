@@ -107,7 +107,7 @@ TEST(Registry, DeletingAndErasingKeepsTheOtherNamesFound)
 // still loads at once: reading takes time in proportion to its size.
 TEST(Registry, LargeFilesParseInLinearTime)
 {
-    const int n = 80000;
+    const int n = 200000;
     std::string manyValues = "[S]\n", manySections;
     for (int i = 0; i < n; ++i) {
         manyValues += "Name" + std::to_string(i) + "=" + std::to_string(i) + "\n";
@@ -118,13 +118,15 @@ TEST(Registry, LargeFilesParseInLinearTime)
         const auto start = std::chrono::steady_clock::now();
         ini.Parse(*text);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // Linear parsing takes well under a second even with the sanitizers
-        // on a busy machine; the quadratic kind took minutes there.
-        EXPECT_LT(seconds, 5.0);
+        // Linear parsing takes about a second even with the sanitizers; the
+        // quadratic kind took minutes at a third of this size. The bound
+        // only tells the two apart, with room for a machine busy with other
+        // work.
+        EXPECT_LT(seconds, 60.0);
     }
     registry::IniFile ini;
     ini.Parse(manyValues);
-    EXPECT_EQ(ini.Read("s", "name79999"), "79999");
+    EXPECT_EQ(ini.Read("s", "name199999"), "199999");
     EXPECT_EQ(ini.ValueNames("S").size(), size_t(n));
 }
 
