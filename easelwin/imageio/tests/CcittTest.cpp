@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -286,11 +286,18 @@ TEST(Ccitt, AVeryWideRowDecodesByItsRunsNotItsPixels)
     CCITTHuffmanPutLineG4(row.data(), width, data, pb, pbits, reference);
     CCITTHuffmanPutLineG4(nullptr, 0, data, pb, pbits, reference);
     std::vector<uint8_t> out(row.size()), white(row.size(), 0xFF);
-    const auto start = std::chrono::steady_clock::now();
+    // This thread's processor time, which a machine busy with other work
+    // does not stretch.
+    auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double start = cpuSeconds();
     CCITT3_2D_GetLine(out.data(), data.data(), data.size(), width, white.data(), 0, 1);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    const double seconds = cpuSeconds() - start;
     EXPECT_TRUE(Invert(row, width) == Masked(out, width));
-    EXPECT_LT(seconds.count(), 60);
+    EXPECT_LT(seconds, 60.0);
 }
 
 } // namespace
