@@ -4,6 +4,7 @@
 // new effect joins.
 #include "AppSupport.h"
 #include "MainFrame.h"
+#include "Mosaic.h"
 #include "MutagView.h"
 #include "Paint24.h"
 #include "PicCache.h"
@@ -179,9 +180,9 @@ TEST_F(IdeaDocuments, MosaicsOverACircularFloorAtEveryQualityThroughBackAndForwa
         for (int geometry : {MOSAIC_RECTANGULAR, MOSAIC_CIRCULAR, MOSAIC_RECT_AND_CIRCLE}) {
             CFilSpec spec;
             spec.SetType(27);
-            spec.m_Mosaic.m_eGeom = geometry;
-            spec.m_Mosaic.m_dTileSize = 6;
-            spec.m_Mosaic.m_Background = {RGB(20, 40, 160), RGB(250, 230, 90), BG_CIRCULAR, 0};
+            RecordOf<27>(spec).m_eGeom = geometry;
+            RecordOf<27>(spec).m_dTileSize = 6;
+            RecordOf<27>(spec).m_Background = {RGB(20, 40, 160), RGB(250, 230, 90), BG_CIRCULAR, 0};
             MakeIdea(doc, s, spec, quality);
             drawn.push_back(BytesOf(*doc->View()->Picture()));
             level.push_back(quality);
