@@ -3,6 +3,8 @@
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
+#include "Availability.h"
+#include "DialogTable.h"
 #include "Gradientmask.h"
 #include "ImageView.h"
 #include "NewImage1.h"
@@ -57,6 +59,7 @@ namespace {
 
 const char* const kTitle = "Quillomat_24";
 const char* const kWrongFormat = "Wrong image format, press any button to continue !";
+const char* const kOpenPartly = "\n\nPress OK to open the part that was read, Cancel to keep the current picture.";
 
 // Status panels: widths and texts at start.
 constexpr int kPanelWidths[6] = {150, 100, 80, 100, 65, 50};
@@ -140,7 +143,6 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
     BuildStatusBar();
     BuildToolPanel();
     BuildMenus();
-    BrushForm = new TBrushForm(*this, this);
     ImageReader = [this](const QString& name, dib::Dib& picture, QString& error) {
         return ReadPictureFile(name, picture, error);
     };
@@ -205,10 +207,10 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
         band.width = f.width;
         Paint1->SetRubberBand(band);
     };
-    RestrictForm = new TRestrictForm(*this, this);
-    RestrictForm->ShowStatus = [this](const QString& text) { SetPanelText(4, text); };
-    ChannelForm = new TChannelForm(*this, this);
+    for (const DialogRow& row : DialogTable())
+        Dialogs.push_back(row.make(*this));
 
+    DisableUnbuiltControls(*this);
     TitleBase.clear();
     FileName.clear();
     FormCreate();
@@ -537,9 +539,9 @@ void TEaselwinForm::FormActivate()
     SetColour(HighColor, 0xFFFFFF);
     ShowColourShapes();
     RuntimeRandom().Seed(uint64_t(std::time(nullptr)));
-    if (BrushForm) {
-        BrushForm->SetDefaults();
-        BrushForm->ApplySettings();
+    if (TBrushForm* brush = Dialog<TBrushForm>()) {
+        brush->SetDefaults();
+        brush->ApplySettings();
     }
     LoadSettings();
     WarpPoints[6] = {0, 1}; // WarpMethod perspective, WarpConstraint free points
@@ -636,9 +638,10 @@ void TEaselwinForm::closeEvent(QCloseEvent* e)
 
 namespace {
 
-// The commands of the menu items and tool-bar buttons, one row per Tag. A
-// command that needs a picture does nothing without one. Tags without a row
-// (printing, and the dialogs that have not arrived) do nothing.
+// The commands of the menu items and tool-bar buttons, one row per Tag; the
+// dialogs' commands are the rows of the dialog table. A command that needs a
+// picture does nothing without one. Tags without a row (printing, and the
+// dialogs that have not arrived) do nothing.
 struct Command {
     int tag;
     bool needsPicture;
@@ -656,9 +659,6 @@ const Command kCommands[] = {
     {14, true, [](TEaselwinForm& f) { f.ClearImage(); }},
     {18, true, [](TEaselwinForm& f) { f.InvertMaskClick(); }},
     {19, true, [](TEaselwinForm& f) { f.InvertContourClick(); }},
-    {21, false, [](TEaselwinForm& f) { f.BrushForm->exec(); }},
-    {22, false, [](TEaselwinForm& f) { f.RestrictForm->exec(); }},
-    {23, false, [](TEaselwinForm& f) { f.ChannelForm->exec(); }},
     {27, false, [](TEaselwinForm& f) { f.ChooseFont(); }},
     {28, false, [](TEaselwinForm& f) { f.ResetAllSettings(); }},
     {31, false, [](TEaselwinForm& f) { f.Paint1->SetScrollBarsShown(f.ScrollItem->isChecked()); }},
@@ -672,12 +672,27 @@ const Command kCommands[] = {
 
 } // namespace
 
+bool TEaselwinForm::CommandExists(int tag)
+{
+    for (const Command& c : kCommands)
+        if (c.tag == tag)
+            return true;
+    for (const DialogRow& row : DialogTable())
+        if (row.tag == tag)
+            return true;
+    return false;
+}
+
 void TEaselwinForm::SettingsClick()
 {
     const int tag = sender() ? sender()->property("Tag").toInt() : 0;
     for (const Command& c : kCommands)
         if (c.tag == tag && (!c.needsPicture || HasDocument()))
             c.run(*this);
+    const std::span<const DialogRow> dialogs = DialogTable();
+    for (size_t i = 0; i < dialogs.size() && i < Dialogs.size(); ++i)
+        if (dialogs[i].tag == tag && tag != 0 && (!dialogs[i].needsPicture || HasDocument()))
+            dialogs[i].run(*this, *Dialogs[i]);
     QApplication::restoreOverrideCursor();
 }
 
@@ -774,7 +789,7 @@ void TEaselwinForm::SaveClick(bool saveAs)
 {
     if (!PictureLoaded) {
         if (WngForm)
-            WngForm->Ask("Error...", "Nothing loaded, nothing to save. Press any button. ");
+            WngForm->Tell("Error...", "Nothing loaded, nothing to save. Press any button. ");
         return;
     }
     // A picture made with New has no file yet: it is saved under a name the
@@ -885,14 +900,16 @@ void TEaselwinForm::ResetAllSettings()
 {
     if (!WngForm || !WngForm->Ask("Reset all...", "Press OK to set all parameters to default!"))
         return;
-    if (BrushForm) {
-        BrushForm->SetDefaults();
-        BrushForm->ApplySettings();
+    if (TBrushForm* brush = Dialog<TBrushForm>()) {
+        brush->SetDefaults();
+        brush->ApplySettings();
     }
-    RestrictForm->RestDefClick();
-    RestrictForm->RestOKClick();
-    ChannelForm->Chann_defClick();
-    ChannelForm->Chann_OKClick();
+    TRestrictForm& restrict = *Dialog<TRestrictForm>();
+    restrict.RestDefClick();
+    restrict.RestOKClick();
+    TChannelForm& channels = *Dialog<TChannelForm>();
+    channels.Chann_defClick();
+    channels.Chann_OKClick();
 }
 
 void TEaselwinForm::MaskFromTile()
@@ -938,7 +955,24 @@ void TEaselwinForm::NoteToolPageChanged(int index)
         if (row.showShape)
             ShowShapeName(menu);
     }
+    ShowPageActions(Pages[size_t(index)].get());
     Pages[size_t(index)]->Enter();
+}
+
+void TEaselwinForm::ShowPageActions(const TToolPage* page)
+{
+    const char* const kNone = "Not available on this page";
+    const bool image = page && page->HasImagePass();
+    const bool mask = page && page->Strokes();
+    AppImage->setEnabled(image);
+    AppImage->setToolTip(image ? QString() : kNone);
+    AppMask->setEnabled(mask);
+    AppMask->setToolTip(mask ? QString() : kNone);
+    for (const auto& [name, on] : {std::pair{"AppImageItem", image}, std::pair{"AppMaskItem", mask}})
+        if (QAction* a = menuBar()->findChild<QAction*>(name)) {
+            a->setEnabled(on);
+            a->setToolTip(on ? QString() : kNone);
+        }
 }
 
 void TEaselwinForm::ShowShapeName(QMenu* menu)
@@ -1049,7 +1083,7 @@ void TEaselwinForm::Undo()
     const UndoResult result = RestoreNewest(*this, [this](int w, int h) { return ResizeDocument(w, h); });
     if (result == UndoResult::Unreadable) {
         if (WngForm)
-            WngForm->Ask("Error...", "The undo data could not be read. The picture is kept as it is.");
+            WngForm->Tell("Error...", "The undo data could not be read. The picture is kept as it is.");
         return;
     }
     ShowUndoState();
@@ -1071,7 +1105,7 @@ void TEaselwinForm::Undo()
 void TEaselwinForm::ShowWrongFormat()
 {
     if (WngForm)
-        WngForm->Ask("Error...", kWrongFormat);
+        WngForm->Tell("Error...", kWrongFormat);
 }
 
 void TEaselwinForm::ShowSize()
@@ -1088,20 +1122,21 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
     QString error;
     ImageIO.LastWarning.clear();
     const bool read = ImageReader && ImageReader(fileName, decoded, error);
-    bool ok = false;
-    if (read)
-        ok = BuildDocument(fileName, false, &decoded);
+    QApplication::restoreOverrideCursor();
+    // A picture read only in part (the file ended early) opens only when the
+    // person says so; Cancel keeps the picture that is open.
+    if (read && !ImageIO.LastWarning.empty() && WngForm &&
+        !WngForm->Ask("Warning...", QString::fromStdString(ImageIO.LastWarning) + kOpenPartly))
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = read && BuildDocument(fileName, false, &decoded);
     QApplication::restoreOverrideCursor();
     if (ok) {
         PictureLoaded = true;
-        // A picture read only in part (the file ended early) is opened, and
-        // the person hears of it before saving it over the original.
-        if (!ImageIO.LastWarning.empty() && WngForm)
-            WngForm->Ask("Warning...", QString::fromStdString(ImageIO.LastWarning));
     } else if (!read && !error.isEmpty()) {
         // A file that could not be read says why, rather than blaming its format.
         if (WngForm)
-            WngForm->Ask("Error...", error);
+            WngForm->Tell("Error...", error);
     } else {
         ShowWrongFormat();
     }
@@ -1211,9 +1246,11 @@ bool TEaselwinForm::SaveImageFile(const QString& fileName, bool)
     // A write that failed is said so: the user must not leave believing the
     // picture is safe on disk.
     if (!ok && WngForm)
-        WngForm->Ask("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
-    if (ok)
+        WngForm->Tell("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
+    if (ok) {
         Modified = false;
+        MarkRingSaved();
+    }
     return ok;
 }
 
@@ -1560,7 +1597,9 @@ void TEaselwinForm::Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers,
 
 void TEaselwinForm::AppContureClick(int tag)
 {
-    if (!HasDocument())
+    // Through the mask only a page's own painter may walk: a page without
+    // one would run whatever painter the last page left.
+    if (!HasDocument() || (tag == 17 && !AppMask->isEnabled()) || (tag == 16 && !AppConture->isEnabled()))
         return;
     if (OnPushUndo)
         OnPushUndo();
@@ -1580,7 +1619,7 @@ void TEaselwinForm::AppContureClick(int tag)
 
 void TEaselwinForm::AppImageClick()
 {
-    if (!HasDocument())
+    if (!HasDocument() || !AppImage->isEnabled())
         return;
     if (TToolPage* page = PageOfKind(ActionKind))
         page->ApplyToImage();
@@ -1590,13 +1629,15 @@ void TEaselwinForm::AppImageClick()
 
 EditorSettings TEaselwinForm::CurrentSettings()
 {
+    const TChannelForm& channels = *Dialog<TChannelForm>();
+    const TRestrictForm& restrict = *Dialog<TRestrictForm>();
     EditorSettings s;
     s.Colors = {ForeColor.Color, BackColor.Color, DivColor.Color, LowColor.Color, HighColor.Color};
-    s.Globals.Transparency = ChannelForm->TrackTrans->value();
-    s.Globals.Pixelvary = ChannelForm->TrackPixelVary->value();
-    s.Globals.CRed = ChannelForm->CRed->isChecked();
-    s.Globals.CGreen = ChannelForm->CGreen->isChecked();
-    s.Globals.CBlue = ChannelForm->CBlue->isChecked();
+    s.Globals.Transparency = channels.TrackTrans->value();
+    s.Globals.Pixelvary = channels.TrackPixelVary->value();
+    s.Globals.CRed = channels.CRed->isChecked();
+    s.Globals.CGreen = channels.CGreen->isChecked();
+    s.Globals.CBlue = channels.CBlue->isChecked();
     s.Brush = Brush;
     s.Bump = static_cast<const BumpSettings&>(*this);
     s.BrushTypes = static_cast<const BrushTypeSettings&>(*this);
@@ -1604,7 +1645,7 @@ EditorSettings TEaselwinForm::CurrentSettings()
     s.FileFormats = FileFormats;
     s.Directory = Directories;
     s.NewImage = {NewImage.Width, NewImage.Height, NewImage.BackgroundIndex};
-    s.Restrict = {RestrictForm->RestIndex, RestrictForm->RestEpsilon};
+    s.Restrict = {restrict.RestIndex, restrict.RestEpsilon};
     s.View = {ScrollItem->isChecked(), HRulerItem->isChecked(), VRulerItem->isChecked()};
     s.Font = TextFont;
     return s;
@@ -1618,13 +1659,14 @@ void TEaselwinForm::UseSettings(const EditorSettings& s)
     SetColour(LowColor, s.Colors.LPick);
     SetColour(HighColor, s.Colors.HPick);
     ShowColourShapes();
-    ChannelForm->ShowColours();
+    TChannelForm& channels = *Dialog<TChannelForm>();
+    channels.ShowColours();
 
-    ChannelForm->TrackTrans->setValue(s.Globals.Transparency);
-    ChannelForm->TrackPixelVary->setValue(s.Globals.Pixelvary);
-    ChannelForm->CRed->setChecked(s.Globals.CRed);
-    ChannelForm->CGreen->setChecked(s.Globals.CGreen);
-    ChannelForm->CBlue->setChecked(s.Globals.CBlue);
+    channels.TrackTrans->setValue(s.Globals.Transparency);
+    channels.TrackPixelVary->setValue(s.Globals.Pixelvary);
+    channels.CRed->setChecked(s.Globals.CRed);
+    channels.CGreen->setChecked(s.Globals.CGreen);
+    channels.CBlue->setChecked(s.Globals.CBlue);
 
     Brush = s.Brush;
     static_cast<BumpSettings&>(*this) = s.Bump;
@@ -1635,9 +1677,10 @@ void TEaselwinForm::UseSettings(const EditorSettings& s)
     Directories = s.Directory;
     NewImage = {s.NewImage.Width, s.NewImage.Height, s.NewImage.Color_index};
 
-    RestrictForm->RestIndex = s.Restrict.Index;
-    RestrictForm->RestEpsilon = s.Restrict.Epsylon;
-    RestrictForm->ShowRestriction();
+    TRestrictForm& restrict = *Dialog<TRestrictForm>();
+    restrict.RestIndex = s.Restrict.Index;
+    restrict.RestEpsilon = s.Restrict.Epsylon;
+    restrict.ShowRestriction();
 
     ScrollItem->setChecked(s.View.Scroll);
     HRulerItem->setChecked(s.View.HRuler);
@@ -1663,5 +1706,5 @@ void TEaselwinForm::StoreFormatOptions()
 
 void TEaselwinForm::ReadChannelSettings()
 {
-    ::ReadChannelSettings(*this, *ChannelForm, *RestrictForm);
+    ::ReadChannelSettings(*this, *Dialog<TChannelForm>(), *Dialog<TRestrictForm>());
 }

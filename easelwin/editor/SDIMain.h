@@ -11,6 +11,7 @@
 #include "ToolPage.h"
 #include "Undoring.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -23,14 +24,11 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class TBrushForm;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
-class TChannelForm;
 class TImageView;
-class TRestrictForm;
 class TRuler;
 
 class TEaselwinForm : public QMainWindow, public TStrokeEngine, public TUndoRing, public TPictureFiles {
@@ -163,11 +161,25 @@ public:
     QAction* VRulerItem = nullptr;
     QAction* VTbarItem = nullptr;
     QAction* UndoItem = nullptr;
-    TBrushForm* BrushForm = nullptr;
     // The notebook's pages, in the order of the page table (PageTable.h).
     std::vector<std::unique_ptr<TToolPage>> Pages;
     // The page whose action kind is `kind`; null when none is.
     TToolPage* PageOfKind(int32_t kind) const;
+    // True when a menu item or button with this Tag has a command: a row of
+    // the command table or of the dialog table.
+    static bool CommandExists(int tag);
+    // The dialog forms of the run, in the order of the dialog table
+    // (DialogTable.h); made with the form and owned by it.
+    std::vector<QDialog*> Dialogs;
+    // The run's dialog of class D; null when the table has none.
+    template <class D>
+    D* Dialog() const
+    {
+        for (QDialog* d : Dialogs)
+            if (auto* found = qobject_cast<D*>(d))
+                return found;
+        return nullptr;
+    }
 
     // --- mouse on the picture ---
     // Pen width of the rubber-band previews.
@@ -193,8 +205,6 @@ public:
     // The file named on the command line, opened by the one-time initialisation.
     QString StartFile;
     QFont CanvasFont;
-    TRestrictForm* RestrictForm = nullptr;
-    TChannelForm* ChannelForm = nullptr;
     file_formats FileFormats;
     DirectorySettings Directories = DefaultDirectories();
     FontSpec TextFont;
@@ -238,6 +248,9 @@ private:
     void BuildToolPanel();
     void BuildStatusBar();
     void ShowFileCaption();
+    // "Image" and "Mask" act only on pages that have a whole-picture pass
+    // and a painter; elsewhere they are disabled.
+    void ShowPageActions(const TToolPage* page);
     // Save as: the name from the save dialog; false when cancelled or failed.
     bool SaveUnderChosenName();
     bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);

@@ -1,6 +1,7 @@
 // The capture engine of one take: grabs a rectangle of the screen at the
-// frame rate on its own thread, draws the cursor, compresses each frame and
-// writes it into a temporary AVI, then hands the movie over by moving it.
+// frame rate on its own thread, draws the take's overlays (TakeOverlay.h),
+// compresses each frame and writes it into a temporary AVI, then hands the
+// movie over by moving it.
 //
 // Threads:
 //  - Start, SaveAs, KeepTempFile and the destructor belong to the owning
@@ -194,6 +195,11 @@ public:
     bool Dragging() const { return dragging_.load(); }
     bool BorderShown() const { return borderShown_.load(); }
     float MeasuredRate() const { return measuredRate_.load(); }
+    // The rate the movie is written at: rate / scale frames a second. Until
+    // the capture thread has made the movie's stream (and while the
+    // automatic rate test runs, the rate it takes its frames at), 0 / 1.
+    int MovieRate() const { return movieRate_.load(); }
+    int MovieScale() const { return movieScale_.load(); }
 
     void Resume();
     void Pause();
@@ -241,6 +247,9 @@ public:
 
 private:
     void CaptureMain();
+    // The take on the capture thread: its preparation and frame path
+    // (CaptureThread.cpp).
+    class Take;
     int RunTake(std::string& errors);
     // The capture thread's region step: the area to grab this pass.
     struct ZoomPass;

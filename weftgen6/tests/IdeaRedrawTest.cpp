@@ -43,6 +43,15 @@ const IdeaCase kIdeas[] = {
     {47, 22, 1},    {47, 23, 2}, {47, 24, 4},                                        // Warp Print
     {48, 25, 1},    {48, 26, 2}, {48, 27, 4},                                        // Web Fade
     {49, 28, 1},    {49, 29, 2}, {49, 30, 4},                                        // Wood
+    {2, 1, 1},      {2, 2, 2},   {2, 3, 4},                                         // Bubble
+    {12, 1, 1},     {12, 2, 2},  {12, 3, 4},                                        // Explode
+    {21, 1, 1},     {21, 2, 2},  {21, 3, 4},                                        // Zemvo
+    {23, 1, 1},     {23, 2, 2},  {23, 3, 4},                                        // Mad Painter
+    {28, 1, 1},     {28, 2, 2},  {28, 3, 4},                                        // Net
+    {30, 1, 1},     {30, 2, 2},  {30, 3, 4},                                        // Old Film
+    {35, 1, 1},     {35, 2, 2},  {35, 3, 4},                                        // Drubwick
+    {39, 1, 1},     {39, 2, 2},  {39, 3, 4},                                        // Quivenne
+    {42, 1, 1},     {42, 2, 2},  {42, 3, 4},                                        // Swarms
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -154,6 +163,9 @@ TEST(IdeaRedraw, EveryIdeaRedrawsByteIdentically)
 TEST_F(IdeaDocuments, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
 {
     for (const IdeaCase& c : kIdeas) {
+        // The table has more ideas than the cache has rows; each starts on
+        // an empty cache, so that no row outlives the file removed below.
+        ThePictureCache().Reset();
         CMutagFilterDoc* doc = Open();
         ASSERT_TRUE(doc);
         CFilSpec chosen;
@@ -261,8 +273,8 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAMosaicKeepsThePreviousIdea)
     EXPECT_TRUE(s.Boxes().empty());
 }
 
-// A stop in the middle of any of these effects leaves the idea before it
-// shown and no trace of the stopped one.
+// A stop in the middle of any of these effects, at one of its stage texts,
+// leaves the idea before it shown and no trace of the stopped one.
 TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
 {
     const struct {
@@ -272,6 +284,9 @@ TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
         {0, "Crayon..."},  {3, "clouds and sky and wind and "}, {11, "the..."},       {17, "Light years from here..."},
         {22, "Energizing..."}, {24, "Splodging..."},            {25, "Condensation..."}, {47, "Warp..."},
         {48, "WEB fading..."}, {49, "Sawing..."},
+        {2, "Blowing bubbles..."},  {12, "Stand well back..."}, {21, "Ostrevin..."}, {23, "Drinking ah-ha..."},
+        {28, "Knotting..."},        {30, "Developing..."},      {35, "Drinking smoking and dripping..."},
+        {39, "Amsolet..."},         {42, "Swarming..."},
     };
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
@@ -295,9 +310,10 @@ TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
         SetStatusSink(toFrame);
         EXPECT_EQ(doc->Count(), 2) << GetXformName(c.effect);
         EXPECT_EQ(doc->CurrentIndex(), 1) << GetXformName(c.effect);
+        EXPECT_EQ(doc->WorkingSpec().GetType(), 4) << GetXformName(c.effect);
         EXPECT_EQ(BytesOf(*doc->View()->Picture()), previous) << GetXformName(c.effect);
         EXPECT_FALSE(FileExists(CacheFile(doc, 2, 2))) << GetXformName(c.effect);
-        EXPECT_EQ(AbortFlag().load(), 0);
+        EXPECT_EQ(AbortFlag().load(), 0) << GetXformName(c.effect);
     }
     EXPECT_TRUE(s.Boxes().empty());
 }
@@ -367,6 +383,11 @@ TEST(IdeaRedraw, RendererCommand)
     const std::string picture = dir / "photo.bmp";
     ASSERT_TRUE(original->WriteBmpFile(picture));
     const std::string out = dir / "out.bmp";
+    // One colour draws too.
+    const std::string uniform = dir / "uniform.bmp";
+    CDADC plain(96, 72);
+    plain.Dib().Fill(40, 90, 200);
+    ASSERT_TRUE(plain.WriteBmpFile(uniform));
     struct Case {
         std::vector<std::string> args;
         int exit;
@@ -375,6 +396,8 @@ TEST(IdeaRedraw, RendererCommand)
     std::vector<Case> cases = {
         {{picture, "27", "5", "2", out}, 0, ""},
         {{picture, "mOsAiC", "5", "2", out}, 0, ""},
+        {{uniform, "Swarms", "5", "4", out}, 0, ""},
+        {{uniform, "Quivenne (Amsolet)", "1", "1", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},
@@ -415,7 +438,9 @@ TEST(IdeaRedraw, RendererCommand)
             EXPECT_TRUE(err.empty()) << err;
             CDADC written(96, 72);
             ASSERT_TRUE(written.ReadCacheFile(out));
-            EXPECT_EQ(BytesOf(written), BytesOf(expected));
+            if (c.args[0] == picture) {
+                EXPECT_EQ(BytesOf(written), BytesOf(expected));
+            }
         }
     }
     // Other tools read the file as an 8-bit-per-channel picture of the
