@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimerEvent>
 
@@ -163,7 +164,11 @@ QPoint CPntCtrl::ImageToClient(const QPoint& p) const
 
 QRect CPntCtrl::ImageToClient(const QRect& r) const
 {
-    return QRect(ImageToClient(r.topLeft()), ImageToClient(r.topLeft() + QPoint(r.width(), r.height())));
+    // Both corners map; the far one is the first window pixel past the
+    // rectangle, so a picture pixel covers zoom × zoom window pixels.
+    const QPoint tl = ImageToClient(r.topLeft());
+    const QPoint br = ImageToClient(r.topLeft() + QPoint(r.width(), r.height()));
+    return QRect(tl, QSize(br.x() - tl.x(), br.y() - tl.y()));
 }
 
 QPoint CPntCtrl::ClientToImage(const QPoint& p) const
@@ -188,7 +193,22 @@ void CPntCtrl::RecalcLayout()
         verticalScrollBar()->setRange(0, 0);
     } else {
         const QSize extent = GetViewExtent();
-        const QSize client = viewport()->size();
+        // Decided on the area without bars, so that bars shown for an
+        // earlier size do not keep themselves.
+        QSize client = maximumViewportSize();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        bool vertical = false;
+        if (client.height() < extent.height()) {
+            vertical = true;
+            client.rwidth() -= bar;
+        }
+        if (client.width() < extent.width() && !vertical) {
+            client.rheight() -= bar;
+            if (client.height() < extent.height()) {
+                vertical = true;
+                client.rwidth() -= bar;
+            }
+        }
         horizontalScrollBar()->setPageStep(client.width());
         verticalScrollBar()->setPageStep(client.height());
         horizontalScrollBar()->setSingleStep(std::max(1, client.width() / 10));

@@ -110,16 +110,6 @@ bool CPntIconEditDlg::OnInitDialog()
         AddControl(w, NSFlexXMove, NSFlexYFixed);
     AddControl(grip_, NSFlexXMove, NSFlexYMove);
     AddControl(paint_, NSFlexXStretch, NSFlexYStretch);
-    // The dialog must be wide enough for the enlarged paint control.
-    const int needed = paint_->geometry().right() + 16 + ok_->width() + 10;
-    if (width() < needed) {
-        const int dx = needed - width();
-        for (QWidget* w : {static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_), preview_, grip_})
-            w->move(w->x() + dx, w->y());
-        grip_->move(grip_->x(), std::max(grip_->y(), paint_->geometry().bottom() + 4));
-        resize(needed, std::max(height(), grip_->geometry().bottom() + 1));
-        setMinimumSize(size());
-    }
     idle_->start();
     return true;
 }
