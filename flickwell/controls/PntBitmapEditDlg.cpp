@@ -39,7 +39,9 @@ CPntBitmapEditDlg::CPntBitmapEditDlg(QWidget* parent) : CPntDlg(kTemplateId, par
     const QRect places[3] = {Dlu(226, 12, 21, 12), Dlu(226, 85, 21, 12), Dlu(227, 178, 21, 12)};
     for (int i = 0; i < 3; ++i) {
         labels_[i] = new QLabel(texts[i], this);
-        labels_[i]->setGeometry(places[i]);
+        // Widened to the left: the desktop's font is wider than the
+        // dialog font the places were made for.
+        labels_[i]->setGeometry(places[i].adjusted(-8, 0, 0, 0));
         labels_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     grip_ = new QSizeGrip(this);

@@ -404,10 +404,18 @@ void CPntTextFmtBar::keyPressEvent(QKeyEvent* event)
         CPntDlg::keyPressEvent(event);
         return;
     }
+    // A key the edit box leaves comes back here from it; passing it on
+    // again would never end.
+    if (forwarding_) {
+        event->ignore();
+        return;
+    }
     FocusEdit();
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                    ushort(event->count()));
+    forwarding_ = true;
     QApplication::sendEvent(VisibleEdit(), &copy);
+    forwarding_ = false;
 }
 
 void CPntTextFmtBar::changeEvent(QEvent* event)

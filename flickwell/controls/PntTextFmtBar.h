@@ -84,6 +84,7 @@ private:
     bool hidden_ = true;
     bool created_ = false;
     bool copying_ = false;
+    bool forwarding_ = false;
 };
 
 } // namespace controls

@@ -523,6 +523,17 @@ TEST_F(PaintFixture, TextToolTypesMovesAndUndoesAsOneStep)
         QApplication::sendEvent(bar.VisibleEdit(), &e);
     }
     EXPECT_EQ(ctrl.GetText(), "WWW");
+    // A key the edit box does not take, typed at the bar or the control,
+    // goes nowhere.
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(&bar, &shift);
+    QApplication::sendEvent(&ctrl, &shift);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_W, Qt::ShiftModifier, "W");
+    QApplication::sendEvent(&ctrl, &letter);
+    EXPECT_EQ(ctrl.GetText(), "WWWW");
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(&ctrl, &back);
+    EXPECT_EQ(ctrl.GetText(), "WWW");
     const std::vector<QPoint> typed = Changed();
     ASSERT_FALSE(typed.empty());
     EXPECT_TRUE(QRect(10, 10, 90, 40).contains(Box(typed)));
