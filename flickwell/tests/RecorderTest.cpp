@@ -1,4 +1,5 @@
 #include "AviOut.h"
+#include "Compressors.h"
 #include "RecorderTestSupport.h"
 #include "FrameTiming.h"
 #include "Recorder.h"
@@ -222,7 +223,9 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     const std::string info = RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
                                  "stream=codec_name,width,height,nb_frames -of default=nw=1 '" +
                                  out.string() + "'");
-    EXPECT_NE(info.find("codec_name=zmbv"), std::string::npos) << info;
+    // Compressor 0 is the screen codec: lossless H.264 (ZMBV without x264).
+    const bool haveX264 = video::Compressor::Open(video::kLosslessH264) != nullptr;
+    EXPECT_NE(info.find(haveX264 ? "codec_name=h264" : "codec_name=zmbv"), std::string::npos) << info;
     EXPECT_NE(info.find("width=" + std::to_string(w)), std::string::npos) << info;
     EXPECT_NE(info.find("height=" + std::to_string(h)), std::string::npos) << info;
     const auto pos = info.find("nb_frames=");
@@ -377,10 +380,17 @@ TEST(RecorderTake, TheTipFollowsOnlyScreenCodecMoviesOneATake)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TakeTipFor(c.preferences, c.handler), c.tip) << c.preferences << " " << c.handler;
-    EXPECT_TRUE(TakeTipText(kPrefCodecTipShown).startsWith("Your current settings use the 'Orlenby Screen"));
-    EXPECT_TRUE(TakeTipText(kPrefEditorTipShown)
-                    .startsWith("To create longer presentations, capture short clips with Vidlore Recorder and then "
-                                "join them using Vidlore Producer."));
+    // The tips name what this program records with, and no program or codec
+    // that is not here.
+    const QString codec = TakeTipText(kPrefCodecTipShown), editor = TakeTipText(kPrefEditorTipShown);
+    EXPECT_TRUE(codec.startsWith("Your current settings use the screen codec of Vidlore Recorder: lossless H.264"))
+        << codec.toStdString();
+    EXPECT_TRUE(editor.startsWith("To create longer presentations, capture short clips with Vidlore Recorder and "
+                                  "then join them in a video editor."))
+        << editor.toStdString();
+    for (const QString& tip : {codec, editor})
+        for (const char* absent : {"QVSC", "Orlenby Screen", "Producer", "Windows"})
+            EXPECT_FALSE(tip.contains(absent)) << absent;
 }
 
 TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
@@ -418,6 +428,11 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
         played.push_back(path.toStdString());
         return false; // no player here
     };
+    std::vector<std::string> noPlayer;
+    prompts.noPlayer = [&](const QString& text) {
+        noPlayer.push_back(text.toStdString());
+        return false; // keep playing after saving
+    };
     take.SetPrompts(std::move(prompts));
 
     auto runTake = [&](bool keep) {
@@ -434,26 +449,30 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
     runTake(true);
     EXPECT_TRUE(fs::exists(out / "Capture-001.avi"));
     EXPECT_EQ(played, std::vector<std::string>{(out / "Capture-001.avi").string()});
-    EXPECT_EQ(said, std::vector<std::string>{"Unable to launch media player"});
+    EXPECT_EQ(noPlayer, std::vector<std::string>{NoPlayerText().toStdString()}) << "said once, as a question";
+    EXPECT_TRUE(said.empty()) << said.front();
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0], TakeTipText(kPrefCodecTipShown).toStdString());
     EXPECT_TRUE(st.Preference(kPrefCodecTipShown)) << "the box was ticked";
 
-    // The next take: the other tip, left unticked, so it comes again.
+    // The next take: the other tip, left unticked, so it comes again; the
+    // player is tried again but its absence is not told twice.
     tickTip = false;
-    st.VideoAutoPlay = 0;
     runTake(true);
     EXPECT_TRUE(fs::exists(out / "Capture-002.avi"));
     ASSERT_EQ(tips.size(), 2u);
     EXPECT_EQ(tips[1], TakeTipText(kPrefEditorTipShown).toStdString());
     EXPECT_FALSE(st.Preference(kPrefEditorTipShown));
-    EXPECT_EQ(played.size(), 1u) << played.back();
+    EXPECT_EQ(played.size(), 2u);
+    EXPECT_EQ(noPlayer.size(), 1u);
+    st.VideoAutoPlay = 0;
 
     // A deleted take leaves no file, no tip and plays nothing.
     runTake(false);
     EXPECT_FALSE(fs::exists(out / "Capture-003.avi"));
     EXPECT_EQ(tips.size(), 2u);
-    EXPECT_EQ(said.size(), 1u) << said.back();
+    EXPECT_TRUE(said.empty()) << said.back();
+    EXPECT_EQ(played.size(), 2u);
     size_t left = 0;
     for (const auto& e : fs::directory_iterator(dir.path))
         left += e.path().extension() == ".avi";

@@ -2,6 +2,7 @@
 // measurement, single frames and scaling to the movie's size.
 
 #include "FrameTiming.h"
+#include "RateTest.h"
 #include "RecorderTestSupport.h"
 #include "Recorder.h"
 #include "RegionBorderWnd.h"
@@ -539,7 +540,7 @@ TEST(RecorderZoomTake, RateTestHandsItsResultToTheWindowThread)
         EXPECT_EQ(result->scale, 1);
     }
     EXPECT_GE(rate, 1);
-    EXPECT_LE(rate, 15);
+    EXPECT_LE(rate, CRateTest::kCeiling) << "at most 30 a second";
     EXPECT_EQ(rec.Setup()->rate, 30) << "the take's record is not rewritten";
     const fs::path out = dir.path / "rate.avi";
     std::string err;
