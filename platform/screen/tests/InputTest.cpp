@@ -2,6 +2,7 @@
 #include "CursorImage.h"
 #include "HotKeys.h"
 #include "InputState.h"
+#include "RawInput.h"
 #include "VirtualKeys.h"
 
 #include <X11/extensions/XTest.h>
@@ -197,4 +198,42 @@ TEST(CursorTest, DrawBlendsAtTheHotSpotAndClips)
     screen::DrawCursor(frame, cursor, 0, 0); // half outside: no crash, top-left blended
     screen::DrawCursor(frame, cursor, 50, -50);
     EXPECT_EQ(frame.ViewRow(0)[2], 255);
+}
+
+// Raw events keep every press however short, and each new press of a key
+// that was let go counts again; a held key's repeats do not.
+TEST(RawInputTest, ShortClicksAndRepeatedKeyPressesAreAllSeen)
+{
+    REQUIRE_DISPLAY(conn);
+    screentest::InputLock inputLock;
+    auto raw = screen::RawInput::Open();
+    if (!raw)
+        GTEST_SKIP() << "the display has no XInput 2";
+    ::Display* d = conn->Display();
+    std::vector<screen::InputEdge> edges;
+    raw->Read(edges); // whatever came before
+    edges.clear();
+
+    // A click shorter than any poll, twice the same key, a wheel step.
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    Tap(*conn, XK_a);
+    Tap(*conn, XK_a);
+    XTestFakeButtonEvent(d, 4, True, CurrentTime);
+    XTestFakeButtonEvent(d, 4, False, CurrentTime);
+    conn->Sync();
+    const int a = XKeysymToKeycode(d, XK_a);
+    std::vector<std::pair<int, int>> got;
+    for (int i = 0; i < 100 && got.size() < 6; ++i) {
+        ASSERT_TRUE(raw->Read(edges));
+        for (const auto& e : edges)
+            got.emplace_back(int(e.kind), e.detail);
+        edges.clear();
+        if (got.size() < 6)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    using E = screen::InputEdge;
+    const std::vector<std::pair<int, int>> want = {{E::ButtonDown, 1}, {E::ButtonUp, 1}, {E::KeyDown, a},
+                                                   {E::KeyUp, a},      {E::KeyDown, a},   {E::KeyUp, a}};
+    EXPECT_EQ(got, want);
 }
