@@ -413,3 +413,77 @@ TEST(Catalogue, MovesInsertsDeletesAndTheBackupCopy)
     EXPECT_EQ(lib.GetCount(), 0);
     EXPECT_EQ(lib.GetName(), "New Library");
 }
+
+namespace {
+
+// A library whose dialogs are answered by the test.
+class AnsweredCatalogue : public CCatalogue {
+public:
+    std::string answer;
+    std::vector<std::string> messages;
+
+protected:
+    std::string AskOpenPath(bool) override { return answer; }
+    std::string AskSavePath(bool) override { return answer; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+} // namespace
+
+TEST_F(CatalogueFile, OpenChecksTheExtensionAndSaveAsRefusesAnOpenLibrarysFile)
+{
+    CCatalogue source;
+    source.InsertItem(0, Item("only", false));
+    for (const char* name : {"a.vlro", "b.VlRo", "cvlro", "d.vlrl"}) {
+        source.SetPath(Path(name));
+        ASSERT_EQ(source.Save(0), 0);
+    }
+    struct Case {
+        const char* file;
+        bool layout;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a.vlro", false, 0, ""},
+        {"b.VlRo", false, 0, ""},
+        {"cvlro", false, 0, ""},
+        {"d.vlrl", false, -1, "Invalid file extension for a Object Library file"},
+        {"a.vlro", true, -1, "Invalid file extension for a Layout Library file"},
+        {"d.vlrl", true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        AnsweredCatalogue lib;
+        lib.answer = Path(c.file);
+        const int result = c.layout ? lib.OpenLayoutLibraryDlg() : lib.OpenObjectLibraryDlg();
+        EXPECT_EQ(result, c.result) << c.file;
+        EXPECT_EQ(lib.messages.empty() ? "" : lib.messages.front(), std::string(c.message)) << c.file;
+        EXPECT_EQ(lib.GetCount(), c.result == 0 ? 1 : 0) << c.file;
+    }
+    AnsweredCatalogue cancelled;
+    EXPECT_EQ(cancelled.OpenObjectLibraryDlg(), -1);
+    EXPECT_TRUE(cancelled.messages.empty());
+
+    // Save As onto its own file (in another case) is refused; elsewhere it
+    // rewrites the library there and takes the new name.
+    AnsweredCatalogue lib;
+    lib.answer = Path("a.vlro");
+    ASSERT_EQ(lib.OpenObjectLibraryDlg(), 0);
+    lib.answer = Path("A.VLRO");
+    EXPECT_EQ(lib.SaveObjectLibraryAs({lib.GetPath()}), -1);
+    ASSERT_EQ(lib.messages.size(), 1u);
+    EXPECT_EQ(lib.messages[0], "Cannot create library " + Path("A.VLRO") +
+                                   ".\n\nThe file is already opened in Vidlore Inkpane.");
+    lib.answer = Path("copy.vlro");
+    ASSERT_EQ(lib.SaveObjectLibraryAs({Path("a.vlro")}), 0);
+    EXPECT_EQ(lib.GetName(), "copy");
+    EXPECT_EQ(lib.GetPath(), Path("copy.vlro"));
+    CCatalogue copy;
+    ASSERT_EQ(copy.OpenObjectFile(Path("copy.vlro")), 0);
+    EXPECT_EQ(copy.GetItem(0)->GetName(), "only");
+    // A failed save keeps the old file and name.
+    lib.answer = Path("missing/x.vlro");
+    EXPECT_EQ(lib.SaveObjectLibraryAs({}), -1);
+    EXPECT_EQ(lib.GetPath(), Path("copy.vlro"));
+    EXPECT_EQ(lib.GetName(), "copy");
+}
