@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -486,4 +488,83 @@ TEST_F(CatalogueFile, OpenChecksTheExtensionAndSaveAsRefusesAnOpenLibrarysFile)
     EXPECT_EQ(lib.SaveObjectLibraryAs({}), -1);
     EXPECT_EQ(lib.GetPath(), Path("copy.vlro"));
     EXPECT_EQ(lib.GetName(), "copy");
+}
+
+TEST(CatalogueItem, IconsAreCentredOrStretchedAndDrawnSeeThrough)
+{
+    struct Case {
+        int w, h;
+        QRect opaque; // where the mask is black in the 32-pixel icon
+    };
+    const Case cases[] = {
+        {16, 16, QRect(8, 8, 16, 16)},
+        {15, 15, QRect(8, 8, 15, 15)},
+        {33, 10, QRect(0, 0, 32, 32)},
+    };
+    for (const Case& c : cases) {
+        QImage picture(c.w, c.h, QImage::Format_RGB32);
+        picture.fill(QColor(0, 0, 255));
+        CCatalogueOb item;
+        item.SetIconFromImage(picture, nullptr, 32);
+        ASSERT_TRUE(item.GetColour() && item.GetMask()) << c.w;
+        EXPECT_EQ(item.GetColour()->GetBitCount(), 24u);
+        EXPECT_EQ(item.GetMask()->GetBitCount(), 1u);
+        const QImage icon = item.CreateIcon();
+        ASSERT_EQ(icon.size(), QSize(32, 32));
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool opaque = c.opaque.contains(x, y);
+                ASSERT_EQ(qAlpha(icon.pixel(x, y)) == 255, opaque) << c.w << " at " << x << "," << y;
+                if (opaque) {
+                    ASSERT_EQ(QColor(icon.pixel(x, y)).blue(), 255) << c.w << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+
+    // Drawn over a red square at twice the size: red stays where the mask
+    // is white, blue shows where it is black.
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(QColor(0, 0, 255));
+    CCatalogueOb item;
+    item.SetIconFromImage(small, nullptr, 32);
+    QImage target(64, 64, QImage::Format_RGB32);
+    target.fill(QColor(255, 0, 0));
+    {
+        QPainter p(&target);
+        item.DrawTransparent(p, 0, 0, 64);
+    }
+    EXPECT_EQ(QColor(target.pixel(4, 4)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(target.pixel(32, 32)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(target.pixel(15, 32)), QColor(255, 0, 0));
+
+    // An icon's alpha becomes the mask; no icon removes the pictures.
+    CCatalogueOb fromIcon;
+    fromIcon.SetIcon(item.CreateIcon());
+    EXPECT_EQ(fromIcon.CreateIcon(), item.CreateIcon());
+    fromIcon.SetIcon(QImage());
+    EXPECT_EQ(fromIcon.GetColour(), nullptr);
+    EXPECT_TRUE(fromIcon.CreateIcon().isNull());
+}
+
+TEST(CatalogueItem, BlocksAreOfferedUnderTheirFormats)
+{
+    auto item = Item("clip", false); // "Vidlore Format" by name, text as format 1
+    const uint8_t odd[] = {1};
+    item->AddClipboardData(0x2A0000, "", odd, 1); // no name, no known number
+    QMimeData data;
+    item->PutAllOnClipboard(data);
+    EXPECT_EQ(data.data("Vidlore Format"), QByteArray("shape bytes of clip"));
+    EXPECT_EQ(data.data("text/plain"), QByteArray("hi\0", 3));
+    EXPECT_EQ(data.formats().size(), 2);
+    EXPECT_FALSE(item->PutOnClipboard(data, 2));
+    EXPECT_EQ(item->Blocks()[2].id, 0u); // only the low 16 bits are kept
+
+    QMimeData whole;
+    item->CopyToClipboard(whole);
+    const QByteArray bytes = whole.data(CCatalogueOb::kClipboardFormat);
+    std::string error;
+    auto back = CCatalogueOb::FromStream(reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()), error);
+    ASSERT_TRUE(back) << error;
+    ExpectSameItem(*item, *back);
 }
