@@ -74,6 +74,9 @@ public:
     // be saved over.
     int SaveObjectLibraryAs(const std::vector<std::string>& openPaths) { return SaveLibraryAs(false, openPaths); }
     int SaveLayoutLibraryAs(const std::vector<std::string>& openPaths) { return SaveLibraryAs(true, openPaths); }
+    // Gives item `index` an icon of `size` from a picture or icon file the
+    // user picks.
+    int ChangeItemIcon(int index, int size);
     // The window the dialogs and messages belong to.
     void SetOwnerWindow(QWidget* owner) { owner_ = owner; }
 
@@ -94,6 +97,7 @@ protected:
     // The file dialogs and the message box; empty answers mean Cancel.
     virtual std::string AskOpenPath(bool layout);
     virtual std::string AskSavePath(bool layout);
+    virtual std::string AskIconPath();
     virtual void ShowMessage(const std::string& text);
 
 private:

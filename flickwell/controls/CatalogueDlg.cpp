@@ -3,7 +3,9 @@
 #include "Catalogue.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -40,6 +42,14 @@ std::string CCatalogue::AskSavePath(bool layout)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first().toStdString();
+}
+
+std::string CCatalogue::AskIconPath()
+{
+    return QFileDialog::getOpenFileName(owner_, QString(), QString(),
+                                        "Icon Files (*.ico, *.exe, *.dll, *.bmp) (*.ico *.exe *.dll *.bmp);;"
+                                        "All Files (*.*) (*)")
+        .toStdString();
 }
 
 void CCatalogue::ShowMessage(const std::string& text)
@@ -86,6 +96,38 @@ int CCatalogue::SaveLibraryAs(bool layout, const std::vector<std::string>& openP
         return -1;
     }
     name_ = NameFromPath(path);
+    return 0;
+}
+
+int CCatalogue::ChangeItemIcon(int index, int size)
+{
+    CCatalogueOb* item = GetItem(index);
+    if (!item)
+        return -1;
+    const std::string path = AskIconPath();
+    if (path.empty())
+        return -1;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowMessage("Cannot open " + path + ": " + file.errorString().toStdString() + ".");
+        return -1;
+    }
+    const QByteArray magic = file.read(2);
+    file.close();
+    if (magic == "BM") {
+        CDib picture;
+        if (!picture.ReadFromFile(path))
+            return -1;
+        item->SetIconFromImage(picture.CreateBitmap(), nullptr, size);
+        return 0;
+    }
+    // Programs and libraries hold no icons this desktop can take out; an
+    // icon file gives its first picture.
+    QImageReader reader(QString::fromStdString(path), "ico");
+    const QImage icon = reader.read();
+    if (icon.isNull())
+        return -1;
+    item->SetIcon(icon);
     return 0;
 }
 

@@ -427,6 +427,7 @@ public:
 protected:
     std::string AskOpenPath(bool) override { return answer; }
     std::string AskSavePath(bool) override { return answer; }
+    std::string AskIconPath() override { return answer; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 };
 
@@ -567,4 +568,41 @@ TEST(CatalogueItem, BlocksAreOfferedUnderTheirFormats)
     auto back = CCatalogueOb::FromStream(reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()), error);
     ASSERT_TRUE(back) << error;
     ExpectSameItem(*item, *back);
+}
+
+TEST_F(CatalogueFile, ItemIconsComeFromBitmapAndIconFiles)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString(Path("p.bmp")), "BMP"));
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(qRgba(0, 0, 0, 0));
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            icon.setPixel(x, y, qRgba(200, 0, 0, 255));
+    const bool haveIco = icon.save(QString::fromStdString(Path("i.ico")), "ICO");
+    WriteFile(Path("t.txt"), {'n', 'o', 'p', 'e'});
+
+    AnsweredCatalogue lib;
+    lib.InsertItem(0, Item("target", false));
+    lib.answer = Path("p.bmp");
+    ASSERT_EQ(lib.ChangeItemIcon(0, 32), 0);
+    QImage made = lib.GetItem(0)->CreateIcon();
+    EXPECT_EQ(qAlpha(made.pixel(8, 8)), 255);
+    EXPECT_EQ(QColor(made.pixel(8, 8)), QColor(0, 128, 0));
+    EXPECT_EQ(qAlpha(made.pixel(7, 7)), 0);
+    if (haveIco) {
+        lib.answer = Path("i.ico");
+        ASSERT_EQ(lib.ChangeItemIcon(0, 32), 0);
+        made = lib.GetItem(0)->CreateIcon();
+        EXPECT_EQ(QColor(made.pixel(5, 5)), QColor(200, 0, 0));
+        EXPECT_EQ(qAlpha(made.pixel(20, 20)), 0);
+    }
+    lib.answer = Path("t.txt");
+    EXPECT_EQ(lib.ChangeItemIcon(0, 32), -1);
+    lib.answer = Path("gone.bmp");
+    EXPECT_EQ(lib.ChangeItemIcon(0, 32), -1);
+    EXPECT_EQ(lib.messages.size(), 1u);
+    EXPECT_EQ(lib.ChangeItemIcon(5, 32), -1);
+    EXPECT_TRUE(lib.GetItem(0)->GetColour()); // the failures left the icon
 }
