@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -443,6 +444,77 @@ void CCatManager::mousePressEvent(QMouseEvent* event)
     buttonDown_ = true;
     hotTab_ = TabHitTest(event->position().toPoint());
     update();
+    if (event->button() != Qt::RightButton)
+        return;
+    std::unique_ptr<QMenu> menu = BuildTabMenu(hotTab_);
+    menuOpen_ = true;
+    RunMenu(*menu, event->globalPosition().toPoint());
+    menuOpen_ = false;
+    buttonDown_ = false;
+    update();
+}
+
+void CCatManager::RunMenu(QMenu& menu, const QPoint& global)
+{
+    menu.exec(global);
+}
+
+bool CCatManager::OnCommand(int id)
+{
+    switch (id) {
+    case kNewLibrary: NewObjectLibrary(); break;
+    case kOpenLibrary: OpenObjectLibrary(nullptr); break;
+    case kCloseLibrary: CloseLibrary(hotTab_ >= 0 ? hotTab_ : active_); break;
+    case kActivateLibrary: Activate(hotTab_); break;
+    default: return false;
+    }
+    hotTab_ = -1;
+    update();
+    return true;
+}
+
+bool CCatManager::IsCommandEnabled(int id) const
+{
+    switch (id) {
+    case kNewLibrary: return !allLocked_;
+    case kOpenLibrary: return true;
+    case kCloseLibrary: return GetCount() > 2;
+    case kActivateLibrary: return IsValidIndex(hotTab_) && hotTab_ != active_;
+    default: return false;
+    }
+}
+
+std::unique_ptr<QMenu> CCatManager::BuildTabMenu(int tab)
+{
+    struct Item {
+        int id;
+        const char* text;
+    };
+    static constexpr Item kObjectMenu[] = {
+        {kActivateLibrary, "&Activate"}, {0, nullptr}, {kNewLibrary, "&New..."},
+        {kOpenLibrary, "&Open..."},      {kCloseLibrary, "Clo&se"},
+    };
+    static constexpr Item kLayoutMenu[] = {
+        {kActivateLibrary, "&Activate"}, {0, nullptr}, {kNewLayout, "&New..."}, {kOpenLayout, "&Open..."},
+    };
+    auto menu = std::make_unique<QMenu>(this);
+    const auto add = [&](const auto& items) {
+        for (const Item& item : items) {
+            if (!item.text) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(item.text);
+            action->setData(item.id);
+            action->setEnabled(IsCommandEnabled(item.id));
+            connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+        }
+    };
+    if (tab == 0)
+        add(kLayoutMenu);
+    else
+        add(kObjectMenu);
+    return menu;
 }
 
 void CCatManager::mouseReleaseEvent(QMouseEvent* event)

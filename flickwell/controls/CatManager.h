@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+class QMenu;
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +97,24 @@ public:
     bool LockAll();
     bool UnlockAll();
 
+    // ---- Commands of the tabs' context menus.
+    enum Command {
+        kNewLibrary = 60679,
+        kOpenLibrary = 60680,
+        kCloseLibrary = 60681,
+        kActivateLibrary = 60683,
+        kNewLayout = 60702,  // handled by an owner's bar
+        kOpenLayout = 60703, // handled by an owner's bar
+    };
+    // Runs a command; false when this bar has no handler for it.
+    virtual bool OnCommand(int id);
+    // Whether a command can run now; commands without a handler cannot.
+    virtual bool IsCommandEnabled(int id) const;
+    // The context menu of tab `tab`: the layout menu for tab 0, the object
+    // menu everywhere else.
+    std::unique_ptr<QMenu> BuildTabMenu(int tab);
+    void SetHotTab(int tab) { hotTab_ = tab; }
+
     // ---- Tabs.
     int TabHeight() const { return tabHeight_; }
     // The tab at a point of the bar, −1 over the view or no tab.
@@ -116,6 +136,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Shows a context menu at a global point; replaceable by tests.
+    virtual void RunMenu(QMenu& menu, const QPoint& global);
 
 private:
     void CloseNeverSaved(int from, bool keepNewLayout);
@@ -136,6 +158,7 @@ private:
     bool pendingObject_ = false;
     int previousActive_ = 0;
     bool saveFailed_ = false;
+    bool menuOpen_ = false;
 };
 
 } // namespace controls

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -182,4 +183,33 @@ TEST_F(CatManagerFixture, TabsHitTestAroundTheViewAndCutLongNames)
     EXPECT_TRUE(cut.endsWith("...")) << cut.toStdString();
     EXPECT_LE(QFontMetrics(bar.font()).horizontalAdvance(cut.chopped(3)), 80);
     EXPECT_EQ(bar.TabText(0, 120), "l");
+}
+
+TEST_F(CatManagerFixture, TabMenusOfferWhatCanRunNow)
+{
+    for (const char* f : {"l.vlrl", "a.vlro"}) {
+        const std::string path = MakeFile(f, "i");
+        ASSERT_TRUE(bar.OpenObjectLibrary(&path));
+    }
+    const auto state = [](QMenu& menu) {
+        std::string s;
+        for (QAction* a : menu.actions())
+            s += a->isSeparator() ? std::string("|") : a->text().toStdString() + (a->isEnabled() ? "+" : "-") + " ";
+        return s;
+    };
+    bar.SetHotTab(0);
+    EXPECT_EQ(state(*bar.BuildTabMenu(0)), "&Activate+ |&New...- &Open...- ");
+    bar.SetHotTab(1);
+    // Two libraries: Close is disabled; the active tab cannot be activated.
+    EXPECT_EQ(state(*bar.BuildTabMenu(1)), "&Activate- |&New...+ &Open...+ Clo&se- ");
+    const std::string b = MakeFile("b.vlro", "i");
+    ASSERT_TRUE(bar.OpenObjectLibrary(&b));
+    bar.SetHotTab(1);
+    std::unique_ptr<QMenu> menu = bar.BuildTabMenu(-1);
+    EXPECT_EQ(state(*menu), "&Activate+ |&New...+ &Open...+ Clo&se+ ");
+    menu->actions().last()->trigger(); // Close the hot tab
+    EXPECT_EQ(Names(), "l,b");
+    EXPECT_EQ(bar.HotTab(), -1);
+    bar.LockAll();
+    EXPECT_FALSE(bar.IsCommandEnabled(CCatManager::kNewLibrary));
 }
