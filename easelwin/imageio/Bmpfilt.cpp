@@ -369,7 +369,7 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
     const bool created = rle ? IECreatePicture(bitmap, width, height, bits == 1 ? 1 : 24)
                              : IECreatePictureForOverwrite(bitmap, width, height, bits == 1 ? 1 : 24);
     if (!created) {
-        progress.Fail("BMP: the picture is too large");
+        progress.Fail(IETooLarge("BMP: the picture", width, height));
         return 0;
     }
     progress.Factor = 100.0 / height;

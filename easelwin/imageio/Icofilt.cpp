@@ -80,7 +80,7 @@ bool DecodePixels(TStream& stream, const Picture& pic, TRGB background, bool cur
     const bool maskRead = stream.ReadExact(andData.data(), andData.size());
     const int bits = pic.bits == 1 ? 1 : 24;
     if (!IECreatePicture(bitmap, pic.width, pic.height, bits)) {
-        progress.Fail("The icon's picture is too large");
+        progress.Fail(IETooLarge("The icon's picture", pic.width, pic.height));
         return false;
     }
     const bool whiteBackground = background == TRGB{255, 255, 255};

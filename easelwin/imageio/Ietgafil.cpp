@@ -350,7 +350,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     }
     const int bits = depth == 1 ? 1 : 24;
     if (!IECreatePictureForOverwrite(bitmap, width, height, bits)) {
-        progress.Fail("The TGA picture has no pixels or is too large");
+        progress.Fail(IETooLarge("The TGA picture", width, height));
         return 0;
     }
     if (bits == 1)

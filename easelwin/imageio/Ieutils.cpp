@@ -1,5 +1,7 @@
 #include "Ieutils.h"
 
+#include "PictureLimit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,16 +15,25 @@ namespace imageio {
 
 bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits)
 {
-    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kIEMaxPixels)
+    if (!dib::PictureWithinLimit(width, height))
         return false;
     return bitmap.Create(width, height, bits);
 }
 
 bool IECreatePictureForOverwrite(dib::Dib& bitmap, int width, int height, int bits)
 {
-    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kIEMaxPixels)
+    if (!dib::PictureWithinLimit(width, height))
         return false;
     return bitmap.CreateForOverwrite(width, height, bits);
+}
+
+std::string IETooLarge(const std::string& what, int64_t width, int64_t height, int64_t extraBytes)
+{
+    if (width <= 0 || height <= 0)
+        return what + " has no pixels";
+    if (dib::PictureWithinLimit(width, height, extraBytes))
+        return what + " does not fit in the memory there is";
+    return what + " is too large: " + dib::PictureLimitText(width, height, extraBytes);
 }
 
 IERowsWritten::~IERowsWritten()

@@ -7,6 +7,7 @@
 #include "Imageio.h"
 
 #include <memory>
+#include <string>
 
 namespace imageio {
 
@@ -35,6 +36,10 @@ bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits);
 // The same for a reader that writes every row itself: the pixels are not
 // cleared first. Pair it with IERowsWritten.
 bool IECreatePictureForOverwrite(dib::Dib& bitmap, int width, int height, int bits);
+// The refusal of a picture `what` ("The JPEG picture") that has no pixels,
+// breaks the picture limit (with `extraBytes` of decoding memory) or, within
+// it, could not be allocated.
+std::string IETooLarge(const std::string& what, int64_t width, int64_t height, int64_t extraBytes = 0);
 
 // Counts the rows a reader has written into a picture made for overwriting
 // and clears, when it goes, the rows it did not get to (it was stopped, its

@@ -8,6 +8,7 @@
 
 #include "Dib.h"
 #include "Iestream.h"
+#include "PictureLimit.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,8 +56,9 @@ enum TIOPNGFilter : uint8_t { ioPNG_FILTER_NONE, ioPNG_FILTER_SUB, ioPNG_FILTER_
 extern int gSystemDPIX;
 extern int gSystemDPIY;
 
-// Largest picture (in pixels) a reader will allocate for outside data.
-constexpr int64_t kIEMaxPixels = int64_t(1) << 28;
+// Largest picture (in pixels) a reader will allocate for outside data: the
+// limit every reader of the suite keeps.
+constexpr int64_t kIEMaxPixels = dib::kMaxPicturePixels;
 
 class TImageIO;
 class TIOParamsVals;

@@ -223,7 +223,7 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         return 0;
     }
     if (!IECreatePictureForOverwrite(bitmap, h.width, h.height, layout == Layout::Mono ? 1 : 24)) {
-        progress.Fail("The PCX picture is too large");
+        progress.Fail(IETooLarge("The PCX picture", h.width, h.height));
         return 0;
     }
     if (layout == Layout::Mono)

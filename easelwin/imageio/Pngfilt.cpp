@@ -243,7 +243,7 @@ void ReadPNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TPr
         return;
     }
     if (!IECreatePicture(bitmap, int(h.width), int(h.height), bilevel ? 1 : 24)) {
-        progress.Fail("PNG: the picture is too large");
+        progress.Fail(IETooLarge("PNG: the picture", h.width, h.height));
         return;
     }
     progress.Factor = 100.0 / (double(h.height) * h.passes);
