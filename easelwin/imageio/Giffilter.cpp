@@ -109,6 +109,7 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
     params.GIF_Ratio = head[12];
     params.DpiX = gSystemDPIX;
     params.DpiY = gSystemDPIY;
+    params.DpiKnown = false;
     params.SamplesPerPixel = 1;
     std::vector<TRGB> global;
     int globalBits = 0;

@@ -179,6 +179,7 @@ int ReadIconOrCursor(TStream& stream, dib::Dib& bitmap, bool paramsOnly, TIOPara
     const int32_t ppmX = Get32(info + 24), ppmY = Get32(info + 28);
     params.DpiX = ppmX < 1 ? gSystemDPIX : IEPpmToDpi(ppmX, gSystemDPIX);
     params.DpiY = ppmY < 1 ? gSystemDPIY : IEPpmToDpi(ppmY, gSystemDPIY);
+    params.DpiKnown = ppmX >= 1 || ppmY >= 1;
 
     Picture pic;
     const int entryBits = cursor ? 0 : Get16(e + 6);

@@ -141,6 +141,27 @@ bool IEReduceToTwoColors(const dib::Dib& source, dib::Dib& target, TRGB& dark, T
     return true;
 }
 
+void IESetTwoColors(dib::Dib& bitmap, TRGB zero, TRGB one)
+{
+    auto lum = [](TRGB c) { return 299 * c.r + 587 * c.g + 114 * c.b; };
+    if (lum(zero) > lum(one)) {
+        std::swap(zero, one);
+        for (int r = 0; r < bitmap.Height(); ++r) {
+            uint8_t* p = bitmap.Row(r);
+            for (size_t k = 0; k < bitmap.Stride(); ++k)
+                p[k] = uint8_t(~p[k]);
+        }
+    }
+    bitmap.Palette() = {{zero.b, zero.g, zero.r, 0}, {one.b, one.g, one.r, 0}};
+}
+
+void IEGetTwoColors(const dib::Dib& bitmap, TRGB& zero, TRGB& one)
+{
+    const auto& p = bitmap.Palette();
+    zero = p.size() >= 2 ? TRGB{p[0].blue, p[0].green, p[0].red} : TRGB{0, 0, 0};
+    one = p.size() >= 2 ? TRGB{p[1].blue, p[1].green, p[1].red} : TRGB{255, 255, 255};
+}
+
 void IEDitherToBW(const dib::Dib& source, dib::Dib& target)
 {
     static const uint8_t bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};

@@ -80,6 +80,13 @@ void IEMake24Or1(dib::Dib& bitmap);
 // picture of it (bit 0 the darker colour, bit 1 the lighter) and returns the
 // two colours; false when it holds more.
 bool IEReduceToTwoColors(const dib::Dib& source, dib::Dib& target, TRGB& dark, TRGB& light);
+// Gives a 1-bit picture read from a file the file's two colours (0 and 1)
+// as its palette, the darker one at 0: the bits are turned over when the
+// file has its lighter colour first, as for a white-on-black file, so that
+// black-and-white pictures always read 0 as black.
+void IESetTwoColors(dib::Dib& bitmap, TRGB zero, TRGB one);
+// The two colours of a 1-bit picture (black and white when it has no palette).
+void IEGetTwoColors(const dib::Dib& bitmap, TRGB& zero, TRGB& one);
 // A black-and-white 1-bit copy of a 24-bit picture by ordered dithering
 // (palette black, white).
 void IEDitherToBW(const dib::Dib& source, dib::Dib& target);

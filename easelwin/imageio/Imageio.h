@@ -134,6 +134,11 @@ public:
     int32_t Height = 0;
     int32_t DpiX = 96;
     int32_t DpiY = 96;
+    // Whether DpiX and DpiY came from the file read (or were set): a file
+    // that gives no resolution, or only an aspect ratio, leaves the screen's
+    // as a default, which writers then keep out of the files they write.
+    // Not part of the parameter stream.
+    bool DpiKnown = true;
     int32_t FileType = 0;
     uint8_t TIFF_Compression = ioTIFF_UNCOMPRESSED;
     int32_t TIFF_ImageIndex = 0;

@@ -330,10 +330,16 @@ int ReadJPegStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsO
     case ioJPEG_FLOAT: c.dct_method = JDCT_FLOAT; break;
     default: c.dct_method = JDCT_ISLOW; break;
     }
-    if (c.density_unit <= 1) {
+    // Units 0 give only the pixels' aspect ratio (libjpeg writes 1:1 when
+    // it knows no resolution): no resolution at all, not 1 dot per inch.
+    params.DpiKnown = (c.density_unit == 1 || c.density_unit == 2) && c.X_density > 0 && c.Y_density > 0;
+    if (!params.DpiKnown) {
+        params.DpiX = gSystemDPIX;
+        params.DpiY = gSystemDPIY;
+    } else if (c.density_unit == 1) {
         params.DpiX = c.X_density;
         params.DpiY = c.Y_density;
-    } else if (c.density_unit == 2) {
+    } else {
         params.DpiX = int(c.X_density * 2.54);
         params.DpiY = int(c.Y_density * 2.54);
     }
@@ -474,9 +480,10 @@ void WriteJPegStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, T
         case ioJPEG_YCbCrK: jpeg_set_colorspace(&c, JCS_YCCK); break;
         default: jpeg_set_colorspace(&c, JCS_YCbCr); break;
         }
-        c.density_unit = 1;
-        c.X_density = UINT16(params.DpiX);
-        c.Y_density = UINT16(params.DpiY);
+        // A picture without a resolution gets the aspect ratio 1:1 only.
+        c.density_unit = params.DpiKnown ? 1 : 0;
+        c.X_density = params.DpiKnown ? UINT16(params.DpiX) : 1;
+        c.Y_density = params.DpiKnown ? UINT16(params.DpiY) : 1;
         c.dct_method = params.JPEG_DCTMethod == ioJPEG_IFAST   ? JDCT_IFAST
                        : params.JPEG_DCTMethod == ioJPEG_FLOAT ? JDCT_FLOAT
                                                                : JDCT_ISLOW;

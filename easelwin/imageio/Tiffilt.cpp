@@ -726,9 +726,11 @@ void SetParams(const TTIFFVars& v, TIOParamsVals& p)
     auto trunc = [](double d) { return d >= 2147483647.0 ? INT32_MAX : int32_t(d); };
     p.DpiX = trunc(v.XResolution * factor);
     p.DpiY = trunc(v.YResolution * factor);
-    if (p.DpiX == 0)
+    // Unit 1 (no absolute unit) gives only the aspect ratio.
+    p.DpiKnown = (p.DpiX > 0 || p.DpiY > 0) && v.ResolutionUnit != 1;
+    if (!p.DpiKnown || p.DpiX <= 0)
         p.DpiX = gSystemDPIX;
-    if (p.DpiY == 0)
+    if (!p.DpiKnown || p.DpiY <= 0)
         p.DpiY = gSystemDPIY;
     switch (v.Compression) {
     case 1: p.TIFF_Compression = ioTIFF_UNCOMPRESSED; break;
@@ -1199,8 +1201,15 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
     // Differencing only where the data really is differenced.
     const bool predictor = compression == 5 && !oneBit && params.BitsPerSample == 8
                            && (params.SamplesPerPixel == 1 || params.SamplesPerPixel == 3);
+    // A 1-bit picture of two colours other than black and white keeps them
+    // as a two-entry palette (fax coding knows black and white only).
+    TRGB zero, one;
+    IEGetTwoColors(*src, zero, one);
+    const bool twoColors = oneBit && !ccitt &&
+                           !((zero == TRGB{0, 0, 0} && one == TRGB{255, 255, 255}) ||
+                             (zero == TRGB{255, 255, 255} && one == TRGB{0, 0, 0}));
     // Bit 1 of our 1-bit rows must mean white for BlackIsZero output.
-    if (oneBit && !DarkAtZero(*src))
+    if (oneBit && !twoColors && !DarkAtZero(*src))
         invert = !invert;
 
     // 2. Header or the page's place in an existing file.
@@ -1230,7 +1239,7 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
     else
         w.Shorts(258, std::vector<uint16_t>(size_t(spp), 8));
     w.Short(259, compression);
-    w.Short(262, oneBit ? (ccitt ? 0 : 1) : (cmyk ? 5 : 2));
+    w.Short(262, twoColors ? 3 : oneBit ? (ccitt ? 0 : 1) : (cmyk ? 5 : 2));
     if (!params.TIFF_DocumentName.empty())
         w.Ascii(269, params.TIFF_DocumentName);
     if (!params.TIFF_ImageDescription.empty())
@@ -1308,15 +1317,19 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
     w.Long(279, w.Offset() - stripStart);
     if (predictor)
         w.Short(317, 2);
-    w.Rational(282, uint32_t(std::max(params.DpiX, 0)), 1);
-    w.Rational(283, uint32_t(std::max(params.DpiY, 0)), 1);
+    // Without a resolution the fields say 1:1 with no absolute unit.
+    w.Rational(282, params.DpiKnown ? uint32_t(std::max(params.DpiX, 0)) : 1, 1);
+    w.Rational(283, params.DpiKnown ? uint32_t(std::max(params.DpiY, 0)) : 1, 1);
     if (!params.TIFF_PageName.empty())
         w.Ascii(285, params.TIFF_PageName);
     w.Rational(286, uint32_t(std::max<int64_t>(0, int64_t(params.TIFF_XPos) * 10000)), 10000);
     w.Rational(287, uint32_t(std::max<int64_t>(0, int64_t(params.TIFF_YPos) * 10000)), 10000);
     if (compression == 3)
         w.Long(292, t4);
-    w.Short(296, 2);
+    w.Short(296, params.DpiKnown ? 2 : 1);
+    if (twoColors)
+        w.Shorts(320, {uint16_t(zero.r * 257), uint16_t(one.r * 257), uint16_t(zero.g * 257), uint16_t(one.g * 257),
+                       uint16_t(zero.b * 257), uint16_t(one.b * 257)});
     if (params.TIFF_PageNumber != 0 || params.TIFF_PageCount != 0)
         w.Shorts(297, {uint16_t(params.TIFF_PageNumber), uint16_t(params.TIFF_PageCount)});
 

@@ -97,7 +97,7 @@ std::string PictureSizeLimit(int64_t width, int64_t height)
     if (height > dib::Dib::kMaxSide)
         return FormatText("taller than the %d pixels a picture may be", dib::Dib::kMaxSide);
     if (uint64_t(width) * uint64_t(height) > picture::kMaxPixels)
-        return FormatText("more than the %d million pixels a picture may hold", int(picture::kMaxPixels / 1000000));
+        return FormatText("more than the %d megapixels a picture may hold", int(picture::kMaxPixels / 1000000));
     return {};
 }
 
