@@ -1,6 +1,5 @@
 #include "BrushForm1.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -932,16 +931,4 @@ void TBrushForm::BrS_track1Change()
     }
     BrS_lab1->setText(QString::number(BrS_track1->value() - 1));
     BrS_lab2->setText(QString::number(BrS_track2->value()));
-}
-
-QAction* AddBrushCommand(QWidget* window, TBrushForm* dialog)
-{
-    auto* action = new QAction(QStringLiteral("Brush specifications..."), window);
-    action->setObjectName(QStringLiteral("BrushSpecItem"));
-    action->setShortcut(QKeySequence(Qt::Key_F2));
-    action->setShortcutContext(Qt::WindowShortcut);
-    action->setToolTip(QStringLiteral("Brushes"));
-    window->addAction(action);
-    QObject::connect(action, &QAction::triggered, dialog, [dialog] { dialog->exec(); });
-    return action;
 }

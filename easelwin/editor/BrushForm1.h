@@ -136,7 +136,3 @@ private:
     BrushRecords records_;
     int pendingX_ = 0, pendingY_ = 0;
 };
-
-// Adds the "Brush specifications..." command (F2) to `window`; it shows the
-// dialog modally.
-QAction* AddBrushCommand(QWidget* window, TBrushForm* dialog);

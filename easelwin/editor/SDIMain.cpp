@@ -3,6 +3,7 @@
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
+#include "DialogTable.h"
 #include "Gradientmask.h"
 #include "ImageView.h"
 #include "NewImage1.h"
@@ -142,7 +143,6 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
     BuildStatusBar();
     BuildToolPanel();
     BuildMenus();
-    BrushForm = new TBrushForm(*this, this);
     ImageReader = [this](const QString& name, dib::Dib& picture, QString& error) {
         return ReadPictureFile(name, picture, error);
     };
@@ -208,9 +208,8 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
         band.width = f.width;
         Paint1->SetRubberBand(band);
     };
-    RestrictForm = new TRestrictForm(*this, this);
-    RestrictForm->ShowStatus = [this](const QString& text) { SetPanelText(4, text); };
-    ChannelForm = new TChannelForm(*this, this);
+    for (const DialogRow& row : DialogTable())
+        Dialogs.push_back(row.make(*this));
 
     TitleBase.clear();
     FileName.clear();
@@ -540,9 +539,9 @@ void TEaselwinForm::FormActivate()
     SetColour(HighColor, 0xFFFFFF);
     ShowColourShapes();
     RuntimeRandom().Seed(uint64_t(std::time(nullptr)));
-    if (BrushForm) {
-        BrushForm->SetDefaults();
-        BrushForm->ApplySettings();
+    if (TBrushForm* brush = Dialog<TBrushForm>()) {
+        brush->SetDefaults();
+        brush->ApplySettings();
     }
     LoadSettings();
     WarpPoints[6] = {0, 1}; // WarpMethod perspective, WarpConstraint free points
@@ -660,9 +659,10 @@ void TEaselwinForm::closeEvent(QCloseEvent* e)
 
 namespace {
 
-// The commands of the menu items and tool-bar buttons, one row per Tag. A
-// command that needs a picture does nothing without one. Tags without a row
-// (printing, and the dialogs that have not arrived) do nothing.
+// The commands of the menu items and tool-bar buttons, one row per Tag; the
+// dialogs' commands are the rows of the dialog table. A command that needs a
+// picture does nothing without one. Tags without a row (printing, and the
+// dialogs that have not arrived) do nothing.
 struct Command {
     int tag;
     bool needsPicture;
@@ -680,9 +680,6 @@ const Command kCommands[] = {
     {14, true, [](TEaselwinForm& f) { f.ClearImage(); }},
     {18, true, [](TEaselwinForm& f) { f.InvertMaskClick(); }},
     {19, true, [](TEaselwinForm& f) { f.InvertContourClick(); }},
-    {21, false, [](TEaselwinForm& f) { f.BrushForm->exec(); }},
-    {22, false, [](TEaselwinForm& f) { f.RestrictForm->exec(); }},
-    {23, false, [](TEaselwinForm& f) { f.ChannelForm->exec(); }},
     {27, false, [](TEaselwinForm& f) { f.ChooseFont(); }},
     {28, false, [](TEaselwinForm& f) { f.ResetAllSettings(); }},
     {31, false, [](TEaselwinForm& f) { f.Paint1->SetScrollBarsShown(f.ScrollItem->isChecked()); }},
@@ -702,6 +699,10 @@ void TEaselwinForm::SettingsClick()
     for (const Command& c : kCommands)
         if (c.tag == tag && (!c.needsPicture || HasDocument()))
             c.run(*this);
+    const std::span<const DialogRow> dialogs = DialogTable();
+    for (size_t i = 0; i < dialogs.size() && i < Dialogs.size(); ++i)
+        if (dialogs[i].tag == tag && tag != 0 && (!dialogs[i].needsPicture || HasDocument()))
+            dialogs[i].run(*this, *Dialogs[i]);
     QApplication::restoreOverrideCursor();
 }
 
@@ -909,14 +910,16 @@ void TEaselwinForm::ResetAllSettings()
 {
     if (!WngForm || !WngForm->Ask("Reset all...", "Press OK to set all parameters to default!"))
         return;
-    if (BrushForm) {
-        BrushForm->SetDefaults();
-        BrushForm->ApplySettings();
+    if (TBrushForm* brush = Dialog<TBrushForm>()) {
+        brush->SetDefaults();
+        brush->ApplySettings();
     }
-    RestrictForm->RestDefClick();
-    RestrictForm->RestOKClick();
-    ChannelForm->Chann_defClick();
-    ChannelForm->Chann_OKClick();
+    TRestrictForm& restrict = *Dialog<TRestrictForm>();
+    restrict.RestDefClick();
+    restrict.RestOKClick();
+    TChannelForm& channels = *Dialog<TChannelForm>();
+    channels.Chann_defClick();
+    channels.Chann_OKClick();
 }
 
 void TEaselwinForm::MaskFromTile()
@@ -1632,13 +1635,15 @@ void TEaselwinForm::AppImageClick()
 
 EditorSettings TEaselwinForm::CurrentSettings()
 {
+    const TChannelForm& channels = *Dialog<TChannelForm>();
+    const TRestrictForm& restrict = *Dialog<TRestrictForm>();
     EditorSettings s;
     s.Colors = {ForeColor.Color, BackColor.Color, DivColor.Color, LowColor.Color, HighColor.Color};
-    s.Globals.Transparency = ChannelForm->TrackTrans->value();
-    s.Globals.Pixelvary = ChannelForm->TrackPixelVary->value();
-    s.Globals.CRed = ChannelForm->CRed->isChecked();
-    s.Globals.CGreen = ChannelForm->CGreen->isChecked();
-    s.Globals.CBlue = ChannelForm->CBlue->isChecked();
+    s.Globals.Transparency = channels.TrackTrans->value();
+    s.Globals.Pixelvary = channels.TrackPixelVary->value();
+    s.Globals.CRed = channels.CRed->isChecked();
+    s.Globals.CGreen = channels.CGreen->isChecked();
+    s.Globals.CBlue = channels.CBlue->isChecked();
     s.Brush = Brush;
     s.Bump = static_cast<const BumpSettings&>(*this);
     s.BrushTypes = static_cast<const BrushTypeSettings&>(*this);
@@ -1646,7 +1651,7 @@ EditorSettings TEaselwinForm::CurrentSettings()
     s.FileFormats = FileFormats;
     s.Directory = Directories;
     s.NewImage = {NewImage.Width, NewImage.Height, NewImage.BackgroundIndex};
-    s.Restrict = {RestrictForm->RestIndex, RestrictForm->RestEpsilon};
+    s.Restrict = {restrict.RestIndex, restrict.RestEpsilon};
     s.View = {ScrollItem->isChecked(), HRulerItem->isChecked(), VRulerItem->isChecked()};
     s.Font = TextFont;
     return s;
@@ -1660,13 +1665,14 @@ void TEaselwinForm::UseSettings(const EditorSettings& s)
     SetColour(LowColor, s.Colors.LPick);
     SetColour(HighColor, s.Colors.HPick);
     ShowColourShapes();
-    ChannelForm->ShowColours();
+    TChannelForm& channels = *Dialog<TChannelForm>();
+    channels.ShowColours();
 
-    ChannelForm->TrackTrans->setValue(s.Globals.Transparency);
-    ChannelForm->TrackPixelVary->setValue(s.Globals.Pixelvary);
-    ChannelForm->CRed->setChecked(s.Globals.CRed);
-    ChannelForm->CGreen->setChecked(s.Globals.CGreen);
-    ChannelForm->CBlue->setChecked(s.Globals.CBlue);
+    channels.TrackTrans->setValue(s.Globals.Transparency);
+    channels.TrackPixelVary->setValue(s.Globals.Pixelvary);
+    channels.CRed->setChecked(s.Globals.CRed);
+    channels.CGreen->setChecked(s.Globals.CGreen);
+    channels.CBlue->setChecked(s.Globals.CBlue);
 
     Brush = s.Brush;
     static_cast<BumpSettings&>(*this) = s.Bump;
@@ -1677,9 +1683,10 @@ void TEaselwinForm::UseSettings(const EditorSettings& s)
     Directories = s.Directory;
     NewImage = {s.NewImage.Width, s.NewImage.Height, s.NewImage.Color_index};
 
-    RestrictForm->RestIndex = s.Restrict.Index;
-    RestrictForm->RestEpsilon = s.Restrict.Epsylon;
-    RestrictForm->ShowRestriction();
+    TRestrictForm& restrict = *Dialog<TRestrictForm>();
+    restrict.RestIndex = s.Restrict.Index;
+    restrict.RestEpsilon = s.Restrict.Epsylon;
+    restrict.ShowRestriction();
 
     ScrollItem->setChecked(s.View.Scroll);
     HRulerItem->setChecked(s.View.HRuler);
@@ -1705,5 +1712,5 @@ void TEaselwinForm::StoreFormatOptions()
 
 void TEaselwinForm::ReadChannelSettings()
 {
-    ::ReadChannelSettings(*this, *ChannelForm, *RestrictForm);
+    ::ReadChannelSettings(*this, *Dialog<TChannelForm>(), *Dialog<TRestrictForm>());
 }

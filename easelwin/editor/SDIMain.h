@@ -11,6 +11,7 @@
 #include "ToolPage.h"
 #include "Undoring.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -23,14 +24,11 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class TBrushForm;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
-class TChannelForm;
 class TImageView;
-class TRestrictForm;
 class TRuler;
 
 class TEaselwinForm : public QMainWindow, public TStrokeEngine, public TUndoRing, public TPictureFiles {
@@ -163,11 +161,22 @@ public:
     QAction* VRulerItem = nullptr;
     QAction* VTbarItem = nullptr;
     QAction* UndoItem = nullptr;
-    TBrushForm* BrushForm = nullptr;
     // The notebook's pages, in the order of the page table (PageTable.h).
     std::vector<std::unique_ptr<TToolPage>> Pages;
     // The page whose action kind is `kind`; null when none is.
     TToolPage* PageOfKind(int32_t kind) const;
+    // The dialog forms of the run, in the order of the dialog table
+    // (DialogTable.h); made with the form and owned by it.
+    std::vector<QDialog*> Dialogs;
+    // The run's dialog of class D; null when the table has none.
+    template <class D>
+    D* Dialog() const
+    {
+        for (QDialog* d : Dialogs)
+            if (auto* found = qobject_cast<D*>(d))
+                return found;
+        return nullptr;
+    }
 
     // --- mouse on the picture ---
     // Pen width of the rubber-band previews.
@@ -193,8 +202,6 @@ public:
     // The file named on the command line, opened by the one-time initialisation.
     QString StartFile;
     QFont CanvasFont;
-    TRestrictForm* RestrictForm = nullptr;
-    TChannelForm* ChannelForm = nullptr;
     file_formats FileFormats;
     DirectorySettings Directories = DefaultDirectories();
     FontSpec TextFont;

@@ -1,27 +1,19 @@
 // The brush specification dialog: record in on showing, record out on OK
-// only, defaults, dependent ranges and the F2 command.
+// only, defaults and dependent ranges.
 #include "BrushForm1.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-// Lets the shortcut map see a key press, as a real key would (QtGui export).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -393,31 +385,6 @@ TEST(BrushForm, TypePagesWriteTheirSettings)
         f.BrushOK->click();
         EXPECT_EQ(rig.state.Brush.FalloffStep, 0x400000 * 255) << pen;
     }
-}
-
-TEST(BrushForm, F2OpensTheDialog)
-{
-    PainterState state;
-    QMainWindow window;
-    TBrushForm form(state, &window);
-    form.SetDefaults();
-    form.ApplySettings();
-    QAction* command = AddBrushCommand(&window, &form);
-    EXPECT_EQ(command->shortcut(), QKeySequence(Qt::Key_F2));
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-
-    bool shown = false;
-    QTimer::singleShot(0, &form, [&] {
-        shown = form.isVisible() && form.isModal();
-        form.BrushCancel->click();
-    });
-    const bool handled =
-        qt_sendShortcutOverrideEvent(&window, 0, Qt::Key_F2, Qt::NoModifier, QString(), false, 1);
-    EXPECT_TRUE(handled);
-    EXPECT_TRUE(shown);
-    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace

@@ -108,6 +108,36 @@ TEST_F(CommandsDispatchTest, ToolBarButtonsShareTheMenuTags)
     EXPECT_EQ(WorkPixels(), before);
 }
 
+TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
+{
+    // Each dialog of the table is made once, handed out by type, and shown
+    // by its command (with the command's key).
+    const struct {
+        int tag;
+        Qt::Key key;
+        QDialog* dialog;
+    } rows[] = {{21, Qt::Key_F2, form->Dialog<TBrushForm>()},
+                {22, Qt::Key_F3, form->Dialog<TRestrictForm>()},
+                {23, Qt::Key_F4, form->Dialog<TChannelForm>()}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        ASSERT_NE(row.dialog, nullptr);
+        QAction* item = ItemByTag(row.tag);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->shortcut(), QKeySequence(row.key));
+        QDialog* shown = nullptr;
+        QTimer::singleShot(0, row.dialog, [&shown] {
+            shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (shown)
+                shown->reject();
+        });
+        item->trigger();
+        EXPECT_EQ(shown, row.dialog);
+        EXPECT_FALSE(row.dialog->isVisible());
+    }
+    EXPECT_EQ(form->Dialogs.size(), 3u);
+}
+
 TEST_F(CommandsDispatchTest, PictureCommandsDoNothingWithoutAPicture)
 {
     form->ReleaseDocument();

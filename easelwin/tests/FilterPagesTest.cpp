@@ -186,10 +186,10 @@ TEST_F(FilterPagesTest, WholePictureBlendsByTheChannelSettings)
         const std::vector<uint8_t> filtered = Work();
         form->Undo();
         for (const Case& c : cases) {
-            form->ChannelForm->TrackTrans->setValue(c.transparency);
-            form->ChannelForm->CBlue->setChecked(c.blue);
-            form->RestrictForm->RestIndex = c.restriction;
-            form->RestrictForm->RestEpsilon = 255;
+            form->Dialog<TChannelForm>()->TrackTrans->setValue(c.transparency);
+            form->Dialog<TChannelForm>()->CBlue->setChecked(c.blue);
+            form->Dialog<TRestrictForm>()->RestIndex = c.restriction;
+            form->Dialog<TRestrictForm>()->RestEpsilon = 255;
             form->AppImage->click();
             const std::vector<uint8_t> out = Work();
             EXPECT_EQ(Display(), out);
@@ -206,9 +206,9 @@ TEST_F(FilterPagesTest, WholePictureBlendsByTheChannelSettings)
             form->Undo();
             ASSERT_EQ(Work(), original);
         }
-        form->ChannelForm->TrackTrans->setValue(0);
-        form->ChannelForm->CBlue->setChecked(true);
-        form->RestrictForm->RestIndex = 0;
+        form->Dialog<TChannelForm>()->TrackTrans->setValue(0);
+        form->Dialog<TChannelForm>()->CBlue->setChecked(true);
+        form->Dialog<TRestrictForm>()->RestIndex = 0;
     }
 }
 

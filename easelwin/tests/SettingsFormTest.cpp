@@ -41,12 +41,12 @@ TEST_F(FormTest, SettingsComeBackAfterCloseAndRestart)
     ASSERT_TRUE(answered);
     EXPECT_EQ(form->PanelText(4), "Restrict: 7");
 
-    form->ChannelForm->CGreen->setChecked(false);
-    form->ChannelForm->TrackTrans->setValue(40);
-    form->ChannelForm->TrackPixelVary->setValue(7);
-    form->ChannelForm->Chann_OK->click();
-    form->ChannelForm->ChooseColour = [](uint32_t) { return std::optional<uint32_t>(0x101010); };
-    form->ChannelForm->ColorLow->click();
+    form->Dialog<TChannelForm>()->CGreen->setChecked(false);
+    form->Dialog<TChannelForm>()->TrackTrans->setValue(40);
+    form->Dialog<TChannelForm>()->TrackPixelVary->setValue(7);
+    form->Dialog<TChannelForm>()->Chann_OK->click();
+    form->Dialog<TChannelForm>()->ChooseColour = [](uint32_t) { return std::optional<uint32_t>(0x101010); };
+    form->Dialog<TChannelForm>()->ColorLow->click();
 
     form->SetColour(form->ForeColor, 0x3366CC);
     form->Brush.SizeVary = 0.07f;
@@ -77,8 +77,8 @@ TEST_F(FormTest, SettingsComeBackAfterCloseAndRestart)
     again.FormActivate();
     EXPECT_EQ(again.CurrentSettings(), before);
     EXPECT_EQ(again.PanelText(4), "Restrict: 7");
-    EXPECT_EQ(again.RestrictForm->RestIndex, 7);
-    EXPECT_FALSE(again.ChannelForm->CGreen->isChecked());
+    EXPECT_EQ(again.Dialog<TRestrictForm>()->RestIndex, 7);
+    EXPECT_FALSE(again.Dialog<TChannelForm>()->CGreen->isChecked());
     EXPECT_EQ(again.LowColor.Color, 0x101010u);
     EXPECT_EQ(again.ForeColor.Bgr, (std::array<uint8_t, 4>{0x33, 0x66, 0xCC, 0}));
     EXPECT_TRUE(again.RulerBoxH->isVisible());
@@ -121,19 +121,19 @@ TEST(SettingsForm, AWindowClosedBeforeItsStartWritesNothing)
 
 TEST_F(FormTest, ResetAllSettingsResetsRestrictionAndChannels)
 {
-    form->RestrictForm->RestIndex = 9;
-    form->RestrictForm->RestEpsilon = 40;
-    form->ChannelForm->CRed->setChecked(false);
-    form->ChannelForm->TrackPixelVary->setValue(30);
+    form->Dialog<TRestrictForm>()->RestIndex = 9;
+    form->Dialog<TRestrictForm>()->RestEpsilon = 40;
+    form->Dialog<TChannelForm>()->CRed->setChecked(false);
+    form->Dialog<TChannelForm>()->TrackPixelVary->setValue(30);
     form->SetColour(form->DivColor, 0x123456);
     BoxSeen seen;
     AnswerNextBox(seen, true);
     form->findChild<QAction*>("PanicItem")->trigger();
     EXPECT_EQ(seen.caption, "Reset all...");
-    EXPECT_EQ(form->RestrictForm->RestIndex, 0);
-    EXPECT_EQ(form->RestrictForm->RestEpsilon, 0);
+    EXPECT_EQ(form->Dialog<TRestrictForm>()->RestIndex, 0);
+    EXPECT_EQ(form->Dialog<TRestrictForm>()->RestEpsilon, 0);
     EXPECT_EQ(form->PanelText(4), "Restrict: 0");
-    EXPECT_TRUE(form->ChannelForm->CRed->isChecked());
+    EXPECT_TRUE(form->Dialog<TChannelForm>()->CRed->isChecked());
     EXPECT_EQ(form->Channels.PixelVary, 0);
     EXPECT_EQ(form->DivColor.Color, 0xFFFFFFu);
 }

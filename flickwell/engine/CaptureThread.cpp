@@ -1,25 +1,26 @@
-// The capture thread of a take: follows the region and its zooms, grabs,
-// draws the cursor, scales to the movie's size, and has each frame
-// compressed (on a thread of its own, while it grabs the next) and written,
-// one frame per frame period until the take is stopped or deleted, or a
-// failure ends it; whatever was recorded until then stays a playable movie.
+// The capture thread of a take: once per frame period it follows the region
+// and its zooms, grabs the area, draws the overlays, scales the frame to the
+// movie's size, and has it compressed (on a thread of its own, while it grabs
+// the next) and written, until the take is stopped or deleted, or a failure
+// ends it; whatever was recorded until then stays a playable movie.
 
 #include "Recorder.h"
 
 #include "AviOut.h"
+#include "CompressPipe.h"
 #include "Compressors.h"
 #include "CursorImage.h"
 #include "ImagingKit.h"
+#include "RateTest.h"
 #include "ScreenFrame.h"
 #include "ScreenGrabber.h"
 #include "TakeFile.h"
+#include "TakeOverlay.h"
 #include "XConnection.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 namespace flickwell {
@@ -27,10 +28,6 @@ namespace flickwell {
 namespace {
 
 constexpr int kFrameThickness = 5;
-
-// The fastest rate the automatic rate test chooses.
-constexpr int kRateTestCeiling = 15;
-constexpr int64_t kRateTestMs = 1000;
 
 int64_t NowUs()
 {
@@ -45,136 +42,10 @@ void InvertScreenFrame(const screen::Connection& conn, const screen::Rect& r)
     screen::DrawXorFrame(conn, screen::Rect{r.left - t, r.top - t, r.right + t, r.bottom + t}, t, 0xFFFFFF);
 }
 
-// The automatic rate test, run on the first second of the take itself: its
-// frames are compressed at the fastest rate the test may choose and kept
-// until the rate is known, then join the movie at that rate. The test
-// measures the time each frame costs (grab, cursor, scaling, compression),
-// not the waits between frames.
-class CRateTest {
-public:
-    void Begin() { running_ = true; }
-    bool Running() const { return running_; }
-    void Add(std::vector<video::Sample>& samples, int64_t nowMs, int64_t costUs)
-    {
-        if (frames_ == 0)
-            firstMs_ = nowMs;
-        ++frames_;
-        costUs_ += std::max<int64_t>(costUs, 1);
-        for (auto& s : samples)
-            pending_.push_back(std::move(s));
-        samples.clear();
-    }
-    bool Due(int64_t nowMs) const { return running_ && frames_ > 0 && nowMs - firstMs_ >= kRateTestMs; }
-    // Frames a second the take can keep: frames × 0.95 over the seconds they
-    // cost, at least 1; quick capture grabs only what changed, three times as
-    // fast; no more than the ceiling.
-    int Rate(bool quickCapture) const
-    {
-        if (frames_ == 0)
-            return kRateTestCeiling;
-        int64_t rate = std::max<int64_t>(1, frames_ * 950000 / costUs_);
-        if (quickCapture)
-            rate *= 3;
-        return int(std::min<int64_t>(rate, kRateTestCeiling));
-    }
-    std::vector<video::Sample> End()
-    {
-        running_ = false;
-        return std::move(pending_);
-    }
-
-private:
-    bool running_ = false;
-    int64_t frames_ = 0, costUs_ = 0, firstMs_ = 0;
-    std::vector<video::Sample> pending_;
-};
-
-// Compresses one frame on a thread of its own while the capture thread grabs
-// the next. The capture thread hands a frame over (Submit) and later takes
-// the compressed samples back (Collect); one frame at a time. The compressor
-// belongs to the pipe's thread from Submit until Collect, to the capture
-// thread otherwise.
-class CCompressPipe {
-public:
-    explicit CCompressPipe(video::Compressor& compressor)
-        : compressor_(compressor), thread_([this] { Run(); })
-    {
-    }
-    ~CCompressPipe()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        cond_.notify_all();
-        thread_.join();
-    }
-    CCompressPipe(const CCompressPipe&) = delete;
-    CCompressPipe& operator=(const CCompressPipe&) = delete;
-
-    bool Pending() const { return pending_; }
-    // Hands `frame` over as frame `index`; `frame` gets the buffer of the
-    // frame before in exchange, to grab into. Nothing may be pending.
-    void Submit(dib::Dib& frame, int64_t index)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            std::swap(job_, frame);
-            index_ = index;
-            ready_ = true;
-            done_ = false;
-        }
-        pending_ = true;
-        cond_.notify_all();
-    }
-    // Waits for the frame handed over: its index and its samples, appended
-    // to `out`. False, with the compressor's error, when it failed.
-    bool Collect(int64_t& index, std::vector<video::Sample>& out)
-    {
-        std::unique_lock lock(mutex_);
-        cond_.wait(lock, [this] { return done_; });
-        pending_ = false;
-        index = index_;
-        for (auto& s : samples_)
-            out.push_back(std::move(s));
-        samples_.clear();
-        return ok_;
-    }
-    // The frame compressed last; nothing may be pending.
-    const dib::Dib& LastFrame() const { return job_; }
-
-private:
-    void Run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            cond_.wait(lock, [this] { return ready_ || quit_; });
-            if (quit_)
-                return;
-            ready_ = false;
-            lock.unlock();
-            std::vector<video::Sample> samples;
-            const bool ok = compressor_.Compress(job_, index_, false, samples);
-            lock.lock();
-            samples_ = std::move(samples);
-            ok_ = ok;
-            done_ = true;
-            cond_.notify_all();
-        }
-    }
-
-    video::Compressor& compressor_;
-    bool pending_ = false; // capture thread only
-    // Guarded by mutex_; job_ and index_ belong to the pipe's thread from
-    // Submit until done_ is set.
-    std::mutex mutex_;
-    std::condition_variable cond_;
-    dib::Dib job_;
-    int64_t index_ = 0;
-    std::vector<video::Sample> samples_;
-    bool ready_ = false, done_ = false, ok_ = true, quit_ = false;
-    std::thread thread_;
-};
+std::string CompressFailure(const video::Compressor& c)
+{
+    return "Unable to write AVI file frame: " + c.Error();
+}
 
 } // namespace
 
@@ -248,352 +119,535 @@ RegionRect CRecorder::RegionStep(ZoomPass& z, const RecorderSetup& setup, screen
     return area;
 }
 
-int CRecorder::RunTake(std::string& errors)
-{
-    auto fail = [&errors](std::string text) {
-        errors = std::move(text);
-        return kTakeError;
-    };
+// One take on the capture thread: what the preparation made and what the
+// frame path carries from one pass to the next. Every step that can end the
+// take answers false, with the text in `errors_` and the reason in `reason_`.
+class CRecorder::Take {
+public:
+    Take(CRecorder& rec, std::string& errors) : rec_(rec), errors_(errors) {}
+    int Run();
 
-    auto setup = Setup();
-    const auto conn = screen::Connection::Open(setup->display.empty() ? nullptr : setup->display.c_str());
-    if (!conn)
-        return fail("Unable to create display DC");
-    screen::Grabber grabber(*conn);
+private:
+    using Layer = ITakeOverlay::Layer;
+
+    // ---- preparation ----
+    bool Prepare();
+    bool BeginCompressor();
+    bool OpenFile();
+    bool BuildOverlays();
+
+    // ---- the frame path, stage by stage ----
+    // Paused: waits for the record event. Again: woken without recording
+    // (the pass starts over).
+    enum class Wake { End, Record, Again };
+    Wake WaitWhilePaused();
+    void FirstPass();
+    // The area this pass captures, after the region's zoom and pan.
+    RegionRect Area();
+    bool Grab(const RegionRect& area);
+    void SampleInput(const RegionRect& area);
+    void Overlay(Layer layer);
+    // To the movie's size.
+    bool Convert(const RegionRect& area);
+    // The frame handed to the compressor last joins the movie (or the rate
+    // test), `costUs` being what taking it cost this thread.
+    bool Write(int64_t costUs);
+    // This frame goes to the compressor while the next is grabbed.
+    void Compress();
+    // Single-frame takes pause after each frame.
+    bool PauseAfterOneFrame(int64_t costUs);
+    // Waits for the next frame period; skipped periods leave gaps.
+    void Pace();
+
+    // ---- the end ----
+    bool EndRateTest();
+    int Finish();
+
+    bool Fail(std::string text);
+    std::string WriteFailure() const;
+    bool WriteSamples(std::vector<video::Sample>& list);
+    void Status(bool begins);
+    dib::Dib& Current() { return lastScaled_ ? scaled_ : frame_; }
+
+    CRecorder& rec_;
+    std::string& errors_;
+    int reason_ = kTakeOk;
+    std::shared_ptr<const RecorderSetup> setup_;
+
+    std::unique_ptr<screen::Connection> conn_;
+    std::optional<screen::Grabber> grabber_;
+    std::optional<screen::InputPoller> input_; // made when an overlay needs input
 
     // The movie's rate is fixed when its stream is made: with the rate test
     // that happens once the test has chosen it.
-    CRateTest test;
-    int rate = setup->rate, scale = setup->scale;
-    if (setup->autoConfig) {
-        rate = kRateTestCeiling;
-        scale = 1;
-        test.Begin();
-    }
-    if (rate <= 0 || scale <= 0)
-        return fail("The frame rate must be above 0.");
-    movieRate_ = rate;
-    movieScale_ = scale;
-
-    const uint32_t handler = setup->handler == 0 ? video::kScreenCodec : setup->handler;
-    const auto compressor = video::Compressor::Open(handler);
-    if (!compressor)
-        return fail(AviNoCompressorError(tempPath_));
-    if (!setup->codecState.empty())
-        compressor->SetState(setup->codecState); // a block it does not know changes nothing
-    video::CompressSettings cs;
-    cs.quality = setup->quality;
-    cs.keyFrameEvery = setup->keyFrameEvery;
-    cs.dataRateBytesPerSec = setup->dataRateBytesPerSec;
-    // Frames are grabbed in the depth the compressor takes without repacking.
-    const int bits = compressor->PreferredBits();
-    if (!compressor->Begin(outWidth_, outHeight_, bits, rate, scale, cs))
-        return fail(kAviCompressionRefused);
-    const video::VideoStreamFormat format = compressor->Format();
-
-    CTakeFile file(tempPath_);
-    auto openFile = [&] {
-        if (file.Open(format, rate, scale))
-            return true;
-        errors = file.ErrorCode() ? AviOpenFileError(tempPath_, file.ErrorCode()) : AviStreamError(tempPath_, 0);
-        return false;
-    };
-    if (!test.Running() && !openFile())
-        return kTakeError;
+    CRateTest test_;
+    int rate_ = 0, scale_ = 1;
+    std::unique_ptr<video::Compressor> compressor_;
+    video::CompressSettings cs_;
+    int bits_ = 24; // frames are grabbed in the depth the compressor takes without repacking
+    video::VideoStreamFormat format_;
+    std::optional<CTakeFile> file_;
     // Sound runs beside the pictures until the take ends (RecorderAudio.cpp).
     struct AudioEnd {
         CRecorder* recorder;
         ~AudioEnd() { recorder->EndAudio(); }
-    } audioEnd{this};
-    if (!StartTakeAudio(errors))
+    };
+    std::optional<AudioEnd> audioEnd_;
+
+    CFrameTiming timing_;
+    CRateMeter meter_;
+    bool slow_ = false; // slower than a frame a second the border blinks dark between frames
+    int64_t statusInterval_ = 1, statusCount_ = 0;
+
+    COverlayChain overlays_;
+    std::shared_ptr<const RecorderSetup> overlaySetup_; // the settings the chain was built from
+    OverlayFrame overlayFrame_;
+    std::optional<screen::CursorImage> cursor_;
+    screen::PointerState pointer_;
+    screen::KeyboardState keys_{};
+
+    ZoomPass zoom_;
+    bool lastAutoPan_ = false;
+    bool begun_ = false;
+    dib::Dib frame_, scaled_;
+    bool lastScaled_ = false; // the frame of this pass is the scaled copy
+    std::vector<video::Sample> samples_;
+    int64_t index_ = 0;
+    int64_t lastSkipped_ = 0;
+    std::unique_ptr<CCompressPipe> pipe_; // last: it lends the compressor to its thread
+};
+
+int CRecorder::RunTake(std::string& errors)
+{
+    Take take(*this, errors);
+    return take.Run();
+}
+
+int CRecorder::Take::Run()
+{
+    if (!Prepare())
         return kTakeError;
+    for (;;) {
+        setup_ = rec_.Setup();
+        if (!rec_.Capturing() && !rec_.ZoomTransition()) {
+            const Wake wake = WaitWhilePaused();
+            if (wake == Wake::End)
+                break;
+            if (wake == Wake::Again)
+                continue;
+        }
+        FirstPass();
+        if (setup_ != overlaySetup_ && !BuildOverlays())
+            break;
+
+        const int64_t costStart = NowUs();
+        const RegionRect area = Area();
+        if (!Grab(area))
+            break;
+        Overlay(Layer::Grabbed);
+        if (!Convert(area))
+            break;
+        Overlay(Layer::Movie);
+        if (!Write(NowUs() - costStart))
+            break;
+        Compress();
+
+        if (setup_->recordOneFrame) {
+            if (!PauseAfterOneFrame(NowUs() - costStart))
+                break;
+            continue;
+        }
+        Pace();
+    }
+    return Finish();
+}
+
+bool CRecorder::Take::Fail(std::string text)
+{
+    errors_ = std::move(text);
+    reason_ = kTakeError;
+    return false;
+}
+
+std::string CRecorder::Take::WriteFailure() const
+{
+    return file_->DiskFull() ? std::string(kDiskFullText) : "Unable to write AVI file frame: " + file_->Error();
+}
+
+bool CRecorder::Take::WriteSamples(std::vector<video::Sample>& list)
+{
+    bool ok = true;
+    for (const auto& s : list)
+        if (!(ok = file_->Write(s)))
+            break;
+    list.clear();
+    return ok;
+}
+
+void CRecorder::Take::Status(bool begins)
+{
+    if (rec_.reports_.status)
+        rec_.reports_.status(begins);
+}
+
+bool CRecorder::Take::Prepare()
+{
+    setup_ = rec_.Setup();
+    conn_ = screen::Connection::Open(setup_->display.empty() ? nullptr : setup_->display.c_str());
+    if (!conn_)
+        return Fail("Unable to create display DC");
+    grabber_.emplace(*conn_);
+
+    rate_ = setup_->rate;
+    scale_ = setup_->scale;
+    if (setup_->autoConfig) {
+        rate_ = CRateTest::kCeiling;
+        scale_ = 1;
+        test_.Begin();
+    }
+    if (rate_ <= 0 || scale_ <= 0)
+        return Fail("The frame rate must be above 0.");
+    rec_.movieRate_ = rate_;
+    rec_.movieScale_ = scale_;
+
+    if (!BeginCompressor())
+        return false;
+    if (!BuildOverlays())
+        return false;
+    file_.emplace(rec_.tempPath_);
+    if (!test_.Running() && !OpenFile())
+        return false;
+    audioEnd_.emplace(AudioEnd{&rec_});
+    if (!rec_.StartTakeAudio(errors_))
+        return false;
 
     // The movie's time starts when Record was pressed: frames the thread
     // could not take before its first grab are periods that passed.
-    CFrameTiming timing;
-    timing.Init(rate, scale, takeOriginMs_.load());
-    CRateMeter meter;
-    meter.Init(rate, scale);
-    // Slower than a frame a second the border blinks dark between frames.
-    bool slow = rate / scale == 0;
-    int64_t statusInterval = std::max(1, (rate / scale) / 2);
-    int64_t statusCount = 0;
+    timing_.Init(rate_, scale_, rec_.takeOriginMs_.load());
+    meter_.Init(rate_, scale_);
+    slow_ = rate_ / scale_ == 0;
+    statusInterval_ = std::max(1, (rate_ / scale_) / 2);
 
-    ZoomPass zoom;
-    zoom.last = Region();
-    bool lastAutoPan = setup->autoPan;
-    bool begun = false;
-    dib::Dib frame, scaled;
-    std::vector<video::Sample> samples;
-    int64_t index = 0;
-    int64_t lastSkipped = 0;
-    bool lastScaled = false; // the frame of this pass is the scaled copy
-    int reason = kTakeOk;
-    // A failure ends the loop with its text; the movie keeps what was written.
-    auto failed = [&](std::string text) {
-        errors = std::move(text);
-        reason = kTakeError;
-    };
-    auto writeFailure = [&] {
-        return file.DiskFull() ? std::string(kDiskFullText) : "Unable to write AVI file frame: " + file.Error();
-    };
-    auto writeSamples = [&](std::vector<video::Sample>& list) {
-        bool ok = true;
-        for (const auto& s : list)
-            if (!(ok = file.Write(s)))
-                break;
-        list.clear();
-        return ok;
-    };
-    // Ends the rate test: the movie is made at the rate chosen, and the
-    // test's frames move to the same moments at that rate.
-    auto endRateTest = [&] {
-        const int chosen = test.Rate(setup->quickCapture);
-        std::vector<video::Sample> pending = test.End();
-        if (chosen != rate) {
-            if (!compressor->End(pending) || !compressor->Begin(outWidth_, outHeight_, bits, chosen, 1, cs)) {
-                failed(kAviCompressionRefused);
-                return false;
-            }
-            int64_t last = -1;
-            for (auto& s : pending) {
-                s.index = std::max(last + 1, s.index * chosen / rate);
-                last = s.index;
-            }
-            rate = chosen;
-            movieRate_ = rate;
-            index = last + 1;
-            lastSkipped = 0; // periods of the old timeline
-            timing.Init(rate, 1, SteadyNowMs());
-            meter.Init(rate, 1);
-            slow = false;
-            statusInterval = std::max(1, rate / 2);
-        }
-        RateTestResult result;
-        result.rate = rate;
-        result.scale = 1;
-        if (rate == 1)
-            result.warning = "The automatic frame rate test measured only one frame a second on this display.\n"
-                             "Choose a smaller capture area or a faster video compressor.";
-        if (reports_.rateTested)
-            reports_.rateTested(result);
-        if (!openFile()) {
-            reason = kTakeError;
-            return false;
-        }
-        if (!writeSamples(pending)) {
-            failed(writeFailure());
-            return false;
-        }
+    zoom_.last = rec_.Region();
+    lastAutoPan_ = setup_->autoPan;
+    pipe_ = std::make_unique<CCompressPipe>(*compressor_);
+    return true;
+}
+
+bool CRecorder::Take::BeginCompressor()
+{
+    const uint32_t handler = setup_->handler == 0 ? video::kScreenCodec : setup_->handler;
+    compressor_ = video::Compressor::Open(handler);
+    if (!compressor_)
+        return Fail(AviNoCompressorError(rec_.tempPath_));
+    if (!setup_->codecState.empty())
+        compressor_->SetState(setup_->codecState); // a block it does not know changes nothing
+    cs_.quality = setup_->quality;
+    cs_.keyFrameEvery = setup_->keyFrameEvery;
+    cs_.dataRateBytesPerSec = setup_->dataRateBytesPerSec;
+    bits_ = compressor_->PreferredBits();
+    if (!compressor_->Begin(rec_.outWidth_, rec_.outHeight_, bits_, rate_, scale_, cs_))
+        return Fail(kAviCompressionRefused);
+    format_ = compressor_->Format();
+    return true;
+}
+
+bool CRecorder::Take::OpenFile()
+{
+    if (file_->Open(format_, rate_, scale_))
         return true;
-    };
-    auto status = [this](bool begins) {
-        if (reports_.status)
-            reports_.status(begins);
-    };
-    // The frame handed to the compressor last: its samples join the movie
-    // (or the rate test), `costUs` being what taking it cost the capture
-    // thread. False when the take must end.
-    CCompressPipe pipe(*compressor);
-    auto finishPending = [&](int64_t costUs) {
-        if (!pipe.Pending())
-            return true;
-        int64_t done = 0;
-        if (!pipe.Collect(done, samples)) {
-            failed("Unable to write AVI file frame: " + compressor->Error());
-            return false;
-        }
-        if (compressHook_)
-            compressHook_(done);
-        if (test.Running()) {
-            test.Add(samples, SteadyNowMs(), costUs);
-        } else if (!writeSamples(samples)) {
-            failed(writeFailure());
-            return false;
-        }
-        frameWritten_ = true;
-        if (test.Due(SteadyNowMs()) && !endRateTest())
-            return false;
-        file.Tick(SteadyNowMs());
-        if (file.DiskFull()) {
-            // The room kept for the index is all that is left: the take ends
-            // as Stop ends it.
-            failed(kDiskFullText);
-            return false;
-        }
-        return true;
-    };
+    reason_ = kTakeError;
+    errors_ = file_->ErrorCode() ? AviOpenFileError(rec_.tempPath_, file_->ErrorCode())
+                                 : AviStreamError(rec_.tempPath_, 0);
+    return false;
+}
 
-    for (;;) {
-        setup = Setup();
-        if (!Capturing() && !ZoomTransition()) {
-            // What was taken is in the movie before the take waits.
-            if (!finishPending(0))
-                break;
-            const int s = state_.load();
-            if (s == kRecStopped || s == kRecDeleted)
-                break;
-            PauseAudio();
-            zoom.EraseFrame(*conn);
-            if ((setup->autoPan || setup->hideRect) && !borderShown_) {
-                PlaceBorder(Region());
-                SetBorderShown(true);
-            }
-            SignalBorder(true);
-            status(false);
-            recordEvent_.Wait();
-            const int after = state_.load();
-            if (after == kRecStopped || after == kRecDeleted)
-                break;
-            if (after != kRecRecording)
-                continue;
-            setup = Setup();
-            if (setup->videoMinimize)
-                Sleep(500); // the main window gets out of the picture first
-            if (setup->autoPan || setup->hideRect)
-                SetBorderShown(false);
-            SignalBorder(slow);
-            // The movie goes on from the moment Resume was given.
-            timing.Restart(takeOriginMs_.load());
-            ResumeAudio();
-        }
-        if (!begun) {
-            begun = true;
-            status(true);
-            if (setup->autoPan || setup->hideRect)
-                SetBorderShown(false);
-        }
+// Built at the start and again whenever the settings change during the take
+// (the Effects menu switches overlays on and off).
+bool CRecorder::Take::BuildOverlays()
+{
+    std::string error;
+    overlaySetup_ = setup_;
+    if (!overlays_.Build(*setup_, error))
+        return Fail(std::move(error));
+    if ((overlays_.Needs(Layer::Grabbed) | overlays_.Needs(Layer::Movie)) & (kNeedButtons | kNeedKeys))
+        if (!input_)
+            input_.emplace(*conn_);
+    return true;
+}
 
-        const int64_t costStart = NowUs();
-        const RegionRect area = RegionStep(zoom, *setup, *conn, SteadyNowMs());
-        zoom.last = area;
-
-        // Panning with the cursor comes with the cursor effects; the border
-        // rules of switching it on and off hold already.
-        if (setup->autoPan != lastAutoPan && !ZoomTransition() && !dragging_) {
-            lastAutoPan = setup->autoPan;
-            if (setup->autoPan && borderShown_) {
-                SetBorderShown(false);
-                Sleep(500);
-            } else if (!setup->autoPan && !borderShown_ && !setup->hideRect) {
-                PlaceBorder(Region());
-                SetBorderShown(true);
-            }
-        }
-
-        const screen::Rect grabRect{area.left, area.top, area.Right(), area.Bottom()};
-        if (!grabber.Grab(grabRect, frame, bits)) {
-            failed(conn->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
-            break;
-        }
-        if (setup->drawCursor && !dragging_) {
-            if (const auto cursor = screen::GetCursorImage(*conn))
-                screen::DrawCursor(frame, *cursor, cursor->x - area.left, cursor->y - area.top);
-        }
-        // Overlays (caption, time and date) and the watermark are drawn here
-        // once they exist, on the frame at the movie's size.
-        lastScaled = false;
-        if (area.width != outWidth_ || area.height != outHeight_) {
-            const bool smooth = setup->zoomInterpolate && (!ZoomTransition() || setup->zoomTransInterpolate);
-            scaled = kit::Resize(frame, outWidth_, outHeight_, smooth);
-            if (scaled.Empty()) {
-                failed("Resample failed");
-                break;
-            }
-            lastScaled = true;
-        }
-        // The frame before is compressed by now (or is waited for), and this
-        // one goes to the compressor while the next is grabbed.
-        if (!finishPending(NowUs() - costStart))
-            break;
-        pipe.Submit(lastScaled ? scaled : frame, index);
-        ++index;
-        frameIndex_ = index;
-        ++framesGrabbed_;
-
-        if (setup->recordOneFrame) {
-            if (!finishPending(NowUs() - costStart))
-                break;
-            SignalBorder(slow);
-            status(false);
-            // Only a take still recording pauses: a Stop or Delete given
-            // while this frame was taken stands.
-            if (MoveState(kRecRecording, kRecPaused)) {
-                pauseEvent_.Set();
-                if (reports_.enginePaused)
-                    reports_.enginePaused();
-            }
-            continue;
-        }
-
-        const CFrameTiming::Step step = timing.Next(SteadyNowMs());
-        lastSkipped = step.skipped;
-        if (step.skipped > 0) {
-            index += step.skipped;
-            frameIndex_ = index;
-            framesDropped_ += step.skipped;
-        }
-        // Pause, stop and delete cut the wait short.
-        if (step.waitMs > 0)
-            pauseEvent_.WaitFor(step.waitMs);
-
-        if (++statusCount >= statusInterval) {
-            statusCount = 0;
-            SignalBorder(slow);
-            status(false);
-        }
-        if (meter.Update(index, framesGrabbed_.load()))
-            measuredRate_ = meter.Rate();
+CRecorder::Take::Wake CRecorder::Take::WaitWhilePaused()
+{
+    // What was taken is in the movie before the take waits.
+    if (!Write(0))
+        return Wake::End;
+    const int s = rec_.state_.load();
+    if (s == kRecStopped || s == kRecDeleted)
+        return Wake::End;
+    rec_.PauseAudio();
+    zoom_.EraseFrame(*conn_);
+    if ((setup_->autoPan || setup_->hideRect) && !rec_.borderShown_) {
+        rec_.PlaceBorder(rec_.Region());
+        rec_.SetBorderShown(true);
     }
-    if (reason == kTakeOk) {
-        finishPending(0);
-    } else if (pipe.Pending()) {
+    rec_.SignalBorder(true);
+    Status(false);
+    rec_.recordEvent_.Wait();
+    const int after = rec_.state_.load();
+    if (after == kRecStopped || after == kRecDeleted)
+        return Wake::End;
+    if (after != kRecRecording)
+        return Wake::Again;
+    setup_ = rec_.Setup();
+    if (setup_->videoMinimize)
+        rec_.Sleep(500); // the main window gets out of the picture first
+    if (setup_->autoPan || setup_->hideRect)
+        rec_.SetBorderShown(false);
+    rec_.SignalBorder(slow_);
+    // The movie goes on from the moment Resume was given.
+    timing_.Restart(rec_.takeOriginMs_.load());
+    rec_.ResumeAudio();
+    return Wake::Record;
+}
+
+void CRecorder::Take::FirstPass()
+{
+    if (begun_)
+        return;
+    begun_ = true;
+    Status(true);
+    if (setup_->autoPan || setup_->hideRect)
+        rec_.SetBorderShown(false);
+}
+
+RegionRect CRecorder::Take::Area()
+{
+    const RegionRect area = rec_.RegionStep(zoom_, *setup_, *conn_, SteadyNowMs());
+    zoom_.last = area;
+    // Panning with the cursor comes with the cursor effects; the border
+    // rules of switching it on and off hold already.
+    if (setup_->autoPan != lastAutoPan_ && !rec_.ZoomTransition() && !rec_.dragging_) {
+        lastAutoPan_ = setup_->autoPan;
+        if (setup_->autoPan && rec_.borderShown_) {
+            rec_.SetBorderShown(false);
+            rec_.Sleep(500);
+        } else if (!setup_->autoPan && !rec_.borderShown_ && !setup_->hideRect) {
+            rec_.PlaceBorder(rec_.Region());
+            rec_.SetBorderShown(true);
+        }
+    }
+    return area;
+}
+
+bool CRecorder::Take::Grab(const RegionRect& area)
+{
+    const screen::Rect grabRect{area.left, area.top, area.Right(), area.Bottom()};
+    if (!grabber_->Grab(grabRect, frame_, bits_))
+        return Fail(conn_->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
+    lastScaled_ = false;
+    SampleInput(area);
+    return true;
+}
+
+// What the overlays read of the moment of the grab, and only what they need.
+void CRecorder::Take::SampleInput(const RegionRect& area)
+{
+    OverlayFrame& f = overlayFrame_;
+    f.area = area;
+    f.index = index_;
+    f.movieMs = index_ * 1000 * scale_ / rate_;
+    f.wallTime = std::chrono::system_clock::now();
+    const unsigned needs = overlays_.Needs(Layer::Grabbed) | overlays_.Needs(Layer::Movie);
+    cursor_.reset();
+    // While the user drags the border the pointer is the border's.
+    if ((needs & kNeedCursor) && !rec_.dragging_)
+        cursor_ = screen::GetCursorImage(*conn_);
+    f.cursor = cursor_ ? &*cursor_ : nullptr;
+    std::optional<screen::PointerState> pointer;
+    if ((needs & kNeedButtons) && (pointer = input_->Pointer()))
+        pointer_ = *pointer;
+    f.pointer = pointer ? &pointer_ : nullptr;
+    f.keys = (needs & kNeedKeys) && input_->Keyboard(keys_) ? &keys_ : nullptr;
+}
+
+void CRecorder::Take::Overlay(Layer layer)
+{
+    overlays_.Draw(layer, Current(), overlayFrame_);
+}
+
+bool CRecorder::Take::Convert(const RegionRect& area)
+{
+    if (area.width == rec_.outWidth_ && area.height == rec_.outHeight_)
+        return true;
+    const bool smooth = setup_->zoomInterpolate && (!rec_.ZoomTransition() || setup_->zoomTransInterpolate);
+    scaled_ = kit::Resize(frame_, rec_.outWidth_, rec_.outHeight_, smooth);
+    if (scaled_.Empty())
+        return Fail("Resample failed");
+    lastScaled_ = true;
+    return true;
+}
+
+bool CRecorder::Take::Write(int64_t costUs)
+{
+    if (!pipe_->Pending())
+        return true;
+    int64_t done = 0;
+    if (!pipe_->Collect(done, samples_))
+        return Fail(CompressFailure(*compressor_));
+    if (rec_.compressHook_)
+        rec_.compressHook_(done);
+    if (test_.Running()) {
+        test_.Add(samples_, SteadyNowMs(), costUs);
+    } else if (!WriteSamples(samples_)) {
+        return Fail(WriteFailure());
+    }
+    rec_.frameWritten_ = true;
+    if (test_.Due(SteadyNowMs()) && !EndRateTest())
+        return false;
+    file_->Tick(SteadyNowMs());
+    // The room kept for the index is all that is left: the take ends as
+    // Stop ends it.
+    if (file_->DiskFull())
+        return Fail(kDiskFullText);
+    return true;
+}
+
+void CRecorder::Take::Compress()
+{
+    pipe_->Submit(Current(), index_);
+    ++index_;
+    rec_.frameIndex_ = index_;
+    ++rec_.framesGrabbed_;
+}
+
+bool CRecorder::Take::PauseAfterOneFrame(int64_t costUs)
+{
+    if (!Write(costUs))
+        return false;
+    rec_.SignalBorder(slow_);
+    Status(false);
+    // Only a take still recording pauses: a Stop or Delete given while this
+    // frame was taken stands.
+    if (rec_.MoveState(kRecRecording, kRecPaused)) {
+        rec_.pauseEvent_.Set();
+        if (rec_.reports_.enginePaused)
+            rec_.reports_.enginePaused();
+    }
+    return true;
+}
+
+void CRecorder::Take::Pace()
+{
+    const CFrameTiming::Step step = timing_.Next(SteadyNowMs());
+    lastSkipped_ = step.skipped;
+    if (step.skipped > 0) {
+        index_ += step.skipped;
+        rec_.frameIndex_ = index_;
+        rec_.framesDropped_ += step.skipped;
+    }
+    // Pause, stop and delete cut the wait short.
+    if (step.waitMs > 0)
+        rec_.pauseEvent_.WaitFor(step.waitMs);
+
+    if (++statusCount_ >= statusInterval_) {
+        statusCount_ = 0;
+        rec_.SignalBorder(slow_);
+        Status(false);
+    }
+    if (meter_.Update(index_, rec_.framesGrabbed_.load()))
+        rec_.measuredRate_ = meter_.Rate();
+}
+
+// Ends the rate test: the movie is made at the rate chosen, and the test's
+// frames move to the same moments at that rate.
+bool CRecorder::Take::EndRateTest()
+{
+    const int chosen = test_.Rate(setup_->quickCapture);
+    std::vector<video::Sample> pending = test_.End();
+    if (chosen != rate_) {
+        if (!compressor_->End(pending) || !compressor_->Begin(rec_.outWidth_, rec_.outHeight_, bits_, chosen, 1, cs_))
+            return Fail(kAviCompressionRefused);
+        int64_t last = -1;
+        for (auto& s : pending) {
+            s.index = std::max(last + 1, s.index * chosen / rate_);
+            last = s.index;
+        }
+        rate_ = chosen;
+        scale_ = 1;
+        rec_.movieRate_ = rate_;
+        index_ = last + 1;
+        lastSkipped_ = 0; // periods of the old timeline
+        timing_.Init(rate_, 1, SteadyNowMs());
+        meter_.Init(rate_, 1);
+        slow_ = false;
+        statusInterval_ = std::max(1, rate_ / 2);
+    }
+    RateTestResult result;
+    result.rate = rate_;
+    result.scale = 1;
+    if (rate_ == 1)
+        result.warning = "The automatic frame rate test measured only one frame a second on this display.\n"
+                         "Choose a smaller capture area or a faster video compressor.";
+    if (rec_.reports_.rateTested)
+        rec_.reports_.rateTested(result);
+    if (!OpenFile())
+        return false;
+    if (!WriteSamples(pending))
+        return Fail(WriteFailure());
+    return true;
+}
+
+int CRecorder::Take::Finish()
+{
+    if (reason_ == kTakeOk) {
+        Write(0);
+    } else if (pipe_->Pending()) {
         // The compressor is the capture thread's again.
         int64_t ignored = 0;
-        pipe.Collect(ignored, samples);
-        samples.clear();
+        pipe_->Collect(ignored, samples_);
+        samples_.clear();
     }
     // A take that ended by itself ends as Stop ends it (a Delete given
     // meanwhile still wins).
-    EndState(kRecStopped);
-    StopAudio();
-    zoom.EraseFrame(*conn);
-    SetBorderShown(false);
+    rec_.EndState(kRecStopped);
+    rec_.StopAudio();
+    zoom_.EraseFrame(*conn_);
+    rec_.SetBorderShown(false);
 
-    if (state_.load() == kRecDeleted) {
-        frameWritten_ = false;
-        test.End();
-        file.Close();
+    if (rec_.state_.load() == kRecDeleted) {
+        rec_.frameWritten_ = false;
+        test_.End();
+        file_->Close();
         return kTakeOk;
     }
 
-    if (test.Running() && !(frameWritten_ && endRateTest()))
-        test.End();
-    if (file.IsOpen() && reason == kTakeOk) {
+    if (test_.Running() && !(rec_.frameWritten_ && EndRateTest()))
+        test_.End();
+    if (file_->IsOpen() && reason_ == kTakeOk) {
         // The movie ends on the last picture even when the final periods
         // were skipped.
-        const dib::Dib& last = pipe.LastFrame();
-        if (lastSkipped > 0 && frameWritten_ && !last.Empty()) {
-            if (!compressor->Compress(last, index - 1, false, samples))
-                failed("Unable to write AVI file frame: " + compressor->Error());
-            else if (!writeSamples(samples))
-                failed(writeFailure());
+        const dib::Dib& last = pipe_->LastFrame();
+        if (lastSkipped_ > 0 && rec_.frameWritten_ && !last.Empty()) {
+            if (!compressor_->Compress(last, index_ - 1, false, samples_))
+                Fail(CompressFailure(*compressor_));
+            else if (!WriteSamples(samples_))
+                Fail(WriteFailure());
         }
     }
-    if (file.IsOpen() && reason == kTakeOk) {
-        if (!compressor->End(samples))
-            failed("Unable to write AVI file frame: " + compressor->Error());
-        else if (!writeSamples(samples))
-            failed(writeFailure());
+    if (file_->IsOpen() && reason_ == kTakeOk) {
+        if (!compressor_->End(samples_))
+            Fail(CompressFailure(*compressor_));
+        else if (!WriteSamples(samples_))
+            Fail(WriteFailure());
     }
-    if (!file.Close()) {
-        failed((errors.empty() ? "" : errors + "\n") + "Unable to close the AVI file: " + file.Error());
-        return reason;
+    if (!file_->Close()) {
+        Fail((errors_.empty() ? "" : errors_ + "\n") + "Unable to close the AVI file: " + file_->Error());
+        return reason_;
     }
-    movieReady_ = frameWritten_.load() && file.FramesWritten() > 0;
-    if (movieReady_)
-        FinishAudio(errors);
-    return reason;
+    rec_.movieReady_ = rec_.frameWritten_.load() && file_->FramesWritten() > 0;
+    if (rec_.movieReady_)
+        rec_.FinishAudio(errors_);
+    return reason_;
 }
 
 } // namespace flickwell

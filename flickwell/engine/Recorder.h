@@ -1,6 +1,7 @@
 // The capture engine of one take: grabs a rectangle of the screen at the
-// frame rate on its own thread, draws the cursor, compresses each frame and
-// writes it into a temporary AVI, then hands the movie over by moving it.
+// frame rate on its own thread, draws the take's overlays (TakeOverlay.h),
+// compresses each frame and writes it into a temporary AVI, then hands the
+// movie over by moving it.
 //
 // Threads:
 //  - Start, SaveAs, KeepTempFile and the destructor belong to the owning
@@ -241,6 +242,9 @@ public:
 
 private:
     void CaptureMain();
+    // The take on the capture thread: its preparation and frame path
+    // (CaptureThread.cpp).
+    class Take;
     int RunTake(std::string& errors);
     // The capture thread's region step: the area to grab this pass.
     struct ZoomPass;

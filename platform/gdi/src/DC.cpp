@@ -1,7 +1,11 @@
 #include "DC.h"
 
+#include "Blit.h"
+#include "Paint1.h"
 #include "Paint24.h"
 #include "Raster.h"
+#include "Rop.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <utility>
@@ -51,6 +55,27 @@ std::vector<int> MapAxis(const Axis& axis, int lo, int hi, int limit, int& first
     return map;
 }
 
+// The source indices a map reads (lo..hi; hi < 0 when none) and the map
+// entries that read them (firstEntry..lastEntry).
+struct Bounds {
+    int lo = INT32_MAX, hi = -1, firstEntry = 0, lastEntry = -1;
+};
+
+Bounds ReadBounds(const std::vector<int>& from)
+{
+    Bounds b;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (from[i] < 0)
+            continue;
+        if (b.hi < 0)
+            b.firstEntry = int(i);
+        b.lastEntry = int(i);
+        b.lo = std::min(b.lo, from[i]);
+        b.hi = std::max(b.hi, from[i]);
+    }
+    return b;
+}
+
 // |b - a|, capped at the int range.
 int Extent(int a, int b)
 {
@@ -71,9 +96,33 @@ std::unique_ptr<DC> DC::CreateCompatible(int width, int height)
     return std::unique_ptr<DC>(new DC(std::move(picture)));
 }
 
+std::unique_ptr<DC> DC::CreateMonochrome(int width, int height)
+{
+    auto picture = std::make_unique<dib::Dib>();
+    if (!picture->Create(width, height, 1))
+        return nullptr;
+    return std::unique_ptr<DC>(new DC(std::move(picture)));
+}
+
 bool DC::CanDraw() const
 {
-    return picture_->Bits() == 24 && !picture_->Empty();
+    return (picture_->Bits() == 24 || picture_->Bits() == 1) && !picture_->Empty();
+}
+
+void DC::PaintSpans(const std::vector<Span>& spans, COLORREF colour, int rop2)
+{
+    if (OneBit())
+        paint1::Spans(*picture_, spans, paint1::BitOf(*picture_, colour), rop2);
+    else
+        paint24::Spans(*picture_, spans, colour, rop2);
+}
+
+void DC::PaintRect(const RECT& r, COLORREF colour)
+{
+    if (OneBit())
+        paint1::Rect(*picture_, r, paint1::BitOf(*picture_, colour));
+    else
+        paint24::Rect(*picture_, r, colour);
 }
 
 Pen DC::SelectObject(const Pen& pen)
@@ -93,6 +142,7 @@ Font DC::SelectObject(const Font& font)
 
 int DC::SelectClipRgn(const Region* region)
 {
+    state_.clipRegion.reset();
     if (!region) {
         state_.clipped = false;
         state_.clip = {};
@@ -100,7 +150,10 @@ int DC::SelectClipRgn(const Region* region)
     }
     state_.clipped = true;
     state_.clip = region->Box();
-    return region->IsEmpty() ? NULLREGION : SIMPLEREGION;
+    const int kind = region->Kind();
+    if (kind == COMPLEXREGION)
+        state_.clipRegion = std::make_shared<const Region>(*region);
+    return kind;
 }
 
 RECT DC::GetClipBox() const
@@ -154,6 +207,14 @@ int DC::SetStretchBltMode(int mode)
     return std::exchange(state_.stretchMode, mode);
 }
 
+unsigned DC::SetTextAlign(unsigned align)
+{
+    const unsigned horizontal = align & TA_CENTER, vertical = align & TA_BASELINE;
+    if ((align & ~(TA_CENTER | TA_BASELINE)) != 0 || horizontal == 4 || vertical == 16)
+        return GDI_ERROR;
+    return std::exchange(state_.textAlign, align);
+}
+
 int DC::SaveDC()
 {
     saved_.push_back(state_);
@@ -174,7 +235,8 @@ bool DC::RestoreDC(int saved)
 bool DC::InsideClip(int x, int y) const
 {
     const RECT c = GetClipBox();
-    return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+    return x >= c.left && x < c.right && y >= c.top && y < c.bottom &&
+           (!state_.clipRegion || state_.clipRegion->PtInRegion(x, y));
 }
 
 void DC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
@@ -189,13 +251,24 @@ void DC::FillSolidRect(const RECT& r, COLORREF colour)
         return;
     const RECT ordered{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                        std::max(r.top, r.bottom)};
-    paint24::Rect(*picture_, Intersect(ordered, GetClipBox()), colour);
+    const RECT inside = Intersect(ordered, GetClipBox());
+    if (!state_.clipRegion) {
+        PaintRect(inside, colour);
+        return;
+    }
+    for (const RECT& piece : state_.clipRegion->RectsWithin(inside))
+        PaintRect(piece, colour);
 }
 
 COLORREF DC::SetPixel(int x, int y, COLORREF colour)
 {
     if (!CanDraw() || !InsideClip(x, y))
         return CLR_INVALID;
+    if (OneBit()) {
+        const int bit = paint1::BitOf(*picture_, colour);
+        paint1::Set(*picture_, x, y, bit);
+        return paint1::ColourOf(*picture_, bit);
+    }
     paint24::Set(*picture_, x, y, colour);
     return colour & 0xFFFFFF;
 }
@@ -209,7 +282,7 @@ COLORREF DC::GetPixel(int x, int y) const
 {
     if (!CanDraw() || !InsideClip(x, y))
         return CLR_INVALID;
-    return paint24::Get(*picture_, x, y);
+    return OneBit() ? paint1::ColourOf(*picture_, paint1::Get(*picture_, x, y)) : paint24::Get(*picture_, x, y);
 }
 
 POINT DC::MoveTo(int x, int y)
@@ -220,13 +293,17 @@ POINT DC::MoveTo(int x, int y)
 void DC::PaintShape(bool withInterior)
 {
     stroke_.Normalize();
+    if (state_.clipRegion)
+        state_.clipRegion->Clip(stroke_);
     if (withInterior) {
         interior_.Normalize();
+        if (state_.clipRegion)
+            state_.clipRegion->Clip(interior_);
         interior_.Subtract(stroke_);
-        paint24::Spans(*picture_, interior_.Spans(), state_.brush.Color(), state_.rop2);
+        PaintSpans(interior_.Spans(), state_.brush.Color(), state_.rop2);
     }
     if (!state_.pen.IsNull())
-        paint24::Spans(*picture_, stroke_.Spans(), state_.pen.Color(), state_.rop2);
+        PaintSpans(stroke_.Spans(), state_.pen.Color(), state_.rop2);
 }
 
 bool DC::LineTo(int x, int y)
@@ -350,43 +427,83 @@ bool DC::BitBlt(int x, int y, int width, int height, const DC& source, int xSour
 bool DC::StretchBlt(int x, int y, int width, int height, const DC& source, int xSource, int ySource,
                     int sourceWidth, int sourceHeight, uint32_t rop)
 {
-    if (rop != SRCCOPY || !CanDraw() || !source.CanDraw())
+    blit::Op op;
+    if (!rop::TableOf(rop, op.table) || !CanDraw() || !source.CanDraw())
         return false;
     if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0)
         return true;
+    op.zeroColour = state_.textColour;
+    op.oneColour = state_.bkColour;
+    op.sourceBk = source.state_.bkColour;
     const RECT clip = GetClipBox();
     const dib::Dib& from = source.Picture();
-    paint24::StretchMap map;
+    blit::StretchMap map;
     map.fromX = MapAxis({x, width, xSource, sourceWidth}, clip.left, clip.right, from.Width(), map.destX0);
     map.fromY = MapAxis({y, height, ySource, sourceHeight}, clip.top, clip.bottom, from.Height(), map.destY0);
     if (map.fromX.empty() || map.fromY.empty())
         return true;
     if (&from != picture_) {
-        paint24::Stretch(*picture_, from, map);
+        blit::Stretch(*picture_, from, map, op, state_.clipRegion.get());
         return true;
     }
-    // Source and destination share the picture: read from a copy of the
-    // part that is read, so that no pixel is read after it was written.
-    int x0 = INT32_MAX, x1 = -1, y0 = INT32_MAX, y1 = -1;
-    for (int v : map.fromX)
-        if (v >= 0)
-            x0 = std::min(x0, v), x1 = std::max(x1, v);
-    for (int v : map.fromY)
-        if (v >= 0)
-            y0 = std::min(y0, v), y1 = std::max(y1, v);
-    if (x1 < 0 || y1 < 0)
+    // Source and destination share the picture: when what is read meets
+    // what is written, read from a copy of the part that is read.
+    const Bounds readX = ReadBounds(map.fromX), readY = ReadBounds(map.fromY);
+    if (readX.hi < 0 || readY.hi < 0)
         return true;
+    const int writeX0 = map.destX0 + readX.firstEntry, writeX1 = map.destX0 + readX.lastEntry;
+    const int writeY0 = map.destY0 + readY.firstEntry, writeY1 = map.destY0 + readY.lastEntry;
+    if (readX.hi < writeX0 || readX.lo > writeX1 || readY.hi < writeY0 || readY.lo > writeY1) {
+        blit::Stretch(*picture_, from, map, op, state_.clipRegion.get());
+        return true;
+    }
+    // One-bit rows are copied from a whole byte on, so bits keep their places.
+    const int x0 = OneBit() ? readX.lo & ~7 : readX.lo;
     dib::Dib snapshot;
-    if (!snapshot.Create(x1 - x0 + 1, y1 - y0 + 1, 24))
+    if (!snapshot.Create(readX.hi - x0 + 1, readY.hi - readY.lo + 1, from.Bits()))
         return false;
-    for (int row = y0; row <= y1; ++row)
-        std::copy_n(from.ViewRow(row) + size_t(x0) * 3, size_t(x1 - x0 + 1) * 3, snapshot.ViewRow(row - y0));
+    snapshot.Palette() = from.Palette();
+    const size_t offset = OneBit() ? size_t(x0 >> 3) : size_t(x0) * 3;
+    const size_t bytes = OneBit() ? size_t((readX.hi >> 3) - (x0 >> 3) + 1) : size_t(readX.hi - x0 + 1) * 3;
+    for (int row = readY.lo; row <= readY.hi; ++row)
+        std::copy_n(from.ViewRow(row) + offset, bytes, snapshot.ViewRow(row - readY.lo));
     for (int& v : map.fromX)
         v = v >= 0 ? v - x0 : -1;
     for (int& v : map.fromY)
-        v = v >= 0 ? v - y0 : -1;
-    paint24::Stretch(*picture_, snapshot, map);
+        v = v >= 0 ? v - readY.lo : -1;
+    blit::Stretch(*picture_, snapshot, map, op, state_.clipRegion.get());
     return true;
+}
+
+bool DC::TextOut(int x, int y, std::string_view text)
+{
+    if (!CanDraw())
+        return false;
+    const std::shared_ptr<const text::Face> face = text::FaceFor(state_.font.Description());
+    if (!face)
+        return false;
+    const RECT clip = GetClipBox();
+    const bool opaque = state_.bkMode == OPAQUE;
+    text::Outline(glyphs_, opaque ? &cell_ : nullptr, *face, state_.font.Description(), text, {x, y},
+                  state_.textAlign, clip);
+    auto paint = [&](SpanSet& spans, const raster::Contours& contours, int fillMode, COLORREF colour) {
+        spans.Clear();
+        raster::FillContours(spans, contours, fillMode, clip);
+        spans.Normalize();
+        if (state_.clipRegion)
+            state_.clipRegion->Clip(spans);
+        PaintSpans(spans.Spans(), colour, R2_COPYPEN);
+    };
+    if (opaque && !text.empty())
+        paint(interior_, cell_, ALTERNATE, state_.bkColour);
+    paint(stroke_, glyphs_, WINDING, state_.textColour);
+    return true;
+}
+
+SIZE DC::GetTextExtent(std::string_view text) const
+{
+    const std::shared_ptr<const text::Face> face = text::FaceFor(state_.font.Description());
+    return face ? text::Extent(*face, state_.font.Description(), text) : SIZE{};
 }
 
 } // namespace gdi

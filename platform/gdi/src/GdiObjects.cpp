@@ -1,5 +1,7 @@
 #include "GdiObjects.h"
 
+#include "Text.h"
+
 #include <algorithm>
 
 namespace gdi {
@@ -24,13 +26,12 @@ Font::Font()
     font_.faceName = "System";
 }
 
-Region Region::CreateRect(int left, int top, int right, int bottom)
+bool Font::CreateFontIndirect(const LogFont& description)
 {
-    Region r;
-    r.box_ = {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-    if (r.box_.IsEmpty())
-        r.box_ = {};
-    return r;
+    if (!text::FaceFor(description))
+        return false;
+    font_ = description;
+    return true;
 }
 
 Brush StockBrush(StockBrushId id)

@@ -1,10 +1,11 @@
-// The objects a device context draws with: pens, brushes, fonts and clip
-// regions. They are small values: selecting one into a context copies it,
+// The objects a device context draws with: pens, brushes and fonts (and,
+// in their own unit, regions). They are small values: selecting one into a context copies it,
 // so an object can never be destroyed while a context still uses it, and
 // "deleting" one is letting it go out of scope.
 #pragma once
 
 #include "GdiTypes.h"
+#include "Region.h"
 
 #include <string>
 
@@ -51,7 +52,12 @@ private:
     COLORREF colour_ = 0xFFFFFF;
 };
 
-// What a font asks for; the text drawer maps the face to an installed font.
+// What a font asks for; the text drawer maps the face to an installed font
+// (Fonts.h). Height: positive the cell height, negative the character
+// height, in pixels (Text.h); weight 600 and more is bold; escapement in
+// tenths of a degree, counter-clockwise, turns glyphs and baseline alike.
+// Width, orientation, underline, strike-out and character set are kept but
+// not drawn.
 struct LogFont {
     int height = 0;
     int width = 0;
@@ -68,31 +74,20 @@ struct LogFont {
 
 class Font {
 public:
-    // The font of a new device context, the stock SYSTEM_FONT.
+    // The font of a new device context, the stock SYSTEM_FONT: face
+    // "System" (drawn as Liberation Sans), bold, a cell 16 pixels high.
     Font();
     explicit Font(LogFont description) : font_(std::move(description)) {}
+
+    // Makes this the font the description asks for when an installed font
+    // file serves it and can be read; false (and unchanged) otherwise.
+    bool CreateFontIndirect(const LogFont& description);
 
     const LogFont& Description() const { return font_; }
     bool operator==(const Font&) const = default;
 
 private:
     LogFont font_;
-};
-
-// A clip region. Only rectangles so far; the context clips every drawing
-// call to it.
-class Region {
-public:
-    Region() = default;
-    static Region CreateRect(int left, int top, int right, int bottom);
-
-    // The rectangle covered; empty for an empty region.
-    const RECT& Box() const { return box_; }
-    bool IsEmpty() const { return box_.IsEmpty(); }
-    bool operator==(const Region&) const = default;
-
-private:
-    RECT box_;
 };
 
 // Stock objects, numbered as the programs know them.

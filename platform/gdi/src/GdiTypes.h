@@ -18,6 +18,12 @@ struct POINT {
     bool operator==(const POINT&) const = default;
 };
 
+struct SIZE {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const SIZE&) const = default;
+};
+
 // Left and top inclusive, right and bottom exclusive.
 struct RECT {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -52,8 +58,11 @@ constexpr int R2_MERGEPENNOT = 14;
 constexpr int R2_MERGEPEN = 15;
 constexpr int R2_WHITE = 16;
 
-// Ternary raster operations of the blits.
-constexpr std::uint32_t SRCCOPY = 0x00CC0020;
+// Ternary raster operations of the blits, on the source S and the
+// destination D. The blits take any operation of S and D alone.
+constexpr std::uint32_t SRCCOPY = 0x00CC0020;   // S
+constexpr std::uint32_t SRCINVERT = 0x00660046; // S xor D
+constexpr std::uint32_t SRCAND = 0x008800C6;    // S and D
 
 // Polygon fill modes.
 constexpr int ALTERNATE = 1; // even-odd
@@ -63,9 +72,20 @@ constexpr int WINDING = 2;   // non-zero
 constexpr int AD_COUNTERCLOCKWISE = 1;
 constexpr int AD_CLOCKWISE = 2;
 
-// Background modes (for text and, later, one-bit blits).
+// Background modes of text: OPAQUE fills the text's cell with the
+// background colour first.
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
+
+// Text alignment: which point of the text the reference point names, one
+// horizontal and one vertical choice or-ed together.
+constexpr unsigned TA_LEFT = 0;
+constexpr unsigned TA_RIGHT = 2;
+constexpr unsigned TA_CENTER = 6;
+constexpr unsigned TA_TOP = 0;
+constexpr unsigned TA_BOTTOM = 8;
+constexpr unsigned TA_BASELINE = 24;
+constexpr unsigned GDI_ERROR = 0xFFFFFFFF;
 
 // Stretch modes. Every mode stretches by plain deletion and repetition of
 // rows and columns; the mode is kept because callers set and save it.
@@ -74,10 +94,11 @@ constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
-// Region kinds, as SelectClipRgn reports them.
+// Region kinds: empty, one rectangle, anything else.
 constexpr int RGN_ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
 
 // Coordinates are pinned into ±kCoordLimit before drawing, so that every
 // product of the rasteriser fits in 64 bits (the same 28-bit device space

@@ -1,5 +1,7 @@
 #include "Paint24.h"
 
+#include "Rop.h"
+
 #include <cstring>
 
 namespace gdi::paint24 {
@@ -23,27 +25,12 @@ void FillPixels(uint8_t* p, size_t n, const uint8_t bgr[3])
         std::memcpy(p + 3 * i, four, 3);
 }
 
-// A binary raster operation with a fixed pen byte is, bit by bit, one of
-// 0, 1, D or not D: the result is (D & keep) ^ flip.
-struct ByteOp {
-    uint8_t keep = 0, flip = 0;
-};
-
-ByteOp OpFor(int rop2, uint8_t pen)
-{
-    // Bit (P << 1 | D) of rop2 - 1 is the result for pen bit P, pixel bit D.
-    const unsigned t = unsigned(rop2 - 1);
-    const uint8_t keep0 = ((t ^ (t >> 1)) & 1) ? 0xFF : 0, flip0 = (t & 1) ? 0xFF : 0;
-    const uint8_t keep1 = (((t >> 2) ^ (t >> 3)) & 1) ? 0xFF : 0, flip1 = ((t >> 2) & 1) ? 0xFF : 0;
-    return {uint8_t((pen & keep1) | (~pen & keep0)), uint8_t((pen & flip1) | (~pen & flip0))};
-}
-
 } // namespace
 
 void Spans(dib::Dib& picture, const std::vector<Span>& spans, COLORREF colour, int rop2)
 {
     const uint8_t bgr[3] = {Blue(colour), Green(colour), Red(colour)};
-    const ByteOp ops[3] = {OpFor(rop2, bgr[0]), OpFor(rop2, bgr[1]), OpFor(rop2, bgr[2])};
+    const rop::ByteOp ops[3] = {rop::ForPen(rop2, bgr[0]), rop::ForPen(rop2, bgr[1]), rop::ForPen(rop2, bgr[2])};
     if (ops[0].keep == 0 && ops[1].keep == 0 && ops[2].keep == 0) {
         // The pixel does not matter: a plain fill with the result colour.
         const uint8_t out[3] = {ops[0].flip, ops[1].flip, ops[2].flip};
@@ -85,33 +72,6 @@ void Set(dib::Dib& picture, int x, int y, COLORREF colour)
     p[0] = Blue(colour);
     p[1] = Green(colour);
     p[2] = Red(colour);
-}
-
-void Stretch(dib::Dib& dest, const dib::Dib& source, const StretchMap& map)
-{
-    const size_t w = map.fromX.size();
-    // One to one along the row: whole rows copy as one block.
-    bool straight = w > 0 && map.fromX[0] >= 0;
-    for (size_t j = 1; straight && j < w; ++j)
-        straight = map.fromX[j] == map.fromX[0] + int(j);
-    for (size_t i = 0; i < map.fromY.size(); ++i) {
-        if (map.fromY[i] < 0)
-            continue;
-        const uint8_t* in = source.ViewRow(map.fromY[i]);
-        uint8_t* out = dest.ViewRow(map.destY0 + int(i)) + size_t(map.destX0) * 3;
-        if (straight) {
-            std::memcpy(out, in + size_t(map.fromX[0]) * 3, w * 3);
-            continue;
-        }
-        for (size_t j = 0; j < w; ++j, out += 3) {
-            if (map.fromX[j] < 0)
-                continue;
-            const uint8_t* px = in + size_t(map.fromX[j]) * 3;
-            out[0] = px[0];
-            out[1] = px[1];
-            out[2] = px[2];
-        }
-    }
 }
 
 } // namespace gdi::paint24

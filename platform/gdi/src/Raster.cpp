@@ -499,46 +499,56 @@ void StrokePath(SpanSet& out, const POINT* p, int n, bool closed, int width, con
 
 // ---- Polygons ----------------------------------------------------------------
 
-void FillPolygon(SpanSet& out, const POINT* p, int n, int fillMode, const RECT& clip)
+namespace {
+
+// An edge from (x0, y0) down to (x0 + dx, y0 + dy), in 1/unit of a pixel.
+struct Edge {
+    i64 x0, y0, dx, dy; // dy > 0
+    int dir;
+    i64 firstRow, lastRow; // the pixel rows whose centres it crosses
+};
+
+// Adds the edge from a to b (1/unit pixel) unless it is horizontal or
+// crosses no row centre. Row y samples at (y + 0.5) × unit, in doubled
+// units unit × (2y + 1): the edge crosses rows with 2 y0 <= unit (2y + 1)
+// < 2 y1.
+void AddEdge(std::vector<Edge>& edges, i64 ax, i64 ay, i64 bx, i64 by, i64 unit)
 {
-    if (n < 3)
+    if (ay == by)
         return;
-    struct Edge {
-        i64 x0, y0, dx, dy; // dy > 0
-        int dir;
-    };
-    std::vector<Edge> edges;
-    edges.reserve(size_t(n));
-    i64 top = INT64_MAX, bottom = INT64_MIN;
-    for (int i = 0; i < n; ++i) {
-        const POINT a = Pinned(p[i]), b = Pinned(p[(i + 1) % n]);
-        if (a.y == b.y)
-            continue;
-        const bool down = a.y < b.y;
-        const POINT u = down ? a : b, v = down ? b : a;
-        edges.push_back({u.x, u.y, i64(v.x) - u.x, i64(v.y) - u.y, down ? 1 : -1});
-        top = std::min<i64>(top, u.y);
-        bottom = std::max<i64>(bottom, v.y);
-    }
+    const bool down = ay < by;
+    const i64 ux = down ? ax : bx, uy = down ? ay : by, vx = down ? bx : ax, vy = down ? by : ay;
+    const i64 first = CeilDiv(2 * uy - unit, 2 * unit), last = CeilDiv(2 * vy - unit, 2 * unit) - 1;
+    if (first <= last)
+        edges.push_back({ux, uy, vx - ux, vy - uy, down ? 1 : -1, first, last});
+}
+
+// Fills between the edges, row by row, sampling pixel centres. An edge
+// through a centre belongs to the pixel on its right.
+void FillEdges(SpanSet& out, std::vector<Edge>& edges, i64 unit, int fillMode, const RECT& clip)
+{
     if (edges.empty())
         return;
-    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.y0 < f.y0; });
-
-    // Row y samples at y + 0.5: an edge from y0 to y1 is crossed by rows y0 .. y1 - 1.
-    const auto [y0, y1] = RowsWithin(top, bottom - 1, clip);
+    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.firstRow < f.firstRow; });
+    i64 top = INT64_MAX, bottom = INT64_MIN;
+    for (const Edge& e : edges)
+        top = std::min(top, e.firstRow), bottom = std::max(bottom, e.lastRow);
+    const auto [y0, y1] = RowsWithin(top, bottom, clip);
     std::vector<const Edge*> active;
     std::vector<std::pair<i64, int>> cross;
     size_t next = 0;
+    while (next < edges.size() && edges[next].firstRow < y0)
+        active.push_back(&edges[next++]);
     for (i64 y = y0; y <= y1; ++y) {
-        while (next < edges.size() && edges[next].y0 <= y)
+        while (next < edges.size() && edges[next].firstRow <= y)
             active.push_back(&edges[next++]);
-        std::erase_if(active, [y](const Edge* e) { return e->y0 + e->dy <= y; });
+        std::erase_if(active, [y](const Edge* e) { return e->lastRow < y; });
         cross.clear();
         for (const Edge* e : active) {
             // First pixel whose centre is at or right of the crossing:
-            // ceil(x0 + (y + 0.5 - y0) * dx / dy - 0.5).
-            const i64 num = 2 * e->x0 * e->dy + (2 * (y - e->y0) + 1) * e->dx - e->dy;
-            cross.push_back({CeilDiv(num, 2 * e->dy), e->dir});
+            // ceil((2 x0 dy + (unit (2y + 1) - 2 y0) dx - unit dy) / (2 unit dy)).
+            const i64 num = 2 * e->x0 * e->dy + (unit * (2 * y + 1) - 2 * e->y0) * e->dx - unit * e->dy;
+            cross.push_back({CeilDiv(num, 2 * unit * e->dy), e->dir});
         }
         std::sort(cross.begin(), cross.end());
         int winding = 0;
@@ -549,6 +559,37 @@ void FillPolygon(SpanSet& out, const POINT* p, int n, int fillMode, const RECT& 
                 Emit(out, int(y), cross[i].first, cross[i + 1].first - 1, clip);
         }
     }
+}
+
+} // namespace
+
+void FillPolygon(SpanSet& out, const POINT* p, int n, int fillMode, const RECT& clip)
+{
+    if (n < 3)
+        return;
+    std::vector<Edge> edges;
+    edges.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const POINT a = Pinned(p[i]), b = Pinned(p[(i + 1) % n]);
+        AddEdge(edges, a.x, a.y, b.x, b.y, 1);
+    }
+    FillEdges(out, edges, 1, fillMode, clip);
+}
+
+void FillContours(SpanSet& out, const Contours& contours, int fillMode, const RECT& clip)
+{
+    std::vector<Edge> edges;
+    edges.reserve(contours.points.size());
+    auto pinned = [](int v) { return std::clamp<i64>(v, -kSubLimit, kSubLimit); };
+    size_t start = 0;
+    for (size_t end : contours.ends) {
+        for (size_t i = start; i < end; ++i) {
+            const POINT a = contours.points[i], b = contours.points[i + 1 < end ? i + 1 : start];
+            AddEdge(edges, pinned(a.x), pinned(a.y), pinned(b.x), pinned(b.y), kSub);
+        }
+        start = end;
+    }
+    FillEdges(out, edges, kSub, fillMode, clip);
 }
 
 // ---- Boxes, ellipses and arcs ----------------------------------------------

@@ -35,6 +35,29 @@ void StrokePath(SpanSet& out, const POINT* p, int n, bool closed, int width, con
 // WINDING. Edges through a centre belong to the pixel on their right.
 void FillPolygon(SpanSet& out, const POINT* p, int n, int fillMode, const RECT& clip);
 
+// Outlines finer than whole pixels (text): points in sixteenths of a pixel,
+// so that (16x, 16y) is the corner of pixel (x, y) that FillPolygon's
+// points name. Coordinates are pinned into ±kSubLimit.
+constexpr int kSub = 16;
+constexpr int64_t kSubLimit = int64_t(1) << 28;
+
+// Closed contours: contour i runs through the points from ends[i - 1] (or
+// 0) up to ends[i] - 1 and back to its first point.
+struct Contours {
+    std::vector<POINT> points;
+    std::vector<size_t> ends;
+    void Clear() { points.clear(), ends.clear(); }
+    // Ends the contour begun after the last one (nothing when it is empty).
+    void Close()
+    {
+        if (points.size() > (ends.empty() ? 0 : ends.back()))
+            ends.push_back(points.size());
+    }
+};
+
+// Pixels whose centres lie inside the contours, by the rules of FillPolygon.
+void FillContours(SpanSet& out, const Contours& contours, int fillMode, const RECT& clip);
+
 // A box with rounded corners: a core rectangle grown by a corner ellipse,
 // in doubled coordinates (pixel x has its centre at 2x + 1) so that every
 // half-pixel position is an integer. A pixel belongs to the box when its

@@ -30,6 +30,9 @@ public:
     // Removes every pixel of `other`; both sets must be normalised.
     void Subtract(const SpanSet& other);
 
+    // Exchanges the spans with a vector, for callers that filter them.
+    void Swap(std::vector<Span>& spans) { spans_.swap(spans); }
+
     const std::vector<Span>& Spans() const { return spans_; }
     bool Empty() const { return spans_.empty(); }
     size_t PixelCount() const;

@@ -174,7 +174,7 @@ TEST(DcMemory, CompatiblePicturesStartBlackAndBlit)
     EXPECT_EQ(c.Art(), ".....\n"
                        ".ooo.\n"
                        ".ooo.\n");
-    EXPECT_FALSE(c.dc->BitBlt(0, 0, 1, 1, *mem, 0, 0, 0x00660046)); // not built yet
+    EXPECT_FALSE(c.dc->BitBlt(0, 0, 1, 1, *mem, 0, 0, 0x00F00021)); // needs a pattern
     EXPECT_FALSE(DC::CreateCompatible(0, 5));
     EXPECT_FALSE(DC::CreateCompatible(70000, 5));
 }
