@@ -183,9 +183,9 @@ TEST(ImageLoad, PicturesAreHeldOnceWhileLoading)
     ASSERT_TRUE(viaPacked);
     EXPECT_LT(packedPeak, 2 * picture + picture / 2);
     EXPECT_EQ(std::memcmp(loaded->Bits(), viaPacked->Bits(), loaded->ImageBytes()), 0);
-    // Pixel 0 of the file's first byte is index 0 (red), pixel 4 index 1 (white).
-    EXPECT_EQ(loaded->Dib().ViewRow(0)[2], 255);
-    EXPECT_EQ(loaded->Dib().ViewRow(0)[0], 0);
-    EXPECT_EQ(loaded->Dib().ViewRow(0)[4 * 3], 255);
+    // Pixel 0 of each byte is index 0 (blue), pixel 4 index 1 (white).
+    EXPECT_EQ(loaded->Dib().ViewRow(0)[0], 255);
+    EXPECT_EQ(loaded->Dib().ViewRow(0)[2], 0);
+    EXPECT_EQ(loaded->Dib().ViewRow(0)[4 * 3 + 2], 255);
     std::filesystem::remove(path);
 }
