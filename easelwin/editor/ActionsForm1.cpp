@@ -52,6 +52,14 @@ void TActionsForm::PlaceInto(QWidget* host)
 
 void TActionsForm::ShowChooser()
 {
+    // A page that is not there yet cannot be chosen either.
+    if (EaselwinForm)
+        for (int i = 0; i < Actions_LB1->count() && i < EaselwinForm->NoteTool->count(); ++i) {
+            QListWidgetItem* item = Actions_LB1->item(i);
+            const bool on = EaselwinForm->NoteTool->isTabEnabled(i);
+            item->setFlags(on ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+            item->setToolTip(on ? QString() : EaselwinForm->NoteTool->tabToolTip(i));
+        }
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     show();
@@ -72,7 +80,7 @@ void TActionsForm::Actions_LB1Click()
     if (chosen.isEmpty())
         return;
     const int i = Actions_LB1->row(chosen.front());
-    if (EaselwinForm) {
+    if (EaselwinForm && EaselwinForm->NoteTool->isTabEnabled(i)) {
         EaselwinForm->action_btn->setText(chosen.front()->text());
         EaselwinForm->action_btn->setChecked(false);
         EaselwinForm->NoteTool->setCurrentIndex(i);

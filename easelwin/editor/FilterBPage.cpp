@@ -99,7 +99,7 @@ void TFilterBPage::ApplyToImage()
     const bool banded = !(wrap && (op == FixedOp::Open || op == FixedOp::Close));
     if (ApplyFrame(wrap, banded) == TIplPageFrame::Outcome::Refused && WngForm) {
         const FixedFilterParams p = Params();
-        WngForm->Ask("Error...", QString("The filter cannot run over a window of %1 x %2 cells with its anchor at "
+        WngForm->Tell("Error...", QString("The filter cannot run over a window of %1 x %2 cells with its anchor at "
                                          "%3, %4. Please choose another size.")
                                      .arg(p.X)
                                      .arg(p.Y)

@@ -197,7 +197,62 @@ void TImageView::paintEvent(QPaintEvent*)
     const QImage upright = band.mirrored(false, true);
     const QRect target(QPoint(XBmp2Scr(x0), YBmp2Scr(y0)), QPoint(XBmp2Scr(x1 + 1) - 1, YBmp2Scr(y1 + 1) - 1));
     p.drawImage(target, upright);
+    DrawQuadrangle(p);
     DrawRubberBand(p);
+}
+
+void TImageView::SetQuadrangle(const std::vector<QPoint>& corners)
+{
+    quad_ = corners.size() == 4 ? corners : std::vector<QPoint>{};
+    viewport()->update();
+}
+
+void TImageView::ClearQuadrangle()
+{
+    if (quad_.empty())
+        return;
+    quad_.clear();
+    viewport()->update();
+}
+
+void TImageView::DrawQuadrangle(QPainter& p) const
+{
+    if (quad_.size() != 4)
+        return;
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::NoBrush);
+    const double half = Scale() / 2;
+    auto at = [&](double x, double y) { return QPointF(XBmp2Scr(0) + x * Scale() + half, YBmp2Scr(0) + y * Scale() + half); };
+    // Where the corners' bilinear blend puts (u, v) of the source rectangle.
+    auto blend = [&](double u, double v) {
+        const double x = (1 - u) * (1 - v) * quad_[0].x() + u * (1 - v) * quad_[1].x() + u * v * quad_[2].x() +
+                         (1 - u) * v * quad_[3].x();
+        const double y = (1 - u) * (1 - v) * quad_[0].y() + u * (1 - v) * quad_[1].y() + u * v * quad_[2].y() +
+                         (1 - u) * v * quad_[3].y();
+        return at(x, y);
+    };
+    QPolygonF outline;
+    for (const QPoint& q : quad_)
+        outline << at(q.x(), q.y());
+    outline << outline.front();
+    p.drawPolyline(outline);
+    // The grid: three lines each way, dotted, so the warp's shape shows.
+    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    for (int i = 1; i < 4; ++i) {
+        const double t = i / 4.0;
+        p.drawLine(blend(t, 0), blend(t, 1));
+        p.drawLine(blend(0, t), blend(1, t));
+    }
+    // The handles, 21 x 21 picture pixels about each corner (at least 7 on screen).
+    p.setPen(QPen(Qt::white, 1));
+    const double side = std::max(7.0, 21 * Scale());
+    for (const QPoint& q : quad_) {
+        const QPointF c = at(q.x(), q.y());
+        p.drawRect(QRectF(c.x() - side / 2, c.y() - side / 2, side, side));
+    }
+    p.restore();
 }
 
 void TImageView::DrawRubberBand(QPainter& p) const

@@ -68,6 +68,12 @@ public:
     void ClearRubberBand();
     const RubberBand& CurrentRubberBand() const { return rubber_; }
 
+    // The warp quadrangle: four corners in picture coordinates, drawn with
+    // their handles and a grid of the warp inside, until it is cleared.
+    void SetQuadrangle(const std::vector<QPoint>& corners);
+    void ClearQuadrangle();
+    const std::vector<QPoint>& Quadrangle() const { return quad_; }
+
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
@@ -90,6 +96,7 @@ private:
     void ClampOrigin();
     void UpdateScrollBars();
     void DrawRubberBand(class QPainter& p) const;
+    void DrawQuadrangle(class QPainter& p) const;
 
     dib::Dib bitmap_;
     double zoom_ = 100.0;
@@ -98,4 +105,5 @@ private:
     bool syncing_ = false;
     QColor background_;
     RubberBand rubber_;
+    std::vector<QPoint> quad_;
 };

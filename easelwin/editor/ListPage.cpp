@@ -2,9 +2,7 @@
 
 #include "SDIMain.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -52,37 +50,6 @@ private:
     bool stretch_;
 };
 
-// The three channel buttons follow the adjustment's colour model.
-class TAdjustListPage : public TListPage {
-public:
-    using TListPage::TListPage;
-
-protected:
-    void BuildMore(QWidget* page) override
-    {
-        auto* row = new QWidget(page);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        const char* const text[3] = {"R", "G", "B"};
-        for (int i = 0; i < 3; ++i) {
-            buttons_[i] = new QPushButton(text[i], row);
-            buttons_[i]->setObjectName(QString("Adjust_btn%1").arg(i + 1));
-            layout->addWidget(buttons_[i]);
-        }
-        page->layout()->addWidget(row);
-    }
-    void ListClicked(QListWidget*, int index) override
-    {
-        static const char* const captions[4][3] = {{"Mi", "Me", "Ma"}, {"H", "S", "V"}, {"L", "M", "H"}, {"R", "G", "B"}};
-        const int model = index == 2 ? 0 : index == 3 ? 1 : index == 4 ? 2 : 3;
-        for (int i = 0; i < 3; ++i)
-            buttons_[i]->setText(captions[model][i]);
-    }
-
-private:
-    QPushButton* buttons_[3] = {};
-};
-
 // The Ctrl page shows the user's mask over the picture while it is open:
 // the display becomes the picture XOR the applied level, the work copy is
 // untouched, and leaving the page puts the display back.
@@ -111,18 +78,6 @@ public:
             return;
         Form.RestoreImage();
         Form.RefreshView();
-    }
-};
-
-// The retouch tool list starts on "SPREAD".
-class TRetouchListPage : public TListPage {
-public:
-    using TListPage::TListPage;
-    void StartUp() override
-    {
-        const QSignalBlocker quiet(FirstList);
-        FirstList->setCurrentRow(6);
-        FirstList->setProperty("Tag", 6);
     }
 };
 
@@ -191,24 +146,7 @@ struct ListPageRow {
 const std::vector<ListPageRow>& ListPages()
 {
     static const std::vector<ListPageRow> rows = {
-        {"PageAdjust", {{{"Adjust_LB1", {"Brightness", "Color stretch", "MinMedMax", "HSV", "LMH"}}}},
-         Make<TAdjustListPage>},
-        {"PageColors",
-         {{{"Colors_LB1",
-            {"Red-Green", "Green-Blue", "Blue-Red", "Max RG", "Max GB", "Max RGB", "Max BR", "Min RG", "Min GB",
-             "Min BR", "Min RGB", "MinMax", "Circular", "F<>B byte", "F<>B color", "Cast colors", "Treshold",
-             "Reduction", ""}}}}},
         {"PageCtrl", {{}, true}, Make<TCtrlListPage>},
-        {"PageWarp",
-         {{{"Warp_LB1",
-            {"Move", "Smear", "Smudge", "Ripples", "Long ripple", "Baloon", "Double baloon", "Splash", "Blob", "Blub",
-             "Inside twirl", "Outside twirl", "Full twirl", "ROI warp", "Explode", "Motion", "Waves"}}}}},
-        {"PageShift", {{{"Shift_LB1", Texts(kDrawModeNames, 23)}}}},
-        {"PageRtch",
-         {{{"Rtch_LB1",
-            {"Soften", "Sharpen", "Lighten", "Darken", "Higher", "Lower", "SPREAD", "Stretch", "Squeez", "Equalize",
-             "Burn", "Gray", "Negative", "Intensity", "Bump", "Push", "Smudge"}}}},
-         Make<TRetouchListPage>},
         {"PageNoise",
          {{{"Noise_LB1",
             {"Pixels", "Lines", "Crossing over", "Linear 2D", "Turbulence", "Marble", "Skin", "Woodrings"}},

@@ -1,24 +1,29 @@
 #include "PageTable.h"
 
+#include "AdjustPage.h"
+#include "ColorsPage.h"
 #include "ConvolvePage.h"
 #include "DrawPage.h"
 #include "FilterAPage.h"
 #include "FilterBPage.h"
 #include "HistoPage.h"
 #include "ListPage.h"
+#include "RetouchPage.h"
+#include "ShiftPage.h"
 #include "TwistPage.h"
+#include "WarpPage.h"
 
 namespace {
 
 const PageRow kPages[] = {
     {"PageDraw", "Draw", 8, "Drawing ...", PagePopup::Shapes, true, MakePage<TDrawPage>},
-    {"PageAdjust", "Adjust", 0, "Adjust RGB colors ...", PagePopup::Shapes, true, MakeListPage},
-    {"PageColors", "Colors", 1, "Color manipulation ...", PagePopup::Shapes, true, MakeListPage},
+    {"PageAdjust", "Adjust", 0, "Adjust RGB colors ...", PagePopup::Shapes, true, MakePage<TAdjustPage>},
+    {"PageColors", "Colors", 1, "Color manipulation ...", PagePopup::Shapes, true, MakePage<TColorsPage>},
     {"PageCtrl", "Ctrl", 2, "Image Control actions ...", PagePopup::Shapes, true, MakeListPage},
-    {"PageWarp", "Warp", 3, "Image warping ...", PagePopup::Keep, false, MakeListPage},
-    {"PageShift", "Shift", 4, "Shift combining ...", PagePopup::Shapes, true, MakeListPage},
+    {"PageWarp", "Warp", 3, "Image warping ...", PagePopup::Keep, false, MakePage<TWarpPage>},
+    {"PageShift", "Shift", 4, "Shift combining ...", PagePopup::Shapes, true, MakePage<TShiftPage>},
     {"PageFilterA", "3x3", 5, "Apply 3x3 filters ...", PagePopup::Shapes, true, MakePage<TFilterAPage>},
-    {"PageRtch", "Retouch", 7, "Retouch tools ...", PagePopup::Retouch, true, MakeListPage},
+    {"PageRtch", "Retouch", 7, "Retouch tools ...", PagePopup::Retouch, true, MakePage<TRetouchPage>},
     {"PageFilterB", "IPL", 21, "IPL Filters ...", PagePopup::Shapes, true, MakePage<TFilterBPage>},
     {"PageConvolve", "7x7", 22, "Convolve 7x7 ...", PagePopup::Shapes, false, MakePage<TConvolvePage>},
     {"PageTwist", "Twist", 23, "Color Twist ...", PagePopup::Shapes, false, MakePage<TTwistPage>},

@@ -3,6 +3,7 @@
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
+#include "Availability.h"
 #include "DialogTable.h"
 #include "Gradientmask.h"
 #include "ImageView.h"
@@ -60,6 +61,7 @@ namespace {
 
 const char* const kTitle = "Quillomat_24";
 const char* const kWrongFormat = "Wrong image format, press any button to continue !";
+const char* const kOpenPartly = "\n\nPress OK to open the part that was read, Cancel to keep the current picture.";
 
 // Status panels: widths and texts at start.
 constexpr int kPanelWidths[6] = {150, 100, 80, 100, 65, 50};
@@ -211,6 +213,7 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
     for (const DialogRow& row : DialogTable())
         Dialogs.push_back(row.make(*this));
 
+    DisableUnbuiltControls(*this);
     TitleBase.clear();
     FileName.clear();
     FormCreate();
@@ -693,6 +696,17 @@ const Command kCommands[] = {
 
 } // namespace
 
+bool TEaselwinForm::CommandExists(int tag)
+{
+    for (const Command& c : kCommands)
+        if (c.tag == tag)
+            return true;
+    for (const DialogRow& row : DialogTable())
+        if (row.tag == tag)
+            return true;
+    return false;
+}
+
 void TEaselwinForm::SettingsClick()
 {
     const int tag = sender() ? sender()->property("Tag").toInt() : 0;
@@ -799,7 +813,7 @@ void TEaselwinForm::SaveClick(bool saveAs)
 {
     if (!PictureLoaded) {
         if (WngForm)
-            WngForm->Ask("Error...", "Nothing loaded, nothing to save. Press any button. ");
+            WngForm->Tell("Error...", "Nothing loaded, nothing to save. Press any button. ");
         return;
     }
     // A picture made with New has no file yet: it is saved under a name the
@@ -965,7 +979,24 @@ void TEaselwinForm::NoteToolPageChanged(int index)
         if (row.showShape)
             ShowShapeName(menu);
     }
+    ShowPageActions(Pages[size_t(index)].get());
     Pages[size_t(index)]->Enter();
+}
+
+void TEaselwinForm::ShowPageActions(const TToolPage* page)
+{
+    const char* const kNone = "Not available on this page";
+    const bool image = page && page->HasImagePass();
+    const bool mask = page && page->Strokes();
+    AppImage->setEnabled(image);
+    AppImage->setToolTip(image ? QString() : kNone);
+    AppMask->setEnabled(mask);
+    AppMask->setToolTip(mask ? QString() : kNone);
+    for (const auto& [name, on] : {std::pair{"AppImageItem", image}, std::pair{"AppMaskItem", mask}})
+        if (QAction* a = menuBar()->findChild<QAction*>(name)) {
+            a->setEnabled(on);
+            a->setToolTip(on ? QString() : kNone);
+        }
 }
 
 void TEaselwinForm::ShowShapeName(QMenu* menu)
@@ -1076,7 +1107,7 @@ void TEaselwinForm::Undo()
     const UndoResult result = RestoreNewest(*this, [this](int w, int h) { return ResizeDocument(w, h); });
     if (result == UndoResult::Unreadable) {
         if (WngForm)
-            WngForm->Ask("Error...", "The undo data could not be read. The picture is kept as it is.");
+            WngForm->Tell("Error...", "The undo data could not be read. The picture is kept as it is.");
         return;
     }
     ShowUndoState();
@@ -1098,7 +1129,7 @@ void TEaselwinForm::Undo()
 void TEaselwinForm::ShowWrongFormat()
 {
     if (WngForm)
-        WngForm->Ask("Error...", kWrongFormat);
+        WngForm->Tell("Error...", kWrongFormat);
 }
 
 void TEaselwinForm::ShowSize()
@@ -1128,25 +1159,24 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
     ImageIO.OnProgress = nullptr;
     if (!readStopped_)
         Progress(100, 100);
-    if (readStopped_) {
-        // Stopped with Escape: the picture open stays as it was, without a word.
-        QApplication::restoreOverrideCursor();
+    QApplication::restoreOverrideCursor();
+    // Stopped with Escape: the picture open stays as it was, without a word.
+    if (readStopped_)
         return false;
-    }
-    bool ok = false;
-    if (read)
-        ok = BuildDocument(fileName, false, &decoded);
+    // A picture read only in part (the file ended early) opens only when the
+    // person says so; Cancel keeps the picture that is open.
+    if (read && !ImageIO.LastWarning.empty() && WngForm &&
+        !WngForm->Ask("Warning...", QString::fromStdString(ImageIO.LastWarning) + kOpenPartly))
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = read && BuildDocument(fileName, false, &decoded);
     QApplication::restoreOverrideCursor();
     if (ok) {
         PictureLoaded = true;
-        // A picture read only in part (the file ended early) is opened, and
-        // the person hears of it before saving it over the original.
-        if (!ImageIO.LastWarning.empty() && WngForm)
-            WngForm->Ask("Warning...", QString::fromStdString(ImageIO.LastWarning));
     } else if (!read && !error.isEmpty()) {
         // A file that could not be read says why, rather than blaming its format.
         if (WngForm)
-            WngForm->Ask("Error...", error);
+            WngForm->Tell("Error...", error);
     } else {
         ShowWrongFormat();
     }
@@ -1256,9 +1286,11 @@ bool TEaselwinForm::SaveImageFile(const QString& fileName, bool)
     // A write that failed is said so: the user must not leave believing the
     // picture is safe on disk.
     if (!ok && WngForm)
-        WngForm->Ask("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
-    if (ok)
+        WngForm->Tell("Error...", error.isEmpty() ? "The picture could not be saved to " + fileName + "." : error);
+    if (ok) {
         Modified = false;
+        MarkRingSaved();
+    }
     return ok;
 }
 
@@ -1605,7 +1637,9 @@ void TEaselwinForm::Paint1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers,
 
 void TEaselwinForm::AppContureClick(int tag)
 {
-    if (!HasDocument())
+    // Through the mask only a page's own painter may walk: a page without
+    // one would run whatever painter the last page left.
+    if (!HasDocument() || (tag == 17 && !AppMask->isEnabled()) || (tag == 16 && !AppConture->isEnabled()))
         return;
     if (OnPushUndo)
         OnPushUndo();
@@ -1625,7 +1659,7 @@ void TEaselwinForm::AppContureClick(int tag)
 
 void TEaselwinForm::AppImageClick()
 {
-    if (!HasDocument())
+    if (!HasDocument() || !AppImage->isEnabled())
         return;
     if (TToolPage* page = PageOfKind(ActionKind))
         page->ApplyToImage();

@@ -165,6 +165,9 @@ public:
     std::vector<std::unique_ptr<TToolPage>> Pages;
     // The page whose action kind is `kind`; null when none is.
     TToolPage* PageOfKind(int32_t kind) const;
+    // True when a menu item or button with this Tag has a command: a row of
+    // the command table or of the dialog table.
+    static bool CommandExists(int tag);
     // The dialog forms of the run, in the order of the dialog table
     // (DialogTable.h); made with the form and owned by it.
     std::vector<QDialog*> Dialogs;
@@ -249,6 +252,9 @@ private:
     void BuildToolPanel();
     void BuildStatusBar();
     void ShowFileCaption();
+    // "Image" and "Mask" act only on pages that have a whole-picture pass
+    // and a painter; elsewhere they are disabled.
+    void ShowPageActions(const TToolPage* page);
     // Save as: the name from the save dialog; false when cancelled or failed.
     bool SaveUnderChosenName();
     bool ReadPictureFile(const QString& name, dib::Dib& picture, QString& error);

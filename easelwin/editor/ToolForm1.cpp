@@ -48,7 +48,7 @@ bool TToolForm::Refused(const UserFilterOutcome& outcome) const
     if (outcome)
         return false;
     if (WngForm)
-        WngForm->Ask("Error...", QString::fromStdString(outcome.message));
+        WngForm->Tell("Error...", QString::fromStdString(outcome.message));
     return true;
 }
 

@@ -48,7 +48,8 @@ public:
     virtual void MouseMove(int, int) {}
     virtual void MouseUp(int, int) {}
 
-    // "Image": the page applied to the whole picture.
+    // "Image": the page applied to the whole picture, where it has a pass.
+    virtual bool HasImagePass() const { return Strokes(); }
     virtual void ApplyToImage() {}
     // The page is shown while the picture was replaced, resized or taken
     // back by Undo.

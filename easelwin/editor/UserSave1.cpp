@@ -63,7 +63,7 @@ void TUserSave::OKbtnClick()
     const QString failure = Write ? Write(FileName->currentText(), FilterName->text()) : QString();
     if (!failure.isEmpty()) {
         if (WngForm)
-            WngForm->Ask("Error...", failure);
+            WngForm->Tell("Error...", failure);
         return;
     }
     accept();

@@ -79,6 +79,13 @@ bool TWngForm::Ask(const QString& caption, const QString& message)
     return OkPressed;
 }
 
+void TWngForm::Tell(const QString& caption, const QString& message)
+{
+    WngNOK->hide();
+    Ask(caption, message);
+    WngNOK->show();
+}
+
 TWngForm::SaveAnswer TWngForm::AskSave(const QString& caption, const QString& message)
 {
     discarded_ = false;

@@ -17,6 +17,8 @@ public:
 
     // Sets caption and message, shows the box, returns OkPressed.
     bool Ask(const QString& caption, const QString& message);
+    // The same for a box that only informs: it offers OK alone.
+    void Tell(const QString& caption, const QString& message);
     // The question before changes would be lost: "Save", "Discard" or "Cancel".
     enum class SaveAnswer { Save, Discard, Cancel };
     SaveAnswer AskSave(const QString& caption, const QString& message);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -167,4 +168,75 @@ void SetDefaultGradient(std::array<ColorSpec, 256>& palette)
     palette[255] = MakeColourRecord(0x800080); // purple
     Blend(palette, 0, 127, palette[127]);
     Blend(palette, 127, 255, palette[255]);
+}
+
+NeighbourTable NeighbourOffsets(const PainterState& s, int32_t x, int32_t y, bool wrap, bool eightBit)
+{
+    const int32_t above = y < s.MaxY ? y + 1 : wrap ? 0 : s.MaxY;
+    const int32_t below = y > 0 ? y - 1 : wrap ? s.MaxY : 0;
+    const int32_t left = x > 0 ? x - 1 : wrap ? s.MaxX : 0;
+    const int32_t right = x < s.MaxX ? x + 1 : wrap ? 0 : s.MaxX;
+    const int32_t stride = eightBit ? s.RowStride8 : s.RowStride24;
+    const int32_t bytes = eightBit ? 1 : 3;
+    const int32_t rows[3] = {above, y, below};
+    const int32_t cols[3] = {left, x, right};
+    NeighbourTable n{};
+    for (size_t a = 0; a < 3; ++a)
+        for (size_t b = 0; b < 3; ++b)
+            n[3 * a + b] = rows[a] * stride + cols[b] * bytes;
+    return n;
+}
+
+int PickNeighbour(const PainterState& s, int32_t x, int32_t y, bool wrap, int mode, bool mask8)
+{
+    const NeighbourTable n = NeighbourOffsets(s, x, y, wrap, mask8);
+    const uint8_t* base = mask8 ? s.MaskBits : s.WorkBits;
+    auto value = [&](size_t k) {
+        const uint8_t* p = base + n[k];
+        return mask8 ? int32_t(p[0]) : int32_t(p[0]) + p[1] + p[2];
+    };
+    const int32_t centre = value(4);
+    int least = 4, most = 4;
+    int32_t leastD = 999, mostD = 0;
+    for (size_t k = 0; k < 9; ++k) {
+        if (k == 4)
+            continue;
+        const int32_t d = std::abs(value(k) - centre);
+        if (d < leastD) {
+            leastD = d;
+            least = int(k);
+        }
+        if (d > mostD) {
+            mostD = d;
+            most = int(k);
+        }
+    }
+    return mode == 1 ? least : most;
+}
+
+void WeightedCentroid(const PainterState& s, int32_t x, int32_t y, int32_t radius, double& colOffset,
+                      double& rowOffset)
+{
+    auto luminance = [&s](int32_t col, int32_t row) {
+        const uint8_t* p = s.WorkBits + size_t(row) * size_t(s.RowStride24) + size_t(col) * 3;
+        return 0.11 * p[0] + 0.59 * p[1] + 0.30 * p[2];
+    };
+    colOffset = rowOffset = 0.0;
+    if (x < 0 || x > s.MaxX || y < 0 || y > s.MaxY)
+        return;
+    const double centre = luminance(x, y);
+    double weight = 0.0, rowSum = 0.0, colSum = 0.0;
+    for (int32_t row = std::max(y - radius, 0); row <= std::min(y + radius, s.MaxY); ++row)
+        for (int32_t col = std::max(x - radius, 0); col <= std::min(x + radius, s.MaxX); ++col) {
+            if (row == y && col == x)
+                continue;
+            const double d = std::abs(luminance(col, row) - centre);
+            weight += d;
+            rowSum += (row - y) * d;
+            colSum += (col - x) * d;
+        }
+    if (weight > 0.0) {
+        colOffset = colSum / weight;
+        rowOffset = rowSum / weight;
+    }
 }

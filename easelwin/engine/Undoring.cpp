@@ -89,6 +89,7 @@ bool TUndoRing::PushSnapshot(TPictureDocument& doc)
     }
     r.Widths[i] = doc.ImageWidth;
     r.Heights[i] = doc.ImageHeight;
+    r.Clean[i] = !doc.Modified;
     // A snapshot that could not be taken leaves its slot unused, so undo
     // stops there instead of restoring something else.
     r.Used[i] = taken;
@@ -148,7 +149,8 @@ TUndoRing::UndoResult TUndoRing::RestoreNewest(TPictureDocument& doc, const Docu
     const int i = r.Index;
     if (!RestoreSlot(doc, i, resize))
         return UndoResult::Unreadable;
-    doc.Modified = true;
+    // Back to the picture as opened or saved, nothing is left to save.
+    doc.Modified = !r.Clean[i];
     r.Used[i] = false;
     r.Index = i - 1;
     if (r.Index < 0 && r.Used[r.Count - 1])

@@ -27,6 +27,8 @@ public:
         int32_t StrokesPerSnapshot = 10; // 1..999
         int32_t StrokeCounter = 10;
         std::array<bool, kUndoSlots> IsClone{};
+        // The snapshot is the picture as it was opened or last saved.
+        std::array<bool, kUndoSlots> Clean{};
         bool UseClones = true;
     };
     // The undo choices of the preferences, as the ring reads them.
@@ -68,6 +70,8 @@ public:
     // caller's). A snapshot that cannot be read leaves the picture as it was.
     UndoResult RestoreNewest(TPictureDocument& doc, const DocumentResizer& resize);
     bool HasSnapshots() const { return UndoSlots.Index >= 0; }
+    // The picture was saved: no snapshot is the file's picture any more.
+    void MarkRingSaved() { UndoSlots.Clean.fill(false); }
 
 private:
     void ReleaseSlot(int slot);

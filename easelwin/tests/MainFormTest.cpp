@@ -146,7 +146,7 @@ TEST_F(FormTest, AFailedReadIsShownNotSwallowed)
     EXPECT_EQ(again.text, "Wrong image format, press any button to continue !");
 }
 
-TEST_F(FormTest, APictureReadOnlyInPartOpensAndSaysSo)
+TEST_F(FormTest, APictureReadOnlyInPartOpensOnlyWhenThePersonSaysSo)
 {
     ScriptedBox scripted(form.get());
     scripted.button = "WngOK";
@@ -166,9 +166,40 @@ TEST_F(FormTest, APictureReadOnlyInPartOpensAndSaysSo)
         ASSERT_TRUE(form->OpenImageFile("in.jpg"));
         EXPECT_EQ(form->ImageWidth, 9) << "what was read is opened";
         EXPECT_EQ(scripted.shown, warning.empty() ? 0 : 1);
-        EXPECT_EQ(scripted.Wngmsg->text().toStdString(), warning);
+        const QString shown = scripted.Wngmsg->text();
+        EXPECT_TRUE(warning.empty() ? shown.isEmpty() : shown.startsWith(QString::fromStdString(warning)));
     }
+    // Cancel keeps the open picture: the cut file does not open.
+    form->ImageReader = [this](const QString&, dib::Dib& picture, QString&) {
+        picture.Create(3, 3, 24);
+        form->ImageIO.LastWarning = "in.jpg: the file ends early.";
+        return true;
+    };
+    scripted.button = "WngNOK";
+    scripted.shown = 0;
+    EXPECT_FALSE(form->OpenImageFile("in.jpg"));
+    EXPECT_EQ(scripted.shown, 1) << "no second box after Cancel";
+    EXPECT_EQ(form->ImageWidth, 9);
+    EXPECT_TRUE(scripted.WngNOK->isVisibleTo(&scripted));
     WngForm = box.get();
+}
+
+TEST_F(FormTest, BoxesThatOnlyInformOfferOnlyOk)
+{
+    form->ImageReader = [](const QString&, dib::Dib&, QString& error) {
+        error = "in.png: no such file.";
+        return false;
+    };
+    bool cancelShown = true;
+    QTimer::singleShot(5, [&] {
+        auto* shown = qobject_cast<TWngForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        cancelShown = shown->WngNOK->isVisible();
+        shown->WngOK->click();
+    });
+    EXPECT_FALSE(form->OpenImageFile("in.png"));
+    EXPECT_FALSE(cancelShown);
+    EXPECT_TRUE(box->WngNOK->isVisibleTo(box.get())) << "the next question offers Cancel again";
 }
 
 TEST_F(FormTest, SavingWritesTheCommittedPictureAndReportsFailure)

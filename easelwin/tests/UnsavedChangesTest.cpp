@@ -132,4 +132,23 @@ TEST_F(UnsavedChangesTest, NewOpenAndCloseAskAndFollowTheAnswer)
         }
 }
 
+TEST_F(UnsavedChangesTest, UndoingBackToThePictureAsSavedAsksNothing)
+{
+    ChangedPictureWithAFile("undo.png");
+    // The stroke's snapshot is the picture as saved.
+    form->Undo();
+    EXPECT_FALSE(form->Modified);
+    scripted->shown = 0;
+    EXPECT_TRUE(form->MayLeavePicture());
+    EXPECT_EQ(scripted->shown, 0);
+    // A snapshot from before the last save is not what the file holds.
+    form->findChild<QAction*>("ClearItem")->trigger();
+    ASSERT_TRUE(form->SaveImageFile(form->FileName, false));
+    form->Undo();
+    EXPECT_TRUE(form->Modified);
+    scripted->button = "WngNOK";
+    EXPECT_FALSE(form->MayLeavePicture());
+    EXPECT_EQ(scripted->shown, 1);
+}
+
 } // namespace

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-void BackgroundParams::DrawInDlgItem(QWidget* dialog, const char* id) const
+void DrawBackgroundInDlgItem(const BackgroundParams& background, QWidget* dialog, const char* id)
 {
     QWidget* control = dialog ? dialog->findChild<QWidget*>(QString::fromLatin1(id)) : nullptr;
     if (!control || control->width() < 1 || control->height() < 1)
@@ -23,7 +23,7 @@ void BackgroundParams::DrawInDlgItem(QWidget* dialog, const char* id) const
     CDADC picture;
     if (!picture.TryConstructForSize(control->width(), control->height()))
         return;
-    DrawOnPicture(picture, nullptr);
+    background.DrawOnPicture(picture, nullptr);
     QPainter painter(control);
     painter.drawImage(0, 0, ImageFromDib(picture.Dib()));
 }
@@ -69,7 +69,7 @@ CBackgroundDlg::CBackgroundDlg(QWidget* parent) : QDialog(parent)
     auto* preview = new QVBoxLayout;
     preview->addWidget(new QLabel("Preview:", this));
     preview->addWidget(new CPaintedFrame(this, "1300", QSize(128, 96),
-                                         [this](QWidget*) { m_Background.DrawInDlgItem(this, "1300"); }));
+                                         [this](QWidget*) { DrawBackgroundInDlgItem(m_Background, this, "1300"); }));
     top->addLayout(preview);
     layout->addLayout(top);
 

@@ -36,5 +36,10 @@ private:
     QPushButton* m_swap = nullptr;
 };
 
+// Paints `background` over the whole face of the dialog's control named `id`
+// (nothing without one), drawn as a drawing's floor is. Call it from that
+// control's paint handler.
+void DrawBackgroundInDlgItem(const BackgroundParams& background, QWidget* dialog, const char* id);
+
 // Runs the designer on `background`; true (and `background` changed) on OK.
 bool RunBackgroundDesigner(BackgroundParams& background, QWidget* parent);

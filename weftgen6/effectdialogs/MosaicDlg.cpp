@@ -61,7 +61,7 @@ CMosaicDlg::CMosaicDlg(QWidget* parent) : CXformDlg(parent)
     QPushButton* background = DlgPushButton(this, "Background color(s)...", "1034");
     floor->addWidget(background);
     floor->addWidget(new CPaintedFrame(this, "1033", QSize(96, 64),
-                                       [this](QWidget*) { m_Mosaic.m_Background.DrawInDlgItem(this, "1033"); }),
+                                       [this](QWidget*) { DrawBackgroundInDlgItem(m_Mosaic.m_Background, this, "1033"); }),
                      0, Qt::AlignHCenter);
     top->addLayout(floor);
     layout->addLayout(top);

@@ -7,8 +7,17 @@
 #include <utility>
 
 // The effect dialogs of this build: one line each.
+#include "BubbleDlg.h"
 #include "ColorTVDlg.h"
+#include "DrubwickDlg.h"
+#include "ExplodeDlg.h"
+#include "MadPainterDlg.h"
 #include "MosaicDlg.h"
+#include "NetDlg.h"
+#include "OldFilmDlg.h"
+#include "QuivenneDlg.h"
+#include "SwarmsDlg.h"
+#include "ZemvoDlg.h"
 
 namespace {
 
@@ -52,10 +61,10 @@ XformDialogRunner GetXformDialog(int effect)
     return effect >= 0 && effect < NUM_XFORMS ? kDialogs[size_t(effect)] : nullptr;
 }
 
-bool CFilSpec::OpenChooseParams(QWidget* parent)
+bool OpenChooseParams(CFilSpec& spec, QWidget* parent)
 {
-    if (const XformDialogRunner run = GetXformDialog(m_iType))
-        return run(*this, parent);
-    AlertBox("CFilSpec::OCP, Xforms %d not\n(yet) supported", m_iType);
+    if (const XformDialogRunner run = GetXformDialog(spec.GetType()))
+        return run(spec, parent);
+    AlertBox("CFilSpec::OCP, Xforms %d not\n(yet) supported", spec.GetType());
     return false;
 }

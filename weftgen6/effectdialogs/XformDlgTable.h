@@ -10,11 +10,16 @@
 //       static constexpr auto kRecord = &CColorTVDlg::m_ColorTV;
 //   };
 //
-// CFilSpec::OpenChooseParams runs the dialog of the current effect.
+// OpenChooseParams runs the dialog of the specification's current effect.
 #pragma once
 
 class CFilSpec;
 class QWidget;
+
+// The current effect's settings dialog on `spec`'s record: on OK the record
+// comes back and true; Cancel changes nothing. Effects without a dialog
+// answer with a message and false.
+bool OpenChooseParams(CFilSpec& spec, QWidget* parent = nullptr);
 
 template <int N>
 struct XformDialog {

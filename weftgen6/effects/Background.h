@@ -3,7 +3,18 @@
 // to bottom, in circles or in ellipses. A plain record inside the effects'
 // parameter records; whether the effect shows the original instead is its
 // use-original member, which drawing here ignores (DrawBackgroundOrImage
-// honours it).
+// honours it). A dialog's preview of it is the window library's
+// (DrawBackgroundInDlgItem, BackgroundDlg.h).
+//
+// Threads: the record is a plain value, read and written by whichever thread
+// holds it (the window thread while a dialog or the wizard edits it, the
+// worker while it draws its copy of the specification). Draw and
+// DrawOnPicture touch only the context or picture they are given and read
+// the stop flag, so they run on the worker inside generators and on the
+// window thread for previews (with no stop flag there). AutoChoose draws
+// from the calling thread's random generator; the wizard calls it on the
+// window thread, never while the worker draws the same record.
+// ShadingRingColor is a pure function, for any thread.
 #pragma once
 
 #include "Dadc.h"
@@ -13,8 +24,6 @@
 
 #include <atomic>
 #include <cstdint>
-
-class QWidget;
 
 enum BackgroundGeometry : int32_t {
     BG_SOLID = 0,
@@ -35,10 +44,6 @@ struct BackgroundParams {
     // The context keeps its pen and brush; its clip is removed.
     void Draw(gdi::DC& dc, const gdi::RECT& rect, const std::atomic<int>* stop = &AbortFlag()) const;
     void DrawOnPicture(CDADC& picture, const std::atomic<int>* stop = &AbortFlag()) const;
-    // Window library: paints the background over the whole face of the
-    // dialog's control named `id` (nothing without one). Call it from that
-    // control's paint handler.
-    void DrawInDlgItem(QWidget* dialog, const char* id) const;
     // The wizard's choice: the original with `percentOriginal` percent, else
     // two colours scaled by `brightness`, shaded with `percentShaded`.
     void AutoChoose(double brightness, int percentOriginal, int percentShaded);

@@ -3,7 +3,8 @@
 // program asks of it: the check before a drawing, the random choice of the
 // wizard and the generator. The table of effects (XformTable.cpp) reaches
 // every effect through these specialisations; an effect without one is not
-// built yet and keeps a pending record that carries only the wizard flag.
+// built yet and keeps a pending record that carries only the wizard flag
+// (Xforms.h).
 //
 //   template <>
 //   struct XformUnit<4> {
@@ -33,6 +34,23 @@ struct XformChoice {
     const CDADC& original;
 };
 
+// Each built effect's header specialises this for its number. There is no
+// general definition: a unit that names effect N's record or steps without
+// including the effect's header stops the build instead of silently getting
+// a record of another shape.
+template <int N>
+struct XformUnit;
+
+// Whether this unit has seen effect N's header. Only a unit that gathers
+// every effect (Xforms.h) may ask it of an effect it does not include, and
+// only after that gathering: the answer is fixed at the first question.
+template <int N>
+concept XformUnitSeen = requires { sizeof(XformUnit<N>); };
+
+// The record type of a built effect N.
+template <int N>
+using XformRecord = typename XformUnit<N>::Params;
+
 // The record of an effect whose generator is still to come. Distinct per
 // effect so that the specification keeps one member per effect.
 template <int N>
@@ -43,13 +61,3 @@ struct PendingParams {
 template <>
 struct PendingParams<48> {
 };
-
-template <int N>
-struct XformUnit {
-    using Params = PendingParams<N>;
-    static constexpr bool kBuilt = false;
-};
-
-// The record type of effect N in this build.
-template <int N>
-using XformRecord = typename XformUnit<N>::Params;

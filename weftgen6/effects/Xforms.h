@@ -4,9 +4,38 @@
 // Name.h and Name.cpp; its settings dialog in NameDlg.h and NameDlg.cpp,
 // which specialises XformDialog), its line here, and its dialog's include
 // line in XformDlgTable.cpp. No other file changes.
+//
+// Only the units that reach every effect include this (the table of effects
+// and the specification's construction); a unit that needs one effect
+// includes that effect's header, so a new effect recompiles only those.
 #pragma once
 
 #include "XformUnit.h"
 
+#include "Bubble.h"
 #include "ColorTV.h"
+#include "Drubwick.h"
+#include "Explode.h"
+#include "MadPainter.h"
 #include "Mosaic.h"
+#include "Net.h"
+#include "OldFilm.h"
+#include "Quivenne.h"
+#include "Swarms.h"
+#include "Zemvo.h"
+
+// The record effect N keeps in a specification: its unit's record when it is
+// built, else the pending record.
+template <int N>
+struct XformStored {
+    using Type = PendingParams<N>;
+    static constexpr bool kBuilt = false;
+};
+template <int N>
+    requires XformUnitSeen<N>
+struct XformStored<N> {
+    using Type = XformRecord<N>;
+    static constexpr bool kBuilt = true;
+};
+template <int N>
+using XformStoredRecord = typename XformStored<N>::Type;

@@ -2,13 +2,34 @@
 
 #include "Log.h"
 #include "Utils.h"
+#include "Xforms.h"
 
 #include <ctime>
 
+namespace {
+
+// Builds the record of the slot at member position I.
+template <std::size_t I>
+void BuildRecord(CFilSpec& spec)
+{
+    using Record = XformStoredRecord<xform_detail::kSlotEffects[I]>;
+    auto& slot = spec.*std::get<I>(kXformRecords);
+    slot.template Fits<Record>();
+    ::new (static_cast<void*>(slot.m_bytes)) Record();
+}
+
+template <std::size_t... I>
+void BuildRecords(CFilSpec& spec, std::index_sequence<I...>)
+{
+    // In member order: two records draw random numbers as they are built.
+    (BuildRecord<I>(spec), ...);
+}
+
+} // namespace
+
 CFilSpec::CFilSpec()
 {
-    // The records' own constructors have run in member order; the ones that
-    // draw random numbers do so there.
+    BuildRecords(*this, std::make_index_sequence<NUM_XFORMS>{});
     m_bWizardChoosesAll = 1;
     m_iSeed = 0;
     m_iType = NULLFILTER;

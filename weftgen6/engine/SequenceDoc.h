@@ -8,8 +8,6 @@
 #include <array>
 #include <string>
 
-class CMutagView;
-
 constexpr int MAX_SEQUENCE = 21; // the original and twenty ideas
 
 // Why the worker runs for a document.
@@ -43,7 +41,6 @@ public:
     virtual void ShowCurrent() = 0;
     virtual void DoGenerationEndedAction(GenOutcome outcome) = 0;
 
-    virtual CMutagView* GetView() const = 0;
     const std::string& GetDocName() const { return m_name; }
     int CurrentIndex() const { return m_iCurrent; }
     int PreviousIndex() const { return m_iPrevious; }

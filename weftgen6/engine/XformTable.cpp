@@ -1,17 +1,19 @@
 #include "XformTable.h"
 
 #include "FilSpec.h"
+#include "Xforms.h"
 
 namespace {
 
 template <int N>
 constexpr XformRow Row(const char* name, const char* dialogTitle, int templateId, AutoArg autoArg)
 {
-    using Unit = XformUnit<N>;
-    XformRow row{{name, dialogTitle, templateId, autoArg}, Unit::kBuilt, nullptr, nullptr, nullptr, nullptr};
-    if constexpr (requires(XformRecord<N> r) { r.m_iWizardChooses; })
-        row.wizardFlag = [](CFilSpec& s) -> int32_t* { return &RecordOf<N>(s).m_iWizardChooses; };
-    if constexpr (Unit::kBuilt) {
+    using Stored = XformStoredRecord<N>;
+    XformRow row{{name, dialogTitle, templateId, autoArg}, XformStored<N>::kBuilt, nullptr, nullptr, nullptr, nullptr};
+    if constexpr (requires(Stored r) { r.m_iWizardChooses; })
+        row.wizardFlag = [](CFilSpec& s) -> int32_t* { return &RecordIn<N, Stored>(s).m_iWizardChooses; };
+    if constexpr (XformStored<N>::kBuilt) {
+        using Unit = XformUnit<N>;
         row.check = [](CFilSpec& s, SIZE size) { return Unit::Check(RecordOf<N>(s), size); };
         row.choose = [](CFilSpec& s, XformChoice& c) { Unit::Choose(RecordOf<N>(s), c); };
         row.apply = [](CFilSpec& s) { return Unit::Apply(RecordOf<N>(s), s.Context()); };

@@ -6,12 +6,13 @@
 // is the window library's (XformDlgTable.cpp), keyed by the same number.
 //
 // Adding an effect changes no row here: its unit specialises XformUnit
-// (XformUnit.h) and joins the build by one line in Xforms.h; its dialog by
-// one line in XformDlgTable.cpp. Until then the row keeps the pending
+// (XformUnit.h) and joins the build by one line in Xforms.h, which only the
+// table and the specification's construction include; its dialog by one
+// line in XformDlgTable.cpp. Until then the row keeps the pending
 // record and the specification refuses to check, choose or draw it.
 #pragma once
 
-#include "Xforms.h"
+#include "XformUnit.h"
 
 #include <cstdint>
 

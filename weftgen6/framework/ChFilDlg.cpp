@@ -77,18 +77,18 @@ void CChFilDlg::reject()
     QDialog::reject();
 }
 
-bool CFilSpec::ChooseEffectDlg(int usage[NUM_XFORMS], QWidget* parent)
+bool ChooseEffectDlg(CFilSpec& spec, int usage[NUM_XFORMS], QWidget* parent)
 {
     CChFilDlg dlg(parent);
-    dlg.m_iFilter = m_iType == NULLFILTER ? 27 : m_iType;
-    dlg.m_bWizardChooses = m_bWizardChoosesAll;
+    dlg.m_iFilter = spec.GetType() == NULLFILTER ? 27 : spec.GetType();
+    dlg.m_bWizardChooses = spec.m_bWizardChoosesAll;
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    m_bWizardChoosesAll = dlg.m_bWizardChooses;
-    if (m_bWizardChoosesAll)
-        WizardChooses(usage, false);
+    spec.m_bWizardChoosesAll = dlg.m_bWizardChooses;
+    if (spec.m_bWizardChoosesAll)
+        spec.WizardChooses(usage, false);
     else
-        m_iType = dlg.m_iFilter;
+        spec.SetType(dlg.m_iFilter);
     return true;
 }
 

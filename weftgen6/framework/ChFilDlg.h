@@ -3,9 +3,12 @@
 // its public members and read back into them when the user confirms.
 #pragma once
 
+#include "XformUnit.h"
+
 #include <QDialog>
 #include <QString>
 
+class CFilSpec;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -31,6 +34,11 @@ private:
     QComboBox* m_list;
     QCheckBox* m_wizard;
 };
+
+// The Choose Effect dialog on `spec`: on OK the wizard-all flag takes the
+// check box, and either the wizard chooses (from the usage counts) or the
+// chosen effect becomes the type; true. Anything else changes nothing.
+bool ChooseEffectDlg(CFilSpec& spec, int usage[NUM_XFORMS], QWidget* parent = nullptr);
 
 class CAntiAliasDlg : public QDialog {
     Q_OBJECT

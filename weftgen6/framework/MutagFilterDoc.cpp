@@ -12,6 +12,7 @@
 #include "SelectionLink.h"
 #include "Strings.h"
 #include "Utils.h"
+#include "XformDlgTable.h"
 #include "ZaprinApp.h"
 
 #include <QApplication>
@@ -86,12 +87,12 @@ bool CMutagFilterDoc::StartDrawing(CFilSpec& spec, std::unique_ptr<CDADC> drawin
 
 bool CMutagFilterDoc::ChooseEffectDialog(CFilSpec& spec, int usage[NUM_XFORMS])
 {
-    return spec.ChooseEffectDlg(usage, DialogParent());
+    return ChooseEffectDlg(spec, usage, DialogParent());
 }
 
 bool CMutagFilterDoc::EffectSettingsDialog(CFilSpec& spec)
 {
-    return spec.OpenChooseParams(DialogParent());
+    return OpenChooseParams(spec, DialogParent());
 }
 
 void CMutagFilterDoc::IdeaStarted(int effect)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class CMutagView;
 class COvDlg;
 class QWidget;
 
@@ -20,7 +21,8 @@ public:
 
     void AttachView(CMutagView* view) { m_pView = view; }
     CMutagView* View() const { return m_pView; }
-    CMutagView* GetView() const override;
+    // The view, with a message when there is none.
+    CMutagView* GetView() const;
 
     // Asks for a file with the open dialog when no path is given; false on
     // failure or cancel (the failure has been shown).

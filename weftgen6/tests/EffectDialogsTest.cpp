@@ -76,14 +76,14 @@ TEST(EffectDialogs, ChooseEffectOnTheSpecification)
                 d->accept();
             }
     });
-    EXPECT_TRUE(spec.ChooseEffectDlg(usage));
+    EXPECT_TRUE(ChooseEffectDlg(spec, usage));
     EXPECT_EQ(spec.GetType(), 27);
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<CChFilDlg*>(w); d && d->isVisible())
                 d->reject();
     });
-    EXPECT_FALSE(spec.ChooseEffectDlg(usage));
+    EXPECT_FALSE(ChooseEffectDlg(spec, usage));
     EXPECT_EQ(spec.GetType(), 27); // Cancel keeps
 }
 

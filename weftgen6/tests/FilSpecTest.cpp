@@ -1,6 +1,7 @@
 #include "FilSpec.h"
 #include "ColorTVDlg.h"
 #include "Log.h"
+#include "Mosaic.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QTimer>
 #include <cstring>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -36,7 +39,7 @@ TEST(FilSpec, NewSpecIsNullAndRefusesToCheckOrDraw)
     spec.SetDCs(&a, &b, &c);
     EXPECT_FALSE(spec.Apply());
     EXPECT_EQ(rec.Texts().size(), 1u); // the null effect draws nothing, silently
-    EXPECT_FALSE(spec.OpenChooseParams());
+    EXPECT_FALSE(OpenChooseParams(spec));
     EXPECT_EQ(rec.Texts().back(), "CFilSpec::OCP, Xforms 50 not\n(yet) supported");
 }
 
@@ -80,11 +83,33 @@ TEST(FilSpec, NameTableAndPlainCopies)
     a.m_iSeed = 1234;
     a.m_Mix.m_iMixType = 7;
     a.m_Hsv.SetHsv(120, 0.5, 0.5);
+    RecordOf<4>(a).m_iPixelSize = 21;
+    *a.WizardFlag(17) = 0;
     CFilSpec b;
+    EXPECT_EQ(RecordOf<4>(b).m_iPixelSize, 19); // built with its defaults
     std::memcpy(static_cast<void*>(&b), &a, sizeof a);
     EXPECT_EQ(b.m_iSeed, 1234);
     EXPECT_EQ(b.m_Mix.m_iMixType, 7);
     EXPECT_EQ(b.m_Hsv.GetHue(), 120);
+    EXPECT_EQ(RecordOf<4>(b).m_iPixelSize, 21);
+    EXPECT_EQ(*b.WizardFlag(17), 0);
+    const CFilSpec c = b;
+    EXPECT_EQ(RecordOf<4>(c).m_iPixelSize, 21);
+}
+
+// The records are built, and read back from stored ideas, in their fixed
+// member order; the list the construction walks must be that order.
+TEST(FilSpec, RecordSlotsFollowTheMemberOrder)
+{
+    CFilSpec spec;
+    std::vector<const unsigned char*> at;
+    std::apply([&](auto... member) { (at.push_back((spec.*member).m_bytes), ...); }, kXformRecords);
+    ASSERT_EQ(at.size(), size_t(NUM_XFORMS));
+    for (size_t i = 1; i < at.size(); ++i)
+        EXPECT_LT(at[i - 1], at[i]) << i;
+    EXPECT_EQ(static_cast<const void*>(&RecordOf<4>(spec)), static_cast<const void*>(spec.m_ColorTV.m_bytes));
+    EXPECT_EQ(static_cast<const void*>(&RecordOf<27>(spec)), static_cast<const void*>(spec.m_Mosaic.m_bytes));
+    EXPECT_EQ(static_cast<const void*>(spec.WizardFlag(38)), static_cast<const void*>(spec.m_ReliefMap.m_bytes));
 }
 
 TEST(FilSpec, LeastUsedTypeWithCountedDraws)
@@ -125,18 +150,18 @@ TEST(FilSpec, WizardChoosesAndFlags)
     int usage[NUM_XFORMS] = {};
     CFilSpec spec;
     spec.m_Hsv.SetHsv(200, 1, 1);
-    spec.m_ReliefMap.m_iWizardChooses = 0;
+    *spec.WizardFlag(38) = 0;
     spec.WizardChooses(usage, true);
     EXPECT_EQ(spec.m_Mix.m_iMixType, 9);
     EXPECT_EQ(spec.m_Mix.m_iPercentOrig, 80);
     EXPECT_EQ(spec.m_Mix.m_iMixSharpness, 48);
-    EXPECT_EQ(spec.m_ReliefMap.m_iWizardChooses, 1);
+    EXPECT_EQ(*spec.WizardFlag(38), 1);
     EXPECT_EQ(spec.m_Hsv.GetHue(), 0);
-    spec.m_Banya.m_iWizardChooses = 0;
+    *spec.WizardFlag(0) = 0;
     spec.SetAllWizardFlags(0);
     EXPECT_EQ(spec.m_bWizardChoosesAll, 0);
-    EXPECT_EQ(spec.m_Banya.m_iWizardChooses, 1);
-    EXPECT_EQ(spec.m_Wood.m_iWizardChooses, 1);
+    EXPECT_EQ(*spec.WizardFlag(0), 1);
+    EXPECT_EQ(*spec.WizardFlag(49), 1);
     // Invert is the last draw: above 80 of RandomInt(0, 100).
     int inverted = 0;
     for (uint32_t seed = 1; seed <= 300; ++seed) {
@@ -194,22 +219,22 @@ TEST(FilSpec, ColorTvIsCheckedChosenSetAndDrawn)
     RecordedBoxes rec;
     CFilSpec spec;
     spec.SetType(4);
-    spec.m_ColorTV.m_iPixelSize = 99;
+    RecordOf<4>(spec).m_iPixelSize = 99;
     EXPECT_TRUE(spec.GoodParams({10, 10}));
-    EXPECT_EQ(spec.m_ColorTV.m_iPixelSize, 36);
+    EXPECT_EQ(RecordOf<4>(spec).m_iPixelSize, 36);
     // The record's wizard flag decides whether its parameters are drawn.
     CDADC original(6, 6), drawing(6, 6), view(6, 6);
     spec.m_bWizardChoosesAll = 0;
-    spec.m_ColorTV.m_iWizardChooses = 0;
+    RecordOf<4>(spec).m_iWizardChooses = 0;
     spec.AutoChooseParams(&original);
-    EXPECT_EQ(spec.m_ColorTV.m_iPixelSize, 36);
+    EXPECT_EQ(RecordOf<4>(spec).m_iPixelSize, 36);
     SeedRandom(5);
-    spec.m_ColorTV.m_iWizardChooses = 1;
+    RecordOf<4>(spec).m_iWizardChooses = 1;
     spec.AutoChooseParams(&original);
     SeedRandom(5);
-    EXPECT_EQ(spec.m_ColorTV.m_iPixelSize, 3 * RandomInt(1, 12));
+    EXPECT_EQ(RecordOf<4>(spec).m_iPixelSize, 3 * RandomInt(1, 12));
     std::memset(original.Bits(), 0xFF, original.ImageBytes());
-    spec.m_ColorTV.m_iPixelSize = 3;
+    RecordOf<4>(spec).m_iPixelSize = 3;
     spec.SetDCs(&view, &drawing, &original);
     spec.Context().progress = nullptr;
     AbortFlag() = 0;
@@ -229,8 +254,8 @@ TEST(FilSpec, ColorTvIsCheckedChosenSetAndDrawn)
             d->OnOK();
         }
     });
-    EXPECT_TRUE(spec.OpenChooseParams());
-    EXPECT_EQ(spec.m_ColorTV.m_iPixelSize, 12);
-    EXPECT_EQ(spec.m_ColorTV.m_iWizardChooses, 0);
+    EXPECT_TRUE(OpenChooseParams(spec));
+    EXPECT_EQ(RecordOf<4>(spec).m_iPixelSize, 12);
+    EXPECT_EQ(RecordOf<4>(spec).m_iWizardChooses, 0);
     EXPECT_EQ(spec.m_bWizardChoosesAll, 0);
 }

@@ -341,8 +341,8 @@ TEST(Mosaic, SettingsDialog)
                 d->OnOK();
             }
     });
-    EXPECT_TRUE(spec.OpenChooseParams());
-    EXPECT_EQ(spec.m_Mosaic.m_eGeom, MOSAIC_RECT_AND_CIRCLE);
-    EXPECT_EQ(spec.m_Mosaic.m_iWizardChooses, 0);
+    EXPECT_TRUE(OpenChooseParams(spec));
+    EXPECT_EQ(RecordOf<27>(spec).m_eGeom, MOSAIC_RECT_AND_CIRCLE);
+    EXPECT_EQ(RecordOf<27>(spec).m_iWizardChooses, 0);
     EXPECT_EQ(spec.m_bWizardChoosesAll, 0);
 }

@@ -8,6 +8,7 @@
 #include "SequenceDoc.h"
 #include "Strings.h"
 #include "ChFilDlg.h"
+#include "ColorTV.h"
 #include "HsvSelDlg.h"
 
 #include <QApplication>
@@ -89,8 +90,8 @@ struct Document : ::testing::Test {
         CFilSpec& spec = doc->WorkingSpec();
         spec.SetType(4);
         spec.m_bWizardChoosesAll = 0;
-        spec.m_ColorTV.m_iWizardChooses = 0;
-        spec.m_ColorTV.m_iPixelSize = pixelSize;
+        RecordOf<4>(spec).m_iWizardChooses = 0;
+        RecordOf<4>(spec).m_iPixelSize = pixelSize;
         doc->GenerateNext(false);
         WaitForWorker(s.app);
     }
@@ -112,7 +113,6 @@ struct CountingDoc : CSequenceDoc {
     void SetParamsForUI() override {}
     void ShowCurrent() override { ++shows; }
     void DoGenerationEndedAction(GenOutcome) override {}
-    CMutagView* GetView() const override { return nullptr; }
     bool WorkerBusy() const override { return busy; }
     void Set(int current) { m_iCurrent = current; }
 };
@@ -350,7 +350,7 @@ TEST_F(Document, StopFailureAndLateStopHandOvers)
     CFilSpec& spec = doc->WorkingSpec();
     spec.SetType(4);
     spec.m_bWizardChoosesAll = 0;
-    spec.m_ColorTV.m_iWizardChooses = 0;
+    RecordOf<4>(spec).m_iWizardChooses = 0;
     doc->GenerateNext(false);
     while (!s.app.WorkerEnded())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -408,7 +408,7 @@ TEST(LargePicture, DrawsAtTheHighestQualityThatFitsAndPreviewsTheSelection)
     CFilSpec& spec = doc->WorkingSpec();
     spec.SetType(4);
     spec.m_bWizardChoosesAll = 0;
-    spec.m_ColorTV.m_iWizardChooses = 0;
+    RecordOf<4>(spec).m_iWizardChooses = 0;
     doc->GenerateNext(false);
     WaitForWorker(s.app);
     EXPECT_EQ(doc->Count(), 2);
@@ -559,7 +559,7 @@ TEST_F(Document, CommandsWaitForTheWorkerAndClosingAsks)
     for (int id : {32774, 32801})
         EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
 
-    doc->WorkingSpec().m_ColorTV.m_iPixelSize = 30;
+    RecordOf<4>(doc->WorkingSpec()).m_iPixelSize = 30;
     doc->GenerateNext(true);
     ASSERT_TRUE(s.app.WorkerRunning());
     frame->UpdateCommandUI();

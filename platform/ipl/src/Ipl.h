@@ -5,7 +5,9 @@
 
 #include "IplArith.h"
 #include "IplColorTwist.h"
+#include "IplComposite.h"
 #include "IplConvolve.h"
 #include "IplCore.h"
 #include "IplFilter.h"
+#include "IplGeometry.h"
 #include "IplHisto.h"
