@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+bool DiceParams::GoodParams()
+{
+    m_uDiceAcross = std::clamp(m_uDiceAcross, uint32_t(DICE_MIN), uint32_t(DICE_MAX));
+    m_uAreaCovered = std::clamp(m_uAreaCovered, uint32_t(DICE_MIN), uint32_t(DICE_MAX));
+    return true;
+}
+
 void DiceParams::AutoChoose()
 {
     m_Background.AutoChoose(1.0, 50, 75);
@@ -87,7 +94,7 @@ bool ApplyDiceFilter(const DiceParams& params, XformContext& context)
 
     const gdi::Pen oldPen = dc.SelectObject(gdi::StockPen(gdi::NULL_PEN));
     const gdi::Brush oldBrush = dc.GetCurrentBrush();
-    const CSquareGrid grid(size, int(std::min<uint32_t>(params.m_uDiceAcross, 1000)));
+    const CSquareGrid grid(size, int(std::clamp<uint32_t>(params.m_uDiceAcross, DICE_MIN, DICE_MAX)));
     const int columns = int(grid.m_uAcross), rows = int(grid.m_uDown);
     TheLog().Log(2, "ApplyDiceFilter x loop for %d tiles (ytiles = %d)\n", columns, rows);
     for (int i = 0; i < columns; ++i) {

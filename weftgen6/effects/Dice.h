@@ -19,7 +19,9 @@ struct DiceParams {
     COLORREF m_crDot = 0x000000;
     COLORREF m_crDice = 0xFFFFFF;
 
-    bool GoodParams() { return true; }
+    // Both numbers into the dialog's range: the grid refuses a damaged
+    // count with an error in the log.
+    bool GoodParams();
     void AutoChoose();
 };
 

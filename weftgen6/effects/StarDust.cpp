@@ -3,9 +3,12 @@
 #include "DC.h"
 #include "DrawHelpers.h"
 #include "ForceField.h"
+#include "Paint24.h"
+#include "Raster.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 bool StarDustParams::GoodParams()
@@ -62,6 +65,108 @@ void PaintBackgroundEnergy(CDADC& drawing, const uint8_t* field, SIZE size, int 
         context.Progress(5, 40, y * 100 / size.cy);
     }
 }
+
+// The glow discs of one stage share one colour for outline and inside, so
+// the stage paints the union of its discs: the pixels Ellipse would paint
+// for each disc, gathered by row and joined, each painted once. Thousands
+// of discs hundreds of pixels wide overlap many times over.
+class DiscUnion {
+public:
+    DiscUnion(int w, int h) : m_rows(size_t(h)), m_clip{0, 0, w, h} {}
+
+    // The disc from (x - r, y - r) to (x + r, y + r), as Ellipse draws it.
+    void Add(int x, int y, int r)
+    {
+        const std::vector<RowRun>& shape = Shape(r);
+        const int w = m_clip.right, h = m_clip.bottom;
+        for (const RowRun& run : shape) {
+            const int64_t row = int64_t(y) + run.dy;
+            if (row < 0 || row >= h)
+                continue;
+            const int x0 = int(std::clamp<int64_t>(int64_t(x) + run.x0, 0, w));
+            const int x1 = int(std::clamp<int64_t>(int64_t(x) + run.x1, 0, w));
+            if (x0 < x1) {
+                m_rows[size_t(row)].push_back(Run(x0, x1));
+                ++m_count;
+            }
+        }
+    }
+
+    // Paints what was added and starts afresh.
+    void Paint(dib::Dib& picture, COLORREF colour)
+    {
+        m_joined.clear();
+        for (size_t y = 0; y < m_rows.size(); ++y) {
+            auto& row = m_rows[y];
+            if (row.empty())
+                continue;
+            std::sort(row.begin(), row.end());
+            int x0 = Start(row.front()), x1 = End(row.front());
+            for (const uint64_t r : row) {
+                if (Start(r) <= x1) {
+                    x1 = std::max(x1, End(r));
+                    continue;
+                }
+                m_joined.push_back({int(y), x0, x1});
+                x0 = Start(r), x1 = End(r);
+            }
+            m_joined.push_back({int(y), x0, x1});
+            row.clear();
+        }
+        gdi::paint24::Spans(picture, m_joined, colour, gdi::R2_COPYPEN);
+        m_count = 0;
+    }
+    // Enough is pending to paint before adding more.
+    bool Full() const { return m_count > (size_t(1) << 22); }
+
+private:
+    // One row of a disc round the origin: columns x0 .. x1 - 1 of row dy.
+    struct RowRun {
+        int dy, x0, x1;
+    };
+
+    // The pixel rules do not change under whole-pixel moves, so every disc
+    // of a radius has the same rows; the radii of a drawing are few.
+    const std::vector<RowRun>& Shape(int r)
+    {
+        auto [it, added] = m_shapes.try_emplace(r);
+        if (!added)
+            return it->second;
+        gdi::raster::Box box;
+        const int d = int(std::min<int64_t>(std::abs(2 * int64_t(r)), INT32_MAX));
+        if (!gdi::raster::MakeBox(box, -r, -r, r, r, d, d))
+            return it->second;
+        const int reach = int(std::min<int64_t>(std::abs(int64_t(r)) + 2, INT32_MAX / 2));
+        const gdi::RECT clip{-reach, -reach, reach, reach};
+        gdi::SpanSet stroke, interior;
+        gdi::raster::BoxOutline(stroke, &interior, box, 1, clip);
+        // With its outline a disc covers one run of every row it reaches.
+        std::vector<RowRun> rows(size_t(2 * reach), RowRun{0, INT32_MAX, INT32_MIN});
+        for (const gdi::SpanSet* set : {&stroke, &interior})
+            for (const gdi::Span& sp : set->Spans()) {
+                RowRun& row = rows[size_t(sp.y + reach)];
+                row.dy = sp.y;
+                row.x0 = std::min(row.x0, sp.x0);
+                row.x1 = std::max(row.x1, sp.x1);
+            }
+        for (const RowRun& row : rows)
+            if (row.x0 < row.x1)
+                it->second.push_back(row);
+        return it->second;
+    }
+
+    // A run as one number that sorts by its start: both ends lie within the
+    // clip, so they are not negative.
+    static uint64_t Run(int x0, int x1) { return uint64_t(uint32_t(x0)) << 32 | uint32_t(x1); }
+    static int Start(uint64_t r) { return int(r >> 32); }
+    static int End(uint64_t r) { return int(uint32_t(r)); }
+
+    std::vector<std::vector<uint64_t>> m_rows;
+    gdi::RECT m_clip;
+    std::map<int, std::vector<RowRun>> m_shapes;
+    std::vector<gdi::Span> m_joined;
+    size_t m_count = 0;
+};
 
 } // namespace
 
@@ -140,19 +245,20 @@ bool ApplyStarDustFilter(const StarDustParams& params, XformContext& context)
     const gdi::Pen oldPen = dc.GetCurrentPen();
     const gdi::Brush oldBrush = dc.GetCurrentBrush();
     SetStatusText("Star birth...");
+    DiscUnion discs(drawing.Width(), drawing.Height());
     for (int s = 0; s <= 5 && !context.Stopped(); ++s) {
         const int v = s * 90 / 5;
-        SelectPenAndBrush(dc, gdi::PS_SOLID, 1, RGB(0, 0, v), RGB(0, 0, v));
         for (size_t k = 0; k < stars.size(); ++k) {
             const Star& star = stars[k];
             const int r = star.glow * 6 / (s + 1);
             if (star.glow > 0 && star.brightness < v)
-                dc.Ellipse(star.x - r, star.y - r, star.x + r, star.y + r);
+                discs.Add(star.x, star.y, r);
+            if (discs.Full())
+                discs.Paint(drawing.Dib(), RGB(0, 0, v));
             context.Progress(50, 90, s * 100 / 6 + int(int64_t(k) * 100 / (int64_t(N) * 6)));
         }
+        discs.Paint(drawing.Dib(), RGB(0, 0, v));
     }
-    dc.SelectObject(oldPen);
-    dc.SelectObject(oldBrush);
 
     const gdi::Pen thin(gdi::PS_SOLID, 1, kStarColour), wide(gdi::PS_SOLID, A, kStarColour);
     dc.SelectObject(thin);
