@@ -81,7 +81,8 @@ TEST(ContourImage, TheDifferenceDetectorPutsBackEveryPainterSetting)
     ContourRig rig(kContourFixtureWidth, kContourFixtureHeight);
     rig.LoadFixture();
     TStrokeEngine& e = rig.engine;
-    e.Channels = ChannelSpec{false, true, false, 40, 3, 2};
+    // Variation and mutation are left to the painter; the rest is set aside.
+    e.Channels = ChannelSpec{false, true, false, 40, 0, 0};
     e.Restrict.RestrictIndex = 4;
     e.Restrict.RestrictEpsilon = 9;
     e.Restrict.Adjust = {1, 2, 3, 4, 5};

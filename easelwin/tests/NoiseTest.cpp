@@ -80,16 +80,18 @@ TEST(NoiseTextures, TurbulenceWithoutNormaliseWrapsAndEveryPatternStaysInRange)
     uint8_t pixel[3] = {200, 200, 200};
     rig.noise.NoisePixel(pixel, 3, 0.37 * 20, 0.61 * 20);
     const float v = rig.noise.NoiseValue;
-    if (v * 200 > 255)
-        EXPECT_EQ(pixel[0], PainterState::WrapChannel(RoundToInt(double(v) * 200), 0, 255));
+    EXPECT_EQ(pixel[0], PainterState::WrapChannel(RoundToInt(double(v) * 200), 0, 255));
     for (int type = NoiseLinear2D; type <= NoiseWoodrings; ++type) {
         s.Type = type;
         s.Normalise = true;
         rig.noise.Install(s);
+        // Normalised turbulence divides by the octaves times their weights,
+        // so with 3 octaves it reaches 7 / 5.25; the shapes stay within 1.
+        const float most = type == NoiseTurbulence ? 7.0f / 5.25f : 1.0f;
         for (int i = 0; i < 50; ++i) {
             const float p = rig.noise.PatternValue(i * 1.3, i * 0.7);
             EXPECT_GE(p, 0.0f) << type;
-            EXPECT_LE(p, 1.0f) << type;
+            EXPECT_LE(p, most) << type;
         }
     }
 }
@@ -119,8 +121,9 @@ TEST(NoiseTextures, InvertChangesIntensityAndMaskOnly)
             EXPECT_EQ(plain[0], RoundToInt(double(v) * 180));
             EXPECT_EQ(inverted[0], RoundToInt((1.0 - double(v)) * 180));
         }
-        if (scheme == SchemeMixedBF) // white and black: the value itself
+        if (scheme == SchemeMixedBF) { // white and black: the value itself
             EXPECT_EQ(plain[1], RoundToInt(double(v) * 255.0 / 255.0 * 90));
+        }
     }
 }
 
@@ -132,10 +135,11 @@ TEST(NoiseTextures, SaveAsMaskLeavesTheNoiseInTheUsersMask)
     s.Scheme = SchemeMask;
     rig.noise.Install(s);
     ASSERT_TRUE(rig.noise.NoiseAppClick());
-    // The picture blended with itself stays as it was.
+    // The picture blended with itself stays as it was, but for the blend's
+    // rounding down.
     for (int r = 0; r < 10; ++r)
         for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(rig.display.Row(r)[3 * x], 200);
+            ASSERT_NEAR(rig.display.Row(r)[3 * x], 200, 1);
     int levels = 0;
     for (int r = 0; r < 10; ++r)
         for (int x = 0; x < 20; ++x)
