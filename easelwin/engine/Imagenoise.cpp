@@ -34,6 +34,7 @@ TNoiseEngine::~TNoiseEngine() = default;
 void TNoiseEngine::Install(const NoiseSettings& settings)
 {
     s_ = settings;
+    strokeStopped_ = false;
     s_.Type = std::clamp(s_.Type, 0, 7);
     s_.WalkMode = std::clamp(s_.WalkMode, 0, 3);
     s_.Step = std::clamp(s_.Step, 1, 99999);
@@ -80,24 +81,40 @@ bool TNoiseEngine::NoiseAppClick()
 
 // ---------------------------------------------------------------- walks
 
-bool TNoiseEngine::WalkStopped(int32_t row, int32_t rowTo)
+bool TNoiseEngine::WalkStopped()
 {
-    if (!stopped_ && showProgress_ && e_.Progress && e_.Progress(row, rowTo))
+    sincePoll_ = 0;
+    if (stopped_ || !e_.Progress)
+        return stopped_;
+    const int32_t rows = rowTo_ - rowFrom_;
+    if (!showProgress_ && !polling_) {
+        // A stroke's walks show no progress while they are short; one that
+        // runs long shows it too, so that Escape can stop it.
+        polling_ = true;
+        e_.Progress(0, rows);
+    }
+    if (e_.Progress(row_ - rowFrom_, rows)) {
         stopped_ = true;
+        // The dabs still to come in this stroke would start the same walk.
+        strokeStopped_ = !showProgress_;
+    }
     return stopped_;
 }
 
 bool TNoiseEngine::NoiseWalkPass(int32_t rowFrom, int32_t rowTo, bool showProgress, int32_t colTo, int32_t colFrom)
 {
-    if (!e_.HasDocument())
+    WalkSteps = 0;
+    if (!e_.HasDocument() || (strokeStopped_ && !showProgress))
         return false;
     MGLDC* previous = MGL_makeCurrentDC(e_.WorkDC.get());
     MGL_beginPixel();
     showProgress_ = showProgress;
-    stopped_ = false;
-    WalkSteps = 0;
+    stopped_ = polling_ = false;
+    sincePoll_ = 0;
+    rowFrom_ = rowFrom, rowTo_ = rowTo;
     for (int32_t r = rowFrom; r < rowTo && !stopped_; r += s_.Step) {
-        if (WalkStopped(r, rowTo))
+        row_ = r;
+        if (showProgress_ && WalkStopped())
             break;
         for (int32_t c = colFrom; c < colTo && !stopped_; c += s_.Step) {
             const int32_t y = rowFrom + e_.Random.Mod(rowTo - rowFrom);
@@ -111,12 +128,10 @@ bool TNoiseEngine::NoiseWalkPass(int32_t rowFrom, int32_t rowTo, bool showProgre
             }
             SetMglColour(colour);
             NoiseWalk(y, x, dy, dx, colour);
-            if (stopped_ || (WalkSteps >= kStepsPerPoll && WalkStopped(r, rowTo)))
-                break;
         }
     }
     MGL_endPixel();
-    if (showProgress && e_.Progress && !stopped_)
+    if ((showProgress || polling_) && e_.Progress && !stopped_)
         e_.Progress(100, 100);
     MGL_makeCurrentDC(previous);
     if (e_.OnRefreshView)
@@ -134,16 +149,12 @@ void TNoiseEngine::NoiseWalk(int32_t y0, int32_t x0, int32_t dirY0, int32_t dirX
     std::vector<Step> pending{{y0, x0, s_.Range, s_.Iterations, dirY0, dirX0}};
     const bool drawAll = !s_.LeavesOnly;
     const int32_t maxX = e_.MaxX, maxY = e_.MaxY;
-    int64_t sincePoll = 0;
     while (!pending.empty()) {
         const Step st = pending.back();
         pending.pop_back();
         ++WalkSteps;
-        if (++sincePoll >= kStepsPerPoll) {
-            sincePoll = 0;
-            if (WalkStopped(y0 < 0 ? 0 : y0, maxY + 1))
-                return;
-        }
+        if (++sincePoll_ >= kStepsPerPoll && WalkStopped())
+            return;
         int32_t oy = e_.Random.Mod(st.range + 1);
         if (st.dirY < 0)
             oy = -oy;

@@ -86,9 +86,16 @@ public:
     int64_t WalkSteps = 0;
 
 private:
-    bool WalkStopped(int32_t row, int32_t rowTo);
+    // Asks the progress routine about the walk pass's current row; true
+    // once Escape stopped the pass.
+    bool WalkStopped();
 
     TStrokeEngine& e_;
     NoiseSettings s_;
     bool showProgress_ = false, stopped_ = false;
+    // A stroke's walk ran long enough to show progress; Escape stopped a
+    // stroke's walks until the settings are installed again.
+    bool polling_ = false, strokeStopped_ = false;
+    int32_t rowFrom_ = 0, rowTo_ = 0, row_ = 0;
+    int64_t sincePoll_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -168,9 +169,7 @@ TEST(NoiseTextures, WalksTakeTheirShapeAndATreeBranchesInOrder)
     // Every walk type draws something into the work copy.
     for (int type = NoisePixels; type <= NoiseCrossing; ++type) {
         NoiseRig fresh(40, 40, {10, 10, 10});
-        uint8_t* p = fresh.display.Pixel24(20, 20);
         std::memset(fresh.display.Bits8(), 250, fresh.display.ByteSize());
-        (void)p;
         s.Type = type;
         s.WalkMode = 2;
         s.Iterations = 30;
@@ -201,6 +200,38 @@ TEST(NoiseTextures, EscapeStopsATreeWalkThatWouldNeverEnd)
     // The whole-picture application keeps what was drawn.
     asked = 0;
     EXPECT_FALSE(rig.noise.NoiseAppClick());
+}
+
+TEST(NoiseTextures, AStrokesLongWalkShowsProgressAndEscapeEndsItForTheStroke)
+{
+    NoiseRig rig(30, 30);
+    NoiseSettings s;
+    s.Type = NoisePixels;
+    s.WalkMode = 3;
+    s.Iterations = 9999;
+    s.Step = 99999;
+    rig.noise.Install(s);
+    std::vector<int> seen;
+    rig.engine.Progress = [&](int done, int) {
+        seen.push_back(done);
+        return seen.size() > 2;
+    };
+    // Under one dab: no progress while the walk is short, then the first
+    // call opens it and Escape stops it.
+    EXPECT_FALSE(rig.noise.NoiseWalkPass(10, 20, false, 20, 10));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_LE(rig.noise.WalkSteps, int64_t(1) << 18);
+    // The stroke's next dabs draw no walks; the next stroke does again.
+    seen.clear();
+    EXPECT_FALSE(rig.noise.NoiseWalkPass(12, 22, false, 22, 12));
+    EXPECT_EQ(rig.noise.WalkSteps, 0);
+    EXPECT_TRUE(seen.empty());
+    s.Iterations = 5;
+    rig.noise.Install(s);
+    EXPECT_TRUE(rig.noise.NoiseWalkPass(12, 22, false, 22, 12));
+    EXPECT_EQ(rig.noise.WalkSteps, 31);
+    EXPECT_TRUE(seen.empty()) << "a short walk shows no progress";
 }
 
 } // namespace
