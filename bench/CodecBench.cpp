@@ -8,6 +8,7 @@
 // Both sides decode the same file (the reference library's) into fresh
 // memory and encode the same pixels into a buffer reserved once; the
 // reference is handed its pixels in its own layout, ours in the picture's.
+// Memory comes from the heap for both (see main).
 // bench/codec-ratios.py turns the JSON output into the table of ratios.
 #include "Bmpfilt.h"
 #include "Dib.h"
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <malloc.h>
 
 using namespace imageio;
 
@@ -684,4 +686,19 @@ BENCHMARK(GiflibEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(OurPlainDecode)->Apply(PlainArgs);
 BENCHMARK(OurPlainEncode)->Apply(PlainArgs);
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    // Every picture comes from the heap and stays there between runs: a
+    // block of this size would otherwise be fresh pages from the system
+    // each time, and faulting them in (the same for both sides, and far
+    // dearer on some virtual machines) would be most of what is timed.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

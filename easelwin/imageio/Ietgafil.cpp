@@ -416,11 +416,15 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     for (int i = 0; i < height; ++i) {
         if (depth < 8)
             DecodePackedRow(in, depth, width, palette, row.data());
-        else
-            DecodeRow(in, rle, depth, width, palette, row.data(), pending);
+        // Rows of 24-bit pixels are decoded where they go.
+        uint8_t* const dest = topDown ? bitmap.ViewRow(i) : bitmap.Row(i);
+        uint8_t* const out = depth < 8 ? row.data() : dest;
+        if (depth >= 8)
+            DecodeRow(in, rle, depth, width, palette, out, pending);
         if (descriptor & 0x10)
-            MirrorRow(row.data(), width, bits);
-        std::memcpy(topDown ? bitmap.ViewRow(i) : bitmap.Row(i), row.data(), rowBytes);
+            MirrorRow(out, width, bits);
+        if (out != dest)
+            std::memcpy(dest, out, rowBytes);
         written.Set(i + 1);
         ++progress.Count;
         progress.Report(int(progress.Count * progress.Factor));
