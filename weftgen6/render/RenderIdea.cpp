@@ -256,8 +256,7 @@ int RunRender(const std::vector<std::string>& all, std::ostream& err)
         }
     }
     const BoxesToStream boxes(err);
-    const std::optional<PackedDib> packed = LoadImageFile(picturePath);
-    const std::unique_ptr<CDADC> original = packed ? CreateDADCFromDib(*packed) : nullptr;
+    const std::unique_ptr<CDADC> original = LoadImagePicture(picturePath);
     if (!original) {
         err << "weftgen6-render: could not read the picture " << picturePath << '\n';
         return 1;
