@@ -7,14 +7,19 @@
 #include <utility>
 
 // The effect dialogs of this build: one line each.
+#include "BlueChinaDlg.h"
 #include "BubbleDlg.h"
 #include "ColorTVDlg.h"
+#include "CrossStitchDlg.h"
+#include "DalmationDlg.h"
 #include "DrubwickDlg.h"
 #include "ExplodeDlg.h"
+#include "ImageChaosDlg.h"
 #include "MadPainterDlg.h"
 #include "MosaicDlg.h"
 #include "NetDlg.h"
 #include "OldFilmDlg.h"
+#include "PopArtDlg.h"
 #include "QuivenneDlg.h"
 #include "SwarmsDlg.h"
 #include "ZemvoDlg.h"
