@@ -41,6 +41,11 @@ const IdeaCase kIdeas[] = {
     {35, 1, 1},     {35, 2, 2},  {35, 3, 4},                                        // Drubwick
     {39, 1, 1},     {39, 2, 2},  {39, 3, 4},                                        // Quivenne
     {42, 1, 1},     {42, 2, 2},  {42, 3, 4},                                        // Swarms
+    {1, 1, 1},      {1, 2, 2},   {1, 3, 4},                                         // Blue China
+    {6, 1, 1},      {6, 2, 2},   {6, 3, 4},                                         // Cross Stitch
+    {8, 1, 1},      {8, 2, 2},   {8, 3, 4},                                         // Dalmation Illusion
+    {18, 1, 1},     {18, 2, 2},  {18, 3, 4},                                        // Image Chaos Order
+    {36, 1, 1},     {36, 2, 2},  {36, 3, 4},                                        // Pop-Art
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -258,7 +263,7 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAMosaicKeepsThePreviousIdea)
     EXPECT_TRUE(s.Boxes().empty());
 }
 
-TEST_F(IdeaDocuments, StopInTheMiddleOfAStrokeEffectKeepsThePreviousIdea)
+TEST_F(IdeaDocuments, StopInTheMiddleOfAnEffectKeepsThePreviousIdea)
 {
     // Each effect is stopped at one of its stage texts, mid-drawing.
     const struct {
@@ -268,7 +273,9 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAStrokeEffectKeepsThePreviousIdea)
                  {21, "Ostrevin..."},        {23, "Drinking ah-ha..."},
                  {28, "Knotting..."},        {30, "Developing..."},
                  {35, "Drinking smoking and dripping..."}, {39, "Amsolet..."},
-                 {42, "Swarming..."}};
+                 {42, "Swarming..."},       {1, "Delicately drawing...."},
+                 {6, "Cross stitching..."}, {8, "...Woof..."},
+                 {18, "I feel funny..."},   {36, "...Querbalt..."}};
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
     CFilSpec tv;
@@ -319,6 +326,11 @@ TEST(IdeaRedraw, RendererCommand)
         {{picture, "Banya", "5", "1", out}, 1, "not built"},
         {{uniform, "Swarms", "5", "4", out}, 0, ""},
         {{uniform, "Quivenne (Amsolet)", "1", "1", out}, 0, ""},
+        {{uniform, "Blue China", "2", "4", out}, 0, ""},
+        {{uniform, "Cross Stitch", "2", "2", out}, 0, ""},
+        {{uniform, "Dalmation Illusion", "2", "1", out}, 0, ""},
+        {{uniform, "Image Chaos Order", "2", "4", out}, 0, ""},
+        {{uniform, "Pop-Art", "2", "2", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},
