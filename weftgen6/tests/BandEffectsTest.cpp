@@ -294,3 +294,37 @@ TEST(BandEffects, ImageChaosCollageIsSymmetric)
     EXPECT_GT(mirrored(run.out, topBottom), all * 95 / 100);
     EXPECT_LT(mirrored(photo, leftRight), all / 10);
 }
+
+TEST(BandEffects, CrossStitchSamplesOnlyTheOriginal)
+{
+    // A red original and a palette of red, white and greys: a sample read
+    // past the right or bottom edge would come back white and show as a
+    // white stitch.
+    AbortFlag() = 0;
+    for (const int across : {20, 37, 150}) {
+        EffectRun run(61, 47, 2);
+        Uniform(run.in, RGB(255, 0, 0));
+        CFilSpec spec;
+        spec.SetType(6);
+        CrossStitchParams& p = RecordOf<6>(spec);
+        p.m_iWizardChooses = 0;
+        spec.m_bWizardChoosesAll = 0;
+        p.m_uStitchesAcross = uint32_t(across);
+        p.m_Background.m_bUseOriginal = 0;
+        p.m_Background.m_iGeometry = BG_SOLID;
+        p.m_Background.m_crColor1 = RGB(0, 0, 0);
+        for (COLORREF& c : p.m_crPalette)
+            c = RGB(60, 60, 60);
+        p.m_crPalette[0] = RGB(255, 0, 0);
+        p.m_crPalette[1] = RGB(255, 255, 255);
+        ASSERT_TRUE(Draw(spec, run, 2));
+        int red = 0, white = 0;
+        for (int y = 0; y < run.out.Height(); ++y)
+            for (int x = 0; x < run.out.Width(); ++x) {
+                red += At(run.out, x, y) == RGB(255, 0, 0);
+                white += At(run.out, x, y) == RGB(255, 255, 255);
+            }
+        EXPECT_GT(red, 0) << across;
+        EXPECT_EQ(white, 0) << across;
+    }
+}
