@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -111,17 +112,38 @@ bool SmoothForceField(ForceField& field, SIZE size, int n)
         AlertBox("SFF:Could not created smoothed force field");
         return false;
     }
+    // The mean of the (2n - 1)² box round each value, cut at the edges. The
+    // box sums come from column sums kept as the box moves down, so a wide
+    // smoothing costs no more per value than a narrow one.
     const int r = n - 1;
+    const int W = size.cx, H = size.cy;
+    std::vector<int> columns(size_t(W), 0);
+    const auto addRow = [&](int yy, int sign) {
+        const uint8_t* row = field.get() + size_t(yy) * size_t(W);
+        for (int x = 0; x < W; ++x)
+            columns[size_t(x)] += sign * row[x];
+    };
+    for (int yy = 0; yy <= std::min(H - 1, r); ++yy)
+        addRow(yy, 1);
     int lowest = 256, highest = -1;
-    for (int y = 0; y < size.cy; ++y) {
-        const int y0 = std::max(0, y - r), y1 = std::min(size.cy - 1, y + r);
-        for (int x = 0; x < size.cx; ++x) {
-            const int x0 = std::max(0, x - r), x1 = std::min(size.cx - 1, x + r);
-            int sum = 0;
-            for (int yy = y0; yy <= y1; ++yy) {
-                const uint8_t* row = field.get() + size_t(yy) * size_t(size.cx);
-                for (int xx = x0; xx <= x1; ++xx)
-                    sum += row[xx];
+    for (int y = 0; y < H; ++y) {
+        const int y0 = std::max(0, y - r), y1 = std::min(H - 1, y + r);
+        if (y > 0) {
+            if (y - r - 1 >= 0)
+                addRow(y - r - 1, -1);
+            if (y + r < H)
+                addRow(y + r, 1);
+        }
+        int sum = 0;
+        for (int xx = 0; xx <= std::min(W - 1, r); ++xx)
+            sum += columns[size_t(xx)];
+        for (int x = 0; x < W; ++x) {
+            const int x0 = std::max(0, x - r), x1 = std::min(W - 1, x + r);
+            if (x > 0) {
+                if (x - r - 1 >= 0)
+                    sum -= columns[size_t(x - r - 1)];
+                if (x + r < W)
+                    sum += columns[size_t(x + r)];
             }
             const int mean = sum / ((y1 - y0 + 1) * (x1 - x0 + 1));
             SetForceFieldValue(out.get(), x, y, size, mean);

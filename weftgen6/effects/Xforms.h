@@ -13,10 +13,16 @@
 #include "XformUnit.h"
 
 #include "Banya.h"
+#include "BlueChina.h"
 #include "Bubble.h"
 #include "Clouds.h"
 #include "ColorTV.h"
+<<<<<<< HEAD
 #include "Dice.h"
+=======
+#include "CrossStitch.h"
+#include "Dalmation.h"
+>>>>>>> fx36
 #include "Drubwick.h"
 #include "Embroidery.h"
 #include "Ethnic.h"
@@ -24,13 +30,18 @@
 #include "Fendlaw.h"
 #include "Flowers.h"
 #include "Haaisi.h"
+#include "ImageChaos.h"
 #include "LiquidEnergy.h"
 #include "MadPainter.h"
 #include "Mist.h"
 #include "Mosaic.h"
 #include "Net.h"
 #include "OldFilm.h"
+<<<<<<< HEAD
 #include "OpArt.h"
+=======
+#include "PopArt.h"
+>>>>>>> fx36
 #include "Quivenne.h"
 #include "SpiderWeb.h"
 #include "StarDust.h"

@@ -2,6 +2,8 @@
 #include "ForceField.h"
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -86,6 +88,36 @@ TEST(ForceField, SmoothingAveragesSquaresClippedAtEdges)
     const uint8_t* before = same.get();
     EXPECT_TRUE(SmoothForceField(same, s, 1));
     EXPECT_EQ(same.get(), before);
+}
+
+TEST(ForceField, SmoothingMatchesTheBoxMeanAtEverySize)
+{
+    // Sizes smaller and larger than the box, every smoothing the dialogs
+    // offer: each value is the mean of its clipped box before stretching.
+    std::mt19937 rng(3);
+    for (const SIZE s : {SIZE{1, 1}, SIZE{5, 2}, SIZE{17, 11}, SIZE{40, 3}})
+        for (int n = 2; n <= 9; ++n) {
+            ForceField f = CreateBlankForceField(s);
+            for (int i = 0; i < s.cx * s.cy; ++i)
+                f[size_t(i)] = uint8_t(rng() & 255);
+            std::vector<int> mean;
+            for (int y = 0; y < s.cy; ++y)
+                for (int x = 0; x < s.cx; ++x) {
+                    int sum = 0, count = 0;
+                    for (int yy = std::max(0, y - n + 1); yy <= std::min(s.cy - 1, y + n - 1); ++yy)
+                        for (int xx = std::max(0, x - n + 1); xx <= std::min(s.cx - 1, x + n - 1); ++xx)
+                            sum += int(GetForceFieldValue(f.get(), xx, yy, s)), ++count;
+                    mean.push_back(sum / count);
+                }
+            const auto [low, high] = std::minmax_element(mean.begin(), mean.end());
+            const bool flat = *low == *high;
+            ForceField expected = CreateBlankForceField(s);
+            for (size_t i = 0; i < mean.size(); ++i)
+                expected[i] = uint8_t(mean[i]);
+            NormaliseForceField(expected.get(), s, flat ? 0 : *low, flat ? 1 : *high);
+            ASSERT_TRUE(SmoothForceField(f, s, n));
+            EXPECT_TRUE(std::equal(f.get(), f.get() + mean.size(), expected.get())) << s.cx << "x" << s.cy << " n " << n;
+        }
 }
 
 TEST(ForceField, EdgeMapBrightAlongAnEdgeDarkWhenInverted)

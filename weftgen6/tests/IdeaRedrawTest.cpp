@@ -59,6 +59,11 @@ const IdeaCase kIdeas[] = {
     {31, 1, 1}, {31, 2, 2}, {31, 3, 4}, // Op Art
     {40, 1, 1}, {40, 2, 2}, {40, 3, 4}, // Spider's Web
     {41, 1, 1}, {41, 2, 2}, {41, 3, 4}, // StarDust
+    {1, 1, 1},      {1, 2, 2},   {1, 3, 4},                                         // Blue China
+    {6, 1, 1},      {6, 2, 2},   {6, 3, 4},                                         // Cross Stitch
+    {8, 1, 1},      {8, 2, 2},   {8, 3, 4},                                         // Dalmation Illusion
+    {18, 1, 1},     {18, 2, 2},  {18, 3, 4},                                        // Image Chaos Order
+    {36, 1, 1},     {36, 2, 2},  {36, 3, 4},                                        // Pop-Art
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -296,6 +301,8 @@ TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
         {39, "Amsolet..."},         {42, "Swarming..."},
         {9, "Tumble..."},           {10, "Needling the cloth..."}, {15, "Growing..."},
         {26, "Reading <De Stijl>..."}, {31, "Optical creation..."}, {40, "Spokes..."}, {41, "Gravitas..."},
+        {1, "Delicately drawing...."}, {6, "Cross stitching..."}, {8, "...Woof..."},
+        {18, "I feel funny..."},       {36, "...Querbalt..."},
     };
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
@@ -407,6 +414,11 @@ TEST(IdeaRedraw, RendererCommand)
         {{picture, "mOsAiC", "5", "2", out}, 0, ""},
         {{uniform, "Swarms", "5", "4", out}, 0, ""},
         {{uniform, "Quivenne (Amsolet)", "1", "1", out}, 0, ""},
+        {{uniform, "Blue China", "2", "4", out}, 0, ""},
+        {{uniform, "Cross Stitch", "2", "2", out}, 0, ""},
+        {{uniform, "Dalmation Illusion", "2", "1", out}, 0, ""},
+        {{uniform, "Image Chaos Order", "2", "4", out}, 0, ""},
+        {{uniform, "Pop-Art", "2", "2", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},

@@ -2,8 +2,34 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace dib {
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
+
+uint8_t* Dib::ForOverwrite::allocate(size_t n)
+{
+    if (n < kHugePage)
+        return std::allocator<uint8_t>::allocate(n);
+    void* p = ::operator new(n, std::align_val_t(kHugePage));
+    // Advice only: without huge pages the block is as good as any other.
+    madvise(p, n - n % kHugePage, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(p);
+}
+
+void Dib::ForOverwrite::deallocate(uint8_t* p, size_t n) noexcept
+{
+    if (n < kHugePage)
+        std::allocator<uint8_t>::deallocate(p, n);
+    else
+        ::operator delete(p, std::align_val_t(kHugePage));
+}
 
 size_t RowStride(int width, int bits)
 {

@@ -73,12 +73,17 @@ public:
 
 private:
     // Grows the pixel memory without clearing it; Resize clears it once.
+    // Large blocks are offered to the kernel for huge pages: faulting in a
+    // drawing of 8000 × 6000 page by small page can take longer than
+    // drawing it.
     struct ForOverwrite : std::allocator<uint8_t> {
         template <class U>
         struct rebind {
             using other = ForOverwrite;
         };
         void construct(uint8_t* p) { ::new (static_cast<void*>(p)) uint8_t; }
+        uint8_t* allocate(size_t n);
+        void deallocate(uint8_t* p, size_t n) noexcept;
     };
     bool Make(int width, int height, int bits, bool clear);
     bool Size(int width, int height, bool clear);

@@ -72,6 +72,20 @@ TEST(DibLayout, EveryNewOrResizedPictureIsZero)
     EXPECT_TRUE(allZero(d));
 }
 
+TEST(DibLayout, LargePicturesAreZeroedAndGrowAcrossTheHugePageSize)
+{
+    // Both sides of the size from which blocks are offered for huge pages,
+    // and a resize from one to the other: cleared, every byte writable.
+    Dib d;
+    for (const int height : {100, 1000, 700}) {
+        ASSERT_TRUE(d.Resize(3000, height) || d.Create(3000, height, 24));
+        const size_t n = d.ByteSize();
+        EXPECT_EQ(std::count(d.Bits8(), d.Bits8() + n, 0), ptrdiff_t(n)) << height;
+        std::fill_n(d.Bits8(), n, uint8_t(7));
+        EXPECT_EQ(d.Bits8()[n - 1], 7);
+    }
+}
+
 TEST(DibLayout, FillWritesEveryPixelButNotThePadding)
 {
     Dib d;
