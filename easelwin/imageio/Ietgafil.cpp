@@ -77,16 +77,24 @@ public:
     BufferedReader(TStream& stream, int64_t end) : stream_(stream), end_(end) {}
     uint8_t Byte()
     {
-        if (pos_ == count_) {
-            const int64_t left = std::max<int64_t>(0, end_ - stream_.Position());
-            count_ = stream_.Read(buffer_.data(), size_t(std::min<int64_t>(int64_t(buffer_.size()), left)));
-            pos_ = 0;
-            if (count_ == 0) {
-                ended_ = true;
-                return 0;
-            }
-        }
+        if (pos_ == count_ && !Refill())
+            return 0;
         return buffer_[pos_++];
+    }
+    // `n` bytes in one piece, as Byte() would give them one by one.
+    void Bytes(uint8_t* out, size_t n)
+    {
+        while (n > 0) {
+            if (pos_ == count_ && !Refill()) {
+                std::memset(out, 0, n);
+                return;
+            }
+            const size_t k = std::min(n, count_ - pos_);
+            std::memcpy(out, buffer_.data() + pos_, k);
+            pos_ += k;
+            out += k;
+            n -= k;
+        }
     }
     uint16_t Word()
     {
@@ -102,6 +110,15 @@ public:
     bool Ended() const { return ended_; }
 
 private:
+    bool Refill()
+    {
+        const int64_t left = std::max<int64_t>(0, end_ - stream_.Position());
+        count_ = stream_.Read(buffer_.data(), size_t(std::min<int64_t>(int64_t(buffer_.size()), left)));
+        pos_ = 0;
+        ended_ = ended_ || count_ == 0;
+        return count_ > 0;
+    }
+
     TStream& stream_;
     int64_t end_;
     std::array<uint8_t, 8192> buffer_{};
@@ -165,6 +182,11 @@ void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::ar
                uint8_t* row, PendingPacket& pending)
 {
     int x = 0;
+    // Stored 24-bit pixels are already the picture's bytes.
+    if (!rle && depth == 24) {
+        in.Bytes(row, size_t(width) * 3);
+        return;
+    }
     if (!rle) {
         for (; x < width; ++x)
             PutPixel(row, x, ReadPixel(in, depth, palette));
@@ -179,8 +201,16 @@ void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::ar
                 pending.colour = ReadPixel(in, depth, palette);
         }
         const int n = std::min(pending.left, width - x);
-        for (int k = 0; k < n; ++k)
-            PutPixel(row, x++, pending.run ? pending.colour : ReadPixel(in, depth, palette));
+        if (pending.run) {
+            for (int k = 0; k < n; ++k)
+                PutPixel(row, x++, pending.colour);
+        } else if (depth == 24) {
+            in.Bytes(row + size_t(x) * 3, size_t(n) * 3);
+            x += n;
+        } else {
+            for (int k = 0; k < n; ++k)
+                PutPixel(row, x++, ReadPixel(in, depth, palette));
+        }
         pending.left -= n;
         if (in.Ended()) {
             std::memset(row + size_t(x) * 3, 0, size_t(width - x) * 3);
@@ -386,11 +416,15 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     for (int i = 0; i < height; ++i) {
         if (depth < 8)
             DecodePackedRow(in, depth, width, palette, row.data());
-        else
-            DecodeRow(in, rle, depth, width, palette, row.data(), pending);
+        // Rows of 24-bit pixels are decoded where they go.
+        uint8_t* const dest = topDown ? bitmap.ViewRow(i) : bitmap.Row(i);
+        uint8_t* const out = depth < 8 ? row.data() : dest;
+        if (depth >= 8)
+            DecodeRow(in, rle, depth, width, palette, out, pending);
         if (descriptor & 0x10)
-            MirrorRow(row.data(), width, bits);
-        std::memcpy(topDown ? bitmap.ViewRow(i) : bitmap.Row(i), row.data(), rowBytes);
+            MirrorRow(out, width, bits);
+        if (out != dest)
+            std::memcpy(dest, out, rowBytes);
         written.Set(i + 1);
         ++progress.Count;
         progress.Report(int(progress.Count * progress.Factor));

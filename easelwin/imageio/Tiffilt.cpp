@@ -48,24 +48,37 @@ void PackBitsRow(const uint8_t* row, size_t length, std::vector<uint8_t>& out)
     flush();
 }
 
+namespace {
+
+// One PackBits packet at `data` (size > 0) into row[out..length); returns the
+// bytes it took. What a packet holds beyond the row is dropped.
+size_t UnpackBitsPacket(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t& out)
+{
+    size_t in = 0;
+    const int n = int8_t(data[in++]);
+    if (n >= 0) {
+        const size_t take = std::min({size_t(n) + 1, size - in, length - out});
+        std::memcpy(row + out, data + in, take);
+        out += take;
+        in += std::min(size_t(n) + 1, size - in);
+    } else if (n != -128 && in < size) {
+        const size_t take = std::min(size_t(1 - n), length - out);
+        std::memset(row + out, data[in++], take);
+        out += take;
+    }
+    return in;
+}
+
+// The most bytes one packet takes: its header and 128 literal bytes.
+constexpr size_t kLongestPacket = 129;
+
+} // namespace
+
 size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t* produced)
 {
     size_t in = 0, out = 0;
-    while (out < length && in < size) {
-        const int n = int8_t(data[in++]);
-        if (n >= 0) {
-            const size_t take = std::min({size_t(n) + 1, size - in, length - out});
-            std::memcpy(row + out, data + in, take);
-            out += take;
-            in += std::min(size_t(n) + 1, size - in);
-        } else if (n != -128) {
-            if (in >= size)
-                break;
-            const size_t take = std::min(size_t(1 - n), length - out);
-            std::memset(row + out, data[in++], take);
-            out += take;
-        }
-    }
+    while (out < length && in < size)
+        in += UnpackBitsPacket(data + in, size - in, row, length, out);
     if (produced)
         *produced = out;
     return in;
@@ -605,8 +618,11 @@ StripPlace PlaceOf(const TiffFile& f, const TTIFFVars& v, size_t i)
     return p;
 }
 
-// The rows of one strip, decoded one at a time. Coded strips are read into
-// memory whole; plain rows come straight from the stream.
+// The rows of one strip, decoded one at a time. Plain rows come straight
+// from the stream; PackBits and Deflate strips are read a piece at a time
+// through one small buffer (a strip as large as the picture would otherwise
+// cost a copy of the file in fresh memory); the other codings are read into
+// memory whole.
 class StripDecoder {
 public:
     enum class Row { Whole, Short, Damaged };
@@ -631,19 +647,23 @@ public:
         place_ = place;
         bytePos_ = 0;
         size_ = 0;
+        readAt_ = 0;
+        chunkPos_ = chunkEnd_ = 0;
         if (v_.Compression == 1)
             return true;
+        if (v_.Compression == 32773 || IsDeflate(v_.Compression)) {
+            data_.Get(kChunk);
+            if (IsDeflate(v_.Compression)) {
+                zlib_ = z_stream{};
+                if (inflateInit(&zlib_) != Z_OK)
+                    return false;
+                zlibOpen_ = true;
+            }
+            return true;
+        }
         size_ = f_.ReadSome(place.offset, data_.Get(size_t(place.size)), size_t(place.size));
         if (IsCCITT(v_.Compression))
             fax_ = std::make_unique<tifccitt::StripDecoder>(data_.Data(), size_, int(v_.ImageWidth), int(v_.FillOrder));
-        if (IsDeflate(v_.Compression)) {
-            zlib_ = z_stream{};
-            if (inflateInit(&zlib_) != Z_OK)
-                return false;
-            zlibOpen_ = true;
-            zlib_.next_in = data_.Data();
-            zlib_.avail_in = uInt(size_);
-        }
         return true;
     }
 
@@ -683,16 +703,34 @@ public:
             return Row::Whole;
         }
         case 32773: {
+            // A packet is decoded once the buffer holds all of it (or the strip ends).
             size_t filled = 0;
-            if (bytePos_ < size_)
-                bytePos_ += UnpackBitsRow(data_.Data() + bytePos_, size_ - bytePos_, row, rowLength_, &filled);
+            while (filled < rowLength_) {
+                if (chunkEnd_ - chunkPos_ < kLongestPacket)
+                    Refill();
+                if (chunkPos_ == chunkEnd_)
+                    break;
+                chunkPos_ += UnpackBitsPacket(data_.Data() + chunkPos_, chunkEnd_ - chunkPos_, row, rowLength_, filled);
+            }
             std::memset(row + filled, 0, rowLength_ - filled);
             return filled == rowLength_ ? Row::Whole : Row::Short;
         }
         default: {
             zlib_.next_out = row;
             zlib_.avail_out = uInt(rowLength_);
-            const int result = zlibOpen_ ? inflate(&zlib_, Z_SYNC_FLUSH) : Z_STREAM_ERROR;
+            int result = Z_STREAM_ERROR;
+            while (zlibOpen_) {
+                if (zlib_.avail_in == 0) {
+                    chunkPos_ = chunkEnd_;
+                    Refill();
+                    chunkPos_ = chunkEnd_;
+                    zlib_.next_in = data_.Data();
+                    zlib_.avail_in = uInt(chunkEnd_);
+                }
+                result = inflate(&zlib_, Z_SYNC_FLUSH);
+                if (result != Z_OK || zlib_.avail_out == 0 || (zlib_.avail_in == 0 && readAt_ >= place_.size))
+                    break;
+            }
             const size_t filled = rowLength_ - zlib_.avail_out;
             std::memset(row + filled, 0, rowLength_ - filled);
             if (result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
@@ -703,11 +741,33 @@ public:
     }
 
 private:
+    static constexpr size_t kChunk = 65536;
+
+    // Moves the bytes not yet decoded to the front of the buffer and reads
+    // as much more of the strip as fits after them.
+    void Refill()
+    {
+        uint8_t* buffer = data_.Data();
+        const size_t keep = chunkEnd_ - chunkPos_;
+        std::memmove(buffer, buffer + chunkPos_, keep);
+        chunkPos_ = 0;
+        chunkEnd_ = keep;
+        if (readAt_ >= place_.size)
+            return;
+        const size_t want = size_t(std::min<uint64_t>(kChunk - keep, place_.size - readAt_));
+        const size_t got = f_.ReadSome(place_.offset + readAt_, buffer + keep, want);
+        // A short read ends the strip.
+        readAt_ = got < want ? place_.size : readAt_ + got;
+        chunkEnd_ += got;
+    }
+
     TiffFile& f_;
     const TTIFFVars& v_;
     size_t rowLength_;
     IEBuffer& data_;
     StripPlace place_;
+    uint64_t readAt_ = 0;                 // bytes of the strip read into the buffer
+    size_t chunkPos_ = 0, chunkEnd_ = 0;  // the buffer's bytes not yet decoded
     size_t size_ = 0;
     uint64_t bytePos_ = 0;
     std::unique_ptr<tifccitt::StripDecoder> fax_;

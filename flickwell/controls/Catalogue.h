@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace controls {
 
 class CCatalogue {
@@ -64,6 +66,20 @@ public:
     int ClearReadOnly();
     const std::string& LastError() const { return error_; }
 
+    // ---- Asking the user (0 success, −1 cancelled or failed; the user has
+    // seen why).
+    int OpenObjectLibraryDlg() { return OpenLibraryDlg(false); }
+    int OpenLayoutLibraryDlg() { return OpenLibraryDlg(true); }
+    // `openPaths`: the files of the open libraries, which a library may not
+    // be saved over.
+    int SaveObjectLibraryAs(const std::vector<std::string>& openPaths) { return SaveLibraryAs(false, openPaths); }
+    int SaveLayoutLibraryAs(const std::vector<std::string>& openPaths) { return SaveLibraryAs(true, openPaths); }
+    // Gives item `index` an icon of `size` from a picture or icon file the
+    // user picks.
+    int ChangeItemIcon(int index, int size);
+    // The window the dialogs and messages belong to.
+    void SetOwnerWindow(QWidget* owner) { owner_ = owner; }
+
     // The items of a library file's bytes; false (with LastError) for a
     // damaged file, leaving the library as it was.
     bool ReadBytes(const uint8_t* data, size_t size);
@@ -77,7 +93,17 @@ public:
     // owner's write permission).
     static bool FileIsReadOnly(const std::string& path);
 
+protected:
+    // The file dialogs and the message box; empty answers mean Cancel.
+    virtual std::string AskOpenPath(bool layout);
+    virtual std::string AskSavePath(bool layout);
+    virtual std::string AskIconPath();
+    virtual void ShowMessage(const std::string& text);
+
 private:
+    int OpenLibraryDlg(bool layout);
+    int SaveLibraryAs(bool layout, const std::vector<std::string>& openPaths);
+
     struct Entry {
         std::unique_ptr<CCatalogueOb> item;
         uint32_t record = 0;
@@ -104,6 +130,7 @@ private:
     std::unique_ptr<CCatalogueOb> property_;
     uint32_t propertyOffset_ = 0;
     std::string error_;
+    QWidget* owner_ = nullptr;
 };
 
 } // namespace controls

@@ -14,12 +14,18 @@
 #include <string>
 #include <vector>
 
+class QImage;
+class QMimeData;
+class QPainter;
+
 namespace controls {
 
 class CCatalogueOb {
 public:
     static constexpr const char* kClassName = "CCatalogueOb";
     static constexpr const char* kPropertyBlock = "Catalogue Property Object";
+    // The clipboard format of a whole item.
+    static constexpr const char* kClipboardFormat = "Vidlore Inkpane";
 
     // The separately placed parts of an item in a library file.
     enum Part { kPartName, kPartColour, kPartMask, kPartData, kPartCount };
@@ -54,6 +60,24 @@ public:
     const CDib* GetColour() const { return colour_.get(); }
     const CDib* GetMask() const { return mask_.get(); }
     void SetPictures(std::unique_ptr<CDib> colour, std::unique_ptr<CDib> mask);
+
+    // ---- Icon and clipboard (Qt side). A mask is black where the icon is
+    // opaque and white where it is see-through.
+    // The icon with see-through pixels; null unless both pictures are there.
+    QImage CreateIcon() const;
+    // From an icon's alpha channel; a null icon removes both pictures.
+    void SetIcon(const QImage& icon);
+    // Colour at 24 bits, the mask at 1 bit (all opaque without one).
+    void SetIconBitmaps(const QImage& colour, const QImage* mask);
+    // A square icon of `size`: a larger picture stretched over it, a smaller
+    // one centred in a see-through square.
+    void SetIconFromImage(const QImage& picture, const QImage* mask, int size);
+    void DrawTransparent(QPainter& dc, int x, int y, int size) const;
+    // The whole item under "Vidlore Inkpane".
+    void CopyToClipboard(QMimeData& data) const;
+    // One block under its format; false when it has none that can be offered.
+    bool PutOnClipboard(QMimeData& data, int index) const;
+    void PutAllOnClipboard(QMimeData& data) const;
 
     // ---- Bookkeeping of the library file.
     uint32_t GetPartOffset(Part part) const { return offsets_[part]; }

@@ -230,7 +230,7 @@ QPixmap CPntToolBar::ToolImage(int row)
         break;
     case 27:
     case 28:
-        p.fillRect(QRect(1, 1, 14, 13), row == 27 ? QColor(0, 0, 0) : QColor(255, 255, 255));
+        // Only a frame: the picker's swatch shows the colour through it.
         p.drawRect(1, 1, 13, 12);
         break;
     default:

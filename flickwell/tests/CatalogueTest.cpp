@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -412,4 +414,195 @@ TEST(Catalogue, MovesInsertsDeletesAndTheBackupCopy)
     lib.Reset();
     EXPECT_EQ(lib.GetCount(), 0);
     EXPECT_EQ(lib.GetName(), "New Library");
+}
+
+namespace {
+
+// A library whose dialogs are answered by the test.
+class AnsweredCatalogue : public CCatalogue {
+public:
+    std::string answer;
+    std::vector<std::string> messages;
+
+protected:
+    std::string AskOpenPath(bool) override { return answer; }
+    std::string AskSavePath(bool) override { return answer; }
+    std::string AskIconPath() override { return answer; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+} // namespace
+
+TEST_F(CatalogueFile, OpenChecksTheExtensionAndSaveAsRefusesAnOpenLibrarysFile)
+{
+    CCatalogue source;
+    source.InsertItem(0, Item("only", false));
+    for (const char* name : {"a.vlro", "b.VlRo", "cvlro", "d.vlrl"}) {
+        source.SetPath(Path(name));
+        ASSERT_EQ(source.Save(0), 0);
+    }
+    struct Case {
+        const char* file;
+        bool layout;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a.vlro", false, 0, ""},
+        {"b.VlRo", false, 0, ""},
+        {"cvlro", false, 0, ""},
+        {"d.vlrl", false, -1, "Invalid file extension for a Object Library file"},
+        {"a.vlro", true, -1, "Invalid file extension for a Layout Library file"},
+        {"d.vlrl", true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        AnsweredCatalogue lib;
+        lib.answer = Path(c.file);
+        const int result = c.layout ? lib.OpenLayoutLibraryDlg() : lib.OpenObjectLibraryDlg();
+        EXPECT_EQ(result, c.result) << c.file;
+        EXPECT_EQ(lib.messages.empty() ? "" : lib.messages.front(), std::string(c.message)) << c.file;
+        EXPECT_EQ(lib.GetCount(), c.result == 0 ? 1 : 0) << c.file;
+    }
+    AnsweredCatalogue cancelled;
+    EXPECT_EQ(cancelled.OpenObjectLibraryDlg(), -1);
+    EXPECT_TRUE(cancelled.messages.empty());
+
+    // Save As onto its own file (in another case) is refused; elsewhere it
+    // rewrites the library there and takes the new name.
+    AnsweredCatalogue lib;
+    lib.answer = Path("a.vlro");
+    ASSERT_EQ(lib.OpenObjectLibraryDlg(), 0);
+    lib.answer = Path("A.VLRO");
+    EXPECT_EQ(lib.SaveObjectLibraryAs({lib.GetPath()}), -1);
+    ASSERT_EQ(lib.messages.size(), 1u);
+    EXPECT_EQ(lib.messages[0], "Cannot create library " + Path("A.VLRO") +
+                                   ".\n\nThe file is already opened in Vidlore Inkpane.");
+    lib.answer = Path("copy.vlro");
+    ASSERT_EQ(lib.SaveObjectLibraryAs({Path("a.vlro")}), 0);
+    EXPECT_EQ(lib.GetName(), "copy");
+    EXPECT_EQ(lib.GetPath(), Path("copy.vlro"));
+    CCatalogue copy;
+    ASSERT_EQ(copy.OpenObjectFile(Path("copy.vlro")), 0);
+    EXPECT_EQ(copy.GetItem(0)->GetName(), "only");
+    // A failed save keeps the old file and name.
+    lib.answer = Path("missing/x.vlro");
+    EXPECT_EQ(lib.SaveObjectLibraryAs({}), -1);
+    EXPECT_EQ(lib.GetPath(), Path("copy.vlro"));
+    EXPECT_EQ(lib.GetName(), "copy");
+}
+
+TEST(CatalogueItem, IconsAreCentredOrStretchedAndDrawnSeeThrough)
+{
+    struct Case {
+        int w, h;
+        QRect opaque; // where the mask is black in the 32-pixel icon
+    };
+    const Case cases[] = {
+        {16, 16, QRect(8, 8, 16, 16)},
+        {15, 15, QRect(8, 8, 15, 15)},
+        {33, 10, QRect(0, 0, 32, 32)},
+    };
+    for (const Case& c : cases) {
+        QImage picture(c.w, c.h, QImage::Format_RGB32);
+        picture.fill(QColor(0, 0, 255));
+        CCatalogueOb item;
+        item.SetIconFromImage(picture, nullptr, 32);
+        ASSERT_TRUE(item.GetColour() && item.GetMask()) << c.w;
+        EXPECT_EQ(item.GetColour()->GetBitCount(), 24u);
+        EXPECT_EQ(item.GetMask()->GetBitCount(), 1u);
+        const QImage icon = item.CreateIcon();
+        ASSERT_EQ(icon.size(), QSize(32, 32));
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool opaque = c.opaque.contains(x, y);
+                ASSERT_EQ(qAlpha(icon.pixel(x, y)) == 255, opaque) << c.w << " at " << x << "," << y;
+                if (opaque) {
+                    ASSERT_EQ(QColor(icon.pixel(x, y)).blue(), 255) << c.w << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+
+    // Drawn over a red square at twice the size: red stays where the mask
+    // is white, blue shows where it is black.
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(QColor(0, 0, 255));
+    CCatalogueOb item;
+    item.SetIconFromImage(small, nullptr, 32);
+    QImage target(64, 64, QImage::Format_RGB32);
+    target.fill(QColor(255, 0, 0));
+    {
+        QPainter p(&target);
+        item.DrawTransparent(p, 0, 0, 64);
+    }
+    EXPECT_EQ(QColor(target.pixel(4, 4)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(target.pixel(32, 32)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(target.pixel(15, 32)), QColor(255, 0, 0));
+
+    // An icon's alpha becomes the mask; no icon removes the pictures.
+    CCatalogueOb fromIcon;
+    fromIcon.SetIcon(item.CreateIcon());
+    EXPECT_EQ(fromIcon.CreateIcon(), item.CreateIcon());
+    fromIcon.SetIcon(QImage());
+    EXPECT_EQ(fromIcon.GetColour(), nullptr);
+    EXPECT_TRUE(fromIcon.CreateIcon().isNull());
+}
+
+TEST(CatalogueItem, BlocksAreOfferedUnderTheirFormats)
+{
+    auto item = Item("clip", false); // "Vidlore Format" by name, text as format 1
+    const uint8_t odd[] = {1};
+    item->AddClipboardData(0x2A0000, "", odd, 1); // no name, no known number
+    QMimeData data;
+    item->PutAllOnClipboard(data);
+    EXPECT_EQ(data.data("Vidlore Format"), QByteArray("shape bytes of clip"));
+    EXPECT_EQ(data.data("text/plain"), QByteArray("hi\0", 3));
+    EXPECT_EQ(data.formats().size(), 2);
+    EXPECT_FALSE(item->PutOnClipboard(data, 2));
+    EXPECT_EQ(item->Blocks()[2].id, 0u); // only the low 16 bits are kept
+
+    QMimeData whole;
+    item->CopyToClipboard(whole);
+    const QByteArray bytes = whole.data(CCatalogueOb::kClipboardFormat);
+    std::string error;
+    auto back = CCatalogueOb::FromStream(reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()), error);
+    ASSERT_TRUE(back) << error;
+    ExpectSameItem(*item, *back);
+}
+
+TEST_F(CatalogueFile, ItemIconsComeFromBitmapAndIconFiles)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString(Path("p.bmp")), "BMP"));
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(qRgba(0, 0, 0, 0));
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            icon.setPixel(x, y, qRgba(200, 0, 0, 255));
+    const bool haveIco = icon.save(QString::fromStdString(Path("i.ico")), "ICO");
+    WriteFile(Path("t.txt"), {'n', 'o', 'p', 'e'});
+
+    AnsweredCatalogue lib;
+    lib.InsertItem(0, Item("target", false));
+    lib.answer = Path("p.bmp");
+    ASSERT_EQ(lib.ChangeItemIcon(0, 32), 0);
+    QImage made = lib.GetItem(0)->CreateIcon();
+    EXPECT_EQ(qAlpha(made.pixel(8, 8)), 255);
+    EXPECT_EQ(QColor(made.pixel(8, 8)), QColor(0, 128, 0));
+    EXPECT_EQ(qAlpha(made.pixel(7, 7)), 0);
+    if (haveIco) {
+        lib.answer = Path("i.ico");
+        ASSERT_EQ(lib.ChangeItemIcon(0, 32), 0);
+        made = lib.GetItem(0)->CreateIcon();
+        EXPECT_EQ(QColor(made.pixel(5, 5)), QColor(200, 0, 0));
+        EXPECT_EQ(qAlpha(made.pixel(20, 20)), 0);
+    }
+    lib.answer = Path("t.txt");
+    EXPECT_EQ(lib.ChangeItemIcon(0, 32), -1);
+    lib.answer = Path("gone.bmp");
+    EXPECT_EQ(lib.ChangeItemIcon(0, 32), -1);
+    EXPECT_EQ(lib.messages.size(), 1u);
+    EXPECT_EQ(lib.ChangeItemIcon(5, 32), -1);
+    EXPECT_TRUE(lib.GetItem(0)->GetColour()); // the failures left the icon
 }

@@ -118,6 +118,14 @@ TEST(PntToolBar, FollowsItsPaintControlAndSetsItsWidthsAndColours)
     bar.OnCoolComboNotify(Choice(CPntToolBar::kForeground, CCN_SELECT, 0x0000FF));
     EXPECT_EQ(paint.GetForeColour(), 0x0000FFu);
     EXPECT_EQ(paint.GetFillColour(), 0x0000FFu);
+    // The picker's face shows the chosen colour through its button picture.
+    bar.OnUpdateCmdUI();
+    const QImage face = bar.ForePicker()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            red += face.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_GT(red, 120) << "the 16 x 15 swatch inside its frame";
     // "None" as transparency colour: the eraser paints white.
     paint.SetTransparentColour(0xFF00FF);
     bar.OnCoolComboNotify(Choice(CPntToolBar::kTransparency, CCN_SELECTTEXT, kNoColour));

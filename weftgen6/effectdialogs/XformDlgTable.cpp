@@ -1,6 +1,13 @@
 #include "XformDlgTable.h"
 
+#include "DiceDlg.h"
+#include "EmbroideryDlg.h"
+#include "FendlawDlg.h"
 #include "FilSpec.h"
+#include "FlowersDlg.h"
+#include "OpArtDlg.h"
+#include "SpiderWebDlg.h"
+#include "StarDustDlg.h"
 #include "Utils.h"
 
 #include <array>

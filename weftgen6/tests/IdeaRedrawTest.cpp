@@ -52,6 +52,13 @@ const IdeaCase kIdeas[] = {
     {35, 1, 1},     {35, 2, 2},  {35, 3, 4},                                        // Drubwick
     {39, 1, 1},     {39, 2, 2},  {39, 3, 4},                                        // Quivenne
     {42, 1, 1},     {42, 2, 2},  {42, 3, 4},                                        // Swarms
+    {9, 1, 1}, {9, 2, 2}, {9, 3, 4}, // Dice
+    {10, 1, 1}, {10, 2, 2}, {10, 3, 4}, // Embroidery
+    {15, 1, 1}, {15, 2, 2}, {15, 3, 4}, // Flowers
+    {26, 1, 1}, {26, 2, 2}, {26, 3, 4}, // Fendlaw
+    {31, 1, 1}, {31, 2, 2}, {31, 3, 4}, // Op Art
+    {40, 1, 1}, {40, 2, 2}, {40, 3, 4}, // Spider's Web
+    {41, 1, 1}, {41, 2, 2}, {41, 3, 4}, // StarDust
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -287,6 +294,8 @@ TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
         {2, "Blowing bubbles..."},  {12, "Stand well back..."}, {21, "Ostrevin..."}, {23, "Drinking ah-ha..."},
         {28, "Knotting..."},        {30, "Developing..."},      {35, "Drinking smoking and dripping..."},
         {39, "Amsolet..."},         {42, "Swarming..."},
+        {9, "Tumble..."},           {10, "Needling the cloth..."}, {15, "Growing..."},
+        {26, "Reading <De Stijl>..."}, {31, "Optical creation..."}, {40, "Spokes..."}, {41, "Gravitas..."},
     };
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 using namespace imageio;
 using namespace codectest;
 
@@ -404,8 +406,8 @@ std::vector<uint8_t> BuildTiff(const Layout& l, const std::vector<std::vector<ui
     if (f.size() & 1)
         f.push_back(0);
     const uint32_t ifd = uint32_t(f.size());
-    f[4] = uint8_t(ifd);
-    f[5] = uint8_t(ifd >> 8);
+    for (int k = 0; k < 4; ++k)
+        f[4 + size_t(k)] = uint8_t(ifd >> (8 * k));
     struct E { uint16_t tag, type; uint32_t count, value; };
     std::vector<E> e{{256, 3, 1, uint32_t(l.w)}, {257, 3, 1, uint32_t(l.h)},
                      {258, 3, uint32_t(l.spp), l.spp > 1 ? bitsAt : uint32_t(l.bits)},
@@ -471,6 +473,58 @@ TEST(TiffReader, PixelLayouts)
                 << c.name << " pixel " << x << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
         }
     }
+}
+
+// Coded strips are read a piece at a time: strips far larger than one piece,
+// with packets and deflate blocks across every boundary, decode whole, and a
+// strip cut short keeps the rows it has.
+TEST(TiffReader, StripsLargerThanTheReadBufferDecodeWhole)
+{
+    dib::Dib pic = Picture24(401, 300, 7);
+    TIOParamsVals p = CodecParams();
+    p.TIFF_Compression = ioTIFF_PACKBITS;
+    auto packbits = Write(pic, p);
+    ASSERT_GT(packbits.size(), 4u * 65536);
+    TIOParamsVals q = CodecParams();
+    EXPECT_TRUE(SamePixels(pic, Read(packbits, q)));
+
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < pic.Height(); ++y)
+        for (int x = 0; x < pic.Width(); ++x) {
+            const TRGB c = PixelRGB(pic, x, y);
+            raw.insert(raw.end(), {c.r, c.g, c.b});
+        }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> deflated(size);
+    ASSERT_EQ(compress2(deflated.data(), &size, raw.data(), uLong(raw.size()), 1), Z_OK);
+    deflated.resize(size);
+    ASSERT_GT(deflated.size(), 65536u);
+    Layout l;
+    l.w = pic.Width();
+    l.h = pic.Height();
+    l.spp = 3;
+    l.photometric = 2;
+    l.compression = 8;
+    q = CodecParams();
+    EXPECT_TRUE(SamePixels(pic, Read(BuildTiff(l, {deflated}), q)));
+
+    // Cut inside the third piece: the rows before the cut are all there.
+    l.compression = 32773;
+    const size_t at = Tag(packbits, 273), stripBytes = Tag(packbits, 279);
+    ASSERT_LE(at + stripBytes, packbits.size());
+    std::vector<uint8_t> cut(packbits.begin() + ptrdiff_t(at), packbits.begin() + ptrdiff_t(at + stripBytes));
+    cut.resize(3 * 65536 - 100);
+    q = CodecParams();
+    bool aborted = false;
+    std::string warning;
+    dib::Dib part = Read(BuildTiff(l, {cut}), q, nullptr, &aborted, &warning);
+    ASSERT_FALSE(aborted);
+    const int whole = int(cut.size() * 9 / 10 / (size_t(pic.Width()) * 3 + 8));
+    ASSERT_GT(whole, 100);
+    for (int y = 0; y < whole; ++y)
+        for (int x = 0; x < pic.Width(); ++x)
+            ASSERT_EQ(PixelRGB(part, x, y), PixelRGB(pic, x, y)) << x << "," << y;
+    EXPECT_EQ(PixelRGB(part, 0, pic.Height() - 1), (TRGB{0, 0, 0}));
 }
 
 } // namespace
