@@ -22,14 +22,9 @@ struct Unbuilt {
 
 const Unbuilt kUnbuilt[] = {
     {"printing", {6}, {}},
-    {"preferences dialog", {7}, {}},
     {"drop shadow", {26}, {}},
-    {"background tiles", {29, 101}, {}},
     {"zoom dialog", {38}, {}},
     {"grey-scale dialog", {102}, {}},
-    {"about box", {41}, {}},
-    {"tutorial box", {42}, {}},
-    {"gradient palette", {201}, {}},
     {"text tool", {}, {"P12Text"}},
     {"Ctrl page", {}, {"PageCtrl"}},
 };

@@ -1,12 +1,17 @@
 #include "DialogTable.h"
 
 #include "ABrushForm1.h"
+#include "BackForm1.h"
+#include "About.h"
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
 #include "ContureForm1.h"
+#include "GeneralParams1.h"
+#include "GradientForm1.h"
 #include "NoiseKernel1.h"
 #include "RestrictForm1.h"
 #include "SDIMain.h"
+#include "Tutorial.h"
 
 namespace {
 
@@ -35,6 +40,16 @@ const DialogRow kDialogs[] = {
     {24, false, MakeDialog<TContureForm>, ShowModal},
     {0, false, [](TEaselwinForm& form) -> QDialog* { return new TNoiseKernel(&form); }, ShowModal},
     {25, false, [](TEaselwinForm& form) -> QDialog* { return new TABrushForm(&form); }, ShowModal},
+    {7, false, MakeDialog<TGeneralParams>, ShowModal},
+    {201, false, MakeDialog<TGradientForm>, ShowModal},
+    {29, false, MakeDialog<TBackForm>, ShowModal},
+    {41, false, [](TEaselwinForm& form) -> QDialog* { return new TAboutBox(&form); }, ShowModal},
+    {42, false, [](TEaselwinForm& form) -> QDialog* { return new TTutorialBox(&form); },
+     [](TEaselwinForm& form, QDialog& dialog) {
+         auto& box = static_cast<TTutorialBox&>(dialog);
+         box.SetLocalFolder(QString::fromStdString(form.Directories.TutorHtml));
+         box.exec();
+     }},
 };
 
 } // namespace

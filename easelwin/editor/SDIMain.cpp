@@ -5,6 +5,7 @@
 #include "ChannelForm1.h"
 #include "Availability.h"
 #include "DialogTable.h"
+#include "GradientForm1.h"
 #include "Gradientmask.h"
 #include "ImageView.h"
 #include "NewImage1.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -568,7 +570,10 @@ void TEaselwinForm::FormActivate()
     }
     for (const auto& page : Pages)
         page->StartUp();
-    SetDefaultGradient(GradientPalette);
+    if (TGradientForm* gradient = Dialog<TGradientForm>())
+        gradient->SetDefaultGradient();
+    else
+        SetDefaultGradient(GradientPalette);
     Paint1->PopupMenu = PMenu12;
     InitUndo();
     Activated = true;
@@ -741,6 +746,28 @@ QString TEaselwinForm::RunOpenDialog()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(QtNameFilters(kFileFilter));
+    if (SavePreview)
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* preview = new QLabel(&dialog);
+            preview->setObjectName("SavePreview");
+            preview->setFixedSize(160, 160);
+            preview->setAlignment(Qt::AlignCenter);
+            preview->setFrameShape(QFrame::StyledPanel);
+            grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+            connect(&dialog, &QFileDialog::currentChanged, preview, [this, preview](const QString& path) {
+                preview->clear();
+                // The file is read by the editor's own reader, which refuses
+                // what it cannot decode; large files are not read for a glance.
+                const QFileInfo info(path);
+                if (!info.isFile() || info.size() > (32 << 20) || !ImageReader)
+                    return;
+                dib::Dib picture;
+                QString error;
+                if (ImageReader(path, picture, error))
+                    preview->setPixmap(QPixmap::fromImage(DibToImage(picture).scaled(
+                        preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            });
+        }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();
@@ -938,7 +965,26 @@ void TEaselwinForm::ResetAllSettings()
 
 void TEaselwinForm::MaskFromTile()
 {
-    // Acts only while background tiles are on; the editor has no tiles yet.
+    // The active page through the full mask, which the tile caps pixel by
+    // pixel; only a page with a painter of its own can walk a mask.
+    if (!HasDocument() || !TileBits || !AppMask->isEnabled() || !LevelBits)
+        return;
+    const size_t levelBytes = size_t(RowStride8) * size_t(ImageHeight);
+    const std::vector<uint8_t> level(LevelBits, LevelBits + levelBytes);
+    const int32_t changed[4] = {ChangedRowFrom, ChangedRowTo, ChangedColFrom, ChangedColTo};
+    ChangedRowFrom = 0;
+    ChangedRowTo = ImageHeight;
+    ChangedColFrom = 0;
+    ChangedColTo = ImageWidth;
+    for (int32_t row = 0; row < ImageHeight; ++row)
+        std::fill_n(LevelBits + size_t(row) * size_t(RowStride8), size_t(ImageWidth), uint8_t(255));
+    AppContureClick(101);
+    if (LevelBits && size_t(RowStride8) * size_t(ImageHeight) == levelBytes)
+        std::copy(level.begin(), level.end(), LevelBits);
+    ChangedRowFrom = changed[0];
+    ChangedRowTo = changed[1];
+    ChangedColFrom = changed[2];
+    ChangedColTo = changed[3];
 }
 
 void TEaselwinForm::MaskFromPicture()

@@ -208,6 +208,8 @@ public:
     file_formats FileFormats;
     DirectorySettings Directories = DefaultDirectories();
     FontSpec TextFont;
+    // The save dialog shows the picture of the file under the cursor.
+    bool SavePreview = true;
 
 public slots:
     void SettingsClick();

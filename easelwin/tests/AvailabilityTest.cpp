@@ -28,7 +28,7 @@ TEST_F(CommandsTest, EveryCommandHasARowOrIsGreyedWithItsTooltip)
         if (!TEaselwinForm::CommandExists(tag) || IsUnbuiltCommand(tag)) {
             EXPECT_TRUE(Greyed(a->isEnabled(), a->toolTip()));
             ++greyed;
-        } else if (a != form->UndoItem) {
+        } else if (a != form->UndoItem && a->objectName() != "MaskTile") { // both follow a state
             EXPECT_TRUE(a->isEnabled());
         }
     }

@@ -8,6 +8,11 @@
 #include "BrushForm1.h"
 #include "ContureForm1.h"
 #include "NoiseKernel1.h"
+#include "About.h"
+#include "BackForm1.h"
+#include "GeneralParams1.h"
+#include "GradientForm1.h"
+#include "Tutorial.h"
 
 #include <QClipboard>
 #include <QFontDialog>
@@ -50,7 +55,7 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {4, [&] { AnswerFileDialog(QString()); }, [&] { EXPECT_EQ(form->FileName, "temp_picture.bmp"); }},
         {5, [&] { seen = {}; AnswerNextBox(seen, false); }, [&] { EXPECT_EQ(seen.caption, "Revert..."); }},
         {6, nullptr, nullptr},
-        {7, nullptr, nullptr},
+        {7, [&] { AnswerNextDialog<TGeneralParams>([](TGeneralParams* d) { d->reject(); }); }, nullptr},
         {11, [&] { form->PushUndo(); Paint(3); },
          [&] { EXPECT_EQ(WorkPixels(), std::vector<uint8_t>(WorkPixels().size(), 255)); }},
         {12, nullptr, [&] { EXPECT_EQ(QGuiApplication::clipboard()->image().width(), form->ImageWidth); }},
@@ -67,13 +72,16 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {26, nullptr, nullptr},
         {27, [&] { AnswerNextDialog<QFontDialog>([](QFontDialog* d) { d->reject(); }); }, nullptr},
         {28, [&] { seen = {}; AnswerNextBox(seen, false); }, [&] { EXPECT_EQ(seen.caption, "Reset all..."); }},
-        {29, nullptr, nullptr},
+        {29, [&] { AnswerNextDialog<TBackForm>([](TBackForm* d) { d->reject(); }); }, nullptr},
         {31, nullptr, nullptr},
         {32, nullptr, [&] { EXPECT_TRUE(form->RulerBoxH->isVisibleTo(form.get())); }},
         {33, nullptr, [&] { EXPECT_TRUE(form->RulerBoxV->isVisibleTo(form.get())); }},
         {34, nullptr, [&] { EXPECT_FALSE(form->PanelTool->isVisibleTo(form.get())); }},
-        {38, nullptr, nullptr}, {41, nullptr, nullptr}, {42, nullptr, nullptr},
-        {101, nullptr, nullptr}, {102, nullptr, nullptr}, {201, nullptr, nullptr},
+        {38, nullptr, nullptr},
+        {41, [&] { AnswerNextDialog<TAboutBox>([](TAboutBox* d) { d->reject(); }); }, nullptr},
+        {42, [&] { AnswerNextDialog<TTutorialBox>([](TTutorialBox* d) { d->reject(); }); }, nullptr},
+        {101, nullptr, nullptr}, {102, nullptr, nullptr},
+        {201, [&] { AnswerNextDialog<TGradientForm>([](TGradientForm* d) { d->reject(); }); }, nullptr},
         {310, nullptr, [&] {
              auto* row = form->centralWidget()->layout();
              EXPECT_EQ(row->indexOf(form->PanelTool), 1);
@@ -144,7 +152,8 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
         EXPECT_FALSE(row.dialog->isVisible());
     }
     // And the noise kernel's, which the Noise page's "Kernel" shows.
-    EXPECT_EQ(form->Dialogs.size(), std::size(rows) + 1);
+    // The preferences, tiles, about, tutorial and gradient dialogs follow.
+    EXPECT_EQ(form->Dialogs.size(), std::size(rows) + 1 + 5);
     EXPECT_NE(form->Dialog<TNoiseKernel>(), nullptr);
 }
 
