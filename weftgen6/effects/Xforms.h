@@ -14,14 +14,21 @@
 
 #include "Bubble.h"
 #include "ColorTV.h"
+#include "CrazyPaving.h"
+#include "Cubist.h"
 #include "Drubwick.h"
 #include "Explode.h"
+#include "Futurist.h"
 #include "MadPainter.h"
 #include "Mosaic.h"
 #include "Net.h"
 #include "OldFilm.h"
+#include "Phases.h"
 #include "Quivenne.h"
 #include "Swarms.h"
+#include "TeknoFrag.h"
+#include "Vorticist.h"
+#include "Welkrin.h"
 #include "Zemvo.h"
 
 // The record effect N keeps in a specification: its unit's record when it is
