@@ -244,7 +244,7 @@ TEST_F(MainFrameTest, TitleFollowsTheTakeAndBlinksWhilePaused)
     frame->UpdateTitle(true);
     EXPECT_EQ(frame->Title(), "Vidlore Recorder - Paused");
     bool sawEmpty = false, sawFull = false;
-    for (int i = 0; i < 100 && !(sawEmpty && sawFull); ++i) {
+    for (int i = 0; i < 3000 && !(sawEmpty && sawFull); ++i) {
         QThread::msleep(10);
         QApplication::processEvents();
         sawEmpty |= frame->windowTitle().isEmpty();

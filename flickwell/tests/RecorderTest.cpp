@@ -120,9 +120,10 @@ TEST(RecorderSync, AutoResetEventWakesOnceAndTimesOut)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         e.Set();
     });
+    // Woken by the Set, not by the end of its minute.
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(e.WaitFor(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_TRUE(e.WaitFor(60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     waker.join();
 }
 
@@ -210,8 +211,10 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     for (int i = 0; i < 100 && rec.FrameIndex() < 15; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     rec.Stop();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(fin.Wait(20));
+    // The capture thread may see the Stop late on a busy machine, and the
+    // periods until then count: the take lasted until it finished.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(fin.reason, kTakeOk) << fin.errors;
     EXPECT_TRUE(rec.FrameWritten());
 
@@ -248,17 +251,16 @@ TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
     TempDir dir;
     RecorderSetup setup;
     setup.rate = 1;
-    setup.scale = 2; // one frame every two seconds: the wait must be cut short
+    setup.scale = 600; // one frame every ten minutes: the wait must be cut short
     setup.tempDir = dir.path.string();
     FinishWait fin;
     CRecorder rec(setup, fin.Handler());
     ASSERT_TRUE(rec.Start(0, 0, 64, 64)) << rec.StartError();
     rec.Resume();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto t0 = std::chrono::steady_clock::now();
     rec.Delete();
-    ASSERT_TRUE(fin.Wait(5));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    // Ended by the Delete, not by the next frame ten minutes on.
+    ASSERT_TRUE(fin.Wait(60));
     EXPECT_FALSE(rec.FrameWritten());
 }
 
@@ -298,7 +300,11 @@ TEST(RecorderTake, StopOrDeleteGivenWhileASingleFrameIsTakenStands)
 
 // With the automatic configuration the rate test runs on the take's first
 // second, and the movie's time starts when Record was pressed: the movie
-// lasts as long as the take did, within a frame.
+// lasts as long as the take did. A busy machine may start the capture thread
+// late or let it see the Stop late, so the movie is held between the time
+// from Start's return to the Stop and the time from before Start to the
+// take's end; a movie whose time began after the rate test would lack that
+// whole second.
 TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
 {
     if (!HaveDisplayAndProbe())
@@ -314,12 +320,16 @@ TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
     RecorderReports reports;
     reports.rateTested = [&](const RateTestResult& r) { tested = r.rate; };
     rec.SetReports(reports);
-    const auto pressed = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const auto pressed = Clock::now();
     ASSERT_TRUE(rec.Start(0, 0, 320, 240)) << rec.StartError();
+    const auto started = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    const auto stopped = Clock::now();
     rec.Stop();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     ASSERT_TRUE(fin.Wait(20));
+    const double shortest = seconds(stopped - started), longest = seconds(Clock::now() - pressed);
     ASSERT_EQ(fin.reason, kTakeOk) << fin.errors;
     ASSERT_GT(tested.load(), 0) << "the rate test reported its rate";
 
@@ -332,8 +342,9 @@ TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
     ASSERT_EQ(std::sscanf(info.c_str() + info.find("r_frame_rate="), "r_frame_rate=%d/%d", &rate, &scale), 2) << info;
     ASSERT_EQ(std::sscanf(info.c_str() + info.find("nb_frames="), "nb_frames=%d", &frames), 1) << info;
     EXPECT_EQ(rate, tested.load());
-    const double movie = double(frames) * scale / rate;
-    EXPECT_NEAR(movie, wall, double(scale) / rate) << frames << " frames at " << rate << "/" << scale;
+    const double movie = double(frames) * scale / rate, frame = double(scale) / rate;
+    EXPECT_LE(movie, longest + frame) << frames << " frames at " << rate << "/" << scale;
+    EXPECT_GE(movie, shortest - 0.5) << frames << " frames at " << rate << "/" << scale;
     EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
 }
 

@@ -354,8 +354,9 @@ std::vector<uint8_t> Compressor::State() const
     if (impl_->entry)
         for (size_t i = 0; i < impl_->entry->options.size(); ++i)
             text += std::string(impl_->entry->options[i].name) + "=" + std::to_string(impl_->values[i]) + "\n";
-    std::vector<uint8_t> block(kStateVersion, kStateVersion + kStateWord);
-    block.insert(block.end(), text.begin(), text.end());
+    std::vector<uint8_t> block(kStateWord + text.size());
+    std::copy(kStateVersion, kStateVersion + kStateWord, block.begin());
+    std::copy(text.begin(), text.end(), block.begin() + kStateWord);
     return block;
 }
 
