@@ -9,14 +9,21 @@
 // The effect dialogs of this build: one line each.
 #include "BubbleDlg.h"
 #include "ColorTVDlg.h"
+#include "CrazyPavingDlg.h"
+#include "CubistDlg.h"
 #include "DrubwickDlg.h"
 #include "ExplodeDlg.h"
+#include "FuturistDlg.h"
 #include "MadPainterDlg.h"
 #include "MosaicDlg.h"
 #include "NetDlg.h"
 #include "OldFilmDlg.h"
+#include "PhasesDlg.h"
 #include "QuivenneDlg.h"
 #include "SwarmsDlg.h"
+#include "TeknoFragDlg.h"
+#include "VorticistDlg.h"
+#include "WelkrinDlg.h"
 #include "ZemvoDlg.h"
 
 namespace {

@@ -41,6 +41,13 @@ const IdeaCase kIdeas[] = {
     {35, 1, 1},     {35, 2, 2},  {35, 3, 4},                                        // Drubwick
     {39, 1, 1},     {39, 2, 2},  {39, 3, 4},                                        // Quivenne
     {42, 1, 1},     {42, 2, 2},  {42, 3, 4},                                        // Swarms
+    {5, 1, 1},      {5, 2, 2},   {5, 3, 4},                                         // Crazy Paving
+    {7, 1, 1},      {7, 2, 2},   {7, 3, 4},                                         // Cubist
+    {16, 1, 1},     {16, 2, 2},  {16, 3, 4},                                        // Futurist
+    {34, 1, 1},     {34, 2, 2},  {34, 3, 4},                                        // Phases
+    {43, 1, 1},     {43, 2, 2},  {43, 3, 4},                                        // Tekno Frag
+    {45, 1, 1},     {45, 2, 2},  {45, 3, 4},                                        // Welkrin
+    {46, 1, 1},     {46, 2, 2},  {46, 3, 4},                                        // Vorticist
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -268,7 +275,10 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAStrokeEffectKeepsThePreviousIdea)
                  {21, "Ostrevin..."},        {23, "Drinking ah-ha..."},
                  {28, "Knotting..."},        {30, "Developing..."},
                  {35, "Drinking smoking and dripping..."}, {39, "Amsolet..."},
-                 {42, "Swarming..."}};
+                 {42, "Swarming..."},        {5, "Shove 'em into position..."},
+                 {7, "Struvane..."},         {16, "Painting...."},
+                 {34, "Fayzing..."},         {43, "Deconstructing..."},
+                 {45, "Zen calligraphy..."}, {46, "compass ruler "}};
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
     CFilSpec tv;
@@ -319,6 +329,13 @@ TEST(IdeaRedraw, RendererCommand)
         {{picture, "Banya", "5", "1", out}, 1, "not built"},
         {{uniform, "Swarms", "5", "4", out}, 0, ""},
         {{uniform, "Quivenne (Amsolet)", "1", "1", out}, 0, ""},
+        {{uniform, "Crazy Paving", "2", "2", out}, 0, ""},
+        {{uniform, "Cubist", "3", "4", out}, 0, ""},
+        {{uniform, "Futurist", "4", "1", out}, 0, ""},
+        {{uniform, "Phases", "5", "2", out}, 0, ""},
+        {{uniform, "Tekno Frag", "6", "4", out}, 0, ""},
+        {{uniform, "45", "7", "1", out}, 0, ""},
+        {{uniform, "Vorticist", "8", "2", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},
