@@ -16,6 +16,7 @@
 #include "Vorticist.h"
 #include "Welkrin.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -282,4 +283,79 @@ TEST(RegionEffects, WelkrinScratchesReachPast32767)
         for (int x = 32800; x < run.out.Width(); x += 2)
             far += Pixel(run.out, x, y) == colour2;
     EXPECT_GT(far, 0);
+}
+
+namespace {
+
+// Cubist's facet as concentric filled circles clipped to the facet, each
+// over the last: what its gradient must look like pixel for pixel.
+void ReferenceFacet(gdi::DC& drawing, const gdi::DC& original, const gdi::POINT* points, int count, int aa)
+{
+    auto at = [&](gdi::POINT p) {
+        return original.GetPixel(std::clamp(p.x, 0, original.Width() - 1), std::clamp(p.y, 0, original.Height() - 1));
+    };
+    const COLORREF a = at(points[0]), b = at(points[1]);
+    gdi::POINT scaled[4];
+    for (int i = 0; i < count; ++i)
+        scaled[i] = {points[i].x * aa, points[i].y * aa};
+    const gdi::Region region = gdi::Region::CreatePolygon(scaled, count, gdi::ALTERNATE);
+    drawing.SelectClipRgn(&region);
+    double widest = 0.0;
+    for (int i = 0; i < count; ++i)
+        for (int k = i + 1; k < count; ++k)
+            widest = std::max(widest, std::hypot(double(scaled[i].x - scaled[k].x), double(scaled[i].y - scaled[k].y)));
+    const int R = int(widest + 1.0);
+    gdi::POINT centre;
+    if (RandomBool()) {
+        int64_t sx = 0, sy = 0;
+        for (int i = 0; i < count; ++i)
+            sx += scaled[i].x, sy += scaled[i].y;
+        centre = {int(sx / count), int(sy / count)};
+    } else {
+        centre = scaled[RandomIntRange(0, count - 1)];
+    }
+    drawing.SelectObject(gdi::StockPen(gdi::NULL_PEN));
+    for (int r = R; r > 2 * aa; r -= aa) {
+        drawing.SelectObject(gdi::Brush(BlendColors(double(r) / R, a, b)));
+        drawing.Ellipse(centre.x - r, centre.y - r, centre.x + r, centre.y + r);
+    }
+    drawing.SelectClipRgn(nullptr);
+}
+
+} // namespace
+
+TEST(RegionEffects, CubistFacetsAreConcentricCirclesClippedToTheFacet)
+{
+    // Facets of every shape and size, also reaching past the picture's
+    // edges, at every quality: each pixel gets the colour of the smallest
+    // circle that holds it, exactly as if every circle were painted.
+    EffectRun run(60, 40, 1);
+    Photo(run.in);
+    const gdi::DC original(run.in.Dib());
+    SeedRandom(17);
+    for (int aa : {1, 2, 4}) {
+        for (int t = 0; t < 60; ++t) {
+            const int count = RandomBool() ? 3 : 4;
+            gdi::POINT pts[4];
+            for (int i = 0; i < count; ++i)
+                pts[i] = {RandomInt(-5, 64), RandomInt(-5, 44)};
+            for (gdi::POINT& p : pts)
+                p = {std::clamp(p.x, 0, 59), std::clamp(p.y, 0, 39)};
+            if (t % 3 == 0) // some facets lie partly outside
+                pts[0].x = -3;
+            dib::Dib fast, slow;
+            ASSERT_TRUE(fast.Create(60 * aa, 40 * aa, 24));
+            ASSERT_TRUE(slow.Create(60 * aa, 40 * aa, 24));
+            gdi::DC fastDc(fast), slowDc(slow);
+            const int seed = RandomInt(0, 1000000);
+            SeedRandom(uint32_t(seed));
+            DrawCubistFacet(fastDc, original, pts, count, aa);
+            SeedRandom(uint32_t(seed));
+            ReferenceFacet(slowDc, original, pts, count, aa);
+            ASSERT_EQ(std::vector<uint8_t>(fast.Bits8(), fast.Bits8() + fast.ByteSize()),
+                      std::vector<uint8_t>(slow.Bits8(), slow.Bits8() + slow.ByteSize()))
+                << "aa " << aa << " facet " << t;
+            SeedRandom(uint32_t(seed + 1));
+        }
+    }
 }
