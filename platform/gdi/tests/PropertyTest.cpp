@@ -76,6 +76,40 @@ TEST(RasterRules, WideLineCoversExactlyThePixelsWithinHalfTheWidth)
     }
 }
 
+TEST(RasterRules, WidePathsCoverTheUnionOfTheirSegments)
+{
+    // Paths of many short segments (flattened curves) and of few long
+    // ones, open and closed, reaching past the clip: the path's runs, taken
+    // row by row, are exactly the segments' pixels together.
+    std::mt19937 rng(11);
+    const RECT clips[] = {kAll, {3, 5, 19, 14}, {-10, -10, 40, 40}};
+    for (int round = 0; round < 600; ++round) {
+        const int n = std::uniform_int_distribution<int>(2, round % 3 == 0 ? 40 : 6)(rng);
+        std::vector<POINT> path{RandomPoint(rng)};
+        while (int(path.size()) < n) {
+            const POINT last = path.back();
+            const int step = round % 3 == 0 ? 2 : kSide;
+            path.push_back({last.x + Coord(rng, -step, step), last.y + Coord(rng, -step, step)});
+        }
+        const int w = std::uniform_int_distribution<int>(2, 14)(rng);
+        const bool closed = round % 4 == 1;
+        const RECT& clip = clips[size_t(round) % std::size(clips)];
+        SpanSet stroke, segments;
+        raster::StrokePath(stroke, path.data(), n, closed, w, clip);
+        for (int i = 0; i + 1 < n; ++i)
+            raster::WideLine(segments, path[size_t(i)], path[size_t(i) + 1], w, clip);
+        if (closed)
+            raster::WideLine(segments, path.back(), path.front(), w, clip);
+        ASSERT_EQ(Of(stroke), Of(segments)) << "round " << round << " w" << w;
+        // Already one run per row and pixel, as Normalize would leave them.
+        SpanSet normal = stroke;
+        normal.Normalize();
+        if (n > 2 || closed) {
+            EXPECT_EQ(normal.Spans(), stroke.Spans()) << "round " << round;
+        }
+    }
+}
+
 TEST(RasterRules, CosmeticLineStaysWithinHalfAPixelOfTheLine)
 {
     std::mt19937 rng(11);
