@@ -326,23 +326,6 @@ void Disc(SpanSet& out, Vec c, i64 radius, const RECT& clip)
     }
 }
 
-// ---- Wide segments -----------------------------------------------------------
-
-// Intersects [lo, hi] with the integers u for which lo' <= k * u <= hi'.
-bool LimitMultiple(i64& lo, i64& hi, i64 k, i64 from, i64 to)
-{
-    if (k == 0)
-        return from <= 0 && 0 <= to;
-    if (k > 0) {
-        lo = std::max(lo, CeilDiv(from, k));
-        hi = std::min(hi, FloorDiv(to, k));
-    } else {
-        lo = std::max(lo, CeilDiv(to, k));
-        hi = std::min(hi, FloorDiv(from, k));
-    }
-    return lo <= hi;
-}
-
 } // namespace
 
 // ---- Lines -----------------------------------------------------------------
@@ -465,6 +448,53 @@ struct WidePen {
     }
 };
 
+// floor(a / k) for a that grows by `da` a row, without a division per row.
+class FloorDivStep {
+public:
+    FloorDivStep(i64 a, i64 da, i64 k)
+    {
+        if (k < 0)
+            a = -a, da = -da, k = -k;
+        m_ = k;
+        q_ = FloorDiv(a, k);
+        r_ = a - q_ * k;
+        dq_ = FloorDiv(da, k);
+        dr_ = da - dq_ * k;
+    }
+    i64 Value() const { return q_; }
+    void Step()
+    {
+        q_ += dq_;
+        r_ += dr_;
+        if (r_ >= m_)
+            r_ -= m_, ++q_;
+    }
+
+private:
+    i64 q_ = 0, r_ = 0, m_ = 1, dq_ = 0, dr_ = 0;
+};
+
+// The integers u with from <= k u <= to, as from + i·step and to + i·step
+// move on row by row (k != 0).
+class MultipleRange {
+public:
+    MultipleRange(i64 k, i64 from, i64 to, i64 step)
+        : lo_(k > 0 ? -from : -to, -step, k), hi_(k > 0 ? to : from, step, k)
+    {
+    }
+    // ceil(lo / k) = -floor(-lo / k); for k < 0 the bounds change places.
+    i64 Lo() const { return -lo_.Value(); }
+    i64 Hi() const { return hi_.Value(); }
+    void Step()
+    {
+        lo_.Step();
+        hi_.Step();
+    }
+
+private:
+    FloorDivStep lo_, hi_;
+};
+
 // The rows of one segment of a wide path, each as the run of pixels it
 // covers, handed to `emit` from the top.
 template <typename Emit>
@@ -480,21 +510,40 @@ void WideSegment(const WidePen& pen, POINT a, POINT b, const RECT& clip, Emit&& 
     const i64 reach = i64(ISqrt(u128(R * R) * u128(len2)));
 
     const auto [y0, y1] = RowsOf(std::min(A.y, B.y) - R, std::max(A.y, B.y) + R, clip);
+    if (y0 > y1)
+        return;
+    // u = X - A.x: within R of the line (d.y u in c ± reach, c = d.x (Y - A.y)),
+    // and projecting inside the segment (d.x u in -p .. len2 - p,
+    // p = (Y - A.y) d.y). Y moves on by 2 a row.
+    const i64 Y0 = Centre(y0);
+    const i64 c0 = d.x * (Y0 - A.y), p0 = (Y0 - A.y) * d.y;
+    const bool slab = len2 > 0;
+    MultipleRange across(d.y != 0 ? d.y : 1, c0 - reach, c0 + reach, 2 * d.x);
+    MultipleRange along(d.x != 0 ? d.x : 1, -p0, len2 - p0, -2 * d.y);
+    i64 c = c0, p = p0;
     for (i64 y = y0; y <= y1; ++y) {
-        const i64 Y = Centre(y);
         i64 lo = INT64_MAX, hi = INT64_MIN;
         pen.DiscColumns(lo, hi, a, A, y);
         pen.DiscColumns(lo, hi, b, B, y);
-        if (len2 > 0) {
-            // u = X - A.x: within R of the line, and projecting inside the segment.
+        if (slab) {
             i64 ulo = INT64_MIN / 4, uhi = INT64_MAX / 4;
-            const i64 c = d.x * (Y - A.y);
-            const i64 p = (Y - A.y) * d.y;
-            if (LimitMultiple(ulo, uhi, d.y, c - reach, c + reach) &&
-                LimitMultiple(ulo, uhi, d.x, -p, len2 - p)) {
+            bool inside = true;
+            if (d.y != 0)
+                ulo = std::max(ulo, across.Lo()), uhi = std::min(uhi, across.Hi());
+            else
+                inside = c - reach <= 0 && 0 <= c + reach;
+            if (d.x != 0)
+                ulo = std::max(ulo, along.Lo()), uhi = std::min(uhi, along.Hi());
+            else
+                inside = inside && -p <= 0 && 0 <= len2 - p;
+            if (inside && ulo <= uhi) {
                 lo = std::min(lo, A.x + ulo);
                 hi = std::max(hi, A.x + uhi);
             }
+            across.Step();
+            along.Step();
+            c += 2 * d.x;
+            p += 2 * d.y;
         }
         if (lo > hi)
             continue;

@@ -76,6 +76,42 @@ TEST(RasterRules, WideLineCoversExactlyThePixelsWithinHalfTheWidth)
     }
 }
 
+TEST(RasterRules, LongWideLinesKeepTheRuleOnEveryRow)
+{
+    // Long segments and wide pens, where each row's bounds are stepped on
+    // from the last row's: every row still holds exactly the pixels within
+    // half the width.
+    constexpr int kBig = 160;
+    std::mt19937 rng(23);
+    for (int round = 0; round < 120; ++round) {
+        const POINT a{Coord(rng, -20, kBig + 20), Coord(rng, -20, kBig + 20)};
+        const POINT b{Coord(rng, -20, kBig + 20), Coord(rng, -20, kBig + 20)};
+        const int w = std::uniform_int_distribution<int>(2, 41)(rng);
+        SpanSet spans;
+        raster::WideLine(spans, a, b, w, RECT{0, 0, kBig, kBig});
+        const int64_t e = w % 2 == 0 ? 1 : 0;
+        const int64_t ax = 2 * a.x + 1 - e, ay = 2 * a.y + 1 - e, dx = 2 * int64_t(b.x - a.x), dy = 2 * int64_t(b.y - a.y);
+        Pixels expected;
+        for (int y = 0; y < kBig; ++y)
+            for (int x = 0; x < kBig; ++x) {
+                const int64_t px = 2 * x + 1 - ax, py = 2 * y + 1 - ay;
+                const int64_t along = px * dx + py * dy, len2 = dx * dx + dy * dy;
+                bool in;
+                if (along <= 0)
+                    in = px * px + py * py <= int64_t(w) * w;
+                else if (along >= len2)
+                    in = (px - dx) * (px - dx) + (py - dy) * (py - dy) <= int64_t(w) * w;
+                else {
+                    const i128 cross = i128(px) * dy - i128(py) * dx;
+                    in = cross * cross <= i128(w) * w * len2;
+                }
+                if (in)
+                    expected.insert({y, x});
+            }
+        ASSERT_EQ(Of(spans), expected) << "(" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ") w" << w;
+    }
+}
+
 TEST(RasterRules, WidePathsCoverTheUnionOfTheirSegments)
 {
     // Paths of many short segments (flattened curves) and of few long
