@@ -23,8 +23,6 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     {"printing", {6}, {}},
     {"preferences dialog", {7}, {}},
-    {"contour", {19, 24}, {"AppConture", "AppContureItem"}},
-    {"automatic brushing", {25}, {"P11Auto", "Rtch_chk1"}},
     {"drop shadow", {26}, {}},
     {"background tiles", {29, 101}, {}},
     {"zoom dialog", {38}, {}},
@@ -34,8 +32,6 @@ const Unbuilt kUnbuilt[] = {
     {"gradient palette", {201}, {}},
     {"text tool", {}, {"P12Text"}},
     {"Ctrl page", {}, {"PageCtrl"}},
-    {"Noise page", {}, {"PageNoise"}},
-    {"Ornament page", {}, {"PageOrnament"}},
 };
 
 void Grey(QAction* a)

@@ -1,7 +1,10 @@
 #include "DialogTable.h"
 
+#include "ABrushForm1.h"
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
+#include "ContureForm1.h"
+#include "NoiseKernel1.h"
 #include "RestrictForm1.h"
 #include "SDIMain.h"
 
@@ -29,6 +32,9 @@ const DialogRow kDialogs[] = {
      },
      ShowModal},
     {23, false, MakeDialog<TChannelForm>, ShowModal},
+    {24, false, MakeDialog<TContureForm>, ShowModal},
+    {0, false, [](TEaselwinForm& form) -> QDialog* { return new TNoiseKernel(&form); }, ShowModal},
+    {25, false, [](TEaselwinForm& form) -> QDialog* { return new TABrushForm(&form); }, ShowModal},
 };
 
 } // namespace

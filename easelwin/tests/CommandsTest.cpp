@@ -4,7 +4,10 @@
 #include "RestrictForm1.h"
 #include "CommandsFixture.h"
 
+#include "ABrushForm1.h"
 #include "BrushForm1.h"
+#include "ContureForm1.h"
+#include "NoiseKernel1.h"
 
 #include <QClipboard>
 #include <QFontDialog>
@@ -13,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <iterator>
 
 namespace {
 
@@ -57,7 +61,9 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {21, [&] { AnswerNextDialog<TBrushForm>([](TBrushForm* d) { d->reject(); }); }, nullptr},
         {22, [&] { AnswerNextDialog<TRestrictForm>([](TRestrictForm* d) { d->reject(); }); }, nullptr},
         {23, [&] { AnswerNextDialog<TChannelForm>([](TChannelForm* d) { d->reject(); }); }, nullptr},
-        {24, nullptr, nullptr}, {25, nullptr, nullptr},
+        {24, [&] { AnswerNextDialog<TContureForm>([](TContureForm* d) { d->reject(); }); },
+         [&] { EXPECT_EQ(form->PanelText(3), "Contour: OFF"); }},
+        {25, [&] { AnswerNextDialog<TABrushForm>([](TABrushForm* d) { d->ABOK->click(); }); }, nullptr},
         {26, nullptr, nullptr},
         {27, [&] { AnswerNextDialog<QFontDialog>([](QFontDialog* d) { d->reject(); }); }, nullptr},
         {28, [&] { seen = {}; AnswerNextBox(seen, false); }, [&] { EXPECT_EQ(seen.caption, "Reset all..."); }},
@@ -118,7 +124,9 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
         QDialog* dialog;
     } rows[] = {{21, Qt::Key_F2, form->Dialog<TBrushForm>()},
                 {22, Qt::Key_F3, form->Dialog<TRestrictForm>()},
-                {23, Qt::Key_F4, form->Dialog<TChannelForm>()}};
+                {23, Qt::Key_F4, form->Dialog<TChannelForm>()},
+                {24, Qt::Key_F5, form->Dialog<TContureForm>()},
+                {25, Qt::Key_F6, form->Dialog<TABrushForm>()}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tag);
         ASSERT_NE(row.dialog, nullptr);
@@ -135,7 +143,9 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
         EXPECT_EQ(shown, row.dialog);
         EXPECT_FALSE(row.dialog->isVisible());
     }
-    EXPECT_EQ(form->Dialogs.size(), 3u);
+    // And the noise kernel's, which the Noise page's "Kernel" shows.
+    EXPECT_EQ(form->Dialogs.size(), std::size(rows) + 1);
+    EXPECT_NE(form->Dialog<TNoiseKernel>(), nullptr);
 }
 
 TEST_F(CommandsDispatchTest, PictureCommandsDoNothingWithoutAPicture)

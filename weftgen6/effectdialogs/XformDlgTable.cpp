@@ -7,14 +7,20 @@
 #include <utility>
 
 // The effect dialogs of this build: one line each.
+#include "BanyaDlg.h"
 #include "BubbleDlg.h"
+#include "CloudsDlg.h"
 #include "ColorTVDlg.h"
 #include "CrazyPavingDlg.h"
 #include "CubistDlg.h"
 #include "DrubwickDlg.h"
+#include "EthnicDlg.h"
 #include "ExplodeDlg.h"
 #include "FuturistDlg.h"
+#include "HaaisiDlg.h"
+#include "LiquidEnergyDlg.h"
 #include "MadPainterDlg.h"
+#include "MistDlg.h"
 #include "MosaicDlg.h"
 #include "NetDlg.h"
 #include "OldFilmDlg.h"
@@ -22,8 +28,12 @@
 #include "QuivenneDlg.h"
 #include "SwarmsDlg.h"
 #include "TeknoFragDlg.h"
+#include "VessalineGostrelDlg.h"
 #include "VorticistDlg.h"
+#include "WarpPrintDlg.h"
+#include "WebFadeDlg.h"
 #include "WelkrinDlg.h"
+#include "WoodDlg.h"
 #include "ZemvoDlg.h"
 
 namespace {

@@ -12,14 +12,20 @@
 
 #include "XformUnit.h"
 
+#include "Banya.h"
 #include "Bubble.h"
+#include "Clouds.h"
 #include "ColorTV.h"
 #include "CrazyPaving.h"
 #include "Cubist.h"
 #include "Drubwick.h"
+#include "Ethnic.h"
 #include "Explode.h"
 #include "Futurist.h"
+#include "Haaisi.h"
+#include "LiquidEnergy.h"
 #include "MadPainter.h"
+#include "Mist.h"
 #include "Mosaic.h"
 #include "Net.h"
 #include "OldFilm.h"
@@ -27,8 +33,12 @@
 #include "Quivenne.h"
 #include "Swarms.h"
 #include "TeknoFrag.h"
+#include "VessalineGostrel.h"
 #include "Vorticist.h"
+#include "WarpPrint.h"
+#include "WebFade.h"
 #include "Welkrin.h"
+#include "Wood.h"
 #include "Zemvo.h"
 
 // The record effect N keeps in a specification: its unit's record when it is
