@@ -53,10 +53,9 @@ const IdeaCase kIdeas[] = {
     {39, 1, 1},     {39, 2, 2},  {39, 3, 4},                                        // Quivenne
     {42, 1, 1},     {42, 2, 2},  {42, 3, 4},                                        // Swarms
     {5, 1, 1},      {5, 2, 2},   {5, 3, 4},                                         // Crazy Paving
-    // The first draw after a small seed is small too, and on this picture
-    // a feature size that small leaves no facet of 4 pixels.
-    {7, 7000, 1},   {7, 8000, 2}, {7, 9000, 4},                                     // Cubist
-    {16, 1, 1},     {16, 2, 2},  {16, 4, 4},                                        // Futurist
+    // Other seeds choose features too small for this picture to hold.
+    {7, 4, 1},      {7, 7, 2},   {7, 8, 4},                                         // Cubist
+    {16, 2, 1},     {16, 3, 2},  {16, 5, 4},                                        // Futurist
     {34, 1, 1},     {34, 2, 2},  {34, 3, 4},                                        // Phases
     {43, 1, 1},     {43, 2, 2},  {43, 3, 4},                                        // Tekno Frag
     {45, 1, 1},     {45, 2, 2},  {45, 3, 4},                                        // Welkrin
@@ -410,9 +409,9 @@ TEST(IdeaRedraw, RendererCommand)
         {{uniform, "Swarms", "5", "4", out}, 0, ""},
         {{uniform, "Quivenne (Amsolet)", "1", "1", out}, 0, ""},
         {{uniform, "Crazy Paving", "2", "2", out}, 0, ""},
-        {{uniform, "Cubist", "9000", "4", out}, 0, ""},
+        {{uniform, "Cubist", "4", "4", out}, 0, ""},
         {{uniform, "Cubist", "3", "1", out}, 1, "could not draw this picture"},
-        {{uniform, "Futurist", "4", "1", out}, 0, ""},
+        {{uniform, "Futurist", "5", "1", out}, 0, ""},
         {{uniform, "Phases", "5", "2", out}, 0, ""},
         {{uniform, "Tekno Frag", "6", "4", out}, 0, ""},
         {{uniform, "45", "7", "1", out}, 0, ""},
