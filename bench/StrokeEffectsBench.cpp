@@ -1,5 +1,7 @@
 // Ideas of Bubble, Explode, Zemvo, Mad Painter, Net, Old Film, Drubwick,
-// Quivenne and Swarms on a 2000 × 1500 photo-like picture at quality 4:
+// Quivenne and Swarms, and of the region and mesh effects (Crazy Paving,
+// Cubist, Futurist, Phases, Tekno Frag, Welkrin, Vorticist), on a
+// 2000 × 1500 photo-like picture at quality 4:
 // the record a new idea chooses from its seed, drawn as the worker draws it
 // before the mix. Seed 0 draws the effect's default record.
 #include "FilSpec.h"
@@ -66,6 +68,10 @@ void BM_Idea(benchmark::State& state)
 }
 BENCHMARK(BM_Idea)
     ->ArgsProduct({{2, 12, 21, 23, 28, 30, 35, 39, 42}, {0, 1, 2, 3, 4, 5, 6, 7}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Idea)
+    ->ArgsProduct({{5, 7, 16, 34, 43, 45, 46}, {0, 1, 2, 3, 4, 5, 6, 7}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -17,18 +17,18 @@
 #include "Bubble.h"
 #include "Clouds.h"
 #include "ColorTV.h"
-<<<<<<< HEAD
 #include "Dice.h"
-=======
 #include "CrossStitch.h"
 #include "Dalmation.h"
->>>>>>> fx36
+#include "CrazyPaving.h"
+#include "Cubist.h"
 #include "Drubwick.h"
 #include "Embroidery.h"
 #include "Ethnic.h"
 #include "Explode.h"
 #include "Fendlaw.h"
 #include "Flowers.h"
+#include "Futurist.h"
 #include "Haaisi.h"
 #include "ImageChaos.h"
 #include "LiquidEnergy.h"
@@ -37,18 +37,19 @@
 #include "Mosaic.h"
 #include "Net.h"
 #include "OldFilm.h"
-<<<<<<< HEAD
 #include "OpArt.h"
-=======
 #include "PopArt.h"
->>>>>>> fx36
+#include "Phases.h"
 #include "Quivenne.h"
 #include "SpiderWeb.h"
 #include "StarDust.h"
 #include "Swarms.h"
+#include "TeknoFrag.h"
 #include "VessalineGostrel.h"
+#include "Vorticist.h"
 #include "WarpPrint.h"
 #include "WebFade.h"
+#include "Welkrin.h"
 #include "Wood.h"
 #include "Zemvo.h"
 

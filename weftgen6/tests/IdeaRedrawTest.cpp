@@ -64,6 +64,14 @@ const IdeaCase kIdeas[] = {
     {8, 1, 1},      {8, 2, 2},   {8, 3, 4},                                         // Dalmation Illusion
     {18, 1, 1},     {18, 2, 2},  {18, 3, 4},                                        // Image Chaos Order
     {36, 1, 1},     {36, 2, 2},  {36, 3, 4},                                        // Pop-Art
+    {5, 1, 1},      {5, 2, 2},   {5, 3, 4},                                         // Crazy Paving
+    // Other seeds choose features too small for this picture to hold.
+    {7, 4, 1},      {7, 7, 2},   {7, 8, 4},                                         // Cubist
+    {16, 2, 1},     {16, 3, 2},  {16, 5, 4},                                        // Futurist
+    {34, 1, 1},     {34, 2, 2},  {34, 3, 4},                                        // Phases
+    {43, 1, 1},     {43, 2, 2},  {43, 3, 4},                                        // Tekno Frag
+    {45, 1, 1},     {45, 2, 2},  {45, 3, 4},                                        // Welkrin
+    {46, 1, 1},     {46, 2, 2},  {46, 3, 4},                                        // Vorticist
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -303,6 +311,8 @@ TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
         {26, "Reading <De Stijl>..."}, {31, "Optical creation..."}, {40, "Spokes..."}, {41, "Gravitas..."},
         {1, "Delicately drawing...."}, {6, "Cross stitching..."}, {8, "...Woof..."},
         {18, "I feel funny..."},       {36, "...Querbalt..."},
+        {5, "Shove 'em into position..."}, {7, "Struvane..."}, {16, "Painting...."}, {34, "Fayzing..."},
+        {43, "Deconstructing..."},  {45, "Zen calligraphy..."}, {46, "compass ruler "},
     };
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
@@ -419,6 +429,14 @@ TEST(IdeaRedraw, RendererCommand)
         {{uniform, "Dalmation Illusion", "2", "1", out}, 0, ""},
         {{uniform, "Image Chaos Order", "2", "4", out}, 0, ""},
         {{uniform, "Pop-Art", "2", "2", out}, 0, ""},
+        {{uniform, "Crazy Paving", "2", "2", out}, 0, ""},
+        {{uniform, "Cubist", "4", "4", out}, 0, ""},
+        {{uniform, "Cubist", "3", "1", out}, 1, "could not draw this picture"},
+        {{uniform, "Futurist", "5", "1", out}, 0, ""},
+        {{uniform, "Phases", "5", "2", out}, 0, ""},
+        {{uniform, "Tekno Frag", "6", "4", out}, 0, ""},
+        {{uniform, "45", "7", "1", out}, 0, ""},
+        {{uniform, "Vorticist", "8", "2", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},

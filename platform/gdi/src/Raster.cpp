@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace gdi::raster {
 
@@ -324,35 +326,6 @@ void Disc(SpanSet& out, Vec c, i64 radius, const RECT& clip)
     }
 }
 
-// ---- Wide segments -----------------------------------------------------------
-
-// Adds to run the doubled columns X (any parity) of row Y within R of point c.
-void DiscColumns(i64& lo, i64& hi, Vec c, i64 R, i64 Y)
-{
-    const i64 dy = Y - c.y;
-    const i64 rest = R * R - dy * dy;
-    if (rest < 0)
-        return;
-    const i64 s = i64(ISqrt(u128(rest)));
-    lo = std::min(lo, c.x - s);
-    hi = std::max(hi, c.x + s);
-}
-
-// Intersects [lo, hi] with the integers u for which lo' <= k * u <= hi'.
-bool LimitMultiple(i64& lo, i64& hi, i64 k, i64 from, i64 to)
-{
-    if (k == 0)
-        return from <= 0 && 0 <= to;
-    if (k > 0) {
-        lo = std::max(lo, CeilDiv(from, k));
-        hi = std::min(hi, FloorDiv(to, k));
-    } else {
-        lo = std::max(lo, CeilDiv(to, k));
-        hi = std::min(hi, FloorDiv(from, k));
-    }
-    return lo <= hi;
-}
-
 } // namespace
 
 // ---- Lines -----------------------------------------------------------------
@@ -441,60 +414,250 @@ void CosmeticLine(SpanSet& out, POINT a, POINT b, const RECT& clip)
     }
 }
 
-void WideLine(SpanSet& out, POINT a, POINT b, int width, const RECT& clip)
+namespace {
+
+// A pen `width` wide: its doubled radius, the half-pixel shift of even
+// widths, and the doubled half-widths of its disc by row offset, worked out
+// once for all the segments of a path.
+struct WidePen {
+    i64 R;
+    i64 shift;
+    std::vector<i64> disc; // by row offset t + R from the centre's row; -1 outside
+
+    explicit WidePen(int width) : R(width), shift(width % 2 == 0 ? 1 : 0), disc(size_t(2 * width + 1), -1)
+    {
+        for (i64 t = -R; t <= R; ++t) {
+            const i64 dy = 2 * t + shift;
+            const i64 rest = R * R - dy * dy;
+            if (rest >= 0)
+                disc[size_t(t + R)] = i64(ISqrt(u128(rest)));
+        }
+    }
+    Vec Centre(POINT p) const { return {raster::Centre(p.x) - shift, raster::Centre(p.y) - shift}; }
+    // Adds the doubled columns of row y within R of the centre of pixel p.
+    void DiscColumns(i64& lo, i64& hi, POINT p, const Vec& c, i64 y) const
+    {
+        const i64 t = y - p.y;
+        if (t < -R || t > R)
+            return;
+        const i64 s = disc[size_t(t + R)];
+        if (s < 0)
+            return;
+        lo = std::min(lo, c.x - s);
+        hi = std::max(hi, c.x + s);
+    }
+};
+
+// floor(a / k) for a that grows by `da` a row, without a division per row.
+class FloorDivStep {
+public:
+    FloorDivStep(i64 a, i64 da, i64 k)
+    {
+        if (k < 0)
+            a = -a, da = -da, k = -k;
+        m_ = k;
+        q_ = FloorDiv(a, k);
+        r_ = a - q_ * k;
+        dq_ = FloorDiv(da, k);
+        dr_ = da - dq_ * k;
+    }
+    i64 Value() const { return q_; }
+    void Step()
+    {
+        q_ += dq_;
+        r_ += dr_;
+        if (r_ >= m_)
+            r_ -= m_, ++q_;
+    }
+
+private:
+    i64 q_ = 0, r_ = 0, m_ = 1, dq_ = 0, dr_ = 0;
+};
+
+// The integers u with from <= k u <= to, as from + i·step and to + i·step
+// move on row by row (k != 0).
+class MultipleRange {
+public:
+    MultipleRange(i64 k, i64 from, i64 to, i64 step)
+        : lo_(k > 0 ? -from : -to, -step, k), hi_(k > 0 ? to : from, step, k)
+    {
+    }
+    // ceil(lo / k) = -floor(-lo / k); for k < 0 the bounds change places.
+    i64 Lo() const { return -lo_.Value(); }
+    i64 Hi() const { return hi_.Value(); }
+    void Step()
+    {
+        lo_.Step();
+        hi_.Step();
+    }
+
+private:
+    FloorDivStep lo_, hi_;
+};
+
+// The rows of one segment of a wide path, each as the run of pixels it
+// covers, handed to `emit` from the top.
+template <typename Emit>
+void WideSegment(const WidePen& pen, POINT a, POINT b, const RECT& clip, Emit&& emit)
 {
     a = Pinned(a);
     b = Pinned(b);
-    // Odd widths run through the pixel centres, even widths through the
-    // corners above and left of them.
-    const i64 shift = width % 2 == 0 ? 1 : 0;
-    const Vec A{Centre(a.x) - shift, Centre(a.y) - shift};
-    const Vec B{Centre(b.x) - shift, Centre(b.y) - shift};
-    const i64 R = width; // half the width, doubled
+    const i64 R = pen.R;
+    const Vec A = pen.Centre(a), B = pen.Centre(b);
     const Vec d{B.x - A.x, B.y - A.y};
     const i64 len2 = Dot(d, d);
     // floor(R * |d|): the reach of the slab around the segment.
     const i64 reach = i64(ISqrt(u128(R * R) * u128(len2)));
 
     const auto [y0, y1] = RowsOf(std::min(A.y, B.y) - R, std::max(A.y, B.y) + R, clip);
+    if (y0 > y1)
+        return;
+    // u = X - A.x: within R of the line (d.y u in c ± reach, c = d.x (Y - A.y)),
+    // and projecting inside the segment (d.x u in -p .. len2 - p,
+    // p = (Y - A.y) d.y). Y moves on by 2 a row.
+    const i64 Y0 = Centre(y0);
+    const i64 c0 = d.x * (Y0 - A.y), p0 = (Y0 - A.y) * d.y;
+    const bool slab = len2 > 0;
+    MultipleRange across(d.y != 0 ? d.y : 1, c0 - reach, c0 + reach, 2 * d.x);
+    MultipleRange along(d.x != 0 ? d.x : 1, -p0, len2 - p0, -2 * d.y);
+    i64 c = c0, p = p0;
     for (i64 y = y0; y <= y1; ++y) {
-        const i64 Y = Centre(y);
         i64 lo = INT64_MAX, hi = INT64_MIN;
-        DiscColumns(lo, hi, A, R, Y);
-        DiscColumns(lo, hi, B, R, Y);
-        if (len2 > 0) {
-            // u = X - A.x: within R of the line, and projecting inside the segment.
+        pen.DiscColumns(lo, hi, a, A, y);
+        pen.DiscColumns(lo, hi, b, B, y);
+        if (slab) {
             i64 ulo = INT64_MIN / 4, uhi = INT64_MAX / 4;
-            const i64 c = d.x * (Y - A.y);
-            const i64 p = (Y - A.y) * d.y;
-            if (LimitMultiple(ulo, uhi, d.y, c - reach, c + reach) &&
-                LimitMultiple(ulo, uhi, d.x, -p, len2 - p)) {
+            bool inside = true;
+            if (d.y != 0)
+                ulo = std::max(ulo, across.Lo()), uhi = std::min(uhi, across.Hi());
+            else
+                inside = c - reach <= 0 && 0 <= c + reach;
+            if (d.x != 0)
+                ulo = std::max(ulo, along.Lo()), uhi = std::min(uhi, along.Hi());
+            else
+                inside = inside && -p <= 0 && 0 <= len2 - p;
+            if (inside && ulo <= uhi) {
                 lo = std::min(lo, A.x + ulo);
                 hi = std::max(hi, A.x + uhi);
             }
+            across.Step();
+            along.Step();
+            c += 2 * d.x;
+            p += 2 * d.y;
         }
         if (lo > hi)
             continue;
         const Run r = PixelsOf(lo, hi);
-        if (!r.Empty())
-            Emit(out, int(y), r.lo, r.hi, clip);
+        const i64 from = std::max<i64>(r.lo, clip.left), to = std::min<i64>(r.hi, i64(clip.right) - 1);
+        if (from <= to)
+            emit(int(y), int(from), int(to + 1));
     }
+}
+
+// The runs of a wide path, gathered row by row: a path of many short
+// segments (a flattened curve) covers each row many times over. Each row
+// keeps the one run its segments usually join into; a run apart from it
+// waits aside and is merged in at the end.
+struct RowRuns {
+    int top = 0;
+    std::vector<int> lo, hi; // by row from `top`; lo > hi while empty
+    std::vector<Span> apart;
+    std::vector<Span> row;
+
+    void Start(int firstRow, int lastRow)
+    {
+        top = firstRow;
+        const size_t n = lastRow >= firstRow ? size_t(int64_t(lastRow) - firstRow + 1) : 0;
+        lo.assign(n, INT32_MAX);
+        hi.assign(n, INT32_MIN);
+        apart.clear();
+    }
+    void Add(int y, int x0, int x1)
+    {
+        int& l = lo[size_t(y - top)];
+        int& h = hi[size_t(y - top)];
+        if (l > h) {
+            l = x0, h = x1;
+        } else if (x0 <= h && x1 >= l) {
+            l = std::min(l, x0), h = std::max(h, x1);
+        } else {
+            apart.push_back({y, x0, x1});
+        }
+    }
+    // Every row's runs, joined where they overlap or touch, from the top.
+    void Emit(SpanSet& out)
+    {
+        std::sort(apart.begin(), apart.end(), [](const Span& p, const Span& q) {
+            return p.y != q.y ? p.y < q.y : p.x0 < q.x0;
+        });
+        size_t next = 0;
+        for (size_t i = 0; i < lo.size(); ++i) {
+            if (lo[i] > hi[i])
+                continue;
+            const int y = top + int(i);
+            if (next == apart.size() || apart[next].y != y) {
+                out.Add(y, lo[i], hi[i]);
+                continue;
+            }
+            row.assign(1, Span{y, lo[i], hi[i]});
+            for (; next < apart.size() && apart[next].y == y; ++next)
+                row.push_back(apart[next]);
+            std::sort(row.begin(), row.end(), [](const Span& p, const Span& q) { return p.x0 < q.x0; });
+            Span run = row.front();
+            for (size_t k = 1; k < row.size(); ++k) {
+                if (row[k].x0 <= run.x1) {
+                    run.x1 = std::max(run.x1, row[k].x1);
+                } else {
+                    out.Add(y, run.x0, run.x1);
+                    run = row[k];
+                }
+            }
+            out.Add(y, run.x0, run.x1);
+        }
+    }
+};
+
+} // namespace
+
+void WideLine(SpanSet& out, POINT a, POINT b, int width, const RECT& clip)
+{
+    const WidePen pen(width);
+    WideSegment(pen, a, b, clip, [&](int y, int x0, int x1) { out.Add(y, x0, x1); });
 }
 
 void StrokePath(SpanSet& out, const POINT* p, int n, bool closed, int width, const RECT& clip)
 {
     if (n < 2)
         return;
-    auto segment = [&](POINT a, POINT b) {
-        if (width <= 1)
-            CosmeticLine(out, a, b, clip);
-        else
-            WideLine(out, a, b, width, clip);
-    };
+    if (width <= 1) {
+        for (int i = 0; i + 1 < n; ++i)
+            CosmeticLine(out, p[i], p[i + 1], clip);
+        if (closed)
+            CosmeticLine(out, p[n - 1], p[0], clip);
+        return;
+    }
+    const WidePen pen(width);
+    if (n == 2 && !closed) {
+        WideSegment(pen, p[0], p[1], clip, [&](int y, int x0, int x1) { out.Add(y, x0, x1); });
+        return;
+    }
+    // The rows any segment may reach: every point's, R doubled units on.
+    i64 yLo = INT64_MAX, yHi = INT64_MIN;
+    for (int i = 0; i < n; ++i) {
+        const i64 Y = pen.Centre(Pinned(p[i])).y;
+        yLo = std::min(yLo, Y - pen.R), yHi = std::max(yHi, Y + pen.R);
+    }
+    const auto [top, bottom] = RowsOf(yLo, yHi, clip);
+    if (top > bottom)
+        return;
+    thread_local RowRuns gathered;
+    gathered.Start(int(top), int(bottom));
+    const auto add = [&](int y, int x0, int x1) { gathered.Add(y, x0, x1); };
     for (int i = 0; i + 1 < n; ++i)
-        segment(p[i], p[i + 1]);
+        WideSegment(pen, p[i], p[i + 1], clip, add);
     if (closed)
-        segment(p[n - 1], p[0]);
+        WideSegment(pen, p[n - 1], p[0], clip, add);
+    gathered.Emit(out);
 }
 
 // ---- Polygons ----------------------------------------------------------------

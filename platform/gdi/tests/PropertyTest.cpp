@@ -76,6 +76,76 @@ TEST(RasterRules, WideLineCoversExactlyThePixelsWithinHalfTheWidth)
     }
 }
 
+TEST(RasterRules, LongWideLinesKeepTheRuleOnEveryRow)
+{
+    // Long segments and wide pens, where each row's bounds are stepped on
+    // from the last row's: every row still holds exactly the pixels within
+    // half the width.
+    constexpr int kBig = 160;
+    std::mt19937 rng(23);
+    for (int round = 0; round < 120; ++round) {
+        const POINT a{Coord(rng, -20, kBig + 20), Coord(rng, -20, kBig + 20)};
+        const POINT b{Coord(rng, -20, kBig + 20), Coord(rng, -20, kBig + 20)};
+        const int w = std::uniform_int_distribution<int>(2, 41)(rng);
+        SpanSet spans;
+        raster::WideLine(spans, a, b, w, RECT{0, 0, kBig, kBig});
+        const int64_t e = w % 2 == 0 ? 1 : 0;
+        const int64_t ax = 2 * a.x + 1 - e, ay = 2 * a.y + 1 - e, dx = 2 * int64_t(b.x - a.x), dy = 2 * int64_t(b.y - a.y);
+        Pixels expected;
+        for (int y = 0; y < kBig; ++y)
+            for (int x = 0; x < kBig; ++x) {
+                const int64_t px = 2 * x + 1 - ax, py = 2 * y + 1 - ay;
+                const int64_t along = px * dx + py * dy, len2 = dx * dx + dy * dy;
+                bool in;
+                if (along <= 0)
+                    in = px * px + py * py <= int64_t(w) * w;
+                else if (along >= len2)
+                    in = (px - dx) * (px - dx) + (py - dy) * (py - dy) <= int64_t(w) * w;
+                else {
+                    const i128 cross = i128(px) * dy - i128(py) * dx;
+                    in = cross * cross <= i128(w) * w * len2;
+                }
+                if (in)
+                    expected.insert({y, x});
+            }
+        ASSERT_EQ(Of(spans), expected) << "(" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ") w" << w;
+    }
+}
+
+TEST(RasterRules, WidePathsCoverTheUnionOfTheirSegments)
+{
+    // Paths of many short segments (flattened curves) and of few long
+    // ones, open and closed, reaching past the clip: the path's runs, taken
+    // row by row, are exactly the segments' pixels together.
+    std::mt19937 rng(11);
+    const RECT clips[] = {kAll, {3, 5, 19, 14}, {-10, -10, 40, 40}};
+    for (int round = 0; round < 600; ++round) {
+        const int n = std::uniform_int_distribution<int>(2, round % 3 == 0 ? 40 : 6)(rng);
+        std::vector<POINT> path{RandomPoint(rng)};
+        while (int(path.size()) < n) {
+            const POINT last = path.back();
+            const int step = round % 3 == 0 ? 2 : kSide;
+            path.push_back({last.x + Coord(rng, -step, step), last.y + Coord(rng, -step, step)});
+        }
+        const int w = std::uniform_int_distribution<int>(2, 14)(rng);
+        const bool closed = round % 4 == 1;
+        const RECT& clip = clips[size_t(round) % std::size(clips)];
+        SpanSet stroke, segments;
+        raster::StrokePath(stroke, path.data(), n, closed, w, clip);
+        for (int i = 0; i + 1 < n; ++i)
+            raster::WideLine(segments, path[size_t(i)], path[size_t(i) + 1], w, clip);
+        if (closed)
+            raster::WideLine(segments, path.back(), path.front(), w, clip);
+        ASSERT_EQ(Of(stroke), Of(segments)) << "round " << round << " w" << w;
+        // Already one run per row and pixel, as Normalize would leave them.
+        SpanSet normal = stroke;
+        normal.Normalize();
+        if (n > 2 || closed) {
+            EXPECT_EQ(normal.Spans(), stroke.Spans()) << "round " << round;
+        }
+    }
+}
+
 TEST(RasterRules, CosmeticLineStaysWithinHalfAPixelOfTheLine)
 {
     std::mt19937 rng(11);
