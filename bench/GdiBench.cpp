@@ -166,6 +166,23 @@ static void BM_MaskedCopy(benchmark::State& state)
 }
 BENCHMARK(BM_MaskedCopy)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// A band mask as the band effects make it: white, then a black
+// `scale` × `scale` cell for every pixel of a 2000 × 1500 original that
+// falls in the band (here every other one).
+static void BM_MaskCells(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    const auto mask = DC::CreateMonochrome(kW * scale, kH * scale);
+    for (auto _ : state) {
+        mask->FillSolidRect(0, 0, kW * scale, kH * scale, 0xFFFFFF);
+        for (int x = 0; x < kW; ++x)
+            for (int y = x & 1; y < kH; y += 2)
+                mask->FillSolidRect(scale * x, scale * y, scale, scale, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * kW * kH / 2);
+}
+BENCHMARK(BM_MaskCells)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
 // The top-left quarter mirrored into the top-right on the picture itself,
 // as Image Chaos Order does.
 static void BM_MirrorOntoItself(benchmark::State& state)

@@ -1,12 +1,19 @@
-// Recording cost: the recorder records the X display for a while at 30 frames
-// a second while a painter process keeps changing a part of the screen, and
-// `ffmpeg -f x11grab` does the same with the same encoder settings on the
-// same display. First the default configuration (its compressor at a fixed
-// 30 frames a second), then ZMBV and 4:2:0 H.264 set by hand, then the
-// default configuration with its automatic rate test. Prints achieved frame
-// rate, dropped frames and CPU seconds per second of video. Run through
-// bench/record-bench.sh, which starts a 1920x1080 Xvfb; plain main (a single
-// long run does not fit the benchmark library's repetitions).
+// Recording cost: the recorder records the X display at 30 frames a second
+// while a painter process keeps changing a part of the screen, and
+// `ffmpeg -f x11grab` with libx264rgb (the same lossless RGB H.264, preset
+// and threads) does the same on the same display. Runs come in pairs,
+// recorder and ffmpeg alternated, so that a machine whose load changes
+// treats both alike. Takes:
+//   default   the default compressor at a typed 30 frames a second
+//   typed     a fresh profile that typed 30 (Auto Configure off, the screen codec)
+//   ratetest  the automatic configuration with its rate test
+//   zoom      the default take zoomed to 300 % (a third of the screen, smooth scaling)
+// Frames are the non-empty video packets of the movie (ffprobe's packet
+// list); CPU is the whole process's user and system time over the take, from
+// its start until the movie is written. Run through bench/record-bench.sh,
+// which starts a 1920x1080 Xvfb; plain main (a long run does not fit the
+// benchmark library's repetitions).
+//   flickwell_record_bench [seconds] [pairs] [take...]
 #include "Recorder.h"
 #include "RecorderSettings.h"
 
@@ -15,11 +22,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,17 +42,12 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using flickwell::CRecorder;
+using flickwell::CRecorderSettings;
 using flickwell::RecorderSetup;
 
 namespace {
 
 constexpr int kRate = 30;
-
-uint32_t Code(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
-           uint32_t(uint8_t(s[3])) << 24;
-}
 
 double CpuSeconds(const rusage& r)
 {
@@ -107,114 +111,130 @@ pid_t StartPainter()
 }
 
 struct Result {
-    std::string what;
-    double seconds = 0;
-    int64_t frames = 0, dropped = 0;
+    int64_t frames = 0; // non-empty packets in the movie
     double cpu = 0, wall = 0;
+    bool ok = false;
 };
 
-void Print(const Result& r)
+std::string Run(const std::string& cmd)
 {
-    std::printf("%-28s frames %5lld  achieved %6.2f fps  dropped %5lld  CPU %6.3f s per s of video  (wall %.1f s)\n",
-                r.what.c_str(), (long long)r.frames, double(r.frames) / r.seconds, (long long)r.dropped,
-                r.cpu / r.seconds, r.wall);
-    std::fflush(stdout);
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
 }
 
-// The setup of a fresh install, at a fixed rate unless `rateTest`.
-RecorderSetup DefaultSetup(bool rateTest)
+// Frames that hold a picture: the packets of the video stream with data (the
+// movie's index also lists the empty entries of skipped periods).
+int64_t CountFrames(const fs::path& movie)
 {
-    RecorderSetup setup = RecorderSetup::FromSettings(flickwell::CRecorderSettings());
-    setup.autoConfig = rateTest;
-    setup.rate = kRate;
-    setup.scale = 1;
+    const std::string list = Run("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,size -of csv=p=0 '" +
+                                 movie.string() + "'");
+    int64_t frames = 0;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find('\n', at), list.size());
+        const std::string line = list.substr(at, end - at);
+        const size_t comma = line.find(',');
+        if (comma != std::string::npos && std::atoll(line.c_str() + comma + 1) > 0)
+            ++frames;
+        at = end + 1;
+    }
+    return frames;
+}
+
+// The take of a profile as it stands after the user's choices, at 30 frames
+// a second unless the rate test chooses.
+RecorderSetup TakeSetup(const std::string& take)
+{
+    CRecorderSettings st; // a fresh profile
+    if (take == "typed") {
+        st.AviAutoConfig = 0; // the AVI page with 30 typed into its box
+        st.AviFR.Set(kRate, 1, 1);
+        st.AviPB.Set(kRate, 1, 1);
+    }
+    RecorderSetup setup = RecorderSetup::FromSettings(st);
+    if (take == "default" || take == "zoom") {
+        setup.autoConfig = false;
+        setup.rate = kRate;
+        setup.scale = 1;
+    }
     return setup;
 }
 
-RecorderSetup HandSetup(uint32_t handler)
+Result RecordWithRecorder(const std::string& take, int seconds, const fs::path& dir)
 {
-    RecorderSetup setup;
-    setup.handler = handler;
-    setup.rate = kRate;
-    setup.scale = 1;
-    setup.drawCursor = true;
-    return setup;
-}
-
-Result RecordWithRecorder(const char* name, RecorderSetup setup, int seconds, const fs::path& dir)
-{
+    RecorderSetup setup = TakeSetup(take);
     setup.tempDir = dir.string() + "/";
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
     int reason = -1;
     std::string errors;
-    CRecorder rec(setup, [&](int why, const std::string& e) {
-        std::lock_guard<std::mutex> l(m);
-        done = true, reason = why, errors = e;
-        cv.notify_all();
-    });
+    Result r;
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     const auto t0 = std::chrono::steady_clock::now();
-    Result r;
-    r.what = std::string("recorder ") + name;
-    r.seconds = seconds;
-    if (!rec.Start(0, 0, 1 << 20, 1 << 20)) {
-        std::fprintf(stderr, "%s: %s\n", name, rec.StartError().c_str());
-        return r;
-    }
-    rec.Resume();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    rec.Stop();
     {
-        std::unique_lock<std::mutex> l(m);
-        cv.wait_for(l, std::chrono::seconds(120), [&] { return done; });
+        CRecorder rec(setup, [&](int why, const std::string& e) {
+            std::lock_guard<std::mutex> l(m);
+            done = true, reason = why, errors = e;
+            cv.notify_all();
+        });
+        if (!rec.Start(0, 0, 1 << 20, 1 << 20)) {
+            std::fprintf(stderr, "%s: %s\n", take.c_str(), rec.StartError().c_str());
+            return r;
+        }
+        if (take == "zoom")
+            rec.SetZoom(1.0f / 3.0f); // 300 %: a third of the screen fills the movie
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        rec.Stop();
+        {
+            std::unique_lock<std::mutex> l(m);
+            cv.wait_for(l, std::chrono::seconds(120), [&] { return done; });
+        }
+        r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        getrusage(RUSAGE_SELF, &after);
+        if (reason != flickwell::kTakeOk)
+            std::fprintf(stderr, "%s ended with %d: %s\n", take.c_str(), reason, errors.c_str());
+        const fs::path movie = dir / ("recorder-" + take + ".avi");
+        std::string error;
+        if (!rec.SaveAs(movie, error)) {
+            std::fprintf(stderr, "%s: %s\n", take.c_str(), error.c_str());
+            return r;
+        }
+        r.frames = CountFrames(movie);
+        fs::remove(movie);
     }
-    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    getrusage(RUSAGE_SELF, &after);
-    if (reason != flickwell::kTakeOk)
-        std::fprintf(stderr, "%s ended with %d: %s\n", name, reason, errors.c_str());
-    r.frames = rec.FramesGrabbed();
-    r.dropped = rec.FramesDropped();
     r.cpu = CpuSeconds(after) - CpuSeconds(before);
+    r.ok = true;
     return r;
 }
 
-int64_t CountFrames(const fs::path& movie)
-{
-    const std::string cmd = "ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets "
-                            "-of csv=p=0 '" + movie.string() + "'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[128];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return std::atoll(out.c_str());
-}
-
-Result RecordWithFfmpeg(const char* name, std::vector<std::string> codecArgs, int seconds, const fs::path& dir)
+// The same lossless RGB H.264 as the recorder's screen codec: ultrafast,
+// zero latency, quantiser 0, a key frame every 80 frames, no B frames,
+// threads on every core.
+Result RecordWithFfmpeg(int seconds, const fs::path& dir)
 {
     Display* d = XOpenDisplay(nullptr);
     const std::string size = d ? std::to_string(DisplayWidth(d, 0)) + "x" + std::to_string(DisplayHeight(d, 0)) : "";
     if (d)
         XCloseDisplay(d);
-    const fs::path out = dir / (std::string("ffmpeg-") + name + ".avi");
+    const fs::path out = dir / "ffmpeg.avi";
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-f", "x11grab", "-draw_mouse", "1",
                                      "-framerate", std::to_string(kRate), "-video_size", size, "-i",
                                      std::getenv("DISPLAY"), "-t", std::to_string(seconds), "-fps_mode",
-                                     "passthrough"};
-    args.insert(args.end(), codecArgs.begin(), codecArgs.end());
-    args.insert(args.end(), {"-y", out.string()});
+                                     "passthrough", "-c:v", "libx264rgb", "-preset", "ultrafast", "-tune",
+                                     "zerolatency", "-qp", "0", "-g", "80", "-bf", "0", "-pix_fmt", "bgr0", "-y",
+                                     out.string()};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     Result r;
-    r.what = std::string("ffmpeg x11grab ") + name;
-    r.seconds = seconds;
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
@@ -227,8 +247,17 @@ Result RecordWithFfmpeg(const char* name, std::vector<std::string> codecArgs, in
     r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.cpu = CpuSeconds(usage);
     r.frames = CountFrames(out);
-    r.dropped = std::max<int64_t>(0, int64_t(seconds) * kRate - r.frames);
+    fs::remove(out);
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 } // namespace
@@ -240,30 +269,61 @@ int main(int argc, char** argv)
         return 2;
     }
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::vector<std::string> takes;
+    for (int i = 3; i < argc; ++i)
+        takes.push_back(argv[i]);
+    if (takes.empty())
+        takes = {"default", "typed", "ratetest", "zoom"};
+    for (const std::string& t : takes)
+        if (t != "default" && t != "typed" && t != "ratetest" && t != "zoom" && t != "recorder" && t != "recorder-zoom") {
+            std::fprintf(stderr, "unknown take %s\n", t.c_str());
+            return 2;
+        }
     char t[] = "/tmp/fw-recbench-XXXXXX";
     const fs::path dir = mkdtemp(t);
     const pid_t painter = StartPainter();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    std::printf("%d s at %d fps; ffmpeg's dropped = frames asked for - frames written\n", seconds, kRate);
-    // The default configuration: lossless RGB H.264, ultrafast, zero latency,
-    // a key frame every 80 frames, threads on every core.
-    Print(RecordWithRecorder("default (H.264 RGB)", DefaultSetup(false), seconds, dir));
-    Print(RecordWithFfmpeg("H.264 RGB",
-                           {"-c:v", "libx264rgb", "-preset", "ultrafast", "-tune", "zerolatency", "-qp", "0", "-g",
-                            "80", "-bf", "0", "-pix_fmt", "bgr0"},
-                           seconds, dir));
-    Print(RecordWithRecorder("ZMBV", HandSetup(Code("ZMBV")), seconds, dir));
-    Print(RecordWithFfmpeg("ZMBV", {"-c:v", "zmbv", "-compression_level", "6", "-pix_fmt", "bgr0"}, seconds, dir));
-    // The H.264 entry set by hand: veryfast, zero latency, CRF 17.5, no B frames.
-    Print(RecordWithRecorder("H.264 4:2:0", HandSetup(Code("H264")), seconds, dir));
-    Print(RecordWithFfmpeg("H.264 4:2:0",
-                           {"-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "17.5", "-bf",
-                            "0", "-pix_fmt", "yuv420p"},
-                           seconds, dir));
-    // With its rate test the default configuration chooses the movie's rate
-    // (at most 15 a second) from what the compressor keeps up with.
-    Print(RecordWithRecorder("default, rate test", DefaultSetup(true), seconds, dir));
+    std::printf("%d s takes at %d fps (%d frames asked), %d pairs alternated; CPU in seconds per take\n", seconds,
+                kRate, seconds * kRate, pairs);
+    std::printf("%-9s %4s  %-9s %7s %7s %8s  %-9s %7s %7s %8s  %6s %9s\n", "take", "pair", "recorder", "frames", "cpu",
+                "ms/frame", "ffmpeg", "frames", "cpu", "ms/frame", "ratio", "per frame");
+    auto perFrame = [](const Result& r) { return r.frames > 0 ? 1000.0 * r.cpu / double(r.frames) : 0.0; };
+    std::map<std::string, std::vector<double>> ratios, frameRatios;
+    for (const std::string& take : takes) {
+        // "recorder" and "recorder-zoom" alone (for a profiler): the default
+        // or the zoomed take, no ffmpeg.
+        const bool alone = take.rfind("recorder", 0) == 0;
+        const std::string recorded = take == "recorder" ? "default" : take == "recorder-zoom" ? "zoom" : take;
+        for (int pair = 0; pair < pairs; ++pair) {
+            // Alternated: the recorder goes first in even pairs, ffmpeg in odd ones.
+            Result rec, ff;
+            if (pair % 2 == 0 || alone) {
+                rec = RecordWithRecorder(recorded, seconds, dir);
+                if (!alone)
+                    ff = RecordWithFfmpeg(seconds, dir);
+            } else {
+                ff = RecordWithFfmpeg(seconds, dir);
+                rec = RecordWithRecorder(take, seconds, dir);
+            }
+            const double ratio = ff.cpu > 0 ? rec.cpu / ff.cpu : 0;
+            // A loaded machine drops frames, and a frame not taken costs
+            // nothing: the ratio per frame written compares the work.
+            const double frameRatio = perFrame(ff) > 0 ? perFrame(rec) / perFrame(ff) : 0;
+            if (!alone) {
+                ratios[take].push_back(ratio);
+                frameRatios[take].push_back(frameRatio);
+            }
+            std::printf("%-9s %4d  %-9s %7lld %7.2f %8.1f  %-9s %7lld %7.2f %8.1f  %6.2f %9.2f\n", take.c_str(),
+                        pair + 1, "", (long long)rec.frames, rec.cpu, perFrame(rec), "", (long long)ff.frames, ff.cpu,
+                        perFrame(ff), ratio, frameRatio);
+            std::fflush(stdout);
+        }
+    }
+    for (const auto& [take, list] : ratios)
+        std::printf("%-9s median CPU ratio recorder / ffmpeg: %.2f a take, %.2f a frame\n", take.c_str(),
+                    Median(list), Median(frameRatios[take]));
 
     kill(painter, SIGTERM);
     waitpid(painter, nullptr, 0);

@@ -60,21 +60,74 @@ function(suite_window_library name dir)
   target_precompile_headers(${name} REUSE_FROM suite_qt_pch)
 endfunction()
 
-# suite_tests(NAME DIR DEPS ...)
+# suite_tests(NAME DIR DEPS ... [PATHS MACRO VALUE ...])
 #   One test program of every .cpp in DIR, run through ctest. The main
 #   function creates a QApplication (offscreen unless a platform is set),
-#   so widget tests need no set-up of their own.
+#   so widget tests need no set-up of their own. TEST_DATA_DIR (DIR/data)
+#   and each PATHS macro (its value may be a generator expression such as
+#   $<TARGET_FILE:prog>) read as a const char* path in the tests; the
+#   values live in one generated unit, so the test units' compile commands
+#   hold no path of this checkout and a compiler cache shares them between
+#   checkouts. The test units share a precompiled header of GoogleTest (and
+#   the common Qt classes when a dependency is a window library).
 function(suite_tests name dir)
   if(NOT SUITE_TESTS)
     return()
   endif()
+  cmake_parse_arguments(ARG "" "" "PATHS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} suite_testmain GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data")
+  set(entries "  {\"TEST_DATA_DIR\", \"${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data\"},\n")
+  set(macros TEST_DATA_DIR)
+  set(paths ${ARG_PATHS})
+  while(paths)
+    list(POP_FRONT paths macro value)
+    string(APPEND entries "  {\"${macro}\", \"${value}\"},\n")
+    list(APPEND macros ${macro})
+  endwhile()
+  set(pathsUnit ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
+  file(GENERATE OUTPUT ${pathsUnit} CONTENT
+"// Made by suite_tests: the paths of this checkout for ${name}.
+#include \"TestPaths.h\"
+
+#include <cstring>
+
+namespace testsupport {
+
+const char* TestPath(const char* name)
+{
+    static const struct {
+        const char* name;
+        const char* path;
+    } kPaths[] = {
+${entries}    };
+    for (const auto& p : kPaths)
+        if (std::strcmp(p.name, name) == 0)
+            return p.path;
+    return \"\";
+}
+
+} // namespace testsupport
+")
+  add_executable(${name} ${srcs} ${pathsUnit})
+  set_source_files_properties(${pathsUnit} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} suite_testmain GTest::gtest GTest::gmock)
+  foreach(macro ${macros})
+    target_compile_definitions(${name} PRIVATE "${macro}=::testsupport::TestPath(\"${macro}\")")
+  endforeach()
+  # Over a window library, the precompiled header with the Qt classes.
+  set(pch suite_test_pch)
+  foreach(dep ${ARG_UNPARSED_ARGUMENTS})
+    if(TARGET ${dep})
+      get_target_property(reuse ${dep} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(reuse STREQUAL "suite_qt_pch")
+        set(pch suite_test_qt_pch)
+      endif()
+    endif()
+  endforeach()
+  target_precompile_headers(${name} REUSE_FROM ${pch})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()

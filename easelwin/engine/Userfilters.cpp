@@ -199,7 +199,12 @@ std::string_view Trimmed(std::string_view s)
 
 UserFilterOutcome Fail(std::string message) { return UserFilterOutcome{false, std::move(message)}; }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s)
+{
+    std::string q(1, '"');
+    q.append(s).push_back('"');
+    return q;
+}
 
 } // namespace
 

@@ -10,7 +10,7 @@
 #include "CompressPipe.h"
 #include "Compressors.h"
 #include "CursorImage.h"
-#include "ImagingKit.h"
+#include "FrameScaler.h"
 #include "RateTest.h"
 #include "ScreenFrame.h"
 #include "ScreenGrabber.h"
@@ -167,7 +167,8 @@ private:
     std::string WriteFailure() const;
     bool WriteSamples(std::vector<video::Sample>& list);
     void Status(bool begins);
-    dib::Dib& Current() { return lastScaled_ ? scaled_ : frame_; }
+    // The frame of this pass: the grab, or its scaled copy.
+    dib::FrameView Current() { return lastScaled_ ? dib::ViewOf(scaled_) : grabbed_; }
 
     CRecorder& rec_;
     std::string& errors_;
@@ -209,7 +210,12 @@ private:
     ZoomPass zoom_;
     bool lastAutoPan_ = false;
     bool begun_ = false;
+    // A grab lies in the server's shared memory (shared_) where it can, in
+    // frame_ otherwise; grabbed_ shows it either way.
+    screen::SharedFrame shared_;
     dib::Dib frame_, scaled_;
+    dib::FrameView grabbed_;
+    CFrameScaler scaler_;
     bool lastScaled_ = false; // the frame of this pass is the scaled copy
     std::vector<video::Sample> samples_;
     int64_t index_ = 0;
@@ -442,8 +448,16 @@ RegionRect CRecorder::Take::Area()
 bool CRecorder::Take::Grab(const RegionRect& area)
 {
     const screen::Rect grabRect{area.left, area.top, area.Right(), area.Bottom()};
-    if (!grabber_->Grab(grabRect, frame_, bits_))
-        return Fail(conn_->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
+    // The grab stays where the server wrote it, drawn on and compressed
+    // there: no copy of the whole screen a frame.
+    shared_ = {};
+    if (bits_ == 32 && grabber_->GrabShared(grabRect, shared_)) {
+        grabbed_ = shared_.view;
+    } else {
+        if (!grabber_->Grab(grabRect, frame_, bits_))
+            return Fail(conn_->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
+        grabbed_ = dib::ViewOf(frame_);
+    }
     lastScaled_ = false;
     SampleInput(area);
     return true;
@@ -480,8 +494,7 @@ bool CRecorder::Take::Convert(const RegionRect& area)
     if (area.width == rec_.outWidth_ && area.height == rec_.outHeight_)
         return true;
     const bool smooth = setup_->zoomInterpolate && (!rec_.ZoomTransition() || setup_->zoomTransInterpolate);
-    scaled_ = kit::Resize(frame_, rec_.outWidth_, rec_.outHeight_, smooth);
-    if (scaled_.Empty())
+    if (!scaler_.Scale(grabbed_, scaled_, rec_.outWidth_, rec_.outHeight_, smooth))
         return Fail("Resample failed");
     lastScaled_ = true;
     return true;
@@ -514,7 +527,12 @@ bool CRecorder::Take::Write(int64_t costUs)
 
 void CRecorder::Take::Compress()
 {
-    pipe_->Submit(Current(), index_);
+    if (lastScaled_)
+        pipe_->Submit(scaled_, index_);
+    else if (shared_.keep)
+        pipe_->Submit(shared_, index_);
+    else
+        pipe_->Submit(frame_, index_);
     ++index_;
     rec_.frameIndex_ = index_;
     ++rec_.framesGrabbed_;
@@ -626,7 +644,7 @@ int CRecorder::Take::Finish()
     if (file_->IsOpen() && reason_ == kTakeOk) {
         // The movie ends on the last picture even when the final periods
         // were skipped.
-        const dib::Dib& last = pipe_->LastFrame();
+        const dib::FrameView last = pipe_->LastFrame();
         if (lastSkipped_ > 0 && rec_.frameWritten_ && !last.Empty()) {
             if (!compressor_->Compress(last, index_ - 1, false, samples_))
                 Fail(CompressFailure(*compressor_));

@@ -19,9 +19,26 @@ CCompressPipe::~CCompressPipe()
 
 void CCompressPipe::Submit(dib::Dib& frame, int64_t index)
 {
+    screen::SharedFrame before;
     {
         std::lock_guard lock(mutex_);
         std::swap(job_, frame);
+        std::swap(shared_, before);
+        index_ = index;
+        ready_ = true;
+        done_ = false;
+    }
+    pending_ = true;
+    cond_.notify_all();
+}
+
+void CCompressPipe::Submit(screen::SharedFrame& frame, int64_t index)
+{
+    screen::SharedFrame before = std::move(frame);
+    frame = {};
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(shared_, before);
         index_ = index;
         ready_ = true;
         done_ = false;
@@ -52,7 +69,7 @@ void CCompressPipe::Run()
         ready_ = false;
         lock.unlock();
         std::vector<video::Sample> samples;
-        const bool ok = compressor_.Compress(job_, index_, false, samples);
+        const bool ok = compressor_.Compress(JobView(), index_, false, samples);
         lock.lock();
         samples_ = std::move(samples);
         ok_ = ok;

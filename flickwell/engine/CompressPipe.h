@@ -9,6 +9,8 @@
 
 #include "Compressors.h"
 #include "Dib.h"
+#include "FrameView.h"
+#include "ScreenGrabber.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -29,14 +31,19 @@ public:
     // Hands `frame` over as frame `index`; `frame` gets the buffer of the
     // frame before in exchange, to grab into. Nothing may be pending.
     void Submit(dib::Dib& frame, int64_t index);
+    // The same for a grab still in the server's shared memory, which the
+    // pipe holds (`frame` is left empty) until the next frame is handed
+    // over; the grab it held before is let go here, on the caller's thread.
+    void Submit(screen::SharedFrame& frame, int64_t index);
     // Waits for the frame handed over: its index and its samples, appended
     // to `out`. False, with the compressor's error, when it failed.
     bool Collect(int64_t& index, std::vector<video::Sample>& out);
     // The frame compressed last; nothing may be pending.
-    const dib::Dib& LastFrame() const { return job_; }
+    dib::FrameView LastFrame() const { return JobView(); }
 
 private:
     void Run();
+    dib::FrameView JobView() const { return shared_.keep ? shared_.view : dib::ViewOf(job_); }
 
     video::Compressor& compressor_;
     bool pending_ = false; // capture thread only
@@ -45,6 +52,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cond_;
     dib::Dib job_;
+    screen::SharedFrame shared_; // the job when it is a shared grab
     int64_t index_ = 0;
     std::vector<video::Sample> samples_;
     bool ready_ = false, done_ = false, ok_ = true, quit_ = false;

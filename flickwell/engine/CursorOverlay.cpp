@@ -11,7 +11,7 @@ public:
     // The cursor is part of the screen: it zooms with the picture.
     Layer Where() const override { return Layer::Grabbed; }
     unsigned Needs() const override { return kNeedCursor; }
-    void Draw(dib::Dib& frame, const OverlayFrame& f) override
+    void Draw(const dib::FrameView& frame, const OverlayFrame& f) override
     {
         if (f.cursor)
             screen::DrawCursor(frame, *f.cursor, f.cursor->x - f.area.left, f.cursor->y - f.area.top);

@@ -15,7 +15,7 @@ namespace flickwell {
 class CRateTest {
 public:
     // The fastest rate the test chooses.
-    static constexpr int kCeiling = 15;
+    static constexpr int kCeiling = 30;
     static constexpr int64_t kLengthMs = 1000;
 
     void Begin() { running_ = true; }

@@ -195,6 +195,11 @@ public:
     bool Dragging() const { return dragging_.load(); }
     bool BorderShown() const { return borderShown_.load(); }
     float MeasuredRate() const { return measuredRate_.load(); }
+    // The rate the movie is written at: rate / scale frames a second. Until
+    // the capture thread has made the movie's stream (and while the
+    // automatic rate test runs, the rate it takes its frames at), 0 / 1.
+    int MovieRate() const { return movieRate_.load(); }
+    int MovieScale() const { return movieScale_.load(); }
 
     void Resume();
     void Pause();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Dib.h"
+#include "FrameView.h"
 #include "InputState.h"
 #include "Recorder.h"
 
@@ -55,9 +56,10 @@ public:
     virtual Layer Where() const = 0;
     // OverlayNeed bits.
     virtual unsigned Needs() const { return 0; }
-    // Draws into a 24- or 32-bit frame; never fails (what cannot be drawn
-    // is left out).
-    virtual void Draw(dib::Dib& frame, const OverlayFrame& f) = 0;
+    // Draws into a 24- or 32-bit frame, wherever its rows lie (a DIB, or a
+    // grab still in the server's shared memory); never fails (what cannot
+    // be drawn is left out).
+    virtual void Draw(const dib::FrameView& frame, const OverlayFrame& f) = 0;
 };
 
 // One row of the overlay list: prepares the overlay for a take's settings.
@@ -79,7 +81,7 @@ public:
     bool Empty(ITakeOverlay::Layer layer) const;
     size_t Size() const { return overlays_.size(); }
     // Draws the overlays of `layer` into `frame`, in list order.
-    void Draw(ITakeOverlay::Layer layer, dib::Dib& frame, const OverlayFrame& f) const;
+    void Draw(ITakeOverlay::Layer layer, const dib::FrameView& frame, const OverlayFrame& f) const;
 
 private:
     std::vector<std::unique_ptr<ITakeOverlay>> overlays_;

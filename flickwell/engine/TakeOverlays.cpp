@@ -54,7 +54,7 @@ bool COverlayChain::Empty(ITakeOverlay::Layer layer) const
     return true;
 }
 
-void COverlayChain::Draw(ITakeOverlay::Layer layer, dib::Dib& frame, const OverlayFrame& f) const
+void COverlayChain::Draw(ITakeOverlay::Layer layer, const dib::FrameView& frame, const OverlayFrame& f) const
 {
     for (const auto& o : overlays_)
         if (o->Where() == layer)

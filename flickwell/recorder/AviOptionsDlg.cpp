@@ -2,6 +2,7 @@
 
 #include "AudioFormatDlg.h"
 #include "AviOut.h"
+#include "CompressorSpeed.h"
 #include "Compressors.h"
 #include "LiveOptionsDlg.h"
 #include "RecorderSettings.h"
@@ -10,6 +11,7 @@
 #include "VideoCompressionDlg.h"
 #include "WaveInDevice.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -132,6 +134,7 @@ CAviOptionsDlg::CAviOptionsDlg(CRecorderSettings& record, const OptionHost& host
         devices_->addItem(QString::fromStdString(names[i]), int(i));
     devices_->setCurrentIndex(std::max(0, devices_->findData(st_.AudioDeviceID)));
 
+    measured_ = {st_.AviHandler, st_.AviAutoConfig ? 0 : st_.AviFR.rate};
     connect(auto_, &QCheckBox::clicked, this, &CAviOptionsDlg::OnAutoConfig);
     connect(timeLapse_, &QCheckBox::clicked, this, &CAviOptionsDlg::OnTimeLapse);
     connect(timeLapseSetup_, &QPushButton::clicked, this, &CAviOptionsDlg::OnTimeLapseSetup);
@@ -188,6 +191,24 @@ void CAviOptionsDlg::OnInterleave()
 void CAviOptionsDlg::Describe()
 {
     description_->setPlainText(AviDescription(st_).replace("\r\n", "\n"));
+}
+
+void CAviOptionsDlg::CheckSpeed()
+{
+    const std::pair<int64_t, int64_t> choice{st_.AviHandler, st_.AviFR.rate};
+    if (!host_.compressorSpeed || choice == measured_ || st_.AviFR.scale != 1)
+        return;
+    measured_ = choice;
+    int width = 0, height = 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const double keeps = host_.compressorSpeed(st_, width, height);
+    QApplication::restoreOverrideCursor();
+    QString name = "Full Frames (Uncompressed)";
+    if (auto c = video::Compressor::Open(ShownHandler(st_.AviHandler)))
+        name = QString::fromStdString(c->Info().description);
+    const std::string warning = CompressorSpeedWarning(name.toStdString(), width, height, keeps, st_.AviFR.rate);
+    if (!warning.empty())
+        Ask(QString::fromStdString(warning), QMessageBox::Warning);
 }
 
 void CAviOptionsDlg::OnAutoConfig()
@@ -271,6 +292,9 @@ bool CAviOptionsDlg::OnKillActive()
         }
         st_.AviAutoConfig = 0;
     }
+
+    if (!auto_->isChecked() && !timeLapse_->isChecked())
+        CheckSpeed();
 
     const uint32_t handler = uint32_t(st_.AviHandler);
     if (st_.VideoFileType == 0 && (handler == 0 || handler == video::kScreenCodec) &&

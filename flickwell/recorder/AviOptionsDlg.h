@@ -3,6 +3,8 @@
 // interleaving and the recording device, with a summary of both codecs.
 #pragma once
 
+#include <utility>
+
 #include "OptionSheet.h"
 
 class QCheckBox;
@@ -50,6 +52,9 @@ private:
     void ShowRate();
     void OnInterleave();
     void Describe();
+    // Tells when the compression chosen cannot keep the rate typed on this
+    // screen; once for each new choice.
+    void CheckSpeed();
 
     QCheckBox *auto_, *timeLapse_, *interleave_;
     QLineEdit *rate_, *interleaveRate_;
@@ -58,6 +63,9 @@ private:
     QComboBox* devices_;
     QPlainTextEdit* description_;
     QLabel* perSecond_;
+    // The choice measured last (handler, rate): the one the page started
+    // with counts as known.
+    std::pair<int64_t, int64_t> measured_;
 };
 
 } // namespace flickwell

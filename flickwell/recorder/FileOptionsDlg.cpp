@@ -59,7 +59,7 @@ CFileOptionsDlg::CFileOptionsDlg(CRecorderSettings& record, const OptionHost& ho
     if (!st_.VideoFileOutputDir.empty() && folder_->count() > 0)
         folder_->setCurrentIndex(0);
     else
-        folder_->setEditText(QString());
+        folder_->setEditText(QString::fromStdString(OutputFolder(st_))); // where takes go until one is chosen
     auto* browse = new QToolButton(output);
     browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     browse->setToolTip("Browse");

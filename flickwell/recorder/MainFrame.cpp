@@ -13,6 +13,7 @@
 #include "ProductInfo.h"
 #include "QuickHelpDlg.h"
 #include "Registry.h"
+#include "ScreenCompressorSpeed.h"
 #include "Shell.h"
 #include "ShellHelpers.h"
 #include "StatusArea.h"
@@ -128,7 +129,7 @@ const Command kCommands[] = {
     {ID_INPUT_FIXED, "&Fixed Region...", "Capture a fixed size region\nFixed Region", kIdle, FileOutput, Mark::Radio,
      Input<3>},
     {ID_OUTPUT_FILE, "&File", "Output capture to a movie file\nFile", kIdle, nullptr, Mark::Radio, FileOutput},
-    {ID_OUTPUT_LIVE, "&Live", "Output capture as a live video source\nLive", kIdle, nullptr, Mark::Radio,
+    {ID_OUTPUT_LIVE, "&Live", "Output capture as a live video source\nLive", kNotBuilt, nullptr, Mark::Radio,
      [](const Ctx& c) { return St(c).Output == 1; }},
     {ID_SINGLE_FRAME, "Single &Frame", "Toggle single frame capture mode\nSingle Frame", kAnyState, nullptr,
      Mark::Check, [](const Ctx& c) { return St(c).RecordOneFrame != 0; }},
@@ -396,8 +397,9 @@ void CMainFrame::CreateActions()
         const QString statusText = prompt.section('\n', 0, 0);
         const QString tip = prompt.section('\n', 1);
         auto* a = new QAction(*c.text ? QString::fromUtf8(c.text) : tip, this);
-        a->setStatusTip(statusText);
-        a->setToolTip(QString(tip).replace("&&", "&"));
+        const bool built = c.states != kNotBuilt;
+        a->setStatusTip(built ? statusText : statusText + " (not available in this version)");
+        a->setToolTip(QString(tip).replace("&&", "&") + (built ? "" : " (not available in this version)"));
         a->setIcon(CommandIcon(c.id));
         a->setIconVisibleInMenu(false);
         a->setCheckable(c.mark != Mark::None);
@@ -431,7 +433,8 @@ void CMainFrame::CreateActions()
     addAction(actions_[ID_HELP_CONTENTS]);
     connect(actions_[ID_WEB_LINK], &QAction::triggered, this, [this] {
         if (!OpenAddress(ProductInfo().webLinkAddress))
-            Say(QString("Unable to launch browser: %1").arg(31));
+            // The desktop gives no error number to show.
+            Say("Unable to launch browser.\r\nNo web browser is set up to open " + ProductInfo().webLinkAddress);
     });
     connect(actions_[ID_APP_EXIT], &QAction::triggered, this, &QWidget::close);
     connect(actions_[ID_INPUT_FIXED], &QAction::triggered, this, &CMainFrame::OnFixedRegion);
@@ -1306,8 +1309,8 @@ void CMainFrame::changeEvent(QEvent* e)
             if (settings_->Preference(kPrefTrayTipShown))
                 return;
             QMessageBox tip(QMessageBox::Information, "Tip",
-                            "You have just minimized this application to a system tray icon on the Windows "
-                            "taskbar.\n\nDouble click the tray icon to restore the application.  Right click the "
+                            "You have just minimized this application to a system tray icon on the desktop's "
+                            "panel.\n\nDouble click the tray icon to restore the application.  Right click the "
                             "tray icon to access the application menu items.",
                             QMessageBox::Close);
             tip.setCheckBox(new QCheckBox("&Don't show me this message again", &tip));
@@ -1488,6 +1491,9 @@ OptionHost CMainFrame::SheetHost()
         highlight_->Redraw(width);
     };
     host.key = key_.get();
+    host.compressorSpeed = speedProbe_ ? speedProbe_ : [this](const CRecorderSettings& st, int& width, int& height) {
+        return ScreenCompressorSpeed(st, key_.get(), width, height);
+    };
     return host;
 }
 

@@ -91,6 +91,12 @@ public:
     // answer it through the sink.
     bool ShowTip(const QString& text);
     void SetTipSink(std::function<bool(const QString&)> sink) { tipSink_ = std::move(sink); }
+    // How fast a compression keeps up (OptionHost::compressorSpeed); by
+    // default measured on the screen. Tests set their own.
+    void SetCompressorSpeedProbe(std::function<double(const CRecorderSettings&, int&, int&)> probe)
+    {
+        speedProbe_ = std::move(probe);
+    }
     bool StartedHidden() const { return startedHidden_; }
     bool ClosePending() const { return closePending_; }
     void SetBusy(bool busy) { busy_ = busy; }
@@ -227,6 +233,7 @@ private:
     std::unique_ptr<CRecorderSettings> settings_;
     std::vector<std::unique_ptr<CRecorderSettings>> retired_;
     std::function<bool(const QString&)> tipSink_;
+    std::function<double(const CRecorderSettings&, int&, int&)> speedProbe_;
     std::unique_ptr<ITakeControl> take_;
     IHotKeys* hotKeys_ = nullptr;
     std::function<void(const QString&)> say_;

@@ -43,6 +43,10 @@ struct OptionHost {
     std::function<void(int32_t color, int32_t width)> highlightFrame;
     // Where the compressors keep their own settings; null: none can be set up.
     registry::Key* key = nullptr;
+    // Frames a second the compression of `st` keeps on frames of the whole
+    // screen, whose size it gives back (0 when it could not be measured).
+    // The AVI page asks before it keeps a changed choice; null: not asked.
+    std::function<double(const CRecorderSettings& st, int& width, int& height)> compressorSpeed;
 };
 
 class COptionPage : public QWidget {

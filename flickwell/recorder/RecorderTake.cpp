@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "ProductInfo.h"
 #include "RecorderSettings.h"
+#include "Shell.h"
 #include "ShellHelpers.h"
 #include "WindowThreadQueue.h"
 
@@ -21,7 +22,11 @@
 namespace flickwell {
 
 namespace {
-const QString kCaption = QStringLiteral("Flickwell");
+// Boxes are captioned with the recorder's name, as every box of the program is.
+QString Caption()
+{
+    return ProductInfo().recorderName;
+}
 }
 
 CRecorderTake::CRecorderTake(CRecorderSettings& settings, QWidget* window, std::function<void(int)> onFinished,
@@ -181,9 +186,12 @@ void CRecorderTake::NameAndSave(const UnsavedMovie& movie)
     QString path;
     switch (st.VideoFileNaming) {
     case 0: {
-        const QString folder = QFileInfo(QString::fromStdString(st.FileSaveAsMru.MostRecent())).absolutePath();
-        QFileDialog dlg(window_, "Save Movie File As", st.FileSaveAsMru.MostRecent().empty() ? QString() : folder,
-                        "AVI Files (*.avi)");
+        // The first time in the output folder (the user's videos unless one
+        // was chosen), then where the last movie went.
+        const QString folder = st.FileSaveAsMru.MostRecent().empty()
+                                   ? QString::fromStdString(OutputFolder(st))
+                                   : QFileInfo(QString::fromStdString(st.FileSaveAsMru.MostRecent())).absolutePath();
+        QFileDialog dlg(window_, "Save Movie File As", folder, "AVI Files (*.avi)");
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix("avi");
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
@@ -193,9 +201,9 @@ void CRecorderTake::NameAndSave(const UnsavedMovie& movie)
         break;
     }
     case 1: {
-        path = QString::fromStdString(FixedName(st.VideoFileOutputDir, st.VideoFixedFileName).string());
+        path = QString::fromStdString(FixedName(OutputFolder(st), st.VideoFixedFileName).string());
         if (QFileInfo::exists(path) &&
-            ui::ShowMessage(window_, kCaption, QString("%1 already exists.\nDo you want to replace it?").arg(path),
+            ui::ShowMessage(window_, Caption(), QString("%1 already exists.\nDo you want to replace it?").arg(path),
                             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
                 QMessageBox::Yes)
             path.clear();
@@ -203,7 +211,7 @@ void CRecorderTake::NameAndSave(const UnsavedMovie& movie)
     }
     case 2:
         path = QString::fromStdString(
-            NumberedName(st.VideoFileOutputDir, st.VideoAutoFilePrefix, ".avi", numbered_).string());
+            NumberedName(OutputFolder(st), st.VideoAutoFilePrefix, ".avi", numbered_).string());
         break;
     default:
         return;
@@ -221,14 +229,14 @@ void CRecorderTake::NameAndSave(const UnsavedMovie& movie)
                                      "Retry.")
                                  .arg(path) +
                              "\r\n\r\n" + QString::fromStdString(error);
-        if (ui::ShowMessage(window_, kCaption, text, QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel) !=
+        if (ui::ShowMessage(window_, Caption(), text, QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel) !=
             QMessageBox::Retry)
             break;
     }
     if (!saved) {
         // The recording is the user's: it goes only when they say so.
         const QString where = QString::fromStdString(movie.temp.string());
-        if (ui::ShowMessage(window_, kCaption,
+        if (ui::ShowMessage(window_, Caption(),
                             QString("The movie was not saved. Delete the recording?\n\nNo keeps it as %1").arg(where),
                             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                             QMessageBox::No) != QMessageBox::Yes)
@@ -237,8 +245,11 @@ void CRecorderTake::NameAndSave(const UnsavedMovie& movie)
             movie.drop();
         return;
     }
-    if (st.VideoAutoPlay && !(prompts_.play && prompts_.play(path)))
-        say_("Unable to launch media player");
+    if (st.VideoAutoPlay && !(prompts_.play && prompts_.play(path)) && !noPlayerTold_) {
+        noPlayerTold_ = true;
+        if (prompts_.noPlayer && prompts_.noPlayer(NoPlayerText()))
+            st.VideoAutoPlay = 0;
+    }
     ShowTakeTip();
 }
 
@@ -265,8 +276,11 @@ bool CRecorderTake::Statistics(TakeStatistics& out) const
     out.movieWidth = r.OutputWidth();
     out.movieHeight = r.OutputHeight();
     out.bitsPerPixel = 24;
-    out.rate = setup->rate;
-    out.scale = setup->scale;
+    // The rate the movie is really written at: the settings' rate is only
+    // asked for (the automatic rate test chooses its own).
+    const int rate = r.MovieRate(), scale = r.MovieScale();
+    out.rate = rate > 0 ? rate : setup->rate;
+    out.scale = rate > 0 ? scale : setup->scale;
     out.handler = setup->handler;
     out.live = settings_->Output == 1;
     return true;
@@ -285,20 +299,27 @@ int TakeTipFor(int32_t preferences, int32_t aviHandler)
     return 0;
 }
 
+QString NoPlayerText()
+{
+    return QString("No program on this desktop is set up to play AVI movies, so %1 cannot play the movie after "
+                   "saving it.\n\nStop playing movies after saving them?")
+        .arg(ProductInfo().recorderName);
+}
+
 QString TakeTipText(int tip)
 {
     if (tip == kPrefCodecTipShown)
-        return "Your current settings use the 'Orlenby Screen Capture Codec' (QVSC).  This video codec provides "
-               "lossless encoding of typical screen content with exceptional quality, compression and speed.\r\n\r\n"
-               "WARNING: any codec used to create a movie must also be present on the system where the movie is "
-               "played.  See the help file for more information about distributing movies encoded with the QVSC "
-               "video codec.";
-    const CProductInfo& info = ProductInfo();
-    return QString("To create longer presentations, capture short clips with %1 and then join them using %2.\r\n\r\n"
-                   "Capture your original content at the highest quality by using the QVSC lossless video codec and "
-                   "uncompressed PCM audio.  Use %3 to create your final presentation from these high quality clips, "
-                   "choosing the quality and codec settings appropriate for your target audience.")
-        .arg(info.recorderName, info.editorName, info.editorName);
+        return QString("Your current settings use the screen codec of %1: lossless H.264 in RGB.  Every pixel of the "
+                       "screen comes back exactly as it was, screen content compresses well, and a moving full-HD "
+                       "screen keeps 30 frames a second.\r\n\r\nThe movies are AVI files with standard H.264 video "
+                       "that FFmpeg-based players (mpv, VLC, ffplay) play; some players and editors do not read "
+                       "lossless RGB H.264.  Convert a movie with FFmpeg when it must play everywhere.")
+            .arg(ProductInfo().recorderName);
+    return QString("To create longer presentations, capture short clips with %1 and then join them in a video "
+                   "editor.\r\n\r\nCapture your original content at the highest quality with the lossless screen "
+                   "codec and uncompressed PCM audio, then choose the quality and codec settings for your audience "
+                   "when you make the final presentation from these clips.")
+        .arg(ProductInfo().recorderName);
 }
 
 void CRecorderTake::ShowTakeTip()
@@ -315,7 +336,13 @@ void CMainFrame::InstallRecorder()
                                                 [this](const QString& text) { Say(text); });
     CRecorderTake::Prompts prompts;
     prompts.tip = [this](const QString& text) { return ShowTip(text); };
-    prompts.play = [](const QString& path) { return OpenAddress(QUrl::fromLocalFile(path).toString()); };
+    prompts.play = [](const QString& path) {
+        return shell::HasOpener(path) && OpenAddress(QUrl::fromLocalFile(path).toString());
+    };
+    prompts.noPlayer = [this](const QString& text) {
+        return ui::ShowMessage(this, ProductInfo().recorderName, text, QMessageBox::Question,
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    };
     take->SetPrompts(std::move(prompts));
     SetTakeControl(std::move(take));
 }

@@ -26,6 +26,8 @@ class CInterleaveProgress;
 // for the screen codec. Answers the "Preferences" bit of the tip, 0 for none.
 int TakeTipFor(int32_t preferences, int32_t aviHandler);
 QString TakeTipText(int tip);
+// Told once when nothing on the desktop plays the saved movies.
+QString NoPlayerText();
 
 class CRecorderTake : public ITakeControl {
 public:
@@ -61,12 +63,15 @@ public:
 
     // What the end of a take asks of the desktop and the user. `tip` shows a
     // hint and answers whether "don't show again" was ticked; `play` opens the
-    // movie with the desktop's player and answers false when none took it.
-    // `recover` asks about a take a crash left behind (RecorderTakeRecovery.cpp).
+    // movie with the desktop's player and answers false when there is none;
+    // `noPlayer` tells (once) that nothing plays the movies and answers
+    // whether to stop playing them after saving. `recover` asks about a take
+    // a crash left behind (RecorderTakeRecovery.cpp).
     enum class Recovery { Recover, Later, Delete };
     struct Prompts {
         std::function<bool(const QString& text)> tip;
         std::function<bool(const QString& path)> play;
+        std::function<bool(const QString& text)> noPlayer;
         std::function<Recovery(const QString& text)> recover;
     };
     void SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<CInterleaveProgress> progress_;
     std::unique_ptr<CRecorder> recorder_;
     bool finishing_ = false;
+    bool noPlayerTold_ = false;
     NumberedNameMemory numbered_;
     // Cleared when this object goes, so a report still queued is dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -5,6 +5,7 @@
 
 #include "AviOut.h"
 #include "MessageBoxes.h"
+#include "ProductInfo.h"
 #include "RecorderSettings.h"
 #include "TakeRecovery.h"
 
@@ -24,7 +25,7 @@ QString WhenWritten(const LeftoverTake& take)
 
 CRecorderTake::Recovery AskRecovery(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, "Flickwell", text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question, ProductInfo().recorderName, text, QMessageBox::NoButton, parent);
     QPushButton* recover = box.addButton("&Recover", QMessageBox::AcceptRole);
     box.addButton("&Later", QMessageBox::RejectRole);
     QPushButton* drop = box.addButton("&Delete", QMessageBox::DestructiveRole);

@@ -4,6 +4,7 @@
 
 #include <QBitmap>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace flickwell {
@@ -32,6 +33,7 @@ QCursor SizeCursor(int width, int height)
 CSelectRegion::CSelectRegion(const QRect& virtualScreen, QImage frozen, QWidget* parent)
     : CSelectionWnd(virtualScreen, std::move(frozen), parent)
 {
+    SetHint(RegionHint());
 }
 
 void CSelectRegion::ShowSize(int width, int height)
@@ -55,6 +57,13 @@ void CSelectRegion::mousePressEvent(QMouseEvent* e)
         dragging_ = false;
         CSelectionWnd::mousePressEvent(e);
     }
+}
+
+void CSelectRegion::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        dragging_ = false;
+    CSelectionWnd::keyPressEvent(e);
 }
 
 void CSelectRegion::mouseMoveEvent(QMouseEvent* e)

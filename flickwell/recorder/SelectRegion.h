@@ -23,6 +23,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     // The band is over: `r` in screen coordinates.
     virtual void Finish(const QRect& r);
 

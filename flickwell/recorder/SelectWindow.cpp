@@ -1,6 +1,7 @@
 #include "SelectWindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -22,7 +23,24 @@ QRect ToQRect(const PickRect& r)
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
+const char* const kCancelHint = "Esc or right click cancels.";
+
 } // namespace
+
+QString RegionHint()
+{
+    return QString("Drag a rectangle around the area to record.  ") + kCancelHint;
+}
+
+QString WindowHint()
+{
+    return QString("Click the window to record.  ") + kCancelHint;
+}
+
+QString FixedHint(const QSize& size)
+{
+    return QString("Click to place the %1 x %2 area to record.  ").arg(size.width()).arg(size.height()) + kCancelHint;
+}
 
 CSelectionWnd::CSelectionWnd(const QRect& virtualScreen, QImage frozen, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
@@ -41,6 +59,8 @@ CSelectionWnd::~CSelectionWnd()
 {
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
 }
 
 void CSelectionWnd::showEvent(QShowEvent* e)
@@ -48,6 +68,29 @@ void CSelectionWnd::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     raise();
     grabMouse();
+    // The window bypasses the window manager and is never activated: Escape
+    // reaches it only through a grab.
+    grabKeyboard();
+}
+
+void CSelectionWnd::SetHint(const QString& hint)
+{
+    const QRect old = HintRect();
+    hint_ = hint;
+    update(old);
+    update(HintRect());
+}
+
+QRect CSelectionWnd::HintRect() const
+{
+    if (hint_.isEmpty())
+        return QRect();
+    const QFontMetrics fm(font());
+    const int w = fm.horizontalAdvance(hint_) + 24, h = fm.height() + 12;
+    // At the top of the primary screen, where the user looks first.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect screen = primary ? primary->geometry().translated(-vs_.topLeft()) : rect();
+    return QRect(screen.left() + (screen.width() - w) / 2, screen.top() + 16, w, h);
 }
 
 void CSelectionWnd::SetFrame(const QRect& r, int thickness)
@@ -69,6 +112,12 @@ void CSelectionWnd::paintEvent(QPaintEvent* e)
         p.fillRect(e->rect(), Qt::black);
     else
         p.drawImage(e->rect(), frozen_, e->rect());
+    const QRect hint = HintRect();
+    if (hint.intersects(e->rect())) {
+        p.fillRect(hint, QColor(0, 0, 0, 200));
+        p.setPen(Qt::white);
+        p.drawText(hint, Qt::AlignCenter, hint_);
+    }
     if (frame_.width() <= 1 || frame_.height() <= 1)
         return;
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -82,12 +131,25 @@ void CSelectionWnd::paintEvent(QPaintEvent* e)
     }
 }
 
+void CSelectionWnd::Cancel()
+{
+    SetFrame(QRect(), thickness_);
+    emit Cancelled();
+}
+
 void CSelectionWnd::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::RightButton) {
-        SetFrame(QRect(), thickness_);
-        emit Cancelled();
+    if (e->button() == Qt::RightButton)
+        Cancel();
+}
+
+void CSelectionWnd::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        Cancel();
+        return;
     }
+    QWidget::keyPressEvent(e);
 }
 
 QRect ScreenVirtualRect()
@@ -139,12 +201,14 @@ CSelectWindow::CSelectWindow(const QRect& virtualScreen, QImage frozen, std::vec
     : CSelectionWnd(virtualScreen, std::move(frozen), parent), windows_(std::move(windows))
 {
     PrepareForSelection(windows_);
+    SetHint(WindowHint());
 }
 
 void CSelectWindow::SetFixed(const QSize& size)
 {
     fixed_ = true;
     fixedSize_ = size;
+    SetHint(FixedHint(size));
 }
 
 QRect CSelectWindow::FrameAt(int x, int y, unsigned long* window) const

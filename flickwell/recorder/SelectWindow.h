@@ -1,6 +1,7 @@
 // The full-screen selection windows the user points with: the shared base
-// (frozen picture of the screen, exclusive-or frames, right button cancels)
-// and the window picker with its fixed-size mode.
+// (frozen picture of the screen, exclusive-or frames, a short hint on how to
+// place or cancel; Escape or the right button cancels) and the window picker
+// with its fixed-size mode.
 #pragma once
 
 #include "SelectionPick.h"
@@ -30,6 +31,11 @@ public:
     ~CSelectionWnd() override;
 
     const QRect& VirtualScreen() const { return vs_; }
+    // The line shown at the top of the screen while the user points.
+    void SetHint(const QString& hint);
+    const QString& Hint() const { return hint_; }
+    // Where the hint shows, in window coordinates.
+    QRect HintRect() const;
     // The frame drawn now, in window coordinates (empty when none).
     QRect Frame() const { return frame_; }
     int FrameThickness() const { return thickness_; }
@@ -38,21 +44,29 @@ signals:
     // The selected rectangle in screen coordinates, and the picked window (0
     // when none) — the selection is over.
     void Picked(QRect screenRect, quint64 window);
-    // Right button: the selection is over without a rectangle.
+    // Escape or the right button: the selection is over without a rectangle.
     void Cancelled();
 
 protected:
     void SetFrame(const QRect& r, int thickness);
+    void Cancel();
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QRect vs_;
     QImage frozen_;
     QRect frame_;
     int thickness_ = 1;
+    QString hint_;
 };
+
+// The hints' texts, for the three ways of pointing.
+QString RegionHint();
+QString WindowHint();
+QString FixedHint(const QSize& size);
 
 // Picks the window under the pointer, or, in fixed mode, places a rectangle of
 // a fixed size that follows the pointer.

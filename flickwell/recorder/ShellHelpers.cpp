@@ -1,10 +1,19 @@
 #include "ShellHelpers.h"
 
+#include "RecorderSettings.h"
 #include "Shell.h"
 
 #include <QLineEdit>
 
 namespace flickwell {
+
+std::string OutputFolder(const CRecorderSettings& st)
+{
+    std::string folder = st.VideoFileOutputDir.empty() ? shell::VideosFolder().toStdString() : st.VideoFileOutputDir;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
 
 bool OpenAddress(const QString& address)
 {

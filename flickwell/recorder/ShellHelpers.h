@@ -12,6 +12,12 @@ class QWidget;
 
 namespace flickwell {
 
+class CRecorderSettings;
+
+// Where finished takes go: the output folder of the settings, or the user's
+// videos folder (XDG) when none was chosen; ends in "/".
+std::string OutputFolder(const CRecorderSettings& st);
+
 // Opens an address with the desktop's handler; false when none took it.
 bool OpenAddress(const QString& address);
 

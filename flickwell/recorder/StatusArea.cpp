@@ -122,11 +122,10 @@ QString CodecName(uint32_t handler)
 {
     if (handler == video::kDib)
         return "Full Frames (Uncompressed)";
-    if (handler == 0)
-        handler = video::kScreenCodec;
-    for (const video::CompressorInfo& c : video::ListCompressors())
-        if (c.fourcc == handler)
-            return QString::fromStdString(c.description);
+    // The name of the compressor the take opens for this code (the screen
+    // codec's code names the compressor that serves it).
+    if (const auto c = video::Compressor::Open(handler == 0 ? video::kScreenCodec : handler))
+        return QString::fromStdString(c->Info().name);
     return "Unknown";
 }
 

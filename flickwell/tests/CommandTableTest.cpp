@@ -31,7 +31,7 @@ constexpr const char* kTake = "--RP-";
 const StateRow kStateRows[] = {
     {ID_RECORD, "I--P-"}, {ID_PAUSE, "--R--"}, {ID_STOP, kTake}, {ID_DELETE, kTake},
     {ID_INPUT_SCREEN, "I----"}, {ID_INPUT_WINDOW, "I----"}, {ID_INPUT_REGION, "I----"}, {ID_INPUT_FIXED, "I----"},
-    {ID_OUTPUT_FILE, "I----"}, {ID_OUTPUT_LIVE, "I----"}, {ID_SINGLE_FRAME, kAlways}, {ID_QUICK_CAPTURE, kNever},
+    {ID_OUTPUT_FILE, "I----"}, {ID_OUTPUT_LIVE, kNever}, {ID_SINGLE_FRAME, kAlways}, {ID_QUICK_CAPTURE, kNever},
     {ID_VIEW_STANDARD, kAlways}, {ID_VIEW_COMPACT, kAlways}, {ID_VIEW_MINIMAL, kAlways}, {ID_VIEW_TOGGLE, kAlways},
     {ID_BAR_ANNOTATION, kAlways}, {ID_BAR_AUDIO, kAlways}, {ID_BAR_CURSOR, kAlways}, {ID_BAR_ZOOM, kAlways},
     {ID_INKPANE, kNever}, {ID_ADD_TIMEDATE, kNever}, {ID_ADD_CAPTION, kNever}, {ID_ADD_WATERMARK, kNever},
@@ -93,7 +93,8 @@ TEST(CommandTable, SettingsDecideTheFurtherRulesAndTheChecks)
         {"the input chosen is selected", ID_INPUT_WINDOW, idle, [](Situation& s) { s.st.VideoInput = 1; }, true, true},
         {"back from the fixed region", ID_INPUT_SCREEN, idle, [](Situation& s) { s.st.VideoInput = 3; }, true, false},
         {"live output has no inputs", ID_INPUT_REGION, idle, [](Situation& s) { s.st.Output = 1; }, false, false},
-        {"live output selected", ID_OUTPUT_LIVE, idle, [](Situation& s) { s.st.Output = 1; }, true, true},
+        {"live output kept from an earlier choice", ID_OUTPUT_LIVE, idle, [](Situation& s) { s.st.Output = 1; },
+         false, true},
         {"sound needs file output", ID_RECORD_AUDIO, idle, [](Situation& s) { s.st.Output = 1; }, false, false},
         {"sound switch checked", ID_RECORD_AUDIO, recording, [](Situation& s) { s.st.RecordAudio = 1; }, true, true},
         {"highlight frame shown", ID_HIGHLIGHT, idle, [](Situation& s) { s.ctx.highlightShown = true; }, true, true},

@@ -1,6 +1,7 @@
 // Compressor states kept in the registry, and the Video Compression Setup
 // dialog over the compressors the video layer offers.
 #include "CodecState.h"
+#include "CompressorSpeed.h"
 #include "Registry.h"
 #include "VideoCompressionDlg.h"
 
@@ -121,4 +122,29 @@ TEST_F(CompressCodec, ConfiguredStateIsKeptAtOnce)
     auto fresh = video::Compressor::Open(it->fourcc);
     ASSERT_TRUE(fresh->SetState(*block));
     EXPECT_EQ(fresh->Option(o.name), changed);
+}
+
+// The speed a compressor keeps is measured on a run of moving frames; the
+// warning comes only when it falls clearly short of the rate asked for.
+TEST(CompressorSpeed, MeasuresMovingFramesAndWarnsOnlyWhenClearlyShort)
+{
+    dib::Dib sample;
+    ASSERT_TRUE(sample.Create(64, 48, 32));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64 * 4; ++x)
+            sample.ViewRow(y)[x] = uint8_t(x * 7 + y * 13);
+    const CompressorSpeed zmbv = MeasureCompressor(video::FourCC("ZMBV"), {}, {}, sample);
+    EXPECT_TRUE(zmbv.error.empty()) << zmbv.error;
+    EXPECT_GT(zmbv.framesPerSecond, 0);
+    EXPECT_FALSE(MeasureCompressor(video::FourCC("XXXX"), {}, {}, sample).error.empty());
+    const CompressorSpeed none = MeasureCompressor(video::FourCC("ZMBV"), {}, {}, dib::Dib());
+    EXPECT_EQ(none.framesPerSecond, 0);
+    EXPECT_FALSE(none.error.empty());
+
+    EXPECT_EQ(CompressorSpeedWarning("MPEG-4", 1920, 1080, 29, 30), "") << "within the measuring noise";
+    EXPECT_EQ(CompressorSpeedWarning("MPEG-4", 1920, 1080, 0, 30), "") << "not measured: nothing to tell";
+    const std::string warning = CompressorSpeedWarning("MPEG-4", 1920, 1080, 12.7, 30);
+    EXPECT_NE(warning.find("\"MPEG-4\""), std::string::npos) << warning;
+    EXPECT_NE(warning.find("At 1920 x 1080 it keeps about 12 frames a second"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("fewer than the 30 asked for"), std::string::npos) << warning;
 }

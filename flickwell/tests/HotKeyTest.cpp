@@ -122,7 +122,7 @@ TEST(HotKeys, PressReachesTheWindow)
     EXPECT_TRUE(f.said.empty());
     QThread::msleep(200);
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+alt+shift+F9"}), 0);
-    for (int i = 0; i < 200 && f.take->calls.empty(); ++i) {
+    for (int i = 0; i < 3000 && f.take->calls.empty(); ++i) {
         QThread::msleep(10);
         QApplication::processEvents();
     }

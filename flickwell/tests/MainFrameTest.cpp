@@ -244,7 +244,7 @@ TEST_F(MainFrameTest, TitleFollowsTheTakeAndBlinksWhilePaused)
     frame->UpdateTitle(true);
     EXPECT_EQ(frame->Title(), "Vidlore Recorder - Paused");
     bool sawEmpty = false, sawFull = false;
-    for (int i = 0; i < 100 && !(sawEmpty && sawFull); ++i) {
+    for (int i = 0; i < 3000 && !(sawEmpty && sawFull); ++i) {
         QThread::msleep(10);
         QApplication::processEvents();
         sawEmpty |= frame->windowTitle().isEmpty();
@@ -515,15 +515,16 @@ TEST_F(MainFrameTest, ANewSettingsRecordIsSavedAtOnceAndTheOldOneOutlivesTheTake
     EXPECT_EQ(frame->RetiredSettingsCount(), 0u);
 }
 
-TEST_F(MainFrameTest, LiveOutputNeedsTheCaptureDevice)
+// Live output is not built: its command is greyed like the other unbuilt
+// commands and says so, and asks nobody to install anything.
+TEST_F(MainFrameTest, LiveOutputIsGreyedUntilItIsBuilt)
 {
-    if (LiveOutputDeviceInstalled())
-        GTEST_SKIP() << "this machine has the live capture device";
     auto frame = MakeFrame();
-    frame->Action(ID_OUTPUT_LIVE)->trigger();
-    EXPECT_EQ(said_, std::vector<std::string>{"The 'Vidlore Video Capture Device' must be installed to use Live "
-                                              "Output.\r\nPlease install the 'Vidlore Video Capture Device' using "
-                                              "your product setup program."});
+    QAction* live = frame->Action(ID_OUTPUT_LIVE);
+    EXPECT_FALSE(live->isEnabled());
+    EXPECT_TRUE(live->toolTip().contains("not available")) << live->toolTip().toStdString();
+    live->trigger();
+    EXPECT_TRUE(said_.empty());
     EXPECT_EQ(frame->Settings().Output, 0);
     EXPECT_TRUE(frame->Action(ID_OUTPUT_FILE)->isChecked());
 }

@@ -2,11 +2,13 @@
 #include "CaptureOptionsDlg.h"
 #include "CaptionOptionsDlg.h"
 #include "CommandIds.h"
+#include "CompressorSpeed.h"
 #include "CursorEffectsDlg.h"
 #include "CursorSetupDlg.h"
 #include "EnterCaptionDlg.h"
 #include "FakeWaveIn.h"
 #include "FileOptionsDlg.h"
+#include "FourCC.h"
 #include "FrameTestSupport.h"
 #include "HotkeysDlg.h"
 #include "LiveOptionsDlg.h"
@@ -70,6 +72,8 @@ protected:
         frame->SetMessageSink([this](const QString& text) { said_.push_back(text.toStdString()); });
         frame->SetTipSink([](const QString&) { return false; });
         frame->SetHotKeys(&hotKeys_);
+        // The pages are tested without measuring compressors on the screen.
+        frame->SetCompressorSpeedProbe([](const CRecorderSettings&, int&, int&) { return 0.0; });
         return frame;
     }
 
@@ -540,4 +544,39 @@ TEST(CursorSetup, AFileThatIsNoCursorIsRefusedAndTheRecordKept)
         EXPECT_EQ(record.CustomCursor, c.customCursor) << c.file;
         EXPECT_EQ(record.CursorFromFile, 0) << "refused: the record is as it was";
     }
+}
+
+// Before any take: a compressor that cannot keep the rate typed on this
+// screen is told so when the page is left, once for each new choice.
+TEST_F(OptionSheets, TheAviPageTellsWhenTheCompressorCannotKeepTheRate)
+{
+    CRecorderSettings record(program_);
+    record.AviAutoConfig = 0;
+    record.SetPreference(kPrefCodecTipShown, true);
+    const uint32_t mjpeg = video::FourCC("MJPG");
+    int measured = 0;
+    host_.compressorSpeed = [&](const CRecorderSettings& st, int& width, int& height) {
+        ++measured;
+        width = 1920, height = 1080;
+        return uint32_t(st.AviHandler) == mjpeg ? 8.0 : 45.0;
+    };
+    auto sheet = MakeSheet(COptionSheet::kPreferences, record);
+    auto* avi = static_cast<CAviOptionsDlg*>(sheet->Page(0));
+    EXPECT_TRUE(avi->OnKillActive());
+    EXPECT_EQ(measured, 0) << "the choice the page started with is known";
+
+    avi->RateBox()->setText("30");
+    EXPECT_TRUE(avi->OnKillActive());
+    EXPECT_EQ(measured, 1);
+    EXPECT_TRUE(said_.empty()) << "the screen codec keeps up: " << said_.front();
+
+    record.AviHandler = int32_t(mjpeg); // as the Video Setup dialog leaves it
+    EXPECT_TRUE(avi->OnKillActive()) << "told, not refused";
+    EXPECT_EQ(measured, 2);
+    ASSERT_EQ(said_.size(), 1u);
+    EXPECT_EQ(said_[0], CompressorSpeedWarning("Motion JPEG", 1920, 1080, 8, 30));
+    EXPECT_NE(said_[0].find("about 8 frames a second"), std::string::npos) << said_[0];
+    EXPECT_TRUE(avi->OnKillActive());
+    EXPECT_EQ(measured, 2) << "once for each choice";
+    EXPECT_EQ(said_.size(), 1u);
 }

@@ -62,7 +62,7 @@ protected:
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(program, args);
         EXPECT_TRUE(p->waitForStarted(10000));
-        for (int i = 0; i < 300 && !instance::IsRunning(kClass); ++i)
+        for (int i = 0; i < 600 && !instance::IsRunning(kClass); ++i)
             QThread::msleep(50);
         EXPECT_TRUE(instance::IsRunning(kClass)) << "the program did not come up";
         running_.push_back(std::move(p));

@@ -15,7 +15,7 @@ bool PrivateDisplay::Start(int width, int height)
     if (!server_.waitForStarted(5000))
         return false;
     QByteArray number;
-    for (int i = 0; i < 100 && !number.contains('\n'); ++i) {
+    for (int i = 0; i < 300 && !number.contains('\n'); ++i) {
         server_.waitForReadyRead(100);
         number += server_.readAllStandardOutput();
     }

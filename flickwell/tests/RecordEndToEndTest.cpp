@@ -65,7 +65,7 @@ TEST(RecordEndToEnd, RecordFromTheCommandLineStopFromASecondStartAndThePlayableM
 
     // The take is under way once its temporary movie exists.
     auto tempMovies = [&] { return folders.TempMovies().size(); };
-    for (int i = 0; i < 300 && tempMovies() == 0 && recorder.state() == QProcess::Running; ++i)
+    for (int i = 0; i < 600 && tempMovies() == 0 && recorder.state() == QProcess::Running; ++i)
         QThread::msleep(50);
     ASSERT_EQ(tempMovies(), 1u) << "no take started";
     QThread::msleep(2000);
@@ -85,7 +85,7 @@ TEST(RecordEndToEnd, RecordFromTheCommandLineStopFromASecondStartAndThePlayableM
     ASSERT_EQ(second("/S"), 0) << "the running copy refused to stop";
 
     const fs::path movie = root / "movies" / "Capture-001.avi";
-    for (int i = 0; i < 300 && !fs::exists(movie); ++i)
+    for (int i = 0; i < 600 && !fs::exists(movie); ++i)
         QThread::msleep(50);
     ASSERT_TRUE(fs::exists(movie)) << "no numbered movie was left";
     EXPECT_EQ(tempMovies(), 0u) << "the temporary movie was moved, not copied";

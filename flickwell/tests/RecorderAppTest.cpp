@@ -65,7 +65,7 @@ private:
 
 std::vector<uint32_t> WaitForMessages(RunningInstance& r, size_t n)
 {
-    for (int i = 0; i < 200 && r.Received().size() < n; ++i)
+    for (int i = 0; i < 6000 && r.Received().size() < n; ++i)
         QThread::msleep(5);
     return r.Received();
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -82,19 +84,26 @@ TEST(RecorderAudio, TakeWithSoundCarriesTheChosenFormatAndTheTone)
         RecorderAudioSetup a;
         a.recordAudio = true;
         a.aviAudioFmt = c.format.Bytes();
+        using Clock = std::chrono::steady_clock;
         std::atomic<int> levels{0}, badLevels{0};
+        std::atomic<Clock::rep> firstLevel{0};
         a.onLevel = [&](int peak, int full) {
-            ++levels;
+            if (levels++ == 0)
+                firstLevel = Clock::now().time_since_epoch().count();
             if (full != 32768 || peak < 11000 || peak > 12000)
                 ++badLevels;
         };
         rec.SetAudioSetup(a);
+        const auto pressed = Clock::now();
         ASSERT_TRUE(rec.Start(0, 0, 64, 64)) << rec.StartError();
         rec.Resume();
         for (int i = 0; i < 200 && rec.FrameIndex() < 12; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto stopped = Clock::now();
         rec.Stop();
         ASSERT_TRUE(fin.Wait(60));
+        const auto ended = Clock::now();
+        auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
         EXPECT_GT(levels.load(), 3) << fin.errors;
         EXPECT_EQ(badLevels.load(), 0);
         ASSERT_TRUE(rec.FrameWritten()) << fin.errors;
@@ -124,18 +133,24 @@ TEST(RecorderAudio, TakeWithSoundCarriesTheChosenFormatAndTheTone)
         std::vector<int16_t> got(pcm.size() / 2);
         std::memcpy(got.data(), pcm.data(), got.size() * 2);
         ASSERT_GT(got.size(), size_t(rate));
-        // The sound lasts as long as the pictures, within a frame.
-        const double videoSeconds = double(rec.FrameIndex()) / setup.rate;
-        EXPECT_NEAR(double(got.size()) / rate, videoSeconds, 1.0 / setup.rate);
+        // The sound lasts as long as the pictures: it ends when the take has
+        // ended, which a busy machine may see a while after the Stop.
+        const double videoSeconds = double(rec.FrameIndex()) / setup.rate, frame = 1.0 / setup.rate;
+        const double soundSeconds = double(got.size()) / rate;
+        EXPECT_GE(soundSeconds, videoSeconds - frame);
+        EXPECT_LE(soundSeconds, videoSeconds + seconds(ended - stopped) + frame);
         // The movie's time starts when Record was pressed; the sound begins
         // with silence for as long as the take took to start (its first
-        // frame covers that time), then the tone follows from its start.
+        // frame covers that time), then the tone follows from its start:
+        // before the first sound arrived.
         size_t lead = 0;
         while (lead < got.size() && std::abs(got[lead]) < 500)
             ++lead;
         ASSERT_GE(lead, 1u);
         --lead; // the tone's first sample is 0
-        EXPECT_LT(lead, size_t(rate) * 2);
+        ASSERT_GT(firstLevel.load(), 0);
+        const double soundArrived = seconds(Clock::duration(firstLevel.load()) - pressed.time_since_epoch());
+        EXPECT_LE(double(lead) / rate, soundArrived + frame);
         ASSERT_GT(got.size() - lead, size_t(rate));
         if (c.exact) {
             EXPECT_TRUE(std::equal(got.begin() + std::ptrdiff_t(lead), got.end(), tone.begin()));

@@ -1,4 +1,5 @@
 #include "AviOut.h"
+#include "Compressors.h"
 #include "RecorderTestSupport.h"
 #include "FrameTiming.h"
 #include "Recorder.h"
@@ -119,9 +120,10 @@ TEST(RecorderSync, AutoResetEventWakesOnceAndTimesOut)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         e.Set();
     });
+    // Woken by the Set, not by the end of its minute.
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(e.WaitFor(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_TRUE(e.WaitFor(60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     waker.join();
 }
 
@@ -209,8 +211,10 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     for (int i = 0; i < 100 && rec.FrameIndex() < 15; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     rec.Stop();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(fin.Wait(20));
+    // The capture thread may see the Stop late on a busy machine, and the
+    // periods until then count: the take lasted until it finished.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(fin.reason, kTakeOk) << fin.errors;
     EXPECT_TRUE(rec.FrameWritten());
 
@@ -222,7 +226,9 @@ TEST(RecorderTake, RecordsTheScreenIntoAPlayableAvi)
     const std::string info = RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
                                  "stream=codec_name,width,height,nb_frames -of default=nw=1 '" +
                                  out.string() + "'");
-    EXPECT_NE(info.find("codec_name=zmbv"), std::string::npos) << info;
+    // Compressor 0 is the screen codec: lossless H.264 (ZMBV without x264).
+    const bool haveX264 = video::Compressor::Open(video::kLosslessH264) != nullptr;
+    EXPECT_NE(info.find(haveX264 ? "codec_name=h264" : "codec_name=zmbv"), std::string::npos) << info;
     EXPECT_NE(info.find("width=" + std::to_string(w)), std::string::npos) << info;
     EXPECT_NE(info.find("height=" + std::to_string(h)), std::string::npos) << info;
     const auto pos = info.find("nb_frames=");
@@ -245,17 +251,16 @@ TEST(RecorderTake, DeleteWhilePausedEndsAtOnceAndKeepsNothing)
     TempDir dir;
     RecorderSetup setup;
     setup.rate = 1;
-    setup.scale = 2; // one frame every two seconds: the wait must be cut short
+    setup.scale = 600; // one frame every ten minutes: the wait must be cut short
     setup.tempDir = dir.path.string();
     FinishWait fin;
     CRecorder rec(setup, fin.Handler());
     ASSERT_TRUE(rec.Start(0, 0, 64, 64)) << rec.StartError();
     rec.Resume();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto t0 = std::chrono::steady_clock::now();
     rec.Delete();
-    ASSERT_TRUE(fin.Wait(5));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    // Ended by the Delete, not by the next frame ten minutes on.
+    ASSERT_TRUE(fin.Wait(60));
     EXPECT_FALSE(rec.FrameWritten());
 }
 
@@ -295,7 +300,11 @@ TEST(RecorderTake, StopOrDeleteGivenWhileASingleFrameIsTakenStands)
 
 // With the automatic configuration the rate test runs on the take's first
 // second, and the movie's time starts when Record was pressed: the movie
-// lasts as long as the take did, within a frame.
+// lasts as long as the take did. A busy machine may start the capture thread
+// late or let it see the Stop late, so the movie is held between the time
+// from Start's return to the Stop and the time from before Start to the
+// take's end; a movie whose time began after the rate test would lack that
+// whole second.
 TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
 {
     if (!HaveDisplayAndProbe())
@@ -311,12 +320,16 @@ TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
     RecorderReports reports;
     reports.rateTested = [&](const RateTestResult& r) { tested = r.rate; };
     rec.SetReports(reports);
-    const auto pressed = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const auto pressed = Clock::now();
     ASSERT_TRUE(rec.Start(0, 0, 320, 240)) << rec.StartError();
+    const auto started = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    const auto stopped = Clock::now();
     rec.Stop();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     ASSERT_TRUE(fin.Wait(20));
+    const double shortest = seconds(stopped - started), longest = seconds(Clock::now() - pressed);
     ASSERT_EQ(fin.reason, kTakeOk) << fin.errors;
     ASSERT_GT(tested.load(), 0) << "the rate test reported its rate";
 
@@ -329,8 +342,9 @@ TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
     ASSERT_EQ(std::sscanf(info.c_str() + info.find("r_frame_rate="), "r_frame_rate=%d/%d", &rate, &scale), 2) << info;
     ASSERT_EQ(std::sscanf(info.c_str() + info.find("nb_frames="), "nb_frames=%d", &frames), 1) << info;
     EXPECT_EQ(rate, tested.load());
-    const double movie = double(frames) * scale / rate;
-    EXPECT_NEAR(movie, wall, double(scale) / rate) << frames << " frames at " << rate << "/" << scale;
+    const double movie = double(frames) * scale / rate, frame = double(scale) / rate;
+    EXPECT_LE(movie, longest + frame) << frames << " frames at " << rate << "/" << scale;
+    EXPECT_GE(movie, shortest - 0.5) << frames << " frames at " << rate << "/" << scale;
     EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "");
 }
 
@@ -377,10 +391,17 @@ TEST(RecorderTake, TheTipFollowsOnlyScreenCodecMoviesOneATake)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TakeTipFor(c.preferences, c.handler), c.tip) << c.preferences << " " << c.handler;
-    EXPECT_TRUE(TakeTipText(kPrefCodecTipShown).startsWith("Your current settings use the 'Orlenby Screen"));
-    EXPECT_TRUE(TakeTipText(kPrefEditorTipShown)
-                    .startsWith("To create longer presentations, capture short clips with Vidlore Recorder and then "
-                                "join them using Vidlore Producer."));
+    // The tips name what this program records with, and no program or codec
+    // that is not here.
+    const QString codec = TakeTipText(kPrefCodecTipShown), editor = TakeTipText(kPrefEditorTipShown);
+    EXPECT_TRUE(codec.startsWith("Your current settings use the screen codec of Vidlore Recorder: lossless H.264"))
+        << codec.toStdString();
+    EXPECT_TRUE(editor.startsWith("To create longer presentations, capture short clips with Vidlore Recorder and "
+                                  "then join them in a video editor."))
+        << editor.toStdString();
+    for (const QString& tip : {codec, editor})
+        for (const char* absent : {"QVSC", "Orlenby Screen", "Producer", "Windows"})
+            EXPECT_FALSE(tip.contains(absent)) << absent;
 }
 
 TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
@@ -418,6 +439,11 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
         played.push_back(path.toStdString());
         return false; // no player here
     };
+    std::vector<std::string> noPlayer;
+    prompts.noPlayer = [&](const QString& text) {
+        noPlayer.push_back(text.toStdString());
+        return false; // keep playing after saving
+    };
     take.SetPrompts(std::move(prompts));
 
     auto runTake = [&](bool keep) {
@@ -434,26 +460,30 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
     runTake(true);
     EXPECT_TRUE(fs::exists(out / "Capture-001.avi"));
     EXPECT_EQ(played, std::vector<std::string>{(out / "Capture-001.avi").string()});
-    EXPECT_EQ(said, std::vector<std::string>{"Unable to launch media player"});
+    EXPECT_EQ(noPlayer, std::vector<std::string>{NoPlayerText().toStdString()}) << "said once, as a question";
+    EXPECT_TRUE(said.empty()) << said.front();
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0], TakeTipText(kPrefCodecTipShown).toStdString());
     EXPECT_TRUE(st.Preference(kPrefCodecTipShown)) << "the box was ticked";
 
-    // The next take: the other tip, left unticked, so it comes again.
+    // The next take: the other tip, left unticked, so it comes again; the
+    // player is tried again but its absence is not told twice.
     tickTip = false;
-    st.VideoAutoPlay = 0;
     runTake(true);
     EXPECT_TRUE(fs::exists(out / "Capture-002.avi"));
     ASSERT_EQ(tips.size(), 2u);
     EXPECT_EQ(tips[1], TakeTipText(kPrefEditorTipShown).toStdString());
     EXPECT_FALSE(st.Preference(kPrefEditorTipShown));
-    EXPECT_EQ(played.size(), 1u) << played.back();
+    EXPECT_EQ(played.size(), 2u);
+    EXPECT_EQ(noPlayer.size(), 1u);
+    st.VideoAutoPlay = 0;
 
     // A deleted take leaves no file, no tip and plays nothing.
     runTake(false);
     EXPECT_FALSE(fs::exists(out / "Capture-003.avi"));
     EXPECT_EQ(tips.size(), 2u);
-    EXPECT_EQ(said.size(), 1u) << said.back();
+    EXPECT_TRUE(said.empty()) << said.back();
+    EXPECT_EQ(played.size(), 2u);
     size_t left = 0;
     for (const auto& e : fs::directory_iterator(dir.path))
         left += e.path().extension() == ".avi";

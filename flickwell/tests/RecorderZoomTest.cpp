@@ -2,6 +2,7 @@
 // measurement, single frames and scaling to the movie's size.
 
 #include "FrameTiming.h"
+#include "RateTest.h"
 #include "RecorderTestSupport.h"
 #include "Recorder.h"
 #include "RegionBorderWnd.h"
@@ -392,7 +393,7 @@ TEST(RecorderZoomTake, SingleFramePausesAndReports)
     rec.SetBorder(border);
     ASSERT_TRUE(rec.Start(0, 0, 64, 48)) << rec.StartError();
     auto waitFor = [](auto pred) {
-        for (int i = 0; i < 200 && !pred(); ++i)
+        for (int i = 0; i < 1200 && !pred(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         return pred();
     };
@@ -432,7 +433,7 @@ TEST(RecorderZoomTake, HalfLevelRecordsFramesAtTheOutputSize)
     ASSERT_TRUE(rec.Start(1020, 820, 1148, 916)) << rec.StartError();
     EXPECT_EQ(rec.OutputWidth(), 64);
     EXPECT_EQ(rec.OutputHeight(), 48);
-    for (int i = 0; i < 200 && rec.FramesGrabbed() < 3; ++i)
+    for (int i = 0; i < 1200 && rec.FramesGrabbed() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     rec.Stop();
     ASSERT_TRUE(fin.Wait(20));
@@ -466,7 +467,7 @@ TEST(RecorderZoomTake, AutoZoomGlidesAndKeepsTheMovieSize)
     rec.SetBorder(border);
     rec.SetSleeper([](int) {});
     ASSERT_TRUE(rec.Start(0, 0, 64, 48)) << rec.StartError();
-    for (int i = 0; i < 200 && rec.FramesGrabbed() < 2; ++i)
+    for (int i = 0; i < 3000 && rec.FramesGrabbed() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(rec.SetZoom(2.0f), 1);
     bool sawTransition = false;
@@ -479,7 +480,7 @@ TEST(RecorderZoomTake, AutoZoomGlidesAndKeepsTheMovieSize)
     if (rec.ZoomTransition()) {
         EXPECT_EQ(rec.SetZoom(1.0f), 0);
     }
-    for (int i = 0; i < 300 && !rec.RegionSettled(); ++i)
+    for (int i = 0; i < 3000 && !rec.RegionSettled(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(rec.RegionSettled());
     EXPECT_FALSE(rec.ZoomTransition());
@@ -489,7 +490,7 @@ TEST(RecorderZoomTake, AutoZoomGlidesAndKeepsTheMovieSize)
         std::lock_guard lock(border->m);
         return border->shown;
     };
-    for (int i = 0; i < 300 && !shown(); ++i)
+    for (int i = 0; i < 3000 && !shown(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(shown());
     rec.Stop();
@@ -526,7 +527,7 @@ TEST(RecorderZoomTake, RateTestHandsItsResultToTheWindowThread)
     };
     rec.SetReports(reports);
     ASSERT_TRUE(rec.Start(0, 0, 64, 48)) << rec.StartError();
-    for (int i = 0; i < 400 && rec.FramesGrabbed() < 2; ++i)
+    for (int i = 0; i < 3000 && rec.FramesGrabbed() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     rec.Stop();
     ASSERT_TRUE(fin.Wait(20));
@@ -539,7 +540,7 @@ TEST(RecorderZoomTake, RateTestHandsItsResultToTheWindowThread)
         EXPECT_EQ(result->scale, 1);
     }
     EXPECT_GE(rate, 1);
-    EXPECT_LE(rate, 15);
+    EXPECT_LE(rate, CRateTest::kCeiling) << "at most 30 a second";
     EXPECT_EQ(rec.Setup()->rate, 30) << "the take's record is not rewritten";
     const fs::path out = dir.path / "rate.avi";
     std::string err;

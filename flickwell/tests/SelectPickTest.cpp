@@ -6,8 +6,19 @@
 #include "SelectionPick.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+
+namespace {
+// A key press straight to a widget; here, before Xlib's headers make
+// KeyPress a number.
+void Key(QWidget* w, int key, const QString& text = QString())
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &e);
+}
+} // namespace
 
 #ifdef FLICKWELL_HAVE_SCREEN
 #include "XConnection.h"
@@ -173,6 +184,34 @@ TEST(SelectRegionWnd, RightButtonCancels)
     Press(&band, Qt::RightButton, QPoint(50, 50));
     EXPECT_EQ(spy.cancelled, 1);
     EXPECT_TRUE(spy.picked.empty());
+}
+
+// Escape cancels every way of pointing, mid-band too, and each shows a short
+// hint of how to place or cancel.
+TEST(SelectRegionWnd, EscapeCancelsAndAHintSaysHow)
+{
+    CSelectRegion band(QRect(0, 0, 800, 600), QImage());
+    CSelectWindow picker(QRect(0, 0, 800, 600), QImage(), {Win(1, 0, {0, 0, 800, 600})});
+    CSelectWindow fixed(QRect(0, 0, 800, 600), QImage(), {Win(1, 0, {0, 0, 800, 600})});
+    fixed.SetFixed(QSize(320, 240));
+    EXPECT_EQ(band.Hint(), RegionHint());
+    EXPECT_EQ(picker.Hint(), WindowHint());
+    EXPECT_EQ(fixed.Hint(), FixedHint(QSize(320, 240)));
+    EXPECT_TRUE(fixed.Hint().contains("320 x 240")) << fixed.Hint().toStdString();
+    for (CSelectionWnd* w : {static_cast<CSelectionWnd*>(&band), static_cast<CSelectionWnd*>(&picker),
+                             static_cast<CSelectionWnd*>(&fixed)}) {
+        EXPECT_TRUE(w->Hint().contains("Esc")) << w->Hint().toStdString();
+        EXPECT_TRUE(w->rect().contains(w->HintRect())) << "the hint shows on the screen";
+        Spy spy(w);
+        Press(w, Qt::LeftButton, QPoint(10, 10));
+        Key(w, Qt::Key_A, "a");
+        EXPECT_EQ(spy.cancelled, 0) << "only Escape cancels";
+        Key(w, Qt::Key_Escape);
+        EXPECT_EQ(spy.cancelled, 1);
+        EXPECT_TRUE(spy.picked.empty());
+        EXPECT_TRUE(w->Frame().isEmpty());
+    }
+    EXPECT_FALSE(band.Dragging());
 }
 
 TEST(SelectWindowWnd, ClickPicksTheWindowUnderThePointer)

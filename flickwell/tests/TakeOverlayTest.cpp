@@ -24,7 +24,7 @@ public:
     }
     Layer Where() const override { return layer_; }
     unsigned Needs() const override { return needs_; }
-    void Draw(dib::Dib&, const OverlayFrame& f) override { gDrawn.push_back(name_ + "@" + std::to_string(f.index)); }
+    void Draw(const dib::FrameView&, const OverlayFrame& f) override { gDrawn.push_back(name_ + "@" + std::to_string(f.index)); }
 
 private:
     std::string name_;
@@ -71,8 +71,8 @@ TEST(TakeOverlays, TheSettingsChooseTheOverlaysAndEachLayerDrawsInListOrder)
     OverlayFrame f;
     f.index = 7;
     gDrawn.clear();
-    chain.Draw(Layer::Grabbed, frame, f);
-    chain.Draw(Layer::Movie, frame, f);
+    chain.Draw(Layer::Grabbed, dib::ViewOf(frame), f);
+    chain.Draw(Layer::Movie, dib::ViewOf(frame), f);
     EXPECT_EQ(gDrawn, (std::vector<std::string>{"pointer@7", "text@7", "mark@7"}));
 
     // Settings that leave an overlay out: it is not in the chain at all.
@@ -132,13 +132,13 @@ TEST(TakeOverlays, TheCursorDrawsWithItsHotSpotOnThePointer)
         ASSERT_TRUE(frame.Create(8, 6, bits));
         OverlayFrame f;
         f.area = RegionRect{100, 50, 8, 6};
-        overlay->Draw(frame, f); // no cursor read: nothing drawn
+        overlay->Draw(dib::ViewOf(frame), f); // no cursor read: nothing drawn
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x)
                 ASSERT_EQ(frame.ViewRow(y)[x * (bits / 8) + 2], 0) << bits << " bits, no cursor";
 
         f.cursor = &cursor;
-        overlay->Draw(frame, f);
+        overlay->Draw(dib::ViewOf(frame), f);
         // The picture covers (4..5, 2..3): its hot spot (1, 1) at (5, 3).
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) {

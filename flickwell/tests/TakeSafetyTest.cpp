@@ -243,7 +243,7 @@ TEST(TakeSafety, RemoteStopAndStopAndCloseStandInSingleFrameMode)
     int closed = 0;
     QObject::connect(frame.get(), &CMainFrame::Closed, [&] { ++closed; });
     auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
             QApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

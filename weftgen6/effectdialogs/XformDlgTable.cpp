@@ -7,8 +7,17 @@
 #include <utility>
 
 // The effect dialogs of this build: one line each.
+#include "BubbleDlg.h"
 #include "ColorTVDlg.h"
+#include "DrubwickDlg.h"
+#include "ExplodeDlg.h"
+#include "MadPainterDlg.h"
 #include "MosaicDlg.h"
+#include "NetDlg.h"
+#include "OldFilmDlg.h"
+#include "QuivenneDlg.h"
+#include "SwarmsDlg.h"
+#include "ZemvoDlg.h"
 
 namespace {
 

@@ -243,7 +243,7 @@ CVec CVertexList::GetVertex(int index) const
 void CVertexList::Reset()
 {
     m_iCount = 0;
-    m_Label = "0";
+    m_Label.assign(1, '0');
     m_iClosed = 1;
     m_Min = CVec(1e100, 1e100, 0.0);
     m_Max = CVec(-1e100, -1e100, 0.0);

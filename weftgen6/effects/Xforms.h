@@ -12,8 +12,17 @@
 
 #include "XformUnit.h"
 
+#include "Bubble.h"
 #include "ColorTV.h"
+#include "Drubwick.h"
+#include "Explode.h"
+#include "MadPainter.h"
 #include "Mosaic.h"
+#include "Net.h"
+#include "OldFilm.h"
+#include "Quivenne.h"
+#include "Swarms.h"
+#include "Zemvo.h"
 
 // The record effect N keeps in a specification: its unit's record when it is
 // built, else the pending record.

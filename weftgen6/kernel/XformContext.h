@@ -17,6 +17,7 @@
 #include "Hsv.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,8 +34,13 @@ struct XformContext {
     // times the original in both directions.
     bool CheckDCsOK() const;
     int GetAntiAliasLevel() const;
-    // True once the user asked the drawing to stop.
-    bool Stopped() const { return abort && abort->load() != 0; }
+    // True once the user asked the drawing to stop. Each call is counted,
+    // so that tests can pin how much work a generator does between looks.
+    bool Stopped() const
+    {
+        ++stopChecks;
+        return abort && abort->load() != 0;
+    }
     // SetPercent on the context's percent.
     void Progress(int start, int end, int within, const char* text = nullptr) const;
     // printf-style; through the error sink, or a message box without one.
@@ -47,6 +53,7 @@ struct XformContext {
     std::atomic<int>* progress = nullptr;   // the percent the window thread shows
     const std::atomic<int>* abort = &AbortFlag(); // the stop request
     ErrorSink errors = nullptr;
+    mutable int64_t stopChecks = 0; // calls of Stopped()
 };
 
 // percent = start + within × (end − start) / 100; a text (even empty) also

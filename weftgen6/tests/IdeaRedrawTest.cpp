@@ -32,6 +32,15 @@ struct IdeaCase {
 const IdeaCase kIdeas[] = {
     {4, 7, 1},      {4, 7, 4},                                                         // Color TV
     {27, 1, 1},     {27, 2, 2},  {27, 3, 4}, {27, 11, 1}, {27, 12, 2}, {27, 40, 4}, // Mosaic
+    {2, 1, 1},      {2, 2, 2},   {2, 3, 4},                                         // Bubble
+    {12, 1, 1},     {12, 2, 2},  {12, 3, 4},                                        // Explode
+    {21, 1, 1},     {21, 2, 2},  {21, 3, 4},                                        // Zemvo
+    {23, 1, 1},     {23, 2, 2},  {23, 3, 4},                                        // Mad Painter
+    {28, 1, 1},     {28, 2, 2},  {28, 3, 4},                                        // Net
+    {30, 1, 1},     {30, 2, 2},  {30, 3, 4},                                        // Old Film
+    {35, 1, 1},     {35, 2, 2},  {35, 3, 4},                                        // Drubwick
+    {39, 1, 1},     {39, 2, 2},  {39, 3, 4},                                        // Quivenne
+    {42, 1, 1},     {42, 2, 2},  {42, 3, 4},                                        // Swarms
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -143,6 +152,9 @@ TEST(IdeaRedraw, EveryIdeaRedrawsByteIdentically)
 TEST_F(IdeaDocuments, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
 {
     for (const IdeaCase& c : kIdeas) {
+        // The table has more ideas than the cache has rows; each starts on
+        // an empty cache, so that no row outlives the file removed below.
+        ThePictureCache().Reset();
         CMutagFilterDoc* doc = Open();
         ASSERT_TRUE(doc);
         CFilSpec chosen;
@@ -246,6 +258,45 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAMosaicKeepsThePreviousIdea)
     EXPECT_TRUE(s.Boxes().empty());
 }
 
+TEST_F(IdeaDocuments, StopInTheMiddleOfAStrokeEffectKeepsThePreviousIdea)
+{
+    // Each effect is stopped at one of its stage texts, mid-drawing.
+    const struct {
+        int effect;
+        const char* text;
+    } cases[] = {{2, "Blowing bubbles..."},  {12, "Stand well back..."},
+                 {21, "Ostrevin..."},        {23, "Drinking ah-ha..."},
+                 {28, "Knotting..."},        {30, "Developing..."},
+                 {35, "Drinking smoking and dripping..."}, {39, "Amsolet..."},
+                 {42, "Swarming..."}};
+    CMutagFilterDoc* doc = Open();
+    ASSERT_TRUE(doc);
+    CFilSpec tv;
+    tv.SetType(4);
+    MakeIdea(doc, s, tv, 2);
+    ASSERT_EQ(doc->Count(), 2);
+    const Bytes previous = BytesOf(*doc->View()->Picture());
+    CMainFrame* frame = s.app.MainFrame();
+    const auto toFrame = [frame](const std::string& t) { frame->SetStatusText(t); };
+    for (const auto& c : cases) {
+        const std::string stopAt = c.text;
+        SetStatusSink([toFrame, stopAt](const std::string& t) {
+            toFrame(t);
+            if (t == stopAt)
+                AbortFlag() = 1;
+        });
+        CFilSpec spec;
+        spec.SetType(c.effect);
+        MakeIdea(doc, s, spec, 2);
+        SetStatusSink(toFrame);
+        EXPECT_EQ(doc->Count(), 2) << c.effect;
+        EXPECT_EQ(doc->WorkingSpec().GetType(), 4) << c.effect;
+        EXPECT_EQ(BytesOf(*doc->View()->Picture()), previous) << c.effect;
+        EXPECT_EQ(AbortFlag().load(), 0) << c.effect;
+    }
+    EXPECT_TRUE(s.Boxes().empty());
+}
+
 TEST(IdeaRedraw, RendererCommand)
 {
     TempDir dir;
@@ -253,6 +304,11 @@ TEST(IdeaRedraw, RendererCommand)
     const std::string picture = dir / "photo.bmp";
     ASSERT_TRUE(original->WriteBmpFile(picture));
     const std::string out = dir / "out.bmp";
+    // One colour draws too.
+    const std::string uniform = dir / "uniform.bmp";
+    CDADC plain(96, 72);
+    plain.Dib().Fill(40, 90, 200);
+    ASSERT_TRUE(plain.WriteBmpFile(uniform));
     struct Case {
         std::vector<std::string> args;
         int exit;
@@ -261,6 +317,8 @@ TEST(IdeaRedraw, RendererCommand)
         {{picture, "27", "5", "2", out}, 0, ""},
         {{picture, "mOsAiC", "5", "2", out}, 0, ""},
         {{picture, "Banya", "5", "1", out}, 1, "not built"},
+        {{uniform, "Swarms", "5", "4", out}, 0, ""},
+        {{uniform, "Quivenne (Amsolet)", "1", "1", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},
@@ -291,7 +349,9 @@ TEST(IdeaRedraw, RendererCommand)
             EXPECT_TRUE(err.empty()) << err;
             CDADC written(96, 72);
             ASSERT_TRUE(written.ReadCacheFile(out));
-            EXPECT_EQ(BytesOf(written), BytesOf(expected));
+            if (c.args[0] == picture) {
+                EXPECT_EQ(BytesOf(written), BytesOf(expected));
+            }
         }
     }
     // Other tools read the file as an 8-bit-per-channel picture of the

@@ -109,8 +109,8 @@ TEST(Instance, CopiesStartedTogetherOrWithAnotherRuntimeFolderLeaveOneRunning)
         copies[i].setProcessEnvironment(environment("run1"));
         copies[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
-    copies[0].start(QStringLiteral(WEFTGEN6_EXE), {QStringLiteral("-Embedding")});
-    copies[1].start(QStringLiteral(WEFTGEN6_EXE), {QStringLiteral("-Embedding")});
+    copies[0].start(QString::fromUtf8(WEFTGEN6_EXE), {QStringLiteral("-Embedding")});
+    copies[1].start(QString::fromUtf8(WEFTGEN6_EXE), {QStringLiteral("-Embedding")});
     ASSERT_TRUE(copies[0].waitForStarted() && copies[1].waitForStarted());
     // The copy that lost ends by itself; the other runs on.
     for (int i = 0; i < 400 && copies[0].state() == QProcess::Running && copies[1].state() == QProcess::Running; ++i)
@@ -121,7 +121,7 @@ TEST(Instance, CopiesStartedTogetherOrWithAnotherRuntimeFolderLeaveOneRunning)
     // A copy with a runtime folder of its own finds the running one too.
     copies[2].setProcessEnvironment(environment("run2"));
     copies[2].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    copies[2].start(QStringLiteral(WEFTGEN6_EXE), {QStringLiteral("-Embedding")});
+    copies[2].start(QString::fromUtf8(WEFTGEN6_EXE), {QStringLiteral("-Embedding")});
     EXPECT_TRUE(copies[2].waitForFinished(20000));
     EXPECT_EQ(copies[2].exitCode(), 0);
     EXPECT_EQ(running->state(), QProcess::Running);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -269,33 +269,35 @@ namespace {
 
 // A mostly white row against an all white reference (the first row of every
 // strip, every row of a file written one row per strip) costs time by its
-// runs: twice the width takes about twice the time, not four times.
-TEST(Ccitt, DecodingTimeGrowsWithTheWidthNotItsSquare)
+// runs, not its width. A row of 16 million pixels with a black pixel in every
+// 64 decodes in a fraction of a second by its half million runs; a decoder
+// that walked the row's (or the reference's) pixels from a0 for each code
+// would take hours on it. The bound is only there to fail such a decoder
+// with a message instead of the test runner's time-out.
+TEST(Ccitt, AVeryWideRowDecodesByItsRunsNotItsPixels)
 {
-    auto seconds = [](int width) {
-        std::vector<uint8_t> row(size_t(width + 7) / 8, 0);
-        for (int x = 31; x < width; x += 64)
-            row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
-        std::vector<uint8_t> data, reference;
-        uint8_t pb = 0;
-        int pbits = 0;
-        CCITTHuffmanPutLineG4(row.data(), width, data, pb, pbits, reference);
-        CCITTHuffmanPutLineG4(nullptr, 0, data, pb, pbits, reference);
-        std::vector<uint8_t> out(row.size()), white(row.size());
-        double best = 1e9;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < 200; ++i) {
-                std::fill(white.begin(), white.end(), uint8_t(0xFF));
-                CCITT3_2D_GetLine(out.data(), data.data(), data.size(), width, white.data(), 0, 1);
-            }
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        EXPECT_EQ(Invert(row, width), Masked(out, width)) << width;
-        return best;
+    const int width = 1 << 24;
+    std::vector<uint8_t> row(size_t(width + 7) / 8, 0);
+    for (int x = 31; x < width; x += 64)
+        row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    std::vector<uint8_t> data, reference;
+    uint8_t pb = 0;
+    int pbits = 0;
+    CCITTHuffmanPutLineG4(row.data(), width, data, pb, pbits, reference);
+    CCITTHuffmanPutLineG4(nullptr, 0, data, pb, pbits, reference);
+    std::vector<uint8_t> out(row.size()), white(row.size(), 0xFF);
+    // This thread's processor time, which a machine busy with other work
+    // does not stretch.
+    auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     };
-    const double narrow = seconds(20000), wide = seconds(40000);
-    EXPECT_LT(wide, narrow * 2.5) << narrow << " s at 20000 pixels, " << wide << " s at 40000";
+    const double start = cpuSeconds();
+    CCITT3_2D_GetLine(out.data(), data.data(), data.size(), width, white.data(), 0, 1);
+    const double seconds = cpuSeconds() - start;
+    EXPECT_TRUE(Invert(row, width) == Masked(out, width));
+    EXPECT_LT(seconds, 60.0);
 }
 
 } // namespace

@@ -257,7 +257,7 @@ std::string Thousands(uint32_t v)
 {
     std::string s = std::to_string(v);
     for (int i = int(s.size()) - 3; i > 0; i -= 3)
-        s.insert(size_t(i), ",");
+        s.insert(size_t(i), 1, ',');
     return s;
 }
 

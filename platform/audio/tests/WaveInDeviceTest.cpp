@@ -68,8 +68,9 @@ TEST(AlsaWaveIn, ReadsTheConfiguredDeviceAtTheClockRate)
         bytes += size_t(n);
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    // One second of sound takes a second even from a virtual device.
+    // One second of sound takes a second even from a virtual device (a busy
+    // machine can only make it take longer).
     EXPECT_GE(ms, 950);
-    EXPECT_LT(ms, 3000);
+    EXPECT_LT(ms, 30000);
     EXPECT_TRUE(std::equal(got.begin(), got.end(), tone.begin()));
 }

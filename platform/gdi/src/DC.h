@@ -6,7 +6,7 @@
 //
 // The pixel rules are those of raster::, plus: the raster operation (ROP2)
 // applies to pen strokes and brush interiors, never to FillSolidRect,
-// SetPixel or the blits; a closed shape paints its interior with the brush
+// SetPixel, the blits or text; a closed shape paints its interior with the brush
 // and, over it, its outline with the pen, each pixel once. On a one-bit
 // picture every colour becomes the nearer of its two palette colours
 // (black 0, white 1).
@@ -56,9 +56,9 @@ public:
     const Brush& GetCurrentBrush() const { return state_.brush; }
     const Font& GetCurrentFont() const { return state_.font; }
     // The clip becomes a copy of the region; null removes the clip. Every
-    // drawing call, GetPixel and SetPixel, then touch only pixels of the
-    // clip. Returns the region's kind (NULLREGION, SIMPLEREGION or
-    // COMPLEXREGION); SIMPLEREGION on removal.
+    // drawing call (blits and text included), SetPixel and GetPixel then
+    // reach only the clip's pixels. Returns the region's kind (NULLREGION,
+    // SIMPLEREGION or COMPLEXREGION); SIMPLEREGION on removal.
     int SelectClipRgn(const Region* region);
     // The rectangle drawing is limited to: the clip's box within the picture.
     RECT GetClipBox() const;

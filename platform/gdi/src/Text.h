@@ -5,6 +5,8 @@
 //
 // Strings are single bytes in the Windows-1252 code page (Latin-1 with
 // typographic signs in 0x80-0x9F), the programs' own encoding of text.
+// Any thread may draw text: faces are read under one lock and never change
+// afterwards.
 #pragma once
 
 #include "GdiObjects.h"

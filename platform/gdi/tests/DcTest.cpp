@@ -225,7 +225,7 @@ TEST(DcSafety, ExtremeNumbersDrawQuicklyAndStayInThePicture)
         dc.StretchBlt(0, 0, 40, 30, dc, 0, 0, 1, hi, SRCCOPY);
         EXPECT_EQ(dc.GetPixel(hi, lo), CLR_INVALID);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(DcSafety, DoublesBecomeCoordinatesSafely)

@@ -14,7 +14,7 @@ namespace {
 struct Golden {
     const char* name;
     int width, height;
-    std::function<void(Canvas&, DC&)> draw;
+    void (*draw)(Canvas&, DC&);
     const char* art;
 };
 

@@ -225,7 +225,7 @@ TEST(RasterRules, ArcsInBothDirectionsMakeTheWholeOutline)
 TEST(RasterRules, ClippingKeepsWhatLiesInsideTheClip)
 {
     std::mt19937 rng(17);
-    using Draw = std::function<void(DC&, const std::vector<POINT>&)>;
+    using Draw = void (*)(DC&, const std::vector<POINT>&);
     const Draw shapes[] = {
         [](DC& dc, const std::vector<POINT>& p) { dc.MoveTo(p[0].x, p[0].y), dc.LineTo(p[1].x, p[1].y); },
         [](DC& dc, const std::vector<POINT>& p) { dc.Polygon(p.data(), int(p.size())); },
@@ -244,7 +244,7 @@ TEST(RasterRules, ClippingKeepsWhatLiesInsideTheClip)
         const int width = std::uniform_int_distribution<int>(0, 6)(rng);
         const Region region = Region::CreateRect(Coord(rng, -2, 20), Coord(rng, -2, 20), Coord(rng, 4, 26), Coord(rng, 4, 26));
         const RECT clip = region.Box();
-        const Draw& shape = shapes[size_t(round) % std::size(shapes)];
+        const Draw shape = shapes[size_t(round) % std::size(shapes)];
         auto draw = [&](const Region* region) {
             Canvas c(kSide, kSide);
             c.dc->SelectObject(Pen(PS_SOLID, width, kPen));

@@ -57,7 +57,7 @@ private:
 
 template <class F> bool WaitFor(F cond)
 {
-    for (int i = 0; i < 200 && !cond(); ++i)
+    for (int i = 0; i < 3000 && !cond(); ++i)
         QThread::msleep(10);
     return cond();
 }

@@ -303,7 +303,9 @@ Decoded BmpDecode(const uint8_t* data, size_t size)
     if (!FileHeaderOk(b, &d.error))
         return d;
     const uint32_t offBits = b.U32(10);
-    const std::optional<size_t> offset = offBits >= 14 ? std::optional<size_t>(offBits - 14) : std::nullopt;
+    std::optional<size_t> offset;
+    if (offBits >= 14)
+        offset = size_t(offBits) - 14;
     return DecodeWithHeader(Bytes(data + 14, size - 14), offset);
 }
 

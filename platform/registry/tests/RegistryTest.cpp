@@ -1,6 +1,6 @@
 #include "Registry.h"
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -103,6 +103,18 @@ TEST(Registry, DeletingAndErasingKeepsTheOtherNamesFound)
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"A", "C"}));
 }
 
+namespace {
+
+// Processor time spent by the calling thread.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
 // A settings file grown by a careless tool (or made to stall the program)
 // still loads at once: reading takes time in proportion to its size.
 TEST(Registry, LargeFilesParseInLinearTime)
@@ -115,12 +127,13 @@ TEST(Registry, LargeFilesParseInLinearTime)
     }
     for (const std::string* text : {&manyValues, &manySections}) {
         registry::IniFile ini;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadCpuSeconds();
         ini.Parse(*text);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // Linear parsing takes well under a second even with the sanitizers
-        // on a busy machine; the quadratic kind took minutes there.
-        EXPECT_LT(seconds, 5.0);
+        // Linear parsing takes well under a second even with the sanitizers;
+        // the quadratic kind took minutes. The bound only tells the two
+        // apart; it counts this thread's own processor time, which a machine
+        // busy with other work does not stretch.
+        EXPECT_LT(ThreadCpuSeconds() - start, 60.0);
     }
     registry::IniFile ini;
     ini.Parse(manyValues);

@@ -44,19 +44,24 @@ std::optional<CursorImage> GetCursorImage(const Connection& c)
 
 void DrawCursor(dib::Dib& frame, const CursorImage& cursor, int x, int y)
 {
-    if ((frame.Bits() != 24 && frame.Bits() != 32) || cursor.picture.Empty())
+    DrawCursor(dib::ViewOf(frame), cursor, x, y);
+}
+
+void DrawCursor(const dib::FrameView& frame, const CursorImage& cursor, int x, int y)
+{
+    if ((frame.bits != 24 && frame.bits != 32) || cursor.picture.Empty())
         return;
-    const int bpp = frame.Bits() / 8;
+    const int bpp = frame.bits / 8;
     const int left = x - cursor.hotX, top = y - cursor.hotY;
     for (int cy = 0; cy < cursor.picture.Height(); ++cy) {
         const int fy = top + cy;
-        if (fy < 0 || fy >= frame.Height())
+        if (fy < 0 || fy >= frame.height)
             continue;
         const uint8_t* src = cursor.picture.ViewRow(cy);
-        uint8_t* dst = frame.ViewRow(fy);
+        uint8_t* dst = frame.Row(fy);
         for (int cx = 0; cx < cursor.picture.Width(); ++cx) {
             const int fx = left + cx;
-            if (fx < 0 || fx >= frame.Width())
+            if (fx < 0 || fx >= frame.width)
                 continue;
             const uint8_t* s = src + size_t(cx) * 4;
             uint8_t* p = dst + size_t(fx) * bpp;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Dib.h"
+#include "FrameView.h"
 #include "XConnection.h"
 
 #include <optional>
@@ -24,6 +25,7 @@ std::optional<CursorImage> GetCursorImage(const Connection& c);
 
 // Blends the cursor into a 24- or 32-bit frame with its hot spot at (x, y),
 // counted from the frame's top-left; parts outside the frame are cut off.
+void DrawCursor(const dib::FrameView& frame, const CursorImage& cursor, int x, int y);
 void DrawCursor(dib::Dib& frame, const CursorImage& cursor, int x, int y);
 
 } // namespace screen

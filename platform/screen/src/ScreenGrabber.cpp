@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <algorithm>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -44,6 +45,13 @@ struct XImageOwner { // an image whose pixels Xlib allocated
     void operator()(XImage* img) const { XDestroyImage(img); }
 };
 
+// The server's pixels are already a 32-bit DIB's: blue, green, red, unused.
+bool IsBgr32(const XImage* img)
+{
+    return img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
+           img->green_mask == 0xff00 && img->blue_mask == 0xff;
+}
+
 int ShiftOf(unsigned long mask)
 {
     int s = 0;
@@ -80,17 +88,12 @@ uint8_t Channel(unsigned long pixel, unsigned long mask)
 void ConvertRow(const XImage* img, int y, int w, uint8_t* dst, int bytesPerPixel)
 {
     const auto* src = reinterpret_cast<const uint8_t*>(img->data) + size_t(y) * img->bytes_per_line;
-    const bool fast = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
-                      img->green_mask == 0xff00 && img->blue_mask == 0xff;
-    if (fast) {
-        // A word a pixel: this runs over every pixel of every frame.
+    if (IsBgr32(img)) {
+        // This runs over every pixel of every frame: the rows are the DIB's
+        // own layout, so one copy a row (the fourth byte of a 32-bit DIB
+        // pixel is unused and keeps what the server sent).
         if (bytesPerPixel == 4) {
-            for (int x = 0; x < w; ++x, src += 4, dst += 4) {
-                uint32_t p;
-                std::memcpy(&p, src, 4);
-                p &= 0x00FFFFFFu;
-                std::memcpy(dst, &p, 4);
-            }
+            std::memcpy(dst, src, size_t(w) * 4);
         } else if (w > 0) {
             // Each word's fourth byte is overwritten by the next pixel; the
             // last pixel is copied alone so that nothing past the row is touched.
@@ -112,6 +115,16 @@ void ConvertRow(const XImage* img, int y, int w, uint8_t* dst, int bytesPerPixel
     }
 }
 
+// An image of GrabShared with a segment of its own.
+struct SharedSlot {
+    std::unique_ptr<ShmSegment> segment;
+    ImagePtr image;
+};
+
+// Images lent out at once: one being grabbed into, one being compressed,
+// one waiting between them, and one to spare.
+constexpr size_t kSharedImages = 4;
+
 } // namespace
 
 struct Grabber::Impl {
@@ -119,6 +132,8 @@ struct Grabber::Impl {
     bool shmAvailable = false;
     std::unique_ptr<ShmSegment> segment;
     ImagePtr shmImage;
+    // GrabShared's images; an image is free while only this list holds it.
+    std::vector<std::shared_ptr<SharedSlot>> shared;
 
     explicit Impl(const Connection& c) : conn(c)
     {
@@ -133,50 +148,95 @@ struct Grabber::Impl {
         return {0, 0, DisplayWidth(d, conn.ScreenNumber()), DisplayHeight(d, conn.ScreenNumber())};
     }
 
-    // A shared-memory image of w × h, reusing the segment when it is big enough.
-    XImage* ShmImage(int w, int h)
+    // An image of w × h in the screen's format, without pixel memory yet.
+    ImagePtr NewShmImage(int w, int h)
     {
         ::Display* d = conn.Display();
         const int scr = conn.ScreenNumber();
+        XShmSegmentInfo probe{};
+        return ImagePtr(XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &probe, w, h));
+    }
+
+    // A segment of `bytes` the server has attached; null when it cannot be
+    // had (and shared memory is not tried again when the server refused).
+    std::unique_ptr<ShmSegment> NewSegment(size_t bytes)
+    {
+        auto seg = std::make_unique<ShmSegment>();
+        seg->display = conn.Display();
+        seg->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (seg->info.shmid < 0)
+            return nullptr;
+        seg->info.shmaddr = static_cast<char*>(shmat(seg->info.shmid, nullptr, 0));
+        seg->info.readOnly = False;
+        seg->bytes = bytes;
+        bool ok = seg->info.shmaddr != reinterpret_cast<char*>(-1);
+        if (ok) {
+            ErrorTrap trap(conn);
+            XShmAttach(conn.Display(), &seg->info);
+            ok = trap.Check() == 0;
+            seg->attached = ok;
+        }
+        // Marked for removal at once, so the segment goes away with us even
+        // when the process is killed.
+        shmctl(seg->info.shmid, IPC_RMID, nullptr);
+        if (!ok) {
+            shmAvailable = false; // a remote or refusing server: XGetImage from now on
+            return nullptr;
+        }
+        return seg;
+    }
+
+    static void Bind(XImage* image, ShmSegment& segment)
+    {
+        image->data = segment.info.shmaddr;
+        image->obdata = reinterpret_cast<char*>(&segment.info);
+    }
+
+    // A shared-memory image of w × h, reusing the segment when it is big enough.
+    XImage* ShmImage(int w, int h)
+    {
         if (shmImage && shmImage->width == w && shmImage->height == h)
             return shmImage.get();
         shmImage.reset();
-        XShmSegmentInfo probe{};
-        XImage* img = XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &probe, w, h);
-        if (!img)
+        ImagePtr image = NewShmImage(w, h);
+        if (!image)
             return nullptr;
-        ImagePtr image(img);
         const size_t bytes = size_t(image->bytes_per_line) * size_t(h);
         if (!segment || segment->bytes < bytes) {
             segment.reset();
-            auto seg = std::make_unique<ShmSegment>();
-            seg->display = d;
-            seg->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-            if (seg->info.shmid < 0)
+            segment = NewSegment(bytes);
+            if (!segment)
                 return nullptr;
-            seg->info.shmaddr = static_cast<char*>(shmat(seg->info.shmid, nullptr, 0));
-            seg->info.readOnly = False;
-            seg->bytes = bytes;
-            bool ok = seg->info.shmaddr != reinterpret_cast<char*>(-1);
-            if (ok) {
-                ErrorTrap trap(conn);
-                XShmAttach(d, &seg->info);
-                ok = trap.Check() == 0;
-                seg->attached = ok;
-            }
-            // Marked for removal at once, so the segment goes away with us
-            // even when the process is killed.
-            shmctl(seg->info.shmid, IPC_RMID, nullptr);
-            if (!ok) {
-                shmAvailable = false; // a remote or refusing server: XGetImage from now on
-                return nullptr;
-            }
-            segment = std::move(seg);
         }
-        image->data = segment->info.shmaddr;
-        image->obdata = reinterpret_cast<char*>(&segment->info);
+        Bind(image.get(), *segment);
         shmImage = std::move(image);
         return shmImage.get();
+    }
+
+    // A free image of GrabShared at w × h: one of that size, else a free one
+    // made over at that size, else a new one while there are fewer than the
+    // most; null when all are lent out or none can be made.
+    std::shared_ptr<SharedSlot> FreeSharedImage(int w, int h)
+    {
+        for (const auto& slot : shared)
+            if (slot.use_count() == 1 && slot->image->width == w && slot->image->height == h)
+                return slot;
+        auto free = std::find_if(shared.begin(), shared.end(), [](const auto& slot) { return slot.use_count() == 1; });
+        if (free == shared.end() && shared.size() >= kSharedImages)
+            return nullptr;
+        auto slot = std::make_shared<SharedSlot>();
+        slot->image = NewShmImage(w, h);
+        if (!slot->image)
+            return nullptr;
+        slot->segment = NewSegment(size_t(slot->image->bytes_per_line) * size_t(h));
+        if (!slot->segment)
+            return nullptr;
+        Bind(slot->image.get(), *slot->segment);
+        if (free != shared.end())
+            *free = slot;
+        else
+            shared.push_back(slot);
+        return slot;
     }
 
     bool Copy(const Rect& part, dib::Dib& target, int tx, int ty)
@@ -224,6 +284,25 @@ bool Grabber::Grab(const Rect& area, dib::Dib& target, int bits)
         target.Fill(0, 0, 0);
     }
     return GrabInto(area, target, 0, 0);
+}
+
+bool Grabber::GrabShared(const Rect& area, SharedFrame& out)
+{
+    Impl& m = *impl_;
+    if (area.Empty() || m.conn.Broken() || !m.shmAvailable || !(m.ScreenBounds().Intersect(area) == area))
+        return false;
+    const std::shared_ptr<SharedSlot> slot = m.FreeSharedImage(area.Width(), area.Height());
+    if (!slot)
+        return false;
+    XImage* img = slot->image.get();
+    if (!IsBgr32(img))
+        return false;
+    ErrorTrap trap(m.conn);
+    if (!XShmGetImage(m.conn.Display(), m.conn.Root(), img, area.left, area.top, AllPlanes) || trap.Check() != 0)
+        return false;
+    out.view = dib::FrameView{reinterpret_cast<uint8_t*>(img->data), img->bytes_per_line, img->width, img->height, 32};
+    out.keep = slot;
+    return true;
 }
 
 bool Grabber::GrabInto(const Rect& area, dib::Dib& target, int tx, int ty)

@@ -5,11 +5,22 @@
 #pragma once
 
 #include "Dib.h"
+#include "FrameView.h"
 #include "XConnection.h"
 
 #include <memory>
 
 namespace screen {
+
+// A grab the server wrote straight into shared memory, top row first, 32
+// bits a pixel in the DIB's blue-green-red order. The memory is lent: the
+// grabber writes into it again only once every copy of `keep` is gone, so a
+// frame can be drawn on and compressed where it lies while the next one is
+// grabbed.
+struct SharedFrame {
+    dib::FrameView view;
+    std::shared_ptr<void> keep;
+};
 
 class Grabber {
 public:
@@ -27,6 +38,13 @@ public:
     // off the screen come out black. False when the area is empty, the depth
     // is not 24 or 32, memory runs out or the server refuses.
     bool Grab(const Rect& area, dib::Dib& target, int bits = 24);
+
+    // Grabs `area` without copying it out of the shared memory the server
+    // wrote it into. False, with nothing changed, where that cannot be done:
+    // no shared memory, a screen whose pixels are not 32-bit blue-green-red,
+    // an area not wholly on the screen, or every image still lent out
+    // (Grab does the work then).
+    bool GrabShared(const Rect& area, SharedFrame& out);
 
     // Copies `area` into an existing 24- or 32-bit target with the area's
     // top-left at (tx, ty) counted from the target's top row; what falls

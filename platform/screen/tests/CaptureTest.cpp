@@ -3,6 +3,9 @@
 #include "ScreenGrabber.h"
 #include "VirtualScreen.h"
 
+#include <cstring>
+#include <vector>
+
 using screen::Rect;
 using screentest::ColourWindow;
 
@@ -123,4 +126,48 @@ TEST(XorFrameTest, SecondDrawingRestoresTheScreen)
     conn->Sync();
     ASSERT_TRUE(grabber.Grab({300, 300, 340, 340}, shot, 24));
     EXPECT_EQ(Mismatches(shot, {0, 0, 40, 40}, 0, 0, 0), 0);
+}
+
+// A grab left where the server wrote it shows the same pixels as a copied
+// one, and stays as it was while it is held and the next grabs go elsewhere;
+// what cannot be grabbed that way is refused, for the copying grab to do.
+TEST(GrabberTest, SharedGrabsAreLentUntilLetGo)
+{
+    REQUIRE_DISPLAY(conn);
+    ColourWindow first(*conn, 40, 30, 50, 20, 0x3366CC);
+    first.Show();
+    screen::Grabber grabber(*conn);
+    if (!grabber.UsesShm())
+        GTEST_SKIP() << "the server offers no shared memory";
+    const Rect area{40, 30, 90, 50};
+    screen::SharedFrame held;
+    ASSERT_TRUE(grabber.GrabShared(area, held));
+    ASSERT_EQ(held.view.width, 50);
+    ASSERT_EQ(held.view.height, 20);
+    ASSERT_EQ(held.view.bits, 32);
+    dib::Dib copied;
+    ASSERT_TRUE(grabber.Grab(area, copied, 32));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 50; ++x)
+            ASSERT_EQ(std::memcmp(held.view.Row(y) + x * 4, copied.ViewRow(y) + x * 4, 3), 0) << x << "," << y;
+
+    // The screen changes; the held grab does not.
+    ColourWindow second(*conn, 40, 30, 50, 20, 0x10E020);
+    second.Show();
+    std::vector<screen::SharedFrame> more(3);
+    for (auto& f : more) {
+        ASSERT_TRUE(grabber.GrabShared(area, f));
+        EXPECT_EQ(f.view.Row(5)[1], 0xE0);
+    }
+    EXPECT_EQ(held.view.Row(5)[0], 0xCC);
+    EXPECT_EQ(held.view.Row(5)[1], 0x66);
+    screen::SharedFrame fifth;
+    EXPECT_FALSE(grabber.GrabShared(area, fifth)) << "every image is lent out";
+    more.pop_back(); // let one go: it is grabbed into again
+    EXPECT_TRUE(grabber.GrabShared(area, fifth));
+
+    const screen::VirtualScreen vs = screen::GetVirtualScreen(*conn);
+    screen::SharedFrame edge;
+    EXPECT_FALSE(grabber.GrabShared({vs.cx - 10, 0, vs.cx + 10, 10}, edge)) << "partly off the screen";
+    EXPECT_FALSE(grabber.GrabShared({0, 0, 0, 10}, edge));
 }

@@ -1,7 +1,11 @@
 #include "Shell.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -16,6 +20,33 @@ bool OpenAddress(const QString& address)
     if (!url.isValid() || url.scheme().size() < 2) // "C:" style or no scheme: a path
         url = QUrl::fromLocalFile(a);
     return QDesktopServices::openUrl(url);
+}
+
+bool HasOpener(const QString& path, const QStringList& searchPaths)
+{
+    // Files are opened through xdg-open; without it nothing opens them.
+    if (QStandardPaths::findExecutable("xdg-open", searchPaths).isEmpty())
+        return false;
+    const QString query = QStandardPaths::findExecutable("xdg-mime", searchPaths);
+    if (query.isEmpty())
+        return true; // no way to ask: xdg-open will find out
+    const QString type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    QProcess p;
+    p.start(query, {"query", "default", type});
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return true;
+    }
+    return p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+QString VideosFolder()
+{
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!videos.isEmpty() && QDir().mkpath(videos))
+        return videos;
+    return QDir::homePath();
 }
 
 std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title, const QString& start)

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,16 @@ namespace shell {
 // Opens a web or mail address, or a local file, with the desktop's handler.
 // Never goes through a command line. False when no handler took it.
 bool OpenAddress(const QString& address);
+
+// Whether the desktop has a program that opens the local file `path` (by its
+// type): false when nothing is there to open files at all, or when the
+// desktop names no default program for the file's type. Looks for the
+// desktop's tools in `searchPaths` (the PATH when empty).
+bool HasOpener(const QString& path, const QStringList& searchPaths = {});
+
+// The user's videos folder (XDG), made when it does not exist yet; the home
+// folder when it cannot be made.
+QString VideosFolder();
 
 // Lets the user choose an existing folder, starting at `start`.
 std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title, const QString& start);

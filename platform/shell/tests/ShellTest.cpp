@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,4 +48,29 @@ TEST(Shell, OpenAddressRefusesNothingToOpen)
 {
     EXPECT_FALSE(shell::OpenAddress(""));
     EXPECT_FALSE(shell::OpenAddress("   "));
+}
+
+// Whether a movie can be played after saving: the desktop's tools are found
+// on the search path, and the default program for the file's type decides.
+TEST(Shell, HasOpenerAsksTheDesktopForTheFilesDefaultProgram)
+{
+    const fs::path dir = fs::temp_directory_path() / ("opener-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto tool = [&](const char* name, const std::string& body) {
+        const fs::path p = dir / name;
+        std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(p, fs::perms::owner_all);
+    };
+    const QStringList paths{QString::fromStdString(dir.string())};
+    const QString movie = "/tmp/take.avi";
+    EXPECT_FALSE(shell::HasOpener(movie, paths)) << "nothing to open files with";
+    tool("xdg-open", "exit 0");
+    EXPECT_TRUE(shell::HasOpener(movie, paths)) << "no way to ask: the opener is tried";
+    // The type asked for is the file's; no program named for it: none.
+    tool("xdg-mime", "[ \"$1 $2\" = \"query default\" ] || exit 2");
+    EXPECT_FALSE(shell::HasOpener(movie, paths));
+    tool("xdg-mime", "case \"$3\" in video/x-msvideo|video/vnd.avi|video/avi) echo mpv.desktop;; esac");
+    EXPECT_TRUE(shell::HasOpener(movie, paths));
+    fs::remove_all(dir);
 }

@@ -54,6 +54,15 @@ struct Entry {
 const std::vector<Entry>& Table()
 {
     static const std::vector<Entry> table = {
+        // Lossless H.264 in RGB, the screen codec: every pixel comes back as
+        // it was, and it keeps a moving full-HD screen at 30 frames a second
+        // with its work shared among the cores.
+        {kLosslessH264, "H.264 RGB", "H.264 lossless RGB (the screen codec, x264)", "libx264rgb", AV_PIX_FMT_BGR0,
+         kCanKeyFrames | kCanConfigure, QualityKind::None,
+         {{"preset", "Speed preset", 0, 8, 0,
+           {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
+           true}},
+         FourCC("H264"), true},
         {FourCC("ZMBV"), "ZMBV", "Zip Motion Blocks Video (lossless screen codec)", "zmbv", AV_PIX_FMT_BGR0,
          kCanKeyFrames | kCanConfigure, QualityKind::None,
          {{"compression_level", "Compression level (0 fastest - 9 smallest)", 0, 9, 6, {}}}},
@@ -73,14 +82,6 @@ const std::vector<Entry>& Table()
          {{"preset", "Speed preset", 0, 8, 2,
            {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
            true}}},
-        // Lossless H.264 in RGB: as exact as the screen codec and fast enough
-        // for a moving full-HD screen, its work shared among the cores.
-        {kLosslessH264, "H.264 RGB", "H.264 lossless RGB (x264, screen content)", "libx264rgb", AV_PIX_FMT_BGR0,
-         kCanKeyFrames | kCanConfigure, QualityKind::None,
-         {{"preset", "Speed preset", 0, 8, 0,
-           {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"},
-           true}},
-         FourCC("H264"), true},
         {FourCC("cvid"), "Cinepak", "Cinepak video", "cinepak", AV_PIX_FMT_RGB24, kCanKeyFrames | kCanConfigure,
          QualityKind::None, {{"max_strips", "Most strips per frame", 1, 32, 3, {}}}},
         {FourCC("CRAM"), "MSVC", "Microsoft Video 1", "msvideo1", AV_PIX_FMT_RGB555LE, kCanKeyFrames,
@@ -108,14 +109,23 @@ CompressorInfo InfoOf(const Entry& e)
     return info;
 }
 
-const Entry* FindEntry(uint32_t handler)
+const Entry* FindPresent(uint32_t handler)
 {
-    if (handler == kScreenCodec)
-        handler = FourCC("ZMBV");
     for (const Entry& e : Table())
         if (e.fourcc == handler)
             return EncoderOf(e) ? &e : nullptr;
     return nullptr;
+}
+
+// The screen codec is lossless H.264; where FFmpeg was built without x264,
+// ZMBV stands in (lossless too, but single-threaded and slow at large sizes).
+const Entry* FindEntry(uint32_t handler)
+{
+    if (handler != kScreenCodec)
+        return FindPresent(handler);
+    if (const Entry* h264 = FindPresent(kLosslessH264))
+        return h264;
+    return FindPresent(FourCC("ZMBV"));
 }
 
 AVPixelFormat SourceFormat(int bits)
@@ -127,8 +137,10 @@ AVPixelFormat SourceFormat(int bits)
 
 uint32_t WrittenFourCC(uint32_t handler)
 {
-    if (handler == kScreenCodec)
-        return FourCC("ZMBV");
+    if (handler == kScreenCodec) {
+        const Entry* e = FindEntry(handler);
+        return e ? WrittenFourCC(e->fourcc) : FourCC("ZMBV");
+    }
     for (const Entry& e : Table())
         if (e.fourcc == handler && e.writtenAs)
             return e.writtenAs;
@@ -342,8 +354,9 @@ std::vector<uint8_t> Compressor::State() const
     if (impl_->entry)
         for (size_t i = 0; i < impl_->entry->options.size(); ++i)
             text += std::string(impl_->entry->options[i].name) + "=" + std::to_string(impl_->values[i]) + "\n";
-    std::vector<uint8_t> block(kStateVersion, kStateVersion + kStateWord);
-    block.insert(block.end(), text.begin(), text.end());
+    std::vector<uint8_t> block(kStateWord + text.size());
+    std::copy(kStateVersion, kStateVersion + kStateWord, block.begin());
+    std::copy(text.begin(), text.end(), block.begin() + kStateWord);
     return block;
 }
 
@@ -450,20 +463,29 @@ bool Compressor::Begin(int width, int height, int bits, int rate, int scale, con
 
 bool Compressor::Compress(const dib::Dib& frame, int64_t index, bool forceKeyFrame, std::vector<Sample>& out)
 {
+    return Compress(dib::ViewOf(frame), index, forceKeyFrame, out);
+}
+
+bool Compressor::Compress(const dib::FrameView& frame, int64_t index, bool forceKeyFrame, std::vector<Sample>& out)
+{
     Impl& m = *impl_;
     if (!m.running) {
         m.error = "The compressor was not started";
         return false;
     }
-    if (frame.Width() != m.width || frame.Height() != m.height || frame.Bits() != m.bits) {
+    if (frame.width != m.width || frame.height != m.height || frame.bits != m.bits) {
         m.error = "The frame does not match the stream format";
         return false;
     }
     if (!m.entry) {
+        // Uncompressed frames are DIB rows: bottom-up, padded to 4 bytes.
+        const size_t stride = dib::RowStride(frame.width, frame.bits), used = size_t(frame.width) * (frame.bits / 8);
         Sample s;
         s.index = index;
         s.keyFrame = true;
-        s.data.assign(frame.Bits8(), frame.Bits8() + frame.ByteSize());
+        s.data.assign(stride * size_t(frame.height), 0);
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(s.data.data() + stride * size_t(frame.height - 1 - y), frame.Row(y), used);
         out.push_back(std::move(s));
         return true;
     }
@@ -474,22 +496,22 @@ bool Compressor::Compress(const dib::Dib& frame, int64_t index, bool forceKeyFra
         m.frame->format = m.ctx->pix_fmt;
         m.frame->width = m.width;
         m.frame->height = m.height;
-        m.frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(frame.Bits8()), frame.ByteSize(),
-                                           [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+        m.frame->buf[0] = av_buffer_create(frame.Lowest(), frame.Span(), [](void*, uint8_t*) {}, nullptr,
+                                           AV_BUFFER_FLAG_READONLY);
         if (!m.frame->buf[0]) {
             m.error = "Out of memory";
             return false;
         }
-        m.frame->data[0] = const_cast<uint8_t*>(frame.ViewRow(0));
-        m.frame->linesize[0] = -int(frame.Stride());
+        m.frame->data[0] = frame.top;
+        m.frame->linesize[0] = int(frame.stride);
     } else {
         if (av_frame_make_writable(m.frame.get()) < 0) {
             m.error = "Out of memory";
             return false;
         }
-        // Bottom-up rows: start at the top view row and walk memory backwards.
-        const uint8_t* src[1] = {frame.ViewRow(0)};
-        const int srcStride[1] = {-int(frame.Stride())};
+        // From the top row, in whichever direction the rows lie.
+        const uint8_t* src[1] = {frame.top};
+        const int srcStride[1] = {int(frame.stride)};
         sws_scale(m.sws.get(), src, srcStride, 0, m.height, m.frame->data, m.frame->linesize);
     }
     m.frame->pts = index;

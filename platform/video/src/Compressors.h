@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Dib.h"
+#include "FrameView.h"
 #include "FourCC.h"
 
 #include <cstdint>
@@ -15,11 +16,12 @@
 
 namespace video {
 
-// The program's own lossless screen codec code; it is served by ZMBV and
-// written under ZMBV's code so that every player reads the files.
+// The program's own lossless screen codec code; it is served by lossless
+// H.264 in RGB (ZMBV where x264 is missing) and written under that codec's
+// code so that every player reads the files.
 inline constexpr uint32_t kScreenCodec = FourCC("qvsc");
-// Lossless H.264 in RGB through x264, written as "H264"; the compressor of
-// the automatic configuration.
+// Lossless H.264 in RGB through x264, written as "H264": the screen codec,
+// and the compressor of the automatic configuration.
 inline constexpr uint32_t kLosslessH264 = FourCC("X264");
 
 enum CompressorFlag : unsigned {
@@ -42,8 +44,8 @@ struct CompressorInfo {
 // among them: it needs no compressor).
 std::vector<CompressorInfo> ListCompressors();
 
-// The code a handler is written as ("qvsc" becomes "ZMBV", "X264" "H264";
-// others unchanged).
+// The code a handler is written as ("qvsc" and "X264" become "H264"; others
+// unchanged).
 uint32_t WrittenFourCC(uint32_t handler);
 
 // One setting of a compressor. Integer settings take min..max; choice
@@ -119,6 +121,9 @@ public:
     // call). Appends the samples that are ready to `out` — one per frame for
     // every compressor listed here, which are run without frame delay.
     bool Compress(const dib::Dib& frame, int64_t index, bool forceKeyFrame, std::vector<Sample>& out);
+    // The same for rows wherever they lie (a grab still in the server's
+    // shared memory); the compressor reads them only during the call.
+    bool Compress(const dib::FrameView& frame, int64_t index, bool forceKeyFrame, std::vector<Sample>& out);
     // Ends the run, appending samples still held back.
     bool End(std::vector<Sample>& out);
     // The stream description; valid after Begin.

@@ -48,7 +48,10 @@ TEST(CompressorListTest, KnownCodesCapabilitiesAndAliases)
     // FFmpeg always has these encoders.
     for (const char* code : {"ZMBV", "MJPG", "FMP4"})
         EXPECT_TRUE(codes.count(FourCCFromText(code))) << code;
-    EXPECT_EQ(WrittenFourCC(kScreenCodec), FourCC("ZMBV"));
+    // The screen codec is lossless H.264 where x264 is present, else ZMBV,
+    // and is written as the codec that serves it.
+    const bool haveX264 = Compressor::Open(kLosslessH264) != nullptr;
+    EXPECT_EQ(WrittenFourCC(kScreenCodec), haveX264 ? FourCC("H264") : FourCC("ZMBV"));
     EXPECT_EQ(WrittenFourCC(FourCC("MJPG")), FourCC("MJPG"));
     EXPECT_EQ(WrittenFourCC(kLosslessH264), FourCC("H264"));
     if (const auto x264 = Compressor::Open(kLosslessH264)) {
@@ -59,7 +62,12 @@ TEST(CompressorListTest, KnownCodesCapabilitiesAndAliases)
 
     const auto screen = Compressor::Open(kScreenCodec);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->Info().fourcc, FourCC("ZMBV"));
+    EXPECT_EQ(screen->Info().fourcc, haveX264 ? kLosslessH264 : FourCC("ZMBV"));
+    if (haveX264) {
+        EXPECT_EQ(list.front().fourcc, kLosslessH264) << "the screen codec leads the list";
+        ASSERT_TRUE(screen->Begin(64, 48, 32, 30, 1, {}));
+        EXPECT_EQ(screen->Format().fourcc, FourCC("H264"));
+    }
     const auto dib = Compressor::Open(kDib);
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib->Info().name, "DIB");
@@ -102,15 +110,16 @@ TEST(CompressorStateTest, BlocksRoundTripAndForeignBlocksAreRefused)
     ASSERT_TRUE(zmbv->SetOption("compression_level", 9));
     const std::vector<uint8_t> block = zmbv->State();
 
-    const auto fresh = Compressor::Open(kScreenCodec);
+    const auto fresh = Compressor::Open(FourCC("ZMBV"));
     ASSERT_TRUE(fresh->SetState(block));
     EXPECT_EQ(fresh->Option("compression_level"), 9);
 
     // The screen codec's built-in default block (four words) is not ours.
     const std::vector<uint8_t> builtIn = {0x0B, 0x0B, 0, 0, 'q', 'v', 's', 'c', 0, 0, 1, 0, 1, 0, 0, 0};
     auto withDefault = Compressor::Open(kScreenCodec);
+    const std::vector<uint8_t> before = withDefault->State();
     EXPECT_FALSE(withDefault->SetState(builtIn));
-    EXPECT_EQ(withDefault->Option("compression_level"), options[0].defaultValue);
+    EXPECT_EQ(withDefault->State(), before);
 
     const auto mjpg = Compressor::Open(FourCC("MJPG"));
     ASSERT_TRUE(mjpg);
