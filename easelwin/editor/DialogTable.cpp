@@ -1,9 +1,19 @@
 #include "DialogTable.h"
 
+#include <QCursor>
+
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
+#include "EnlargeForm1.h"
+#include "GrayScaleForm1.h"
+#include "ResizeForm1.h"
 #include "RestrictForm1.h"
+#include "RotateForm1.h"
 #include "SDIMain.h"
+#include "ShadowForm1.h"
+#include "TextForm1.h"
+#include "TileForm1.h"
+#include "ZoomForm1.h"
 
 namespace {
 
@@ -29,6 +39,31 @@ const DialogRow kDialogs[] = {
      },
      ShowModal},
     {23, false, MakeDialog<TChannelForm>, ShowModal},
+    {38, true, MakeDialog<TZoomForm>, ShowModal},
+    {0, false, MakeDialog<TGrayScaleForm>, ShowModal},
+    {0, false, MakeDialog<TResizeForm>, ShowModal},
+    {0, false, MakeDialog<TEnlargeForm>, ShowModal},
+    {0, false, MakeDialog<TRotateForm>, ShowModal},
+    {0, false, MakeDialog<TTileForm>, ShowModal},
+    {0, false,
+     [](TEaselwinForm& form) -> QDialog* {
+         auto* d = new TTextForm(form, &form);
+         form.OnOpenTextTool = [d](int x, int y) {
+             d->ClickX = x;
+             d->ClickY = y;
+             d->move(QCursor::pos());
+             d->exec();
+         };
+         return d;
+     },
+     ShowModal},
+    {26, false,
+     [](TEaselwinForm& form) -> QDialog* {
+         auto* d = new TShadowForm(&form);
+         form.OnCompositeShadow = [&form, d] { CompositeShadow(form, d->Settings, form.DisplayImage.get()); };
+         return d;
+     },
+     ShowModal},
 };
 
 } // namespace

@@ -69,7 +69,7 @@ void ForRegion(IplImage* im, Op op)
 
 // ---------------------------------------------------------------- drop shadow
 
-void CompositeShadow(TPictureDocument& doc, const ShadowSettings& s, int32_t compositeType, IplImage* picture)
+void CompositeShadow(TPictureDocument& doc, const ShadowSettings& s, IplImage* picture)
 {
     if (s.ShadowType == 0 || !doc.HasDocument() || !picture)
         return;
@@ -114,15 +114,19 @@ void CompositeShadow(TPictureDocument& doc, const ShadowSettings& s, int32_t com
     picture->roi = area.get();
     iplCopy(picture, B.get());
 
-    IplROIPtr shifted = iplCreateROI(0, col, row, w - skipX, h - skipY);
-    IplROIPtr skipped = iplCreateROI(0, skipX, skipY, w - skipX, h - skipY);
-    picture->roi = shifted.get();
-    A->roi = skipped.get();
-    iplAlphaComposite(A.get(), picture, picture, IPL_COMPOSITE_PLUS, M.get());
-    A->roi = nullptr;
+    // What falls past any edge of the picture is not drawn.
+    const int sw = std::min(w - skipX, doc.ImageWidth - col), sh = std::min(h - skipY, doc.ImageHeight - row);
+    if (sw > 0 && sh > 0) {
+        IplROIPtr shifted = iplCreateROI(0, col, row, sw, sh);
+        IplROIPtr skipped = iplCreateROI(0, skipX, skipY, sw, sh);
+        picture->roi = shifted.get();
+        A->roi = M->roi = skipped.get();
+        iplAlphaComposite(A.get(), picture, picture, IPL_COMPOSITE_PLUS, M.get());
+        A->roi = M->roi = nullptr;
+    }
 
     picture->roi = area.get();
-    iplAlphaComposite(B.get(), picture, picture, s.ShadowType == 1 ? compositeType : IPL_COMPOSITE_OVER, L.get());
+    iplAlphaComposite(B.get(), picture, picture, s.ShadowType == 1 ? IPL_COMPOSITE_PLUS : IPL_COMPOSITE_OVER, L.get());
     picture->roi = savedPicture;
 }
 
@@ -140,8 +144,10 @@ void TImageMover::SelectionFromMarquee(int x1, int y1, int x2, int y2)
 {
     D.ChangedColFrom = std::clamp(std::min(x1, x2), 0, D.ImageWidth);
     D.ChangedColTo = std::clamp(std::max(x1, x2), 0, D.ImageWidth);
-    D.ChangedRowFrom = std::clamp(D.MaxY - std::max(y1, y2), 0, D.ImageHeight);
-    D.ChangedRowTo = std::clamp(D.MaxY - std::min(y1, y2), 0, D.ImageHeight);
+    // Rows as columns: from the first corner up to, not including, the
+    // second, so the selection is exactly the rectangle drawn.
+    D.ChangedRowFrom = std::clamp(D.ImageHeight - std::max(y1, y2), 0, D.ImageHeight);
+    D.ChangedRowTo = std::clamp(D.ImageHeight - std::min(y1, y2), 0, D.ImageHeight);
 }
 
 void TImageMover::AttachRegions(int x, int y, int w, int h)

@@ -29,7 +29,7 @@ struct ShadowSettings {
 
 // The shadow of what the last operation painted (the changed area and the
 // applied-level map) composited into `picture` behind it.
-void CompositeShadow(TPictureDocument& doc, const ShadowSettings& shadow, int32_t compositeType, IplImage* picture);
+void CompositeShadow(TPictureDocument& doc, const ShadowSettings& shadow, IplImage* picture);
 
 class TImageMover {
 public:

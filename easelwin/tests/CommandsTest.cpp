@@ -1,13 +1,17 @@
 // The command dispatcher, the File commands with their confirmations, the
 // clipboard, the mask commands, the page change and the page lists.
 #include "ChannelForm1.h"
+#include "DialogTable.h"
 #include "RestrictForm1.h"
+#include "ShadowForm1.h"
+#include "ZoomForm1.h"
 #include "CommandsFixture.h"
 
 #include "BrushForm1.h"
 
 #include <QClipboard>
 #include <QFontDialog>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QStackedWidget>
@@ -58,7 +62,7 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {22, [&] { AnswerNextDialog<TRestrictForm>([](TRestrictForm* d) { d->reject(); }); }, nullptr},
         {23, [&] { AnswerNextDialog<TChannelForm>([](TChannelForm* d) { d->reject(); }); }, nullptr},
         {24, nullptr, nullptr}, {25, nullptr, nullptr},
-        {26, nullptr, nullptr},
+        {26, [&] { AnswerNextDialog<TShadowForm>([](TShadowForm* d) { d->reject(); }); }, nullptr},
         {27, [&] { AnswerNextDialog<QFontDialog>([](QFontDialog* d) { d->reject(); }); }, nullptr},
         {28, [&] { seen = {}; AnswerNextBox(seen, false); }, [&] { EXPECT_EQ(seen.caption, "Reset all..."); }},
         {29, nullptr, nullptr},
@@ -66,7 +70,9 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {32, nullptr, [&] { EXPECT_TRUE(form->RulerBoxH->isVisibleTo(form.get())); }},
         {33, nullptr, [&] { EXPECT_TRUE(form->RulerBoxV->isVisibleTo(form.get())); }},
         {34, nullptr, [&] { EXPECT_FALSE(form->PanelTool->isVisibleTo(form.get())); }},
-        {38, nullptr, nullptr}, {41, nullptr, nullptr}, {42, nullptr, nullptr},
+        {38, [&] { AnswerNextDialog<TZoomForm>([](TZoomForm* d) { d->ZoomRes->click(); }); },
+         [&] { EXPECT_EQ(form->ZoomPercent, 100.0); }},
+        {41, nullptr, nullptr}, {42, nullptr, nullptr},
         {101, nullptr, nullptr}, {102, nullptr, nullptr}, {201, nullptr, nullptr},
         {310, nullptr, [&] {
              auto* row = form->centralWidget()->layout();
@@ -118,7 +124,9 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
         QDialog* dialog;
     } rows[] = {{21, Qt::Key_F2, form->Dialog<TBrushForm>()},
                 {22, Qt::Key_F3, form->Dialog<TRestrictForm>()},
-                {23, Qt::Key_F4, form->Dialog<TChannelForm>()}};
+                {23, Qt::Key_F4, form->Dialog<TChannelForm>()},
+                {26, Qt::Key_F7, form->Dialog<TShadowForm>()},
+                {38, Qt::Key_F12, form->Dialog<TZoomForm>()}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tag);
         ASSERT_NE(row.dialog, nullptr);
@@ -135,7 +143,7 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
         EXPECT_EQ(shown, row.dialog);
         EXPECT_FALSE(row.dialog->isVisible());
     }
-    EXPECT_EQ(form->Dialogs.size(), 3u);
+    EXPECT_EQ(form->Dialogs.size(), DialogTable().size());
 }
 
 TEST_F(CommandsDispatchTest, PictureCommandsDoNothingWithoutAPicture)
