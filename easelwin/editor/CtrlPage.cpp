@@ -474,6 +474,8 @@ void TCtrlPage::MovPasteNewClick()
                     Form.SetPanelText(2, QString::number(clip.Width()) + " * " + QString::number(clip.Height()));
                 }
             } else {
+                // The picture it replaces stays one undo step away.
+                Form.PushUndo();
                 laid = Form.ResizeDocument(clip.Width(), clip.Height());
             }
             if (laid) {

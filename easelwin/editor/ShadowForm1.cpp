@@ -67,14 +67,14 @@ TShadowForm::TShadowForm(QWidget* parent) : QDialog(parent)
     setModal(true);
 
     auto* preview = new QWidget(this);
-    preview->setFixedSize(140, 140);
+    preview->setFixedSize(260, 260);
     Shape1 = new QFrame(preview);
     Shape1->setObjectName("Shape1");
     Shape1->resize(50, 50);
     Paint(Shape1, 0x606060);
     Shape2 = new QFrame(preview);
     Shape2->setObjectName("Shape2");
-    Shape2->setGeometry(45, 45, 50, 50);
+    Shape2->setGeometry(105, 105, 50, 50);
     Paint(Shape2, 0x40C0F0);
     Shape3 = new QFrame(this);
     Shape3->setObjectName("Shape3");
@@ -158,7 +158,7 @@ void TShadowForm::FormActivate()
 
 void TShadowForm::PlacePreview()
 {
-    Shape1->move(Shape2->x() + XEdit->value() / 4, Shape2->y() + YEdit->value() / 4);
+    Shape1->move(Shape2->x() + XEdit->value(), Shape2->y() + YEdit->value());
     Shape1->lower();
 }
 
@@ -166,6 +166,7 @@ void TShadowForm::SetShadowColour(uint32_t colour)
 {
     swatch_ = colour & 0xFFFFFF;
     Paint(Shape3, swatch_);
+    Paint(Shape1, swatch_);
 }
 
 bool TShadowForm::eventFilter(QObject* watched, QEvent* e)

@@ -633,7 +633,12 @@ bool TImageMover::PasteInto(bool bct, const dib::Dib* clipboard)
 
 bool TImageMover::PasteNewFromBuffer()
 {
-    if (!ClipImage || !OnResizeDocument || !OnResizeDocument(ClipImage->width, ClipImage->height))
+    if (!ClipImage || !OnResizeDocument)
+        return false;
+    // The picture it replaces stays one undo step away.
+    if (D.HasDocument())
+        PushUndo();
+    if (!OnResizeDocument(ClipImage->width, ClipImage->height))
         return false;
     FillDisplayWithBack();
     iplAlphaComposite(ClipImage.get(), D.DisplayImage.get(), D.DisplayImage.get(), CompositeType, ClipMaskImage.get());

@@ -96,6 +96,9 @@ TEST_F(CtrlPageTest, CopyToTheClipboardAndPasteAsANewPicture)
     EXPECT_EQ(form->ImageHeight, 8);
     EXPECT_TRUE(Was(Kept(0, 0), 10, 5));
     EXPECT_EQ(form->FileName, "temp_picture.bmp");
+    form->Undo(); // the picture it replaced comes back
+    EXPECT_EQ(form->ImageWidth, 40);
+    EXPECT_TRUE(Was(Kept(39, 29), 39, 29));
 
     // A picture from elsewhere pastes where the person clicks.
     QImage other(4, 2, QImage::Format_RGB32);

@@ -178,6 +178,7 @@ TEST(Mover, CopyBufferCutAndPasteNew)
     EXPECT_EQ(rig.Kept(4, 3)[0], 1);             // cut to the background colour
     EXPECT_TRUE(rig.Was(rig.Kept(6, 3), 6, 3));  // beside the rectangle: kept
     ASSERT_TRUE(rig.mover.PasteNewFromBuffer());
+    EXPECT_EQ(rig.undoSteps, 2); // the replaced picture can be taken back
     EXPECT_EQ(rig.engine.ImageWidth, 3);
     EXPECT_EQ(rig.engine.ImageHeight, 2);
     EXPECT_TRUE(rig.Was(rig.Kept(0, 0), 3, 2));
