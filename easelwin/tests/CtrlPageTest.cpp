@@ -111,6 +111,47 @@ TEST_F(CtrlPageTest, CopyToTheClipboardAndPasteAsANewPicture)
     EXPECT_EQ(p[2], 1);
 }
 
+TEST_F(CtrlPageTest, MarkerCopyPutsTheMarkedPixelsOverTheBackgroundColour)
+{
+    TEaselwinForm::SetColour(form->BackColor, 0x00FF00); // green
+    // A marked selection: two pixels fully, one half, inside a 3 x 1 rectangle.
+    Tool(1);
+    std::fill(form->LevelBits, form->LevelBits + form->RowStride8 * size_t(form->ImageHeight), uint8_t(0));
+    const int row = form->MaxY - 5;
+    form->LevelBits[size_t(row) * size_t(form->RowStride8) + 10] = 255;
+    form->LevelBits[size_t(row) * size_t(form->RowStride8) + 11] = 128;
+    form->LevelBits[size_t(row) * size_t(form->RowStride8) + 12] = 255;
+    form->ChangedColFrom = 10, form->ChangedColTo = 13, form->ChangedRowFrom = row, form->ChangedRowTo = row + 1;
+    Press("Mov_btn10");
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(3, 1));
+    EXPECT_EQ(copied.pixel(0, 0), qRgb(100, 35, 50));
+    EXPECT_EQ(copied.pixel(2, 0), qRgb(100, 35, 60));
+    const QRgb half = copied.pixel(1, 0); // between the picture and green
+    EXPECT_NEAR(qGreen(half), (35 + 255) / 2, 2);
+    EXPECT_NEAR(qRed(half), 50, 1);
+}
+
+TEST_F(CtrlPageTest, PasteNewWithoutAPictureMakesOneOfTheClipboardsSize)
+{
+    QImage other(7, 5, QImage::Format_RGB32);
+    other.fill(qRgb(9, 8, 7));
+    QGuiApplication::clipboard()->setImage(other);
+    form->ReleaseDocument();
+    form->NewImage = {123, 45, 1};
+    BoxSeen seen;
+    AnswerNextBox(seen, true);
+    Press("Mov_btn14");
+    ASSERT_TRUE(form->HasDocument());
+    EXPECT_EQ(form->ImageWidth, 7);
+    EXPECT_EQ(form->ImageHeight, 5);
+    EXPECT_EQ(form->FileName, "temp_picture.bmp");
+    EXPECT_EQ(form->PanelText(2), "7 * 5");
+    EXPECT_EQ(form->NewImage.Width, 123); // the new-picture dialog's own values stay
+    EXPECT_EQ(form->NewImage.BackgroundIndex, 1);
+    EXPECT_EQ(Kept(6, 4)[0], 7);
+}
+
 TEST_F(CtrlPageTest, CropCutsTheSelectionOutAndIsOneUndoStep)
 {
     Tool(2);
