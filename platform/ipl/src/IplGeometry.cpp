@@ -366,6 +366,7 @@ namespace {
 struct Taps {
     int count = 0;                  // taps per position
     std::vector<int> first;         // per destination position
+    std::vector<int> index;         // count per destination position: the source index of each tap, clamped
     std::vector<float> weights;     // count per destination position
 };
 
@@ -381,7 +382,20 @@ double CubicKernel(double d)
 
 // `tiesUp`: a nearest-neighbour tie takes the higher index; rows take the
 // lower one, so that a bottom-up picture matches a top-down resampler.
+Taps MakeTapsUnclamped(int dstLen, int srcLen, double scale, int mode, bool tiesUp);
+
 Taps MakeTaps(int dstLen, int srcLen, double scale, int mode, bool tiesUp = true)
+{
+    Taps t = MakeTapsUnclamped(dstLen, srcLen, scale, mode, tiesUp);
+    t.index.resize(std::size_t(dstLen) * std::size_t(t.count));
+    for (int x = 0; x < dstLen; ++x)
+        for (int k = 0; k < t.count; ++k)
+            t.index[std::size_t(x) * std::size_t(t.count) + std::size_t(k)] =
+                std::clamp(t.first[std::size_t(x)] + k, 0, srcLen - 1);
+    return t;
+}
+
+Taps MakeTapsUnclamped(int dstLen, int srcLen, double scale, int mode, bool tiesUp)
 {
     Taps t;
     const double inv = 1.0 / scale; // source pixels per destination pixel
@@ -483,41 +497,34 @@ void iplResize(const IplImage* src, IplImage* dst, int xDst, int xSrc, int yDst,
         return;
     }
     const Taps tx = MakeTaps(ow, sw, sx, mode), ty = MakeTaps(oh, sh, sy, mode);
-    // Across first, each source row once, into floats; then down.
-    std::vector<float> across(std::size_t(sh) * std::size_t(ow) * std::size_t(n));
-    for (int y = 0; y < sh; ++y) {
-        const u8* row = pixels.data() + std::size_t(y) * srcRow;
-        float* o = across.data() + std::size_t(y) * std::size_t(ow) * std::size_t(n);
-        for (int x = 0; x < ow; ++x, o += n) {
-            const int f = tx.first[std::size_t(x)];
+    // Row by row of the result: its source rows weighted down into one row
+    // of floats, which is then sampled across. No whole-picture float buffer.
+    std::vector<float> down(srcRow);
+    for (int y = 0; y < oh; ++y) {
+        std::fill(down.begin(), down.end(), 0.0f);
+        const int* idy = &ty.index[std::size_t(y) * std::size_t(ty.count)];
+        const float* wy = &ty.weights[std::size_t(y) * std::size_t(ty.count)];
+        for (int k = 0; k < ty.count; ++k) {
+            if (wy[k] == 0.0f)
+                continue;
+            const u8* r = pixels.data() + std::size_t(idy[k]) * srcRow;
+            const float wk = wy[k];
+            for (std::size_t i = 0; i < srcRow; ++i)
+                down[i] += wk * float(r[i]);
+        }
+        u8* d = dstRow(y);
+        for (int x = 0; x < ow; ++x, d += n) {
+            const int* idx = &tx.index[std::size_t(x) * std::size_t(tx.count)];
             const float* w = &tx.weights[std::size_t(x) * std::size_t(tx.count)];
             float acc[3] = {0, 0, 0};
             for (int k = 0; k < tx.count; ++k) {
-                const u8* p = row + std::size_t(std::clamp(f + k, 0, sw - 1)) * std::size_t(n);
+                const float* p = down.data() + std::size_t(idx[k]) * std::size_t(n);
                 for (int c = 0; c < n; ++c)
-                    acc[c] += w[k] * float(p[c]);
+                    acc[c] += w[k] * p[c];
             }
             for (int c = 0; c < n; ++c)
-                o[c] = acc[c];
+                d[c] = u8(std::clamp(acc[c], 0.0f, 255.0f) + 0.5f);
         }
-    }
-    const std::size_t rowLen = std::size_t(ow) * std::size_t(n);
-    std::vector<float> acc(rowLen);
-    for (int y = 0; y < oh; ++y) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        const int f = ty.first[std::size_t(y)];
-        const float* w = &ty.weights[std::size_t(y) * std::size_t(ty.count)];
-        for (int k = 0; k < ty.count; ++k) {
-            if (w[k] == 0.0f)
-                continue;
-            const float* r = across.data() + std::size_t(std::clamp(f + k, 0, sh - 1)) * rowLen;
-            const float wk = w[k];
-            for (std::size_t i = 0; i < rowLen; ++i)
-                acc[i] += wk * r[i];
-        }
-        u8* d = dstRow(y);
-        for (std::size_t i = 0; i < rowLen; ++i)
-            d[i] = u8(std::clamp(std::nearbyint(acc[i]), 0.0f, 255.0f));
     }
 }
 
