@@ -23,14 +23,10 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     {"printing", {6}, {}},
     {"preferences dialog", {7}, {}},
-    {"contour", {19, 24}, {"AppConture", "AppContureItem"}},
-    {"automatic brushing", {25}, {"P11Auto", "Rtch_chk1"}},
     {"background tiles", {29, 101}, {}},
     {"about box", {41}, {}},
     {"tutorial box", {42}, {}},
     {"gradient palette", {201}, {}},
-    {"Noise page", {}, {"PageNoise"}},
-    {"Ornament page", {}, {"PageOrnament"}},
 };
 
 void Grey(QAction* a)

@@ -2,10 +2,13 @@
 
 #include <QCursor>
 
+#include "ABrushForm1.h"
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
+#include "ContureForm1.h"
 #include "EnlargeForm1.h"
 #include "GrayScaleForm1.h"
+#include "NoiseKernel1.h"
 #include "ResizeForm1.h"
 #include "RestrictForm1.h"
 #include "RotateForm1.h"
@@ -39,6 +42,9 @@ const DialogRow kDialogs[] = {
      },
      ShowModal},
     {23, false, MakeDialog<TChannelForm>, ShowModal},
+    {24, false, MakeDialog<TContureForm>, ShowModal},
+    {0, false, [](TEaselwinForm& form) -> QDialog* { return new TNoiseKernel(&form); }, ShowModal},
+    {25, false, [](TEaselwinForm& form) -> QDialog* { return new TABrushForm(&form); }, ShowModal},
     {38, true, MakeDialog<TZoomForm>, ShowModal},
     {0, false, MakeDialog<TGrayScaleForm>, ShowModal},
     {0, false, MakeDialog<TResizeForm>, ShowModal},

@@ -9,6 +9,8 @@
 #include "FilterBPage.h"
 #include "HistoPage.h"
 #include "ListPage.h"
+#include "NoisePage.h"
+#include "OrnamentPage.h"
 #include "RetouchPage.h"
 #include "ShiftPage.h"
 #include "TwistPage.h"
@@ -29,8 +31,8 @@ const PageRow kPages[] = {
     {"PageConvolve", "7x7", 22, "Convolve 7x7 ...", PagePopup::Shapes, false, MakePage<TConvolvePage>},
     {"PageTwist", "Twist", 23, "Color Twist ...", PagePopup::Shapes, false, MakePage<TTwistPage>},
     {"PageHisto", "Histo", 24, "Histogram & stretching...", PagePopup::Shapes, false, MakePage<THistoPage>},
-    {"PageNoise", "Noise", 25, "Noise ...", PagePopup::Shapes, true, MakeListPage},
-    {"PageOrnament", "Orna", 26, "Ornaments ...", PagePopup::Ornaments, true, MakeListPage},
+    {"PageNoise", "Noise", 25, "Noise ...", PagePopup::Shapes, true, MakePage<TNoisePage>},
+    {"PageOrnament", "Orna", 26, "Ornaments ...", PagePopup::Ornaments, true, MakePage<TOrnamentPage>},
 };
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "RetouchPage.h"
 
+#include "ABrushForm1.h"
 #include "SDIMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QListWidget>
@@ -12,7 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TRetouchPage::TRetouchPage(TEaselwinForm& form) : TToolPage(form), Engine(form) {}
+TRetouchPage::TRetouchPage(TEaselwinForm& form) : TToolPage(form), Engine(form), Auto(form, Engine) {}
 
 void TRetouchPage::Build(QWidget* page)
 {
@@ -62,6 +64,92 @@ void TRetouchPage::StartUp()
     const QSignalBlocker quiet(Rtch_LB1);
     Rtch_LB1->setCurrentRow(RetouchSpread);
     Rtch_LB1->setProperty("Tag", int(RetouchSpread));
+    for (QAction* a : Form.PMenu11->actions())
+        QObject::connect(a, &QAction::triggered, [this, a] { AutoBrushingChosen(a->objectName() == "P11Auto"); });
+    if (TABrushForm* dialog = Form.Dialog<TABrushForm>())
+        dialog->OnGridChange = [this](int g) { Auto.ResizeGrid(g); };
+}
+
+void TRetouchPage::Leave()
+{
+    // The grid belongs to the Retouch page's popup.
+    if (Auto.GridShown) {
+        Auto.HideGrid();
+        if (QAction* hand = Form.PMenu11->findChild<QAction*>("P11Hand"))
+            hand->setChecked(true);
+    }
+}
+
+void TRetouchPage::PictureChanged()
+{
+    // A new picture has no grid drawn into it.
+    Auto.GridShown = false;
+    if (QAction* hand = Form.PMenu11->findChild<QAction*>("P11Hand"))
+        hand->setChecked(true);
+}
+
+void TRetouchPage::AutoBrushingChosen(bool chosen)
+{
+    if (!chosen) {
+        Auto.HideGrid();
+        return;
+    }
+    const TABrushForm* dialog = Form.Dialog<TABrushForm>();
+    Auto.ShowGrid(dialog ? dialog->GridSize() : Auto.GridCell);
+}
+
+void TRetouchPage::AutoMouseDown(int x, int y)
+{
+    Form.ReadChannelSettings();
+    Engine.Prepare(ReadSettings());
+    if (const TABrushForm* dialog = Form.Dialog<TABrushForm>())
+        Auto.GridCell = dialog->GridSize();
+    Form.StrokeX = Form.StrokeLastX = x;
+    Form.StrokeY = Form.StrokeLastY = y;
+    Form.DragMode = 21;
+    Form.Plot.SpacingCounter = Form.Brush.Step + 1;
+    Form.Plot.PatternCount = 0;
+    Form.Plot.RoundDabs = Form.Brush.RoundTip;
+    iplSet(Form.LevelImage.get(), 0);
+    iplSet(Form.MaskImage.get(), 0);
+    Form.ChangedRowFrom = Form.ImageHeight, Form.ChangedRowTo = 0;
+    Form.ChangedColFrom = Form.ImageWidth, Form.ChangedColTo = 0;
+    autoDrag_ = true;
+}
+
+void TRetouchPage::AutoMouseMove(int x, int y)
+{
+    const TABrushForm* dialog = Form.Dialog<TABrushForm>();
+    const int style = dialog ? dialog->Settings().StrokeStyle : 0;
+    RubberFigure f;
+    f.kind = style == 0 ? RubberFigure::Line : style == 1 ? RubberFigure::Circle : RubberFigure::Rectangle;
+    f.x0 = Form.StrokeX, f.y0 = Form.StrokeY, f.x1 = x, f.y1 = y;
+    f.width = 1;
+    if (Form.OnShowRubber)
+        Form.OnShowRubber(f);
+}
+
+void TRetouchPage::AutoMouseUp(int x, int y)
+{
+    autoDrag_ = false;
+    Form.DragMode = 0;
+    if (Form.OnShowRubber)
+        Form.OnShowRubber(RubberFigure{});
+    if (QAction* hand = Form.PMenu11->findChild<QAction*>("P11Hand"))
+        hand->setChecked(true);
+    const TABrushForm* dialog = Form.Dialog<TABrushForm>();
+    AutoBrushSettings s = dialog ? dialog->Settings() : AutoBrushSettings{};
+    s.Watch = Rtch_chk1->isChecked();
+    s.UpdateOnDemand = Rtch_chk4->isChecked();
+    Form.StrokeLastX = x;
+    Form.StrokeLastY = y;
+    Form.ShapeSize = TAutoBrushEngine::DragShapeSize(s.StrokeStyle, x - Form.StrokeX, y - Form.StrokeY);
+    const int32_t kind = Engine.RetouchKindNow;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Auto.RunAutoBrush(s, kind != RetouchPush && kind != RetouchSmudge);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    Form.RefreshView();
 }
 
 void TRetouchPage::Rtch_btn1Click()
@@ -106,6 +194,10 @@ RetouchSettings TRetouchPage::ReadSettings() const
 
 void TRetouchPage::MouseDown(int x, int y, int, int)
 {
+    if (Auto.GridShown) {
+        AutoMouseDown(x, y);
+        return;
+    }
     Form.ReadChannelSettings();
     Engine.Prepare(ReadSettings());
     Engine.MouseDown(x, y);
@@ -113,10 +205,18 @@ void TRetouchPage::MouseDown(int x, int y, int, int)
 
 void TRetouchPage::MouseMove(int x, int y)
 {
+    if (autoDrag_) {
+        AutoMouseMove(x, y);
+        return;
+    }
     Engine.MouseMove(x, y);
 }
 
 void TRetouchPage::MouseUp(int x, int y)
 {
+    if (autoDrag_) {
+        AutoMouseUp(x, y);
+        return;
+    }
     Engine.MouseUp(x, y);
 }

@@ -3,6 +3,7 @@
 // committed at once or on demand ("Update"), and "Clear".
 #pragma once
 
+#include "Abrushdraw.h"
 #include "Retouchpainter.h"
 #include "ToolPage.h"
 
@@ -17,6 +18,8 @@ public:
 
     void Build(QWidget* page) override;
     void StartUp() override;
+    void Leave() override;
+    void PictureChanged() override;
     bool HasImagePass() const override { return false; }
     void MouseDown(int x, int y, int X, int Y) override;
     void MouseMove(int x, int y) override;
@@ -39,5 +42,16 @@ public:
     QPushButton* RtchUpdt_btn = nullptr;
     QPushButton* RtchClear = nullptr;
 
+    // The popup's "Automatic brushing" shows the grid; any other item hides it.
+    void AutoBrushingChosen(bool chosen);
+    // The drag over the grid, then the run.
+    void AutoMouseDown(int x, int y);
+    void AutoMouseMove(int x, int y);
+    void AutoMouseUp(int x, int y);
+
     TRetouchEngine Engine;
+    TAutoBrushEngine Auto;
+
+private:
+    bool autoDrag_ = false;
 };

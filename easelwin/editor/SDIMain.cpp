@@ -41,8 +41,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -147,6 +149,7 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
     ImageReader = [this](const QString& name, dib::Dib& picture, QString& error) {
         return ReadPictureFile(name, picture, error);
     };
+
     ImageWriter = [this](const QString& name, const dib::Dib& picture, QString& error) {
         return WritePictureFile(name, picture, error);
     };
@@ -574,8 +577,29 @@ void TEaselwinForm::FormActivate()
     // The file named when the program was started opens first; otherwise
     // (or when it cannot be read) the editor opens on a blank picture of the
     // new-picture size, so there is something to paint on at once.
-    if (!StartFile.isEmpty() && OpenNamedFile(StartFile))
+    if (!StartFile.isEmpty())
+        OpenStartFile();
+    else
+        OpenBlankPicture();
+}
+
+void TEaselwinForm::OpenStartFile(int waited)
+{
+    // The window is shown first: a large or slow file is then read with the
+    // progress in the status bar and Escape to stop it, not behind nothing.
+    const QWindow* window = windowHandle();
+    if (isVisible() && window && !window->isExposed() && waited < 2000) {
+        QTimer::singleShot(20, this, [this, waited] { OpenStartFile(waited + 20); });
         return;
+    }
+    if (isVisible())
+        repaint();
+    if (!OpenNamedFile(StartFile) && !HasDocument())
+        OpenBlankPicture();
+}
+
+void TEaselwinForm::OpenBlankPicture()
+{
     const QString old = FileName;
     FileName = "temp_picture.bmp";
     if (NewImageDocument(FileName)) {
@@ -1125,8 +1149,24 @@ bool TEaselwinForm::OpenImageFile(const QString& fileName)
     dib::Dib decoded;
     QString error;
     ImageIO.LastWarning.clear();
+    // Reading shows its progress and stops on Escape, as every long operation
+    // does. (A save is never stopped half written.)
+    readStopped_ = false;
+    ImageIO.OnProgress = [this](imageio::TImageIO* io, int percent) {
+        if (!readStopped_ && Progress(percent, 100) && io) {
+            io->Aborting = true;
+            readStopped_ = true;
+        }
+    };
+    Progress(0, 100);
     const bool read = ImageReader && ImageReader(fileName, decoded, error);
+    ImageIO.OnProgress = nullptr;
+    if (!readStopped_)
+        Progress(100, 100);
     QApplication::restoreOverrideCursor();
+    // Stopped with Escape: the picture open stays as it was, without a word.
+    if (readStopped_)
+        return false;
     // A picture read only in part (the file ended early) opens only when the
     // person says so; Cancel keeps the picture that is open.
     if (read && !ImageIO.LastWarning.empty() && WngForm &&

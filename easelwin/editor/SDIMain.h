@@ -240,6 +240,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The file named at start, once the window is on the screen; a blank
+    // picture when there is none or it cannot be read.
+    void OpenStartFile(int waited = 0);
+    void OpenBlankPicture();
     bool BuildDocument(const QString& fileName, bool isNew, dib::Dib* decoded);
     bool AfterLayDocument();
     void ShowWrongFormat();
@@ -261,6 +265,8 @@ private:
 
     // Progress of the current long operation.
     QString savedStatus_;
+    // The picture being read was stopped with Escape.
+    bool readStopped_ = false;
     std::chrono::steady_clock::time_point startTime_{};
     // Pan: the picture point and the screen point of the press.
     int panX_ = 0, panY_ = 0, panScrX_ = 0, panScrY_ = 0;

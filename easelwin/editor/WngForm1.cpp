@@ -28,6 +28,7 @@ TWngForm::TWngForm(QWidget* parent) : QDialog(parent)
     Wngmsg = new QLabel(this);
     Wngmsg->setObjectName("Wngmsg");
     Wngmsg->setWordWrap(true);
+    Wngmsg->setTextFormat(Qt::PlainText); // messages carry file names, never markup
     Wngmsg->setMinimumWidth(260);
 
     WngOK = new QPushButton("OK", this);

@@ -238,6 +238,8 @@ void TStrokeEngine::AfterShape(int x0, int y0, int x1, int y1)
 
 void TStrokeEngine::DrawLineShape(int type, int x0, int y0, int x1, int y1, int w, int32_t step)
 {
+    // Each line meets the contour afresh.
+    ContourHit = false;
     switch (type) {
     case 1: FalloffLine(x0, y0, step, w, x1, y1); break;
     case 2: HardLine(x0, y0, w, x1, y1); break;

@@ -39,6 +39,7 @@ bool TPictureFiles::ReadPicture(const std::string& name, dib::Dib& picture, std:
     ImageIO.SetAttachedBitmap(nullptr);
     const bool read = !ImageIO.Aborting && !loaded.Empty();
     const int32_t dpiX = ImageIO.Params.DpiX, dpiY = ImageIO.Params.DpiY;
+    const bool dpiKnown = ImageIO.Params.DpiKnown;
     ImageIO.Params.Assign(chosen);
     if (!read) {
         error = ImageIO.LastError;
@@ -46,6 +47,7 @@ bool TPictureFiles::ReadPicture(const std::string& name, dib::Dib& picture, std:
     }
     ImageIO.Params.DpiX = dpiX;
     ImageIO.Params.DpiY = dpiY;
+    ImageIO.Params.DpiKnown = dpiKnown;
     if (!MakeTwentyFour(loaded))
         return false;
     picture = std::move(loaded);

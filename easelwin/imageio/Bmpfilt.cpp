@@ -256,6 +256,7 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
         bits = Get16(h + 10);
         params.DpiX = gSystemDPIX;
         params.DpiY = gSystemDPIY;
+        params.DpiKnown = false;
         if (bits >= 1 && bits <= 8) {
             std::vector<TRGB> map(size_t(1) << bits);
             if (!s.ReadExact(map.data(), map.size() * 3)) {
@@ -279,6 +280,7 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
         imageSize = Get32(h + 20);
         params.DpiX = IEPpmToDpi(int32_t(Get32(h + 24)), gSystemDPIX);
         params.DpiY = IEPpmToDpi(int32_t(Get32(h + 28)), gSystemDPIY);
+        params.DpiKnown = int32_t(Get32(h + 24)) != 0 || int32_t(Get32(h + 28)) != 0;
         uint32_t used = Get32(h + 32);
         if (used == 0 && bits >= 1 && bits <= 8)
             used = 1u << bits;
@@ -369,7 +371,7 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
     const bool created = rle ? IECreatePicture(bitmap, width, height, bits == 1 ? 1 : 24)
                              : IECreatePictureForOverwrite(bitmap, width, height, bits == 1 ? 1 : 24);
     if (!created) {
-        progress.Fail("BMP: the picture is too large");
+        progress.Fail(IETooLarge("BMP: the picture", width, height));
         return 0;
     }
     progress.Factor = 100.0 / height;
@@ -417,17 +419,9 @@ int BMPReadStream(TStream& s, dib::Dib& bitmap, int64_t size, bool paramsOnly, T
     }
     }
     if (bits == 1) {
-        bitmap.Palette() = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-        // Bit 1 is delivered as the lighter colour.
-        if (params.ColorMapCount == 2 && params.ColorMap.size() == 2) {
-            auto lum = [](TRGB c) { return 299 * c.r + 587 * c.g + 114 * c.b; };
-            if (lum(params.ColorMap[0]) > lum(params.ColorMap[1]))
-                for (int r = 0; r < height; ++r) {
-                    uint8_t* p = bitmap.Row(r);
-                    for (size_t k = 0; k < bitmap.Stride(); ++k)
-                        p[k] = uint8_t(~p[k]);
-                }
-        }
+        // The file's two colours, the darker one at bit 0.
+        const bool two = params.ColorMap.size() >= 2;
+        IESetTwoColors(bitmap, two ? params.ColorMap[0] : TRGB{0, 0, 0}, two ? params.ColorMap[1] : TRGB{255, 255, 255});
     }
     return 0;
 }
@@ -459,8 +453,9 @@ void BMPWriteStream(TStream& s, dib::Dib& bitmap, TIOParamsVals& params, TProgre
         Put32(header.data() + 8, uint32_t(height));
         Put16(header.data() + 12, 1);
         Put32(header.data() + 16, rle ? (depth == 4 ? 2 : 1) : 0);
-        Put32(header.data() + 24, uint32_t(IEDpiToPpm(params.DpiX, INT32_MIN)));
-        Put32(header.data() + 28, uint32_t(IEDpiToPpm(params.DpiY, INT32_MIN)));
+        // 0 pixels per metre: the picture has no resolution.
+        Put32(header.data() + 24, params.DpiKnown ? uint32_t(IEDpiToPpm(params.DpiX, INT32_MIN)) : 0);
+        Put32(header.data() + 28, params.DpiKnown ? uint32_t(IEDpiToPpm(params.DpiY, INT32_MIN)) : 0);
         Put32(header.data() + 32, depth <= 8 ? 1u << depth : 0);
         Put32(header.data() + 36, 1u << depth);
     }
@@ -524,7 +519,8 @@ void BMPWriteStream(TStream& s, dib::Dib& bitmap, TIOParamsVals& params, TProgre
     } else if (depth == 1) {
         dib::Dib converted;
         const dib::Dib* source = &bitmap;
-        std::vector<TRGB> pal{TRGB{0, 0, 0}, TRGB{255, 255, 255}};
+        std::vector<TRGB> pal(2);
+        IEGetTwoColors(bitmap, pal[0], pal[1]);
         if (bitmap.Bits() != 1) {
             TRGB dark, light;
             if (IEReduceToTwoColors(bitmap, converted, dark, light))

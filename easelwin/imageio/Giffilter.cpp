@@ -19,7 +19,7 @@ const char kNetscape[] = "NETSCAPE2.0";
 
 int TableEntries(uint8_t flags) { return 2 << (flags & 7); }
 
-bool ReadTable(TStream& s, int entries, std::vector<TRGB>& table)
+bool ReadTable(TStreamReader& s, int entries, std::vector<TRGB>& table)
 {
     std::vector<uint8_t> raw(size_t(entries) * 3);
     const size_t got = s.Read(raw.data(), raw.size());
@@ -29,34 +29,48 @@ bool ReadTable(TStream& s, int entries, std::vector<TRGB>& table)
     return got == raw.size();
 }
 
+// Skips `count` bytes or up to the end of the data.
+void Skip(TStreamReader& s, size_t count)
+{
+    while (count > 0) {
+        size_t n = 0;
+        s.Window(n);
+        if (n == 0)
+            return;
+        n = std::min(n, count);
+        s.Consume(n);
+        count -= n;
+    }
+}
+
 // Skips sub-blocks up to the zero terminator or the end of the stream.
-void SkipSubBlocks(TStream& s)
+void SkipSubBlocks(TStreamReader& s)
 {
     for (;;) {
         uint8_t n = 0;
-        if (!s.ReadU8(n) || n == 0)
+        if (!s.ReadByte(n) || n == 0)
             return;
-        if (!s.Seek(std::min(s.Size(), s.Position() + n)))
-            return;
+        Skip(s, n);
     }
 }
 
 // Whether the image data from `start` (its code-size byte) runs to its block
 // terminator inside the stream; the stream is left at its end.
-bool ImageDataComplete(TStream& s, int64_t start)
+bool ImageDataComplete(TStream& s, int64_t start, int64_t end)
 {
-    int64_t at = start + 1;
-    uint8_t n = 0;
+    s.Seek(start + 1);
+    TStreamReader in(s, end);
     for (;;) {
-        if (!s.Seek(at) || !s.ReadU8(n))
+        uint8_t n = 0;
+        if (!in.ReadByte(n))
             break;
         if (n == 0) {
-            s.Seek(s.Size());
+            s.Seek(end);
             return true;
         }
-        at += 1 + n;
+        Skip(in, n);
     }
-    s.Seek(s.Size());
+    s.Seek(end);
     return false;
 }
 
@@ -76,8 +90,16 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
         return;
     uint8_t gcPacked = 0, gcTransparent = 0;
     uint16_t gcDelay = 0;
+    // The stream's size is asked once: a file of millions of tiny blocks
+    // would otherwise ask it for each. Blocks are read through one buffer.
+    const int64_t end = stream.Size();
+    auto in = std::make_unique<TStreamReader>(stream, end);
+    struct LeaveBehindUsed {
+        std::unique_ptr<TStreamReader>& in;
+        ~LeaveBehindUsed() { in->Release(); }
+    } leave{in};
     uint8_t head[13] = {};
-    if (stream.Read(head, 13) != 13 || std::memcmp(head, "GIF", 3) != 0) {
+    if (in->Read(head, 13) != 13 || std::memcmp(head, "GIF", 3) != 0) {
         progress.Fail("The file is not a GIF file");
         return;
     }
@@ -87,56 +109,56 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
     params.GIF_Ratio = head[12];
     params.DpiX = gSystemDPIX;
     params.DpiY = gSystemDPIY;
+    params.DpiKnown = false;
     params.SamplesPerPixel = 1;
     std::vector<TRGB> global;
     int globalBits = 0;
     if (head[10] & 0x80) {
         globalBits = (head[10] & 7) + 1;
-        ReadTable(stream, TableEntries(head[10]), global);
+        ReadTable(*in, TableEntries(head[10]), global);
         params.GIF_Background = TableEntry(global, head[11]);
     }
-    if (stream.Position() >= stream.Size()) {
+    if (in->Remaining() <= 0) {
         progress.Fail("The GIF file ends after its header");
         return;
     }
 
     while (!progress.Aborted()) {
         uint8_t block = kTrailer;
-        if (!stream.ReadU8(block) || stream.Position() >= stream.Size())
+        if (!in->ReadByte(block) || in->Remaining() <= 0)
             block = kTrailer;
         if (block == kTrailer)
             break;
         if (block == kExtension) {
             uint8_t label = 0;
-            stream.ReadU8(label);
+            in->ReadByte(label);
             if (label == kGraphicControl && imageCount == params.GIF_ImageIndex) {
                 // The size byte is trusted only as far as the four fields go.
                 uint8_t size = 0, data[4] = {};
-                stream.ReadU8(size);
-                const int64_t next = std::min(stream.Size(), stream.Position() + size);
-                stream.Read(data, std::min<size_t>(4, size));
-                stream.Seek(next);
+                in->ReadByte(size);
+                const size_t got = in->Read(data, std::min<size_t>(4, size));
+                Skip(*in, size - got);
                 gcPacked = data[0];
                 gcDelay = uint16_t(data[1] | data[2] << 8);
                 gcTransparent = data[3];
             }
-            SkipSubBlocks(stream);
+            SkipSubBlocks(*in);
             continue;
         }
         if (block != kImage)
             continue; // stray bytes between blocks are ignored
         uint8_t d[9] = {};
-        stream.Read(d, 9);
+        in->Read(d, 9);
         const int left = d[0] | d[1] << 8, top = d[2] | d[3] << 8;
         const int width = d[4] | d[5] << 8, height = d[6] | d[7] << 8;
         std::vector<TRGB> local;
         if (d[8] & 0x80)
-            ReadTable(stream, TableEntries(d[8]), local);
+            ReadTable(*in, TableEntries(d[8]), local);
         const bool wanted = imageCount == params.GIF_ImageIndex;
         ++imageCount;
         if (!wanted) {
-            stream.Seek(std::min(stream.Size(), stream.Position() + 1));
-            SkipSubBlocks(stream);
+            Skip(*in, 1);
+            SkipSubBlocks(*in);
             continue;
         }
         progress.Report(30);
@@ -153,16 +175,16 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
         params.GIF_Interlaced = (d[8] & 0x40) != 0;
         std::unique_ptr<uint8_t[]> indexes;
         if (paramsOnly) {
-            stream.Seek(std::min(stream.Size(), stream.Position() + 1));
-            SkipSubBlocks(stream);
+            Skip(*in, 1);
+            SkipSubBlocks(*in);
         } else {
-            if (width == 0 || height == 0 || int64_t(width) * height > kIEMaxPixels) {
+            if (!dib::PictureWithinLimit(width, height)) {
                 progress.Fail(width == 0 || height == 0 ? "The GIF image has no width or height"
-                                                        : "The GIF image is too large");
+                                                        : IETooLarge("The GIF image", width, height));
                 return;
             }
             // A 12-bit code stands for at most 4096 pixels.
-            if (!IEDataCanHold(stream.Size() - stream.Position(), 2731, int64_t(width) * height)) {
+            if (!IEDataCanHold(in->Remaining(), 2731, int64_t(width) * height)) {
                 progress.Fail("The GIF file is far too short for the image it claims");
                 return;
             }
@@ -172,6 +194,8 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
             const size_t count = size_t(width) * size_t(height);
             indexes = decode == GIFLZWDecompress ? std::make_unique_for_overwrite<uint8_t[]>(count)
                                                  : std::make_unique<uint8_t[]>(count);
+            // The coder reads the stream itself, from the image data on.
+            in->Release();
             const int64_t before = stream.Position();
             if (decode)
                 decode(stream, height, width, params.GIF_Interlaced, indexes.get());
@@ -179,8 +203,9 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
                 progress.Fail(decode ? "The GIF image data is damaged" : "GIF pictures cannot be read here");
                 return;
             }
-            if (stream.Position() >= stream.Size() && !ImageDataComplete(stream, before))
+            if (stream.Position() >= end && !ImageDataComplete(stream, before, end))
                 IEWarnEndsEarly(progress, "GIF");
+            in = std::make_unique<TStreamReader>(stream, end);
             progress.Report(70);
             if (progress.Aborted())
                 return;
@@ -197,7 +222,7 @@ void ReadGifStream(TStream& stream, dib::Dib& bitmap, int& imageCount, TIOParams
                             && table[1] == TRGB{255, 255, 255};
         IECreatePicture(bitmap, 1, 1, 24);
         if (!IECreatePictureForOverwrite(bitmap, width, height, oneBit ? 1 : 24)) {
-            progress.Fail("The GIF image is too large");
+            progress.Fail(IETooLarge("The GIF image", width, height));
             return;
         }
         if (oneBit)

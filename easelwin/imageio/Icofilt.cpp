@@ -80,7 +80,7 @@ bool DecodePixels(TStream& stream, const Picture& pic, TRGB background, bool cur
     const bool maskRead = stream.ReadExact(andData.data(), andData.size());
     const int bits = pic.bits == 1 ? 1 : 24;
     if (!IECreatePicture(bitmap, pic.width, pic.height, bits)) {
-        progress.Fail("The icon's picture is too large");
+        progress.Fail(IETooLarge("The icon's picture", pic.width, pic.height));
         return false;
     }
     const bool whiteBackground = background == TRGB{255, 255, 255};
@@ -179,6 +179,7 @@ int ReadIconOrCursor(TStream& stream, dib::Dib& bitmap, bool paramsOnly, TIOPara
     const int32_t ppmX = Get32(info + 24), ppmY = Get32(info + 28);
     params.DpiX = ppmX < 1 ? gSystemDPIX : IEPpmToDpi(ppmX, gSystemDPIX);
     params.DpiY = ppmY < 1 ? gSystemDPIY : IEPpmToDpi(ppmY, gSystemDPIY);
+    params.DpiKnown = ppmX >= 1 || ppmY >= 1;
 
     Picture pic;
     const int entryBits = cursor ? 0 : Get16(e + 6);

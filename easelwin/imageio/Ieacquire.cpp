@@ -31,6 +31,7 @@ bool TImageIO::Acquire()
     Params.SamplesPerPixel = bitmap_->Bits() == 1 ? 1 : 3;
     Params.DpiX = result.dpi > 0 ? result.dpi : gSystemDPIX;
     Params.DpiY = result.dpi > 0 ? result.dpi : gSystemDPIY;
+    Params.DpiKnown = result.dpi > 0;
     Params.FreeColorMap();
     ApplyDpi();
     Update();

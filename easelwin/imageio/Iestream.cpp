@@ -183,6 +183,9 @@ bool TFileStream::Open(const std::string& name, Mode mode)
 {
     const char* how = mode == Mode::Read ? "rb" : mode == Mode::Create ? "w+b" : "r+b";
     file_.reset(std::fopen(name.c_str(), how));
+    readSize_ = -1;
+    if (file_ && mode == Mode::Read)
+        readSize_ = Size();
     return file_ != nullptr;
 }
 
@@ -212,6 +215,8 @@ int64_t TFileStream::Size() const
 {
     if (!file_)
         return 0;
+    if (readSize_ >= 0)
+        return readSize_;
     FILE* f = file_.get();
     const off_t here = ftello(f);
     fseeko(f, 0, SEEK_END);

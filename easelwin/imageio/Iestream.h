@@ -100,7 +100,11 @@ public:
     TFileStream() = default;
     bool Open(const std::string& name, Mode mode);
     bool IsOpen() const { return file_ != nullptr; }
-    void Close() { file_.reset(); }
+    void Close()
+    {
+        file_.reset();
+        readSize_ = -1;
+    }
 
     size_t Read(void* buffer, size_t count) override;
     size_t Write(const void* buffer, size_t count) override;
@@ -113,6 +117,9 @@ private:
         void operator()(FILE* f) const { std::fclose(f); }
     };
     std::unique_ptr<FILE, Closer> file_;
+    // A file opened for reading keeps the size it had then: asking the
+    // system for it on every seek made small reads cost three system calls.
+    int64_t readSize_ = -1;
 };
 
 } // namespace imageio

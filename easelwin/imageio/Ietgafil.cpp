@@ -109,7 +109,15 @@ private:
     bool ended_ = false;
 };
 
-TRGB From16(uint16_t v) { return TRGB{uint8_t((v & 31) * 8), uint8_t(((v >> 5) & 31) * 8), uint8_t(((v >> 10) & 31) * 8)}; }
+// Five bits to eight with the high bits repeated below them, so that 31 is
+// 255 (white stays white), not 248.
+uint8_t Widen5(unsigned v)
+{
+    v &= 31;
+    return uint8_t(v << 3 | v >> 2);
+}
+
+TRGB From16(uint16_t v) { return TRGB{Widen5(v), Widen5(v >> 5), Widen5(v >> 10)}; }
 
 TRGB ReadPixel(BufferedReader& in, int depth, const std::array<TRGB, 256>& palette)
 {
@@ -144,9 +152,17 @@ void PutPixel(uint8_t* row, int x, TRGB c)
     p[2] = c.r;
 }
 
+// The packet a row ended inside: older writers let packets run across the
+// end of a row, and the rest belongs to the start of the next.
+struct PendingPacket {
+    int left = 0;
+    bool run = false;
+    TRGB colour;
+};
+
 // One row of 24-bit pixels (blue, green, red) at 8 bits and more.
 void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::array<TRGB, 256>& palette,
-               uint8_t* row)
+               uint8_t* row, PendingPacket& pending)
 {
     int x = 0;
     if (!rle) {
@@ -155,18 +171,20 @@ void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::ar
         return;
     }
     while (x < width) {
-        const uint8_t h = in.Byte();
-        const int n = (h & 127) + 1;
-        if (h & 128) {
-            const TRGB c = ReadPixel(in, depth, palette);
-            for (int k = 0; k < n && x < width; ++k)
-                PutPixel(row, x++, c);
-        } else {
-            for (int k = 0; k < n; ++k) {
-                const TRGB c = ReadPixel(in, depth, palette);
-                if (x < width)
-                    PutPixel(row, x++, c);
-            }
+        if (pending.left == 0) {
+            const uint8_t h = in.Byte();
+            pending.left = (h & 127) + 1;
+            pending.run = h & 128;
+            if (pending.run)
+                pending.colour = ReadPixel(in, depth, palette);
+        }
+        const int n = std::min(pending.left, width - x);
+        for (int k = 0; k < n; ++k)
+            PutPixel(row, x++, pending.run ? pending.colour : ReadPixel(in, depth, palette));
+        pending.left -= n;
+        if (in.Ended()) {
+            std::memset(row + size_t(x) * 3, 0, size_t(width - x) * 3);
+            return;
         }
     }
 }
@@ -328,6 +346,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     params.Height = height;
     params.DpiX = gSystemDPIX;
     params.DpiY = gSystemDPIY;
+    params.DpiKnown = false;
     switch (depth) {
     case 1: params.BitsPerSample = 1; params.SamplesPerPixel = 1; break;
     case 4: params.BitsPerSample = 4; params.SamplesPerPixel = 1; break;
@@ -350,7 +369,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     }
     const int bits = depth == 1 ? 1 : 24;
     if (!IECreatePictureForOverwrite(bitmap, width, height, bits)) {
-        progress.Fail("The TGA picture has no pixels or is too large");
+        progress.Fail(IETooLarge("The TGA picture", width, height));
         return 0;
     }
     if (bits == 1)
@@ -363,11 +382,12 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     IERowsWritten written(bitmap, topDown);
     progress.Factor = 100.0 / height;
     progress.Count = 0;
+    PendingPacket pending;
     for (int i = 0; i < height; ++i) {
         if (depth < 8)
             DecodePackedRow(in, depth, width, palette, row.data());
         else
-            DecodeRow(in, rle, depth, width, palette, row.data());
+            DecodeRow(in, rle, depth, width, palette, row.data(), pending);
         if (descriptor & 0x10)
             MirrorRow(row.data(), width, bits);
         std::memcpy(topDown ? bitmap.ViewRow(i) : bitmap.Row(i), row.data(), rowBytes);

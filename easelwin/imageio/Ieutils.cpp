@@ -1,5 +1,7 @@
 #include "Ieutils.h"
 
+#include "PictureLimit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,16 +15,25 @@ namespace imageio {
 
 bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits)
 {
-    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kIEMaxPixels)
+    if (!dib::PictureWithinLimit(width, height))
         return false;
     return bitmap.Create(width, height, bits);
 }
 
 bool IECreatePictureForOverwrite(dib::Dib& bitmap, int width, int height, int bits)
 {
-    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kIEMaxPixels)
+    if (!dib::PictureWithinLimit(width, height))
         return false;
     return bitmap.CreateForOverwrite(width, height, bits);
+}
+
+std::string IETooLarge(const std::string& what, int64_t width, int64_t height, int64_t extraBytes)
+{
+    if (width <= 0 || height <= 0)
+        return what + " has no pixels";
+    if (dib::PictureWithinLimit(width, height, extraBytes))
+        return what + " does not fit in the memory there is";
+    return what + " is too large: " + dib::PictureLimitText(width, height, extraBytes);
 }
 
 IERowsWritten::~IERowsWritten()
@@ -128,6 +139,27 @@ bool IEReduceToTwoColors(const dib::Dib& source, dib::Dib& target, TRGB& dark, T
                 d[x >> 3] |= uint8_t(0x80 >> (x & 7));
     }
     return true;
+}
+
+void IESetTwoColors(dib::Dib& bitmap, TRGB zero, TRGB one)
+{
+    auto lum = [](TRGB c) { return 299 * c.r + 587 * c.g + 114 * c.b; };
+    if (lum(zero) > lum(one)) {
+        std::swap(zero, one);
+        for (int r = 0; r < bitmap.Height(); ++r) {
+            uint8_t* p = bitmap.Row(r);
+            for (size_t k = 0; k < bitmap.Stride(); ++k)
+                p[k] = uint8_t(~p[k]);
+        }
+    }
+    bitmap.Palette() = {{zero.b, zero.g, zero.r, 0}, {one.b, one.g, one.r, 0}};
+}
+
+void IEGetTwoColors(const dib::Dib& bitmap, TRGB& zero, TRGB& one)
+{
+    const auto& p = bitmap.Palette();
+    zero = p.size() >= 2 ? TRGB{p[0].blue, p[0].green, p[0].red} : TRGB{0, 0, 0};
+    one = p.size() >= 2 ? TRGB{p[1].blue, p[1].green, p[1].red} : TRGB{255, 255, 255};
 }
 
 void IEDitherToBW(const dib::Dib& source, dib::Dib& target)

@@ -7,6 +7,7 @@
 #include "Imageio.h"
 
 #include <memory>
+#include <string>
 
 namespace imageio {
 
@@ -35,6 +36,10 @@ bool IECreatePicture(dib::Dib& bitmap, int width, int height, int bits);
 // The same for a reader that writes every row itself: the pixels are not
 // cleared first. Pair it with IERowsWritten.
 bool IECreatePictureForOverwrite(dib::Dib& bitmap, int width, int height, int bits);
+// The refusal of a picture `what` ("The JPEG picture") that has no pixels,
+// breaks the picture limit (with `extraBytes` of decoding memory) or, within
+// it, could not be allocated.
+std::string IETooLarge(const std::string& what, int64_t width, int64_t height, int64_t extraBytes = 0);
 
 // Counts the rows a reader has written into a picture made for overwriting
 // and clears, when it goes, the rows it did not get to (it was stopped, its
@@ -75,6 +80,13 @@ void IEMake24Or1(dib::Dib& bitmap);
 // picture of it (bit 0 the darker colour, bit 1 the lighter) and returns the
 // two colours; false when it holds more.
 bool IEReduceToTwoColors(const dib::Dib& source, dib::Dib& target, TRGB& dark, TRGB& light);
+// Gives a 1-bit picture read from a file the file's two colours (0 and 1)
+// as its palette, the darker one at 0: the bits are turned over when the
+// file has its lighter colour first, as for a white-on-black file, so that
+// black-and-white pictures always read 0 as black.
+void IESetTwoColors(dib::Dib& bitmap, TRGB zero, TRGB one);
+// The two colours of a 1-bit picture (black and white when it has no palette).
+void IEGetTwoColors(const dib::Dib& bitmap, TRGB& zero, TRGB& one);
 // A black-and-white 1-bit copy of a 24-bit picture by ordered dithering
 // (palette black, white).
 void IEDitherToBW(const dib::Dib& source, dib::Dib& target);

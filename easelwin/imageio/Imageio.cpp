@@ -872,6 +872,7 @@ void TImageIO::ImportMetafile(const std::string& name, int width, int height)
     Params.Height = bitmap_->Height();
     Params.DpiX = gSystemDPIX;
     Params.DpiY = gSystemDPIY;
+    Params.DpiKnown = false;
     Params.FreeColorMap();
     ApplyDpi();
     Clear();

@@ -8,6 +8,7 @@
 
 #include "Dib.h"
 #include "Iestream.h"
+#include "PictureLimit.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,8 +56,9 @@ enum TIOPNGFilter : uint8_t { ioPNG_FILTER_NONE, ioPNG_FILTER_SUB, ioPNG_FILTER_
 extern int gSystemDPIX;
 extern int gSystemDPIY;
 
-// Largest picture (in pixels) a reader will allocate for outside data.
-constexpr int64_t kIEMaxPixels = int64_t(1) << 28;
+// Largest picture (in pixels) a reader will allocate for outside data: the
+// limit every reader of the suite keeps.
+constexpr int64_t kIEMaxPixels = dib::kMaxPicturePixels;
 
 class TImageIO;
 class TIOParamsVals;
@@ -132,6 +134,11 @@ public:
     int32_t Height = 0;
     int32_t DpiX = 96;
     int32_t DpiY = 96;
+    // Whether DpiX and DpiY came from the file read (or were set): a file
+    // that gives no resolution, or only an aspect ratio, leaves the screen's
+    // as a default, which writers then keep out of the files they write.
+    // Not part of the parameter stream.
+    bool DpiKnown = true;
     int32_t FileType = 0;
     uint8_t TIFF_Compression = ioTIFF_UNCOMPRESSED;
     int32_t TIFF_ImageIndex = 0;

@@ -143,6 +143,7 @@ void TIOParamsVals::SetDefaultParams()
         DpiX = OwnerIO->AttachedImageView()->DpiX();
         DpiY = OwnerIO->AttachedImageView()->DpiY();
     }
+    DpiKnown = true;
     FileType = 0;
     TIFF_Compression = ioTIFF_UNCOMPRESSED;
     TIFF_ImageIndex = 0;

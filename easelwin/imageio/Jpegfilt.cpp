@@ -1,6 +1,8 @@
 #include "Jpegfilt.h"
 
 #include "Ieutils.h"
+#include "JpegScans.h"
+#include "PictureLimit.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -16,9 +18,6 @@ namespace imageio {
 namespace {
 
 constexpr size_t kBufferSize = 4096;
-// Corrupt progressive data can hold thousands of tiny scans that take
-// minutes to decode; no real picture comes near this.
-constexpr int kMaxScans = 500;
 
 // libjpeg expects error_exit never to return. It jumps back to the one
 // guarded library call that is running (see Guard), whose frame holds no
@@ -56,9 +55,11 @@ void InitError(ErrorMgr& err)
     err.message[0] = 0;
 }
 
+// The scans are counted before decoding starts (see ScanRefusal); this
+// stops a file whose markers libjpeg reads otherwise than the count did.
 void ScanLimit(j_common_ptr cinfo)
 {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > dib::kMaxJpegScans) {
         auto* err = reinterpret_cast<ErrorMgr*>(cinfo->err);
         std::snprintf(err->message, sizeof err->message, "too many scans");
         std::longjmp(err->jump, 1);
@@ -207,11 +208,13 @@ int ScaleDenominator(const TIOParamsVals& params, JDIMENSION width, JDIMENSION h
 
 // Huffman-coded data spends at least one bit on every 8 × 8 block of a
 // component, so the component with the fewest blocks bounds the picture a
-// file can hold. Arithmetic coding can do with less; it is not bounded here.
+// file can hold. Arithmetic coding can spend less, but only on pictures
+// nobody draws; it is held to the same bound, or a few hundred bytes could
+// claim a picture of gigabytes.
 bool DataCanHoldPicture(const jpeg_decompress_struct& c, int64_t bytes)
 {
-    if (c.arith_code || c.num_components < 1 || c.max_h_samp_factor < 1 || c.max_v_samp_factor < 1)
-        return true;
+    if (c.num_components < 1 || c.max_h_samp_factor < 1 || c.max_v_samp_factor < 1)
+        return false;
     int64_t fewest = INT64_MAX;
     for (int i = 0; i < c.num_components; ++i) {
         const jpeg_component_info& comp = c.comp_info[i];
@@ -220,6 +223,40 @@ bool DataCanHoldPicture(const jpeg_decompress_struct& c, int64_t bytes)
         fewest = std::min(fewest, ((w + 7) / 8) * ((h + 7) / 8));
     }
     return IEDataCanHold(bytes, 8, fewest);
+}
+
+// The blocks of each component as libjpeg keeps them (rounded up to whole
+// MCUs), known once the header is read.
+std::vector<picture::JpegComponentBlocks> ComponentBlocks(const jpeg_decompress_struct& c)
+{
+    std::vector<picture::JpegComponentBlocks> blocks;
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info& comp = c.comp_info[i];
+        const int64_t w = (int64_t(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
+        const int64_t h = (int64_t(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+        blocks.push_back({comp.component_id, w * h});
+    }
+    return blocks;
+}
+
+// Walks the file's markers from `start` to `end` and says why its scans
+// may not be decoded (empty when they may); the stream is put back.
+std::string ScanRefusal(TStream& stream, int64_t start, int64_t end,
+                        const std::vector<picture::JpegComponentBlocks>& blocks)
+{
+    const int64_t at = stream.Position();
+    stream.Seek(start);
+    picture::JpegScanWalker walker;
+    TStreamReader in(stream, end);
+    for (;;) {
+        size_t n = 0;
+        const uint8_t* p = in.Window(n);
+        if (n == 0 || !walker.Feed(p, n))
+            break;
+        in.Consume(n);
+    }
+    stream.Seek(at);
+    return picture::JpegScanRefusal(walker, blocks);
 }
 
 void Fail(TProgressRec& progress, const char* what, const ErrorMgr& err)
@@ -293,10 +330,16 @@ int ReadJPegStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsO
     case ioJPEG_FLOAT: c.dct_method = JDCT_FLOAT; break;
     default: c.dct_method = JDCT_ISLOW; break;
     }
-    if (c.density_unit <= 1) {
+    // Units 0 give only the pixels' aspect ratio (libjpeg writes 1:1 when
+    // it knows no resolution): no resolution at all, not 1 dot per inch.
+    params.DpiKnown = (c.density_unit == 1 || c.density_unit == 2) && c.X_density > 0 && c.Y_density > 0;
+    if (!params.DpiKnown) {
+        params.DpiX = gSystemDPIX;
+        params.DpiY = gSystemDPIY;
+    } else if (c.density_unit == 1) {
         params.DpiX = c.X_density;
         params.DpiY = c.Y_density;
-    } else if (c.density_unit == 2) {
+    } else {
         params.DpiX = int(c.X_density * 2.54);
         params.DpiY = int(c.Y_density * 2.54);
     }
@@ -306,13 +349,26 @@ int ReadJPegStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsO
     params.JPEG_Progressive = c.progressive_mode;
     c.scale_num = 1;
     c.scale_denom = unsigned(ScaleDenominator(params, c.image_width, c.image_height));
-    if (int64_t(c.image_width) * int64_t(c.image_height) > kIEMaxPixels) {
-        progress.Fail("The JPEG picture is too large");
+    // A progressive or multi-scan picture is decoded into a buffer of all its
+    // coefficients first: two bytes for each of its samples.
+    const std::vector<picture::JpegComponentBlocks> blocks = ComponentBlocks(c);
+    const int64_t coefficients =
+        picture::JpegCoefficientBytes(c.progressive_mode || c.comps_in_scan < c.num_components, blocks);
+    const int64_t decodingMemory = paramsOnly ? 0 : coefficients;
+    if (!dib::PictureWithinLimit(c.image_width, c.image_height, decodingMemory)) {
+        progress.Fail(IETooLarge("The JPEG picture", c.image_width, c.image_height, decodingMemory));
         return 0;
     }
     if (!paramsOnly && !DataCanHoldPicture(c, d.src.end - start)) {
         progress.Fail("The JPEG file is far too short for the picture it claims");
         return 0;
+    }
+    if (!paramsOnly) {
+        const std::string refusal = ScanRefusal(stream, start, d.src.end, blocks);
+        if (!refusal.empty()) {
+            progress.Fail("The JPEG picture cannot be read: " + refusal);
+            return 0;
+        }
     }
     if (paramsOnly) {
         if (Guard(d.err, [&] { jpeg_calc_output_dimensions(&c); })) {
@@ -333,7 +389,7 @@ int ReadJPegStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsO
         return 0;
     }
     if (!IECreatePictureForOverwrite(bitmap, int(c.output_width), int(c.output_height), 24)) {
-        progress.Fail("The JPEG picture is too large");
+        progress.Fail(IETooLarge("The JPEG picture", c.output_width, c.output_height));
         return 0;
     }
     std::vector<uint8_t> cmykRow(cmyk ? size_t(c.output_width) * 4 : 0);
@@ -424,9 +480,10 @@ void WriteJPegStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, T
         case ioJPEG_YCbCrK: jpeg_set_colorspace(&c, JCS_YCCK); break;
         default: jpeg_set_colorspace(&c, JCS_YCbCr); break;
         }
-        c.density_unit = 1;
-        c.X_density = UINT16(params.DpiX);
-        c.Y_density = UINT16(params.DpiY);
+        // A picture without a resolution gets the aspect ratio 1:1 only.
+        c.density_unit = params.DpiKnown ? 1 : 0;
+        c.X_density = params.DpiKnown ? UINT16(params.DpiX) : 1;
+        c.Y_density = params.DpiKnown ? UINT16(params.DpiY) : 1;
         c.dct_method = params.JPEG_DCTMethod == ioJPEG_IFAST   ? JDCT_IFAST
                        : params.JPEG_DCTMethod == ioJPEG_FLOAT ? JDCT_FLOAT
                                                                : JDCT_ISLOW;

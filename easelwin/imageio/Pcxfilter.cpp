@@ -179,7 +179,9 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
 
     params.DpiX = h.dpiX;
     params.DpiY = h.dpiY;
-    if (h.dpiX == 0 || h.dpiY == 0) {
+    params.DpiKnown = h.dpiX != 0 && h.dpiY != 0;
+    if (!params.DpiKnown) {
+        // One resolution missing makes the other doubtful too.
         params.DpiX = gSystemDPIX;
         params.DpiY = gSystemDPIY;
     }
@@ -223,11 +225,17 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         return 0;
     }
     if (!IECreatePictureForOverwrite(bitmap, h.width, h.height, layout == Layout::Mono ? 1 : 24)) {
-        progress.Fail("The PCX picture is too large");
+        progress.Fail(IETooLarge("The PCX picture", h.width, h.height));
         return 0;
     }
-    if (layout == Layout::Mono)
+    bool twoColors = false;
+    if (layout == Layout::Mono) {
+        // The header palette's first two colours, unless they are equally
+        // light (most writers leave that palette black): black and white.
+        auto lum = [](TRGB c) { return 299 * c.r + 587 * c.g + 114 * c.b; };
+        twoColors = lum(h.palette16[0]) != lum(h.palette16[1]);
         bitmap.Palette() = {dib::RGBQuad{0, 0, 0, 0}, dib::RGBQuad{255, 255, 255, 0}};
+    }
 
     TStreamReader in(stream, start + size);
     LineDecoder decoder(in, h.encoding == 1);
@@ -292,6 +300,8 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
             break;
         }
     }
+    if (twoColors)
+        IESetTwoColors(bitmap, h.palette16[0], h.palette16[1]);
     in.Release();
     return 0;
 }
@@ -339,6 +349,7 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     const dib::Dib* source = &bitmap;
     TRGB color0{0, 0, 0}, color1{255, 255, 255};
     if (depth == 1) {
+        IEGetTwoColors(bitmap, color0, color1);
         if (bitmap.Bits() != 1) {
             if (!IEReduceToTwoColors(bitmap, converted, color0, color1)) {
                 IEDitherToBW(bitmap, converted);
@@ -362,8 +373,9 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     header[2] = rle ? 1 : 0;
     Put16(header + 8, unsigned(width - 1));
     Put16(header + 10, unsigned(height - 1));
-    Put16(header + 12, unsigned(params.DpiX) & 0xFFFF);
-    Put16(header + 14, unsigned(params.DpiY) & 0xFFFF);
+    // 0 dots per inch: the picture has no resolution.
+    Put16(header + 12, params.DpiKnown ? unsigned(params.DpiX) & 0xFFFF : 0);
+    Put16(header + 14, params.DpiKnown ? unsigned(params.DpiY) & 0xFFFF : 0);
     Put16(header + 68, 1);
 
     std::array<TRGB, 256> palette{};

@@ -217,6 +217,8 @@ void ReadPNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TPr
     params.SamplesPerPixel = SamplesOf(h.colorType);
     params.DpiX = IEPpmToDpi(h.ppmX, gSystemDPIX);
     params.DpiY = IEPpmToDpi(h.ppmY, gSystemDPIY);
+    // libpng gives no pixels per metre for a pHYs that is only an aspect ratio.
+    params.DpiKnown = h.ppmX > 0 || h.ppmY > 0;
     params.FreeColorMap();
     if (h.colorType == PNG_COLOR_TYPE_PALETTE && h.palette && h.paletteCount > 0) {
         std::vector<TRGB> map(static_cast<size_t>(h.paletteCount));
@@ -243,25 +245,17 @@ void ReadPNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TPr
         return;
     }
     if (!IECreatePicture(bitmap, int(h.width), int(h.height), bilevel ? 1 : 24)) {
-        progress.Fail("PNG: the picture is too large");
+        progress.Fail(IETooLarge("PNG: the picture", h.width, h.height));
         return;
     }
     progress.Factor = 100.0 / (double(h.height) * h.passes);
     progress.Count = 0;
     const bool ok = ReadRowsGuarded(structs.png, structs.info, &bitmap, h.passes, &progress);
     if (bilevel) {
-        bitmap.Palette() = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-        // A two-colour palette whose first colour is the lighter one is shown
-        // the right way round: set bits are the lighter colour.
-        if (h.colorType == PNG_COLOR_TYPE_PALETTE && params.ColorMap.size() >= 2) {
-            auto lum = [](TRGB c) { return 299 * c.r + 587 * c.g + 114 * c.b; };
-            if (lum(params.ColorMap[0]) > lum(params.ColorMap[1]))
-                for (int r = 0; r < bitmap.Height(); ++r) {
-                    uint8_t* p = bitmap.Row(r);
-                    for (size_t k = 0; k < bitmap.Stride(); ++k)
-                        p[k] = uint8_t(~p[k]);
-                }
-        }
+        // A palette file's two colours (the darker at bit 0); grey is black and white.
+        const auto& map = params.ColorMap;
+        const bool own = h.colorType == PNG_COLOR_TYPE_PALETTE && !map.empty();
+        IESetTwoColors(bitmap, own ? map[0] : TRGB{0, 0, 0}, own ? map[map.size() > 1 ? 1 : 0] : TRGB{255, 255, 255});
     }
     if (!ok && ctx.endsEarly)
         IEWarnEndsEarly(progress, "PNG");

@@ -42,10 +42,12 @@ struct Job {
     int colorType = PNG_COLOR_TYPE_RGB;
     int depth = 8;
     bool interlaced = false;
+    bool resolution = false;
     png_uint_32 ppmX = 0, ppmY = 0;
     int filter = -1;
     int level = 5;
     png_color palette[256] = {};
+    int paletteEntries = 256;
     png_color_16 background{};
     const TIEQuantizer* quantizer = nullptr;
     uint8_t* indexRow = nullptr;
@@ -67,8 +69,9 @@ bool WriteGuarded(png_structp png, png_infop info, Job* job)
                  job->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (job->colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_PLTE(png, info, job->palette, 256);
-    png_set_pHYs(png, info, job->ppmX, job->ppmY, PNG_RESOLUTION_METER);
+        png_set_PLTE(png, info, job->palette, job->paletteEntries);
+    if (job->resolution)
+        png_set_pHYs(png, info, job->ppmX, job->ppmY, PNG_RESOLUTION_METER);
     if (job->filter >= 0)
         png_set_filter(png, PNG_FILTER_TYPE_BASE, job->filter);
     png_set_bKGD(png, info, &job->background);
@@ -124,14 +127,20 @@ void WritePNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     Job job;
     job.picture = picture;
     job.progress = &progress;
-    // A 1-bit picture can only be written as a 1-bit grey file.
+    // A 1-bit picture is a 1-bit grey file when it is black and white, else
+    // a 1-bit palette file of its two colours.
+    TRGB zero, one;
+    IEGetTwoColors(*picture, zero, one);
+    const bool twoColors = picture->Bits() == 1 && !(zero == TRGB{0, 0, 0} && one == TRGB{255, 255, 255});
     if (picture->Bits() == 1) {
-        job.colorType = PNG_COLOR_TYPE_GRAY;
+        job.colorType = twoColors ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY;
         job.depth = 1;
     } else if (params.SamplesPerPixel == 1) {
         job.colorType = PNG_COLOR_TYPE_PALETTE;
     }
     job.interlaced = params.PNG_Interlaced;
+    // A picture without a resolution is written without one (no pHYs).
+    job.resolution = params.DpiKnown;
     job.ppmX = png_uint_32(IEDpiToPpm(params.DpiX, 0));
     job.ppmY = png_uint_32(IEDpiToPpm(params.DpiY, 0));
     switch (params.PNG_Filter) {
@@ -145,7 +154,12 @@ void WritePNGStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     const TRGB bg = params.PNG_Background;
     std::unique_ptr<TIEQuantizer> quantizer;
     std::vector<uint8_t> indexRow;
-    if (job.colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (twoColors) {
+        job.paletteEntries = 2;
+        job.palette[0] = png_color{zero.r, zero.g, zero.b};
+        job.palette[1] = png_color{one.r, one.g, one.b};
+        job.background.index = png_byte(IEFindNearestColor(std::vector<TRGB>{zero, one}.data(), 2, bg));
+    } else if (job.colorType == PNG_COLOR_TYPE_PALETTE) {
         std::vector<TRGB> pal(256);
         quantizer = std::make_unique<TIEQuantizer>(*picture, pal.data(), 255, 256, -1, 0);
         for (int i = 0; i < 256; ++i)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include <zlib.h>
 
@@ -410,37 +411,58 @@ void NarrowSamples(const uint8_t* in, uint8_t* out, size_t count, bool big)
         out[i] = high[2 * i];
 }
 
-void LabToRGB(const uint8_t* p, int& r, int& g, int& b)
-{
-    const double L = p[0] * 100.0 / 255.0;
-    auto signedByte = [](uint8_t v) {
-        int s = int8_t(v);
-        return s == -128 ? 128 : s;
-    };
-    const double a = (signedByte(p[1]) + 127) / 255.0 * 200.0 - 100.0;
-    const double bb = (signedByte(p[2]) + 127) / 255.0 * 200.0 - 100.0;
-    const double fy = (L + 16.0) / 116.0;
-    double X, Y, Z;
-    if (L >= 7.9996) {
-        X = std::pow(fy + a / 500.0, 3);
-        Y = fy * fy * fy;
-        Z = std::pow(fy - bb / 200.0, 3);
-    } else {
-        X = L / 903.3 + a / 3893.5;
-        Y = L / 903.3;
-        Z = L / 903.3 - bb / 1557.4;
+// CIE L*a*b* to red, green and blue. X depends on L and a only, Y on L, Z
+// on L and b, so the cube roots' inverses (the costly part) are looked up in
+// tables of every pair made once a picture; what is left per pixel is a
+// matrix product and three square roots.
+class LabToRGB {
+public:
+    LabToRGB() : x_(65536), z_(65536), y_(256)
+    {
+        for (int l = 0; l < 256; ++l) {
+            const double L = l * 100.0 / 255.0;
+            const double fy = (L + 16.0) / 116.0;
+            const bool cube = L >= 7.9996;
+            y_[size_t(l)] = cube ? fy * fy * fy : L / 903.3;
+            for (int v = 0; v < 256; ++v) {
+                const double t = Axis(uint8_t(v));
+                const size_t i = size_t(l) << 8 | size_t(v);
+                x_[i] = cube ? std::pow(fy + t / 500.0, 3) : L / 903.3 + t / 3893.5;
+                z_[i] = cube ? std::pow(fy - t / 200.0, 3) : L / 903.3 - t / 1557.4;
+            }
+        }
     }
-    auto channel = [](double v) {
+
+    // One pixel of three samples L, a, b to blue, green, red.
+    void operator()(const uint8_t* p, uint8_t* bgr) const
+    {
+        const size_t l = size_t(p[0]) << 8;
+        const double X = x_[l | p[1]], Y = y_[p[0]], Z = z_[l | p[2]];
+        bgr[2] = Channel(2.69 * X - 1.276 * Y - 0.414 * Z);
+        bgr[1] = Channel(-1.022 * X + 1.978 * Y + 0.044 * Z);
+        bgr[0] = Channel(0.061 * X - 0.224 * Y + 1.163 * Z);
+    }
+
+private:
+    // a and b are signed bytes, -128 taken as 128, spread over -100 .. 100.
+    static double Axis(uint8_t v)
+    {
+        int s = int8_t(v);
+        if (s == -128)
+            s = 128;
+        return (s + 127) / 255.0 * 200.0 - 100.0;
+    }
+    static uint8_t Channel(double v)
+    {
         if (v <= 0)
             return 0;
         if (v >= 1)
             return 255;
-        return std::min(255, int(std::sqrt(v) * 256.0));
-    };
-    r = channel(2.69 * X - 1.276 * Y - 0.414 * Z);
-    g = channel(-1.022 * X + 1.978 * Y + 0.044 * Z);
-    b = channel(0.061 * X - 0.224 * Y + 1.163 * Z);
-}
+        return uint8_t(std::min(255, int(std::sqrt(v) * 256.0)));
+    }
+
+    std::vector<double> x_, z_, y_;
+};
 
 // Turns rows of the file's samples into rows of the picture.
 class RowConverter {
@@ -537,13 +559,10 @@ public:
             }
             break;
         case Kind::Lab:
-            for (int x = 0; x < width; ++x, dst += 3, s += spp) {
-                int r, g, b;
-                LabToRGB(s, r, g, b);
-                dst[0] = uint8_t(b);
-                dst[1] = uint8_t(g);
-                dst[2] = uint8_t(r);
-            }
+            if (!lab_)
+                lab_ = std::make_unique<LabToRGB>();
+            for (int x = 0; x < width; ++x, dst += 3, s += spp)
+                (*lab_)(s, dst);
             break;
         default:
             break;
@@ -560,6 +579,7 @@ private:
     int greyShift_ = 8;
     std::array<uint8_t, 256> grey_{};
     std::vector<uint8_t> narrow_;
+    std::unique_ptr<LabToRGB> lab_;
 };
 
 // Where strip `i` lies, clipped to the file; a missing or zero count runs to
@@ -706,9 +726,11 @@ void SetParams(const TTIFFVars& v, TIOParamsVals& p)
     auto trunc = [](double d) { return d >= 2147483647.0 ? INT32_MAX : int32_t(d); };
     p.DpiX = trunc(v.XResolution * factor);
     p.DpiY = trunc(v.YResolution * factor);
-    if (p.DpiX == 0)
+    // Unit 1 (no absolute unit) gives only the aspect ratio.
+    p.DpiKnown = (p.DpiX > 0 || p.DpiY > 0) && v.ResolutionUnit != 1;
+    if (!p.DpiKnown || p.DpiX <= 0)
         p.DpiX = gSystemDPIX;
-    if (p.DpiY == 0)
+    if (!p.DpiKnown || p.DpiY <= 0)
         p.DpiY = gSystemDPIY;
     switch (v.Compression) {
     case 1: p.TIFF_Compression = ioTIFF_UNCOMPRESSED; break;
@@ -759,6 +781,31 @@ int64_t MostPerByte(uint32_t compression, size_t rowLength)
     }
 }
 
+// The bytes of the file that the strips cover, each counted once: strips
+// may share their data, and a file whose thousands of strips all point at
+// the same bytes holds no more than those bytes.
+int64_t DistinctStripBytes(const TiffFile& f, const TTIFFVars& v)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    spans.reserve(v.StripOffsets.size());
+    for (size_t i = 0; i < v.StripOffsets.size(); ++i) {
+        const StripPlace p = PlaceOf(f, v, i);
+        if (p.size)
+            spans.emplace_back(p.offset, p.offset + p.size);
+    }
+    std::sort(spans.begin(), spans.end());
+    int64_t bytes = 0;
+    uint64_t covered = 0; // end of the bytes counted so far
+    for (const auto& [from, to] : spans) {
+        const uint64_t start = std::max(from, covered);
+        if (to > start) {
+            bytes += int64_t(to - start);
+            covered = to;
+        }
+    }
+    return bytes;
+}
+
 // Why the picture cannot be decoded, or empty when it can.
 std::string Refusal(const TTIFFVars& v, const Layout& l, const TiffFile& f)
 {
@@ -770,10 +817,7 @@ std::string Refusal(const TTIFFVars& v, const Layout& l, const TiffFile& f)
     if (l.kind == Kind::None)
         return "The TIFF picture's layout (" + std::to_string(l.bits) + " bits, " + std::to_string(l.samples) +
                " samples a pixel, photometric " + std::to_string(v.Photometric) + ") cannot be read";
-    int64_t present = 0;
-    const size_t strips = v.StripOffsets.size();
-    for (size_t i = 0; i < strips; ++i)
-        present += int64_t(PlaceOf(f, v, i).size);
+    const int64_t present = DistinctStripBytes(f, v);
     const int64_t planes = l.planar ? l.samples : 1;
     if (!IEDataCanHold(present, MostPerByte(v.Compression, l.rowLength), int64_t(l.rowLength) * v.ImageLength * planes))
         return "The TIFF file is far too short for the picture it claims";
@@ -854,9 +898,9 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
 void DecodeImage(TiffFile& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
 {
     if (v.ImageWidth == 0 || v.ImageLength == 0 || v.ImageWidth > uint32_t(dib::Dib::kMaxSide)
-        || v.ImageLength > uint32_t(dib::Dib::kMaxSide)) {
+        || v.ImageLength > uint32_t(dib::Dib::kMaxSide) || !dib::PictureWithinLimit(v.ImageWidth, v.ImageLength)) {
         progress.Fail(v.ImageWidth == 0 || v.ImageLength == 0 ? "The TIFF picture has no width or height"
-                                                              : "The TIFF picture is too large");
+                                                              : IETooLarge("The TIFF picture", v.ImageWidth, v.ImageLength));
         return;
     }
     const Layout l = LayoutOf(v);
@@ -869,7 +913,7 @@ void DecodeImage(TiffFile& f, TTIFFVars& v, dib::Dib& bitmap, TIOParamsVals& par
     const int width = int(v.ImageWidth), height = int(v.ImageLength);
     const bool oneBit = l.kind == Kind::Bilevel || l.kind == Kind::Palette1;
     if (!IECreatePictureForOverwrite(bitmap, width, height, oneBit ? 1 : 24)) {
-        progress.Fail("The TIFF picture is too large");
+        progress.Fail(IETooLarge("The TIFF picture", width, height));
         return;
     }
     if (oneBit) {
@@ -1157,8 +1201,15 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
     // Differencing only where the data really is differenced.
     const bool predictor = compression == 5 && !oneBit && params.BitsPerSample == 8
                            && (params.SamplesPerPixel == 1 || params.SamplesPerPixel == 3);
+    // A 1-bit picture of two colours other than black and white keeps them
+    // as a two-entry palette (fax coding knows black and white only).
+    TRGB zero, one;
+    IEGetTwoColors(*src, zero, one);
+    const bool twoColors = oneBit && !ccitt &&
+                           !((zero == TRGB{0, 0, 0} && one == TRGB{255, 255, 255}) ||
+                             (zero == TRGB{255, 255, 255} && one == TRGB{0, 0, 0}));
     // Bit 1 of our 1-bit rows must mean white for BlackIsZero output.
-    if (oneBit && !DarkAtZero(*src))
+    if (oneBit && !twoColors && !DarkAtZero(*src))
         invert = !invert;
 
     // 2. Header or the page's place in an existing file.
@@ -1188,7 +1239,7 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
     else
         w.Shorts(258, std::vector<uint16_t>(size_t(spp), 8));
     w.Short(259, compression);
-    w.Short(262, oneBit ? (ccitt ? 0 : 1) : (cmyk ? 5 : 2));
+    w.Short(262, twoColors ? 3 : oneBit ? (ccitt ? 0 : 1) : (cmyk ? 5 : 2));
     if (!params.TIFF_DocumentName.empty())
         w.Ascii(269, params.TIFF_DocumentName);
     if (!params.TIFF_ImageDescription.empty())
@@ -1266,15 +1317,19 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
     w.Long(279, w.Offset() - stripStart);
     if (predictor)
         w.Short(317, 2);
-    w.Rational(282, uint32_t(std::max(params.DpiX, 0)), 1);
-    w.Rational(283, uint32_t(std::max(params.DpiY, 0)), 1);
+    // Without a resolution the fields say 1:1 with no absolute unit.
+    w.Rational(282, params.DpiKnown ? uint32_t(std::max(params.DpiX, 0)) : 1, 1);
+    w.Rational(283, params.DpiKnown ? uint32_t(std::max(params.DpiY, 0)) : 1, 1);
     if (!params.TIFF_PageName.empty())
         w.Ascii(285, params.TIFF_PageName);
     w.Rational(286, uint32_t(std::max<int64_t>(0, int64_t(params.TIFF_XPos) * 10000)), 10000);
     w.Rational(287, uint32_t(std::max<int64_t>(0, int64_t(params.TIFF_YPos) * 10000)), 10000);
     if (compression == 3)
         w.Long(292, t4);
-    w.Short(296, 2);
+    w.Short(296, params.DpiKnown ? 2 : 1);
+    if (twoColors)
+        w.Shorts(320, {uint16_t(zero.r * 257), uint16_t(one.r * 257), uint16_t(zero.g * 257), uint16_t(one.g * 257),
+                       uint16_t(zero.b * 257), uint16_t(one.b * 257)});
     if (params.TIFF_PageNumber != 0 || params.TIFF_PageCount != 0)
         w.Shorts(297, {uint16_t(params.TIFF_PageNumber), uint16_t(params.TIFF_PageCount)});
 

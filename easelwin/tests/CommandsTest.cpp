@@ -7,7 +7,10 @@
 #include "ZoomForm1.h"
 #include "CommandsFixture.h"
 
+#include "ABrushForm1.h"
 #include "BrushForm1.h"
+#include "ContureForm1.h"
+#include "NoiseKernel1.h"
 
 #include <QClipboard>
 #include <QFontDialog>
@@ -17,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <iterator>
 
 namespace {
 
@@ -61,7 +65,9 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {21, [&] { AnswerNextDialog<TBrushForm>([](TBrushForm* d) { d->reject(); }); }, nullptr},
         {22, [&] { AnswerNextDialog<TRestrictForm>([](TRestrictForm* d) { d->reject(); }); }, nullptr},
         {23, [&] { AnswerNextDialog<TChannelForm>([](TChannelForm* d) { d->reject(); }); }, nullptr},
-        {24, nullptr, nullptr}, {25, nullptr, nullptr},
+        {24, [&] { AnswerNextDialog<TContureForm>([](TContureForm* d) { d->reject(); }); },
+         [&] { EXPECT_EQ(form->PanelText(3), "Contour: OFF"); }},
+        {25, [&] { AnswerNextDialog<TABrushForm>([](TABrushForm* d) { d->ABOK->click(); }); }, nullptr},
         {26, [&] { AnswerNextDialog<TShadowForm>([](TShadowForm* d) { d->reject(); }); }, nullptr},
         {27, [&] { AnswerNextDialog<QFontDialog>([](QFontDialog* d) { d->reject(); }); }, nullptr},
         {28, [&] { seen = {}; AnswerNextBox(seen, false); }, [&] { EXPECT_EQ(seen.caption, "Reset all..."); }},
@@ -125,6 +131,8 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
     } rows[] = {{21, Qt::Key_F2, form->Dialog<TBrushForm>()},
                 {22, Qt::Key_F3, form->Dialog<TRestrictForm>()},
                 {23, Qt::Key_F4, form->Dialog<TChannelForm>()},
+                {24, Qt::Key_F5, form->Dialog<TContureForm>()},
+                {25, Qt::Key_F6, form->Dialog<TABrushForm>()},
                 {26, Qt::Key_F7, form->Dialog<TShadowForm>()},
                 {38, Qt::Key_F12, form->Dialog<TZoomForm>()}};
     for (const auto& row : rows) {
@@ -143,7 +151,9 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
         EXPECT_EQ(shown, row.dialog);
         EXPECT_FALSE(row.dialog->isVisible());
     }
+    // And the noise kernel's, which the Noise page's "Kernel" shows.
     EXPECT_EQ(form->Dialogs.size(), DialogTable().size());
+    EXPECT_NE(form->Dialog<TNoiseKernel>(), nullptr);
 }
 
 TEST_F(CommandsDispatchTest, PictureCommandsDoNothingWithoutAPicture)

@@ -7,7 +7,10 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QStatusBar>
+#include <QThread>
+#include <QWindow>
 #include <QTabWidget>
 
 TEST_F(FormTest, StartsWithABlankPictureAndItsTexts)
@@ -295,6 +298,8 @@ TEST_F(FormTest, ColourChoosersAndSwap)
     EXPECT_EQ(form->BackColor.Color, 0x563412u);
 }
 
+// The file named at start opens once the window is on the screen, with
+// the progress of a long read and Escape to stop it.
 TEST(StartFile, TheFileNamedAtStartOpensInsteadOfABlankPicture)
 {
     QTemporaryDir config;
@@ -306,21 +311,44 @@ TEST(StartFile, TheFileNamedAtStartOpensInsteadOfABlankPicture)
     ASSERT_TRUE(image.save(file));
     struct Case {
         QString start;
+        bool escape;  // Escape is pressed while the file is read
         int width;    // of the picture open afterwards
         int messages; // boxes shown
     };
-    for (const Case& c : {Case{file, 23, 0}, Case{config.filePath("missing.png"), 400, 1}}) {
-        SCOPED_TRACE(c.start.toStdString());
+    for (const Case& c : {Case{file, false, 23, 0}, Case{config.filePath("missing.png"), false, 400, 1},
+                          Case{file, true, 400, 0}}) {
+        SCOPED_TRACE(c.start.toStdString() + (c.escape ? " stopped" : ""));
         TEaselwinForm form;
         ScriptedBox box(&form);
         WngForm = &box;
         form.StartFile = c.start;
+        bool shownFirst = false, read = false;
+        const auto reader = form.ImageReader;
+        form.ImageReader = [&](const QString& name, dib::Dib& picture, QString& error) {
+            shownFirst = form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed();
+            read = true;
+            if (c.escape) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&form, &press);
+            }
+            return reader(name, picture, error);
+        };
         form.show();
         form.FormActivate();
+        for (int i = 0; i < 500 && !form.HasDocument(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        if (c.escape) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&form, &release);
+        }
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(shownFirst) << "the window shows before the file is read";
         EXPECT_EQ(form.ImageWidth, c.width);
-        EXPECT_EQ(box.shown, c.messages) << "a file that cannot be read says so";
-        EXPECT_EQ(form.FileName, c.messages ? QString("temp_picture.bmp") : file);
-        EXPECT_EQ(form.WorkBits[0], c.messages ? 0xFF : 30);
+        EXPECT_EQ(box.shown, c.messages) << "a file that cannot be read says so; a stopped one does not";
+        EXPECT_EQ(form.FileName, c.width == 400 ? QString("temp_picture.bmp") : file);
+        EXPECT_EQ(form.WorkBits[0], c.width == 400 ? 0xFF : 30);
         WngForm = nullptr;
     }
 }

@@ -56,6 +56,17 @@ TEST_F(UnsavedChangesTest, AnUnchangedPictureIsLeftWithoutAQuestion)
     EXPECT_EQ(scripted->shown, 0);
 }
 
+// A file name in the box is shown as it is, never read as markup.
+TEST_F(UnsavedChangesTest, AFailedSaveNamesTheFileAsItIs)
+{
+    NewPicture(12, 9);
+    const QString file = dir.filePath("no such folder/<b>x</b>.png");
+    EXPECT_FALSE(form->SaveImageFile(file, false));
+    EXPECT_EQ(scripted->shown, 1);
+    EXPECT_TRUE(scripted->Wngmsg->text().contains("<b>x</b>.png")) << scripted->Wngmsg->text().toStdString();
+    EXPECT_EQ(scripted->Wngmsg->textFormat(), Qt::PlainText);
+}
+
 // Answers the next modal dialog of type D if one comes within about 200 ms;
 // `shown` ends true or false once that is known.
 template <class D>

@@ -1,6 +1,7 @@
 #include "PntCtrl.h"
 
 #include "PntNewImageDlg.h"
+#include "PntTextFmtBar.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -8,8 +9,12 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTextEdit>
 #include <QTimerEvent>
 
 #include <cmath>
@@ -46,7 +51,10 @@ CPntCtrl::CPntCtrl(QWidget* parent) : QAbstractScrollArea(parent), undoPos_(undo
     random_.seed(std::random_device{}());
 }
 
-CPntCtrl::~CPntCtrl() = default;
+CPntCtrl::~CPntCtrl()
+{
+    delete textBar_.data();
+}
 
 QString CPntCtrl::GetModeHelpText(int mode)
 {
@@ -156,7 +164,11 @@ QPoint CPntCtrl::ImageToClient(const QPoint& p) const
 
 QRect CPntCtrl::ImageToClient(const QRect& r) const
 {
-    return QRect(ImageToClient(r.topLeft()), ImageToClient(r.topLeft() + QPoint(r.width(), r.height())));
+    // Both corners map; the far one is the first window pixel past the
+    // rectangle, so a picture pixel covers zoom × zoom window pixels.
+    const QPoint tl = ImageToClient(r.topLeft());
+    const QPoint br = ImageToClient(r.topLeft() + QPoint(r.width(), r.height()));
+    return QRect(tl, QSize(br.x() - tl.x(), br.y() - tl.y()));
 }
 
 QPoint CPntCtrl::ClientToImage(const QPoint& p) const
@@ -181,7 +193,22 @@ void CPntCtrl::RecalcLayout()
         verticalScrollBar()->setRange(0, 0);
     } else {
         const QSize extent = GetViewExtent();
-        const QSize client = viewport()->size();
+        // Decided on the area without bars, so that bars shown for an
+        // earlier size do not keep themselves.
+        QSize client = maximumViewportSize();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        bool vertical = false;
+        if (client.height() < extent.height()) {
+            vertical = true;
+            client.rwidth() -= bar;
+        }
+        if (client.width() < extent.width() && !vertical) {
+            client.rheight() -= bar;
+            if (client.height() < extent.height()) {
+                vertical = true;
+                client.rwidth() -= bar;
+            }
+        }
         horizontalScrollBar()->setPageStep(client.width());
         verticalScrollBar()->setPageStep(client.height());
         horizontalScrollBar()->setSingleStep(std::max(1, client.width() / 10));
@@ -278,21 +305,42 @@ void CPntCtrl::paintEvent(QPaintEvent*)
         p.setPen(pen);
         p.drawRect(r.adjusted(-1, -1, 0, 0));
     }
-    if (selectionShown_ && !selection_.isEmpty() && mode_ != kModeDrag) {
-        const QRect r = ImageToClient(selection_);
-        QPen pen(Qt::black);
-        pen.setStyle(Qt::DashLine);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r.adjusted(-1, -1, 0, 0));
-        // Handles at the corners and edge middles.
-        const QPoint handles[8] = {r.topLeft(), QPoint(r.center().x(), r.top()), r.topRight(),
-                                   QPoint(r.right(), r.center().y()), r.bottomRight(),
-                                   QPoint(r.center().x(), r.bottom()), r.bottomLeft(),
-                                   QPoint(r.left(), r.center().y())};
-        for (const QPoint& h : handles)
-            p.fillRect(QRect(h - QPoint(2, 2), QSize(5, 5)), Qt::black);
+    if (tracker_) {
+        // The frame that follows the mouse; none while the pixels move.
+        if (mode_ != kModeDrag)
+            CPntTracker::DrawTrackerRect(p, ImageToClient(selection_), tracker_->FrameThickness());
+    } else if (selectionShown_ && !selection_.isEmpty()) {
+        CPntTracker::Draw(p, ImageToClient(selection_), true);
     }
+}
+
+void CPntCtrl::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CPntCtrl::UpdateCursor(const QPoint& windowPoint)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if ((mode_ == kModeSelect || mode_ == kModeDrag || mode_ == kModeText) && selectionShown_ && !picture_.Empty()) {
+        const QRect picture = ImageToClient(QRect(0, 0, picture_.GetWidth(), picture_.GetHeight()));
+        const int s = CPntTracker::kHandleSize;
+        if (picture.adjusted(-s, -s, s, s).contains(windowPoint)) {
+            const CPntTracker tracker(*this, windowPoint);
+            static const Qt::CursorShape kHit[9] = {Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor,
+                                                     Qt::SizeBDiagCursor, Qt::SizeVerCursor,   Qt::SizeHorCursor,
+                                                     Qt::SizeVerCursor,   Qt::SizeHorCursor,   Qt::SizeAllCursor};
+            const int hit = tracker.GetHit();
+            shape = hit >= 0 ? kHit[hit] : Qt::CrossCursor;
+        }
+    } else if (mode_ == kModeMagnify || mode_ == kModeFill || mode_ == kModePen || mode_ == kModeEraser ||
+               mode_ == kModeSampler || mode_ == kModeAirBrush) {
+        shape = mode_ == kModeSampler || mode_ == kModeMagnify ? Qt::PointingHandCursor : Qt::CrossCursor;
+    } else if (IsShape(mode_)) {
+        shape = Qt::CrossCursor;
+    }
+    viewport()->setCursor(shape);
 }
 
 // ---- Tools.
@@ -308,7 +356,12 @@ void CPntCtrl::SetStatusText(const QString& text)
 
 void CPntCtrl::SetMode(int mode)
 {
+    if (tracker_)
+        FinishTracking(false);
     floatingActive_ = false;
+    text_.clear();
+    if (textBar_)
+        textBar_->ClearText();
     ResetSelection();
     if (mode_ == kModeSelect || mode_ == kModeText)
         selectionShown_ = savedSelectionShown_;
@@ -321,6 +374,12 @@ void CPntCtrl::SetMode(int mode)
     }
     viewport()->update();
     emit ModeChanged(mode);
+    if (mode == kModeText) {
+        TextBar().Show(this);
+        floatingActive_ = true;
+    } else if (textBar_) {
+        textBar_->Hide();
+    }
 }
 
 bool CPntCtrl::ApplyTool(int x1, int y1, int x2, int y2)
@@ -390,22 +449,15 @@ void CPntCtrl::mousePressEvent(QMouseEvent* event)
         return;
     const QPoint pt = EventPoint(event->position().toPoint());
     strokeStart_ = lastPoint_ = pt;
-    if (mode_ == kModeSelect) {
-        if (!selectionShown_ || !QRect(-5, -5, picture_.GetWidth() + 10, picture_.GetHeight() + 10).contains(pt))
+    if (mode_ == kModeSelect || mode_ == kModeText) {
+        if (tracker_ || !selectionShown_ ||
+            !QRect(-5, -5, picture_.GetWidth() + 10, picture_.GetHeight() + 10).contains(pt))
             return;
-        const bool whole = selection_ == QRect(0, 0, picture_.GetWidth(), picture_.GetHeight());
-        if (!whole && selection_.contains(pt)) {
-            BeginSelectionDrag(pt, event->modifiers() & Qt::ControlModifier);
-        } else {
-            floatingActive_ = false;
-            selectionDrag_ = SelectionDrag::RubberBand;
-            dragStart_ = pt;
-            SetSelectionRect(QRect(pt, QSize(1, 1)), false);
-        }
+        BeginTracking(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
         viewport()->repaint();
         return;
     }
-    if (mode_ == kModeDrag || mode_ == kModeText)
+    if (mode_ == kModeDrag)
         return;
     buttonDown_ = true;
     if (mode_ == kModeFill || mode_ == kModePen || mode_ == kModeEraser) {
@@ -424,21 +476,21 @@ void CPntCtrl::mousePressEvent(QMouseEvent* event)
 
 void CPntCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    if (selectionDrag_ != SelectionDrag::None && (event->buttons() & Qt::LeftButton)) {
-        const QPoint pt = EventPoint(event->position().toPoint());
-        if (selectionDrag_ == SelectionDrag::RubberBand) {
-            const QPoint a = dragStart_, b = pt;
-            SetSelectionRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                                   QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
-                                 .intersected(QRect(0, 0, picture_.GetWidth(), picture_.GetHeight())),
-                             false);
-        } else {
-            dragRect_ = selection_.translated(pt - dragStart_);
-            OnSelectionMoved(dragRect_);
+    // The pointer gives the keyboard focus to the control, or in the text
+    // mode to the text bar's edit box.
+    if (mode_ == kModeText && textBar_ && textBar_->IsShown())
+        textBar_->FocusEdit();
+    else if (!hasFocus() && isActiveWindow())
+        setFocus(Qt::MouseFocusReason);
+    if (tracker_) {
+        if ((event->buttons() & Qt::LeftButton) && tracker_->TrackTo(event->position().toPoint())) {
+            SetSelectionRect(tracker_->GetImageRect(), true);
+            viewport()->repaint();
         }
-        viewport()->repaint();
         return;
     }
+    if (!(event->buttons() & Qt::LeftButton))
+        UpdateCursor(event->position().toPoint());
     if (!(event->buttons() & Qt::LeftButton) || !buttonDown_ || cancelled_ || GetZoomPercent() == 0)
         return;
     const QPoint pt = EventPoint(event->position().toPoint());
@@ -468,15 +520,8 @@ void CPntCtrl::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    if (selectionDrag_ == SelectionDrag::RubberBand) {
-        selectionDrag_ = SelectionDrag::None;
-        if (selection_.isEmpty() || !LiftSelection(selection_))
-            ResetSelection();
-        viewport()->repaint();
-        return;
-    }
-    if (selectionDrag_ == SelectionDrag::Move) {
-        EndSelectionDrag(false);
+    if (tracker_) {
+        FinishTracking(true);
         return;
     }
     const bool wasDown = buttonDown_;
@@ -520,14 +565,8 @@ void CPntCtrl::timerEvent(QTimerEvent* event)
 
 void CPntCtrl::CancelStroke()
 {
-    if (selectionDrag_ == SelectionDrag::Move) {
-        EndSelectionDrag(true);
-        return;
-    }
-    if (selectionDrag_ == SelectionDrag::RubberBand) {
-        selectionDrag_ = SelectionDrag::None;
-        ResetSelection();
-        viewport()->update();
+    if (tracker_) {
+        FinishTracking(false);
         return;
     }
     if (cancelled_)
@@ -554,6 +593,15 @@ void CPntCtrl::keyPressEvent(QKeyEvent* event)
         CancelStroke();
         return;
     }
+    const bool ctrlHeld = event->modifiers() & Qt::ControlModifier;
+    // While a text is being typed, keys go to the text bar's edit box.
+    if (mode_ == kModeText && floatingActive_ && textBar_ && textBar_->IsShown() && !ctrlHeld) {
+        textBar_->FocusEdit();
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                       ushort(event->count()));
+        QApplication::sendEvent(textBar_->VisibleEdit(), &copy);
+        return;
+    }
     if (event->key() == Qt::Key_Delete && mode_ != kModeText) {
         Clear(nullptr, true);
         ResetSelection();
@@ -573,11 +621,11 @@ void CPntCtrl::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (event->key() == Qt::Key_Z) {
-            Undo();
+            OnEditUndo();
             return;
         }
         if (event->key() == Qt::Key_Y) {
-            Redo();
+            OnEditRedo();
             return;
         }
     }
@@ -645,6 +693,31 @@ bool CPntCtrl::Redo()
     emit ImageChanged();
     viewport()->update();
     return true;
+}
+
+bool CPntCtrl::OnEditUndo()
+{
+    if (mode_ == kModeText && textBar_)
+        textBar_->ClearText();
+    const bool ok = Undo();
+    if (mode_ == kModeText) {
+        // The text that was taken back is no longer the one being typed.
+        text_.clear();
+        if (textBar_)
+            textBar_->ClearText();
+    }
+    return ok;
+}
+
+bool CPntCtrl::OnEditRedo()
+{
+    const bool ok = Redo();
+    if (mode_ == kModeText) {
+        text_.clear();
+        if (textBar_)
+            textBar_->ClearText();
+    }
+    return ok;
 }
 
 void CPntCtrl::ClearUndo()
@@ -781,6 +854,16 @@ bool CPntCtrl::SetImageFromDib(const CDib* dib)
     return ok;
 }
 
+bool CPntCtrl::SetImageBitmap(const QImage& image)
+{
+    const bool ok = !image.isNull() && image.width() <= kMaxSide && image.height() <= kMaxSide &&
+                    picture_.CreateFromBitmap(image);
+    if (!ok)
+        picture_.DeleteObject();
+    ResetImageState();
+    return ok;
+}
+
 bool CPntCtrl::GetImageDib(CDib& dib) const
 {
     if (picture_.Empty())
@@ -824,6 +907,37 @@ bool CPntCtrl::SaveFile(const QString& path)
 int CPntCtrl::RunDialog(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+bool CPntCtrl::RunPrintDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CPntCtrl::Print()
+{
+    QPrinter printer;
+    printer.setDocName(QApplication::applicationDisplayName());
+    if (!RunPrintDialog(printer))
+        return false;
+    PrintTo(printer);
+    return true;
+}
+
+bool CPntCtrl::PrintTo(QPrinter& printer)
+{
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    // The page shows the picture as the control does: zoom, offset and
+    // scroll positions included.
+    if (!picture_.Empty())
+        DrawImage(p);
+    return p.end();
 }
 
 bool CPntCtrl::NewImage(int width, int height, int bitsPerPixel)
@@ -945,6 +1059,12 @@ bool CPntCtrl::DrawFloating(const QRect& rect)
 
 void CPntCtrl::OnSelectionMoved(const QRect& rect)
 {
+    if (mode_ == kModeText && !text_.isEmpty()) {
+        RestoreBeforeStroke(false);
+        DrawTextAt(rect);
+        viewport()->repaint();
+        return;
+    }
     if (mode_ != kModeDrag)
         return;
     RestoreBeforeStroke(false);
@@ -956,7 +1076,62 @@ void CPntCtrl::OnSelectionMoved(const QRect& rect)
     DrawFloating(rect);
 }
 
-void CPntCtrl::BeginSelectionDrag(const QPoint& at, bool copy)
+void CPntCtrl::BeginTracking(const QPoint& windowPoint, bool ctrlHeld)
+{
+    tracker_.emplace(*this, windowPoint);
+    const int hit = tracker_->GetHit();
+    if (mode_ == kModeText) {
+        trackKind_ = TrackKind::Text;
+        BeginTextTracking();
+        return;
+    }
+    if (hit == CPntTracker::kInside) {
+        trackKind_ = TrackKind::Move;
+        BeginSelectionDrag(ctrlHeld);
+        return;
+    }
+    // A new selection or a resized one leaves the last placed floating
+    // picture where it is.
+    trackKind_ = TrackKind::Select;
+    floatingActive_ = false;
+    selectionShown_ = false;
+}
+
+void CPntCtrl::FinishTracking(bool completed)
+{
+    if (!tracker_)
+        return;
+    const CPntTracker tracker = *tracker_;
+    tracker_.reset();
+    const QRect start = tracker.StartSelection();
+    QRect result = tracker.Finish(completed);
+    selection_ = start;
+    bool ok = completed;
+    switch (trackKind_) {
+    case TrackKind::Select:
+        if (ok)
+            LiftSelection(result);
+        break;
+    case TrackKind::Move:
+        // An abandoned move puts the picture back where it was, and counts
+        // as finished.
+        if (!completed)
+            result = start;
+        EndSelectionDrag(result);
+        ok = true;
+        break;
+    case TrackKind::Text:
+        ok = FinishTextTracking(completed, result);
+        break;
+    }
+    selection_ = ok ? result : (picture_.Empty() ? QRect() : QRect(0, 0, picture_.GetWidth(), picture_.GetHeight()));
+    selectionShown_ = true;
+    if (trackKind_ == TrackKind::Text)
+        floatingActive_ = true;
+    viewport()->repaint();
+}
+
+void CPntCtrl::BeginSelectionDrag(bool copy)
 {
     // A floating picture moved again first takes its last placement back,
     // so that any number of moves is one undo step.
@@ -969,17 +1144,12 @@ void CPntCtrl::BeginSelectionDrag(const QPoint& at, bool copy)
     }
     dragOldMode_ = mode_;
     mode_ = kModeDrag;
-    selectionDrag_ = SelectionDrag::Move;
-    dragStart_ = at;
-    dragRect_ = selection_;
     SaveBeforeStroke();
     OnSelectionMoved(selection_);
 }
 
-void CPntCtrl::EndSelectionDrag(bool cancelled)
+void CPntCtrl::EndSelectionDrag(const QRect& target)
 {
-    selectionDrag_ = SelectionDrag::None;
-    const QRect target = cancelled ? selection_ : dragRect_;
     const bool restored = RestoreBeforeStroke(true);
     if (restored && mode_ == kModeDrag) {
         PushUndo();
@@ -993,12 +1163,111 @@ void CPntCtrl::EndSelectionDrag(bool cancelled)
     }
     mode_ = dragOldMode_;
     floatingActive_ = true;
-    selection_ = target;
-    viewport()->repaint();
+}
+
+// ---- Text tool.
+
+bool CPntCtrl::DrawTextAt(const QRect& rect)
+{
+    const QFont font = textFont_.ToQFont();
+    const gdi::RECT r{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    return picture_.DrawText(text_, r, textFormat_, fore_, &font);
+}
+
+void CPntCtrl::BeginTextTracking()
+{
+    if (tracker_->GetHit() == CPntTracker::kOutside)
+        floatingActive_ = false;
+    if (floatingActive_ && !text_.isEmpty()) {
+        const QRect keep = selection_;
+        Undo();
+        selection_ = keep;
+        floatingActive_ = true;
+    } else {
+        text_.clear();
+        TextBar().ClearText();
+        TextBar().Show(this);
+    }
+    if (!text_.isEmpty()) {
+        SaveBeforeStroke();
+        DrawTextAt(selection_);
+    }
+    selectionShown_ = false;
+}
+
+bool CPntCtrl::FinishTextTracking(bool completed, const QRect& result)
+{
+    if (text_.isEmpty())
+        return completed;
+    const bool ok = RestoreBeforeStroke(true) && completed;
+    if (ok) {
+        PushUndo();
+        DrawTextAt(result);
+        SetModified(true);
+        viewport()->repaint();
+    }
+    return ok;
+}
+
+void CPntCtrl::RenderText(const QString& text)
+{
+    if (mode_ != kModeText || !floatingActive_)
+        return;
+    // The previous rendering is taken back, so that the text is one step.
+    if (!text_.isEmpty()) {
+        const QRect keep = selection_;
+        Undo();
+        selection_ = keep;
+        floatingActive_ = true;
+    }
+    text_ = text;
+    if (!text_.isEmpty()) {
+        PushUndo();
+        DrawTextAt(selection_);
+        SetModified(true);
+        viewport()->repaint();
+    }
+}
+
+void CPntCtrl::SetText(const QString& text)
+{
+    RenderText(text);
+}
+
+void CPntCtrl::SetTextFormat(unsigned format)
+{
+    textFormat_ = format;
+    if (mode_ == kModeText)
+        RenderText(text_);
+}
+
+void CPntCtrl::SetTextFont(const LogFont& font)
+{
+    textFont_ = font;
+    if (mode_ == kModeText)
+        RenderText(text_);
+}
+
+void CPntCtrl::SetForeColour(COLORREF colour)
+{
+    fore_ = colour;
+    if (mode_ == kModeText)
+        RenderText(text_);
+}
+
+CPntTextFmtBar& CPntCtrl::TextBar()
+{
+    if (!textBar_)
+        textBar_ = new CPntTextFmtBar(this, window());
+    return *textBar_;
 }
 
 bool CPntCtrl::OnEditCopy()
 {
+    if (mode_ == kModeText) {
+        TextBar().Copy();
+        return true;
+    }
     if (picture_.Empty() || selection_.isEmpty())
         return false;
     const gdi::RECT r{selection_.left(), selection_.top(), selection_.left() + selection_.width(),
@@ -1008,6 +1277,10 @@ bool CPntCtrl::OnEditCopy()
 
 bool CPntCtrl::OnEditCut()
 {
+    if (mode_ == kModeText) {
+        TextBar().Cut();
+        return true;
+    }
     if (!OnEditCopy())
         return false;
     return Clear(nullptr, true);
@@ -1044,6 +1317,8 @@ bool CPntCtrl::ClearAll()
 
 bool CPntCtrl::CanPaste() const
 {
+    if (mode_ == kModeText && textBar_)
+        return textBar_->CanPaste();
     return CDIBSection::IsClipboardBitmapAvailable();
 }
 
@@ -1056,6 +1331,10 @@ QMessageBox::StandardButton CPntCtrl::AskCropPaste()
 
 bool CPntCtrl::OnEditPaste()
 {
+    if (mode_ == kModeText) {
+        TextBar().Paste();
+        return true;
+    }
     const QSize clip = CDIBSection::GetClipboardBitmapSize();
     if (selection_.width() < 1 || selection_.height() < 1 || clip.isEmpty() || picture_.Empty())
         return false;

@@ -7,16 +7,23 @@
 
 #include "DibSection.h"
 #include "PackedDib.h"
+#include "PntFont.h"
+#include "PntTextFmtBar.h"
+#include "PntTracker.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <random>
+
+class QPrinter;
 
 namespace controls {
 
@@ -47,6 +54,7 @@ struct StandardColour {
     const char* name;
 };
 extern const StandardColour kStandardColours[16];
+
 
 class CPntCtrl : public QAbstractScrollArea {
     Q_OBJECT
@@ -80,13 +88,15 @@ public:
     void SetMode(int mode);
     int GetMode() const { return mode_; }
     static QString GetModeHelpText(int mode);
-    void SetForeColour(COLORREF colour) { fore_ = colour; }
+    // In the text mode the text is rendered again in the new colour.
+    void SetForeColour(COLORREF colour);
     COLORREF GetForeColour() const { return fore_; }
     void SetFillColour(COLORREF colour) { fill_ = colour; }
     COLORREF GetFillColour() const { return fill_; }
     void SetLineWidth(int width) { lineWidth_ = std::max(1, width); }
     int GetLineWidth() const { return lineWidth_; }
     void SetEraserWidth(int width) { eraserWidth_ = std::max(1, width); }
+    int GetEraserWidth() const { return eraserWidth_; }
     bool ApplyTool(int x1, int y1, int x2, int y2);
     // Sprays one tick of dots around the point.
     void Spray(const QPoint& at, int radius);
@@ -97,6 +107,10 @@ public:
     bool PushUndo();
     bool Undo();
     bool Redo();
+    // The Undo and Redo commands: in the text mode the text bar's fields
+    // are cleared as well.
+    bool OnEditUndo();
+    bool OnEditRedo();
     bool CanUndo() const;
     bool CanRedo() const;
     void ClearUndo();
@@ -108,6 +122,7 @@ public:
 
     // ---- Transparency and masks.
     void EnableTransparency(bool on);
+    bool TransparencyEnabled() const { return transparentOn_; }
     void SetTransparentColour(COLORREF colour);
     COLORREF GetTransparentColour() const { return transparent_; }
     // A 1-bit picture with 1 where the transparency colour is (all 0 with
@@ -119,6 +134,8 @@ public:
 
     // ---- Picture in and out.
     bool SetImageFromDib(const CDib* dib);
+    // A picture at the image's own depth.
+    bool SetImageBitmap(const QImage& image);
     bool GetImageDib(CDib& dib) const;
     bool CreateImage(int width, int height, int planes, int bitsPerPixel);
     bool LoadFile(const QString& path, QString* error = nullptr);
@@ -147,6 +164,21 @@ public:
     // Asks for the new size and depth, or cropping to the selection.
     bool Resize();
 
+    // ---- Text tool.
+    void SetText(const QString& text);
+    const QString& GetText() const { return text_; }
+    void SetTextFormat(unsigned format);
+    unsigned GetTextFormat() const { return textFormat_; }
+    void SetTextFont(const LogFont& font);
+    const LogFont& GetTextFont() const { return textFont_; }
+    // The text tool's format bar (made on first use).
+    CPntTextFmtBar& TextBar();
+    bool HasTextBar() const { return textBar_ != nullptr; }
+
+    // ---- Printing: the picture on one page, as the control shows it.
+    bool Print();
+    bool PrintTo(QPrinter& printer);
+
     // The largest side a picture may be given here.
     static constexpr int kMaxSide = 4096;
 
@@ -162,10 +194,22 @@ protected:
     virtual QMessageBox::StandardButton AskCropPaste();
     // Runs one of the control's dialogs; its result code.
     virtual int RunDialog(QDialog& dialog);
+    // The print dialog; false unless the user chose to print.
+    virtual bool RunPrintDialog(QPrinter& printer);
     COLORREF BackgroundColour() const;
     void OnSelectionMoved(const QRect& rect);
-    void BeginSelectionDrag(const QPoint& at, bool copy);
-    void EndSelectionDrag(bool cancelled);
+    // A press in the select or text mode at a window point.
+    void BeginTracking(const QPoint& windowPoint, bool ctrlHeld);
+    // The end of a tracking: completed by the release, or abandoned.
+    void FinishTracking(bool completed);
+    void BeginSelectionDrag(bool copy);
+    void EndSelectionDrag(const QRect& target);
+    void BeginTextTracking();
+    bool FinishTextTracking(bool completed, const QRect& result);
+    void RenderText(const QString& text);
+    bool DrawTextAt(const QRect& rect);
+    void UpdateCursor(const QPoint& windowPoint);
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -176,7 +220,11 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void DrawImage(QPainter& p);
     void DrawGrid(QPainter& p);
+public:
+    // Not modified, no undo steps, the selection reset, laid out again.
     void ResetImageState();
+
+protected:
     void SetStatusText(const QString& text);
     QPoint EventPoint(const QPoint& viewportPos) const;
     void ZoomStep(bool up);
@@ -220,11 +268,16 @@ protected:
     QRect lifted_;
     bool floatingActive_ = false;
     bool cutSource_ = false;
-    // A selection being drawn (rubber band) or moved, in picture pixels.
-    enum class SelectionDrag { None, RubberBand, Move } selectionDrag_ = SelectionDrag::None;
-    QPoint dragStart_;
-    QRect dragRect_;
+    // The tracker of the press in progress, and what it does.
+    std::optional<CPntTracker> tracker_;
+    enum class TrackKind { Select, Move, Text } trackKind_ = TrackKind::Select;
     int dragOldMode_ = kModeSelect;
+
+    QString text_;
+    unsigned textFormat_ = DT_WORDBREAK | DT_NOPREFIX;
+    LogFont textFont_;
+    // Owned by the control, parented to its window so that it stays in front.
+    QPointer<CPntTextFmtBar> textBar_;
 };
 
 } // namespace controls

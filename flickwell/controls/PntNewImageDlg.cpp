@@ -21,7 +21,7 @@ constexpr Depth kDepths[6] = {{"Monochrome", 1}, {"16 Colors", 4},   {"256 Color
 
 } // namespace
 
-CPntNewImageDlg::CPntNewImageDlg(QWidget* parent) : CNSFlexDialog(parent)
+CPntNewImageDlg::CPntNewImageDlg(QWidget* parent) : CPntDlg(28103, parent)
 {
     setWindowTitle("Enter Bitmap Dimensions");
     widthLabel_ = new QLabel("&Width:", this);
@@ -71,7 +71,7 @@ int CPntNewImageDlg::GetBitCount() const
 
 bool CPntNewImageDlg::OnInitDialog()
 {
-    CNSFlexDialog::OnInitDialog();
+    CPntDlg::OnInitDialog();
     UpdateData(false);
     cropCheck_->setEnabled(cropAllowed);
     OnCropClicked();

@@ -4,7 +4,7 @@
 // paint control can hold; anything else is refused with a message.
 #pragma once
 
-#include "NSFlexDialog.h"
+#include "PntDlg.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +13,7 @@ class QLineEdit;
 
 namespace controls {
 
-class CPntNewImageDlg : public CNSFlexDialog {
+class CPntNewImageDlg : public CPntDlg {
     Q_OBJECT
 public:
     explicit CPntNewImageDlg(QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "ImagingKit.h"
 
+#include "PictureLimit.h"
+
 #include <QImage>
 #include <QImageReader>
 
@@ -64,8 +66,8 @@ bool LoadPicture(const std::string& path, dib::Dib& out, std::string& error)
 {
     QImageReader reader(QString::fromStdString(path));
     const QSize size = reader.size();
-    if (size.isValid() && uint64_t(size.width()) * uint64_t(size.height()) * 3 > dib::Dib::kMaxBytes) {
-        error = "The picture is too large: " + path;
+    if (size.isValid() && !dib::PictureWithinLimit(size.width(), size.height())) {
+        error = "The picture " + path + " is too large: " + dib::PictureLimitText(size.width(), size.height());
         return false;
     }
     QImage image = reader.read();

@@ -26,6 +26,7 @@ QString WhenWritten(const LeftoverTake& take)
 CRecorderTake::Recovery AskRecovery(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Question, ProductInfo().recorderName, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText); // the text names the take's file
     QPushButton* recover = box.addButton("&Recover", QMessageBox::AcceptRole);
     box.addButton("&Later", QMessageBox::RejectRole);
     QPushButton* drop = box.addButton("&Delete", QMessageBox::DestructiveRole);

@@ -1,6 +1,7 @@
 #include "RegionBorderWnd.h"
 
-#include <QMetaObject>
+#include "WindowThreadQueue.h"
+
 
 #include <vector>
 
@@ -37,16 +38,13 @@ void CRegionBorderWnd::Place(int left, int top, int width, int height, const Bor
         return;
     const QRegion shape = ShapeOf(pieces, count);
     QPointer<CVideoFocusWnd> w = wnd_;
-    QMetaObject::invokeMethod(
-        w.data(),
-        [w, left, top, width, height, shape] {
-            if (!w)
-                return;
-            w->setGeometry(left, top, width, height);
-            w->setMask(shape);
-            w->update();
-        },
-        Qt::QueuedConnection);
+    PostToWindowThread([w, left, top, width, height, shape] {
+        if (!w)
+            return;
+        w->setGeometry(left, top, width, height);
+        w->setMask(shape);
+        w->update();
+    });
 }
 
 void CRegionBorderWnd::Show(bool show)
@@ -67,13 +65,10 @@ void CRegionBorderWnd::MoveBy(int dx, int dy, bool show)
     if (!wnd_)
         return;
     QPointer<CVideoFocusWnd> w = wnd_;
-    QMetaObject::invokeMethod(
-        w.data(),
-        [w, dx, dy, show] {
-            if (w)
-                w->MoveBy(dx, dy, show);
-        },
-        Qt::QueuedConnection);
+    PostToWindowThread([w, dx, dy, show] {
+        if (w)
+            w->MoveBy(dx, dy, show);
+    });
 }
 
 } // namespace flickwell

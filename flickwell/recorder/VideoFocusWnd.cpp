@@ -1,7 +1,10 @@
 #include "VideoFocusWnd.h"
 
+#include "WindowThreadQueue.h"
+
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace flickwell {
 
@@ -76,19 +79,31 @@ void CVideoFocusWnd::MoveBy(int dx, int dy, bool show)
     setVisible(show);
 }
 
+// The capture thread's calls go through the window-thread queue, whose lock
+// hands their values over where the thread checker sees it; a window gone
+// by then is left alone.
 void CVideoFocusWnd::PostHighlight(const QRect& rect, int width)
 {
-    QMetaObject::invokeMethod(this, [this, rect, width] { HighlightRect(rect, width); }, Qt::QueuedConnection);
+    PostToWindowThread([w = QPointer<CVideoFocusWnd>(this), rect, width] {
+        if (w)
+            w->HighlightRect(rect, width);
+    });
 }
 
 void CVideoFocusWnd::PostShow(bool show)
 {
-    QMetaObject::invokeMethod(this, [this, show] { setVisible(show); }, Qt::QueuedConnection);
+    PostToWindowThread([w = QPointer<CVideoFocusWnd>(this), show] {
+        if (w)
+            w->setVisible(show);
+    });
 }
 
 void CVideoFocusWnd::PostBlink(bool borderOn)
 {
-    QMetaObject::invokeMethod(this, [this, borderOn] { OnBlink(borderOn); }, Qt::QueuedConnection);
+    PostToWindowThread([w = QPointer<CVideoFocusWnd>(this), borderOn] {
+        if (w)
+            w->OnBlink(borderOn);
+    });
 }
 
 void CVideoFocusWnd::paintEvent(QPaintEvent* e)

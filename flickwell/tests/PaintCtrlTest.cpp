@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextEdit>
 
 using namespace controls;
 using namespace controlstest;
@@ -64,6 +67,26 @@ protected:
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent e(type, at, ctrl.viewport()->mapToGlobal(at), button, held, mods);
         QApplication::sendEvent(ctrl.viewport(), &e);
+    }
+    // A mouse event at a window point of the picture's view.
+    void MouseAt(QEvent::Type type, const QPoint& at)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), ctrl.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(ctrl.viewport(), &e);
+    }
+    void DragAt(const QPoint& from, const QPoint& to)
+    {
+        MouseAt(QEvent::MouseButtonPress, from);
+        MouseAt(QEvent::MouseMove, (from + to) / 2);
+        MouseAt(QEvent::MouseMove, to);
+        MouseAt(QEvent::MouseButtonRelease, to);
+    }
+    // The middle of a handle of the current selection.
+    QPoint Handle(int handle) const
+    {
+        return CPntTracker::HandleRect(ctrl.ImageToClient(ctrl.GetSelectionRect()), handle).center();
     }
     void Drag(const QPoint& from, const QPoint& to)
     {
@@ -313,7 +336,7 @@ TEST_F(PaintFixture, SelectionMovesAreOneUndoStepAndCtrlCopies)
     ctrl.Picture().FillRect(&square, 0);
     const std::vector<QPoint> original = Changed();
     ctrl.SetMode(kModeSelect);
-    Drag({2, 2}, {5, 5}); // rubber band around the black square
+    Drag({2, 2}, {6, 6}); // rubber band around the black square
     EXPECT_EQ(ctrl.GetSelectionRect(), QRect(2, 2, 4, 4));
 
     // Three moves, then one undo: the picture as before the first.
@@ -327,7 +350,7 @@ TEST_F(PaintFixture, SelectionMovesAreOneUndoStepAndCtrlCopies)
 
     // With Ctrl held the source stays.
     ctrl.SetMode(kModeSelect);
-    Drag({2, 2}, {5, 5});
+    Drag({2, 2}, {6, 6});
     Mouse(QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton, Qt::ControlModifier);
     Mouse(QEvent::MouseMove, {13, 13}, Qt::LeftButton, Qt::ControlModifier);
     Mouse(QEvent::MouseButtonRelease, {13, 13}, Qt::LeftButton, Qt::ControlModifier);
@@ -431,4 +454,188 @@ TEST_F(PaintFixture, ResizeCropsToTheSelectionAsOneUndoStep)
     ASSERT_TRUE(ctrl.Resize());
     EXPECT_EQ(ctrl.Picture().GetWidth(), 30);
     EXPECT_EQ(ctrl.Picture().GetBitCount(), 1);
+}
+
+TEST_F(PaintFixture, HandlesResizeTheSelectionInsideThePicture)
+{
+    ctrl.SetZoomPercent(400);
+    ctrl.SetMode(kModeSelect);
+    Drag({2, 2}, {6, 6});
+    ASSERT_EQ(ctrl.GetSelectionRect(), QRect(2, 2, 4, 4));
+
+    // The right handle pulled far past the picture stops at its edge.
+    DragAt(Handle(CPntTracker::kRight), ctrl.ImageToClient(QPoint(40, 3)));
+    EXPECT_EQ(ctrl.GetSelectionRect(), QRect(2, 2, 18, 4));
+    // The top-left handle pulled in by two pixels each way.
+    DragAt(Handle(CPntTracker::kTopLeft), Handle(CPntTracker::kTopLeft) + QPoint(8, 8));
+    EXPECT_EQ(ctrl.GetSelectionRect(), QRect(4, 4, 16, 2));
+    // The bottom handle, then Escape in the middle of a pull: the selection
+    // goes back to the whole picture and nothing is painted.
+    DragAt(Handle(CPntTracker::kBottom), ctrl.ImageToClient(QPoint(10, 12)));
+    EXPECT_EQ(ctrl.GetSelectionRect(), QRect(4, 4, 16, 8));
+    MouseAt(QEvent::MouseButtonPress, Handle(CPntTracker::kLeft));
+    MouseAt(QEvent::MouseMove, ctrl.ImageToClient(QPoint(1, 6)));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(ctrl.GetSelectionRect(), QRect(0, 0, 20, 20));
+    EXPECT_TRUE(Changed().empty());
+
+    // A click makes no selection: the whole picture; a press inside it
+    // then starts a new rubber band rather than a move.
+    DragAt(ctrl.ImageToClient(QPoint(5, 5)), ctrl.ImageToClient(QPoint(5, 5)));
+    EXPECT_EQ(ctrl.GetSelectionRect(), QRect(0, 0, 20, 20));
+    EXPECT_EQ(CPntTracker(ctrl, ctrl.ImageToClient(QPoint(5, 5)) + QPoint(1, 1)).GetHit(), CPntTracker::kOutside);
+
+    // A selection moved partly off the picture keeps its size.
+    const gdi::RECT square{14, 14, 18, 18};
+    ctrl.Picture().FillRect(&square, 0);
+    Drag({14, 14}, {18, 18});
+    ASSERT_EQ(ctrl.GetSelectionRect(), QRect(14, 14, 4, 4));
+    Drag({15, 15}, {18, 18});
+    EXPECT_EQ(ctrl.GetSelectionRect(), QRect(17, 17, 4, 4));
+    EXPECT_EQ(Box(Changed()), QRect(17, 17, 3, 3));
+    EXPECT_TRUE(ctrl.Undo());
+    EXPECT_EQ(Box(Changed()), QRect(14, 14, 4, 4));
+
+    // The frame drawn while tracking is one picture pixel, at least 2.
+    EXPECT_EQ(CPntTracker(ctrl, QPoint(0, 0)).FrameThickness(), 4);
+    ctrl.SetZoomPercent(100);
+    EXPECT_EQ(CPntTracker(ctrl, QPoint(0, 0)).FrameThickness(), 2);
+}
+
+TEST_F(PaintFixture, TextToolTypesMovesAndUndoesAsOneStep)
+{
+    ASSERT_TRUE(ctrl.CreateImage(120, 60, 1, 24));
+    ctrl.SetForeColour(RGB(0, 0, 255));
+    ctrl.SetMode(kModeText);
+    ASSERT_TRUE(ctrl.HasTextBar());
+    CPntTextFmtBar& bar = ctrl.TextBar();
+    EXPECT_TRUE(bar.IsShown());
+    LogFont font;
+    font.height = -20;
+    font.weight = 700;
+    font.faceName = "DejaVu Sans";
+    ctrl.SetTextFont(font);
+
+    Drag({10, 10}, {100, 50});
+    ASSERT_EQ(ctrl.GetSelectionRect(), QRect(10, 10, 90, 40));
+    for (const char* letter : {"W", "W", "W"}) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_W, Qt::ShiftModifier, letter);
+        QApplication::sendEvent(bar.VisibleEdit(), &e);
+    }
+    EXPECT_EQ(ctrl.GetText(), "WWW");
+    // A key the edit box does not take, typed at the bar or the control,
+    // goes nowhere.
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(&bar, &shift);
+    QApplication::sendEvent(&ctrl, &shift);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_W, Qt::ShiftModifier, "W");
+    QApplication::sendEvent(&ctrl, &letter);
+    EXPECT_EQ(ctrl.GetText(), "WWWW");
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(&ctrl, &back);
+    EXPECT_EQ(ctrl.GetText(), "WWW");
+    const std::vector<QPoint> typed = Changed();
+    ASSERT_FALSE(typed.empty());
+    EXPECT_TRUE(QRect(10, 10, 90, 40).contains(Box(typed)));
+    EXPECT_EQ(ctrl.Picture().GetPixel(typed.front().x(), typed.front().y()), RGB(0, 0, 255));
+    EXPECT_EQ(ctrl.UndoCount(), 1u);
+
+    // Right alignment moves the text to the right edge of its rectangle.
+    bar.SetAlignment(2);
+    EXPECT_EQ(bar.VisibleEdit()->toPlainText(), "WWW");
+    EXPECT_GT(Box(Changed()).right(), Box(typed).right());
+    EXPECT_GT(Box(Changed()).left(), Box(typed).left());
+    EXPECT_EQ(ctrl.UndoCount(), 1u);
+
+    // Dragged by its inside, the text moves; the move and the typing undo
+    // together.
+    const QRect before = Box(Changed());
+    Drag({50, 20}, {50, 30});
+    EXPECT_EQ(Box(Changed()), before.translated(0, 10));
+    EXPECT_TRUE(ctrl.Undo());
+    EXPECT_TRUE(Changed().empty());
+
+    // A click outside the text keeps it and starts a new one.
+    ctrl.SetMode(kModeText);
+    Drag({10, 10}, {100, 50});
+    bar.VisibleEdit()->setPlainText("Hi");
+    const std::vector<QPoint> kept = Changed();
+    ASSERT_FALSE(kept.empty());
+    Drag({4, 58}, {4, 58});
+    EXPECT_EQ(ctrl.GetText(), "");
+    EXPECT_TRUE(bar.VisibleEdit()->toPlainText().isEmpty());
+    EXPECT_EQ(Changed(), kept);
+
+    // Closing the bar goes back to selecting areas.
+    bar.close();
+    EXPECT_FALSE(bar.IsShown());
+    EXPECT_EQ(ctrl.GetMode(), kModeSelect);
+}
+
+TEST_F(PaintFixture, TheTextBarFollowsTheFontAndAlignment)
+{
+    ctrl.SetMode(kModeText);
+    CPntTextFmtBar& bar = ctrl.TextBar();
+    // Nothing stored: the System font, 0 points, left aligned.
+    EXPECT_EQ(bar.windowTitle(), "Text Tool [System, 0pt]");
+    EXPECT_EQ(bar.GetAlignment(), 0);
+    EXPECT_TRUE(bar.Edit(0)->isVisible());
+
+    for (const auto& [from, to] : {std::pair{0, 700}, {400, 700}, {700, 400}}) {
+        LogFont f = ctrl.GetTextFont();
+        f.weight = from;
+        ctrl.SetTextFont(f);
+        bar.Button(28020)->click();
+        EXPECT_EQ(ctrl.GetTextFont().weight, to) << from;
+        EXPECT_EQ(bar.Button(28020)->isChecked(), to > 400);
+    }
+    bar.Button(28021)->click();
+    EXPECT_EQ(ctrl.GetTextFont().italic, 1u);
+
+    // The selection travels with the text into the box of the alignment.
+    bar.Edit(0)->setPlainText("abc");
+    QTextCursor c = bar.Edit(0)->textCursor();
+    c.setPosition(1);
+    c.setPosition(2, QTextCursor::KeepAnchor);
+    bar.Edit(0)->setTextCursor(c);
+    bar.Button(28019)->click();
+    EXPECT_TRUE(bar.Edit(2)->isVisible());
+    EXPECT_FALSE(bar.Edit(0)->isVisible());
+    EXPECT_EQ(bar.Edit(2)->textCursor().selectedText(), "b");
+    EXPECT_EQ(ctrl.GetTextFormat() & 3u, DT_RIGHT);
+    EXPECT_TRUE(bar.Button(28019)->isChecked());
+}
+
+TEST(PntFont, ProfileStringAndPointSize)
+{
+    LogFont f;
+    f.height = -16;
+    f.weight = 700;
+    f.italic = 1;
+    f.faceName = "Liberation Sans";
+    EXPECT_EQ(f.ToProfileString(), "-16,0,0,0,700,1,0,0,0,0,0,0,0,Liberation Sans");
+    EXPECT_EQ(LogFont::FromProfileString(f.ToProfileString()), f);
+    EXPECT_EQ(f.PointSize(96), 12);
+    EXPECT_EQ(LogFont().PointSize(96), 0);
+    // Missing fields are 0; no comma after the first character, no face.
+    const LogFont part = LogFont::FromProfileString("-20,0,0");
+    EXPECT_EQ(part.height, -20);
+    EXPECT_EQ(part.weight, 0);
+    EXPECT_EQ(part.faceName, "0");
+    EXPECT_EQ(LogFont::FromProfileString("System").faceName, "");
+    EXPECT_EQ(LogFont::FromProfileString(",Arial").faceName, "");
+    // Face names are cut to what a description holds.
+    EXPECT_EQ(LogFont::FromProfileString("0,0,0,0,0,0,0,0,0,0,0,0,0," + QString(40, 'x')).faceName.size(), 31);
+}
+
+TEST_F(PaintFixture, PrintsThePictureOnOnePage)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    ASSERT_TRUE(ctrl.PrintTo(printer));
+    QFile pdf(dir.filePath("page.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
 }

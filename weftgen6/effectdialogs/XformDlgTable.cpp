@@ -7,16 +7,26 @@
 #include <utility>
 
 // The effect dialogs of this build: one line each.
+#include "BanyaDlg.h"
 #include "BubbleDlg.h"
+#include "CloudsDlg.h"
 #include "ColorTVDlg.h"
 #include "DrubwickDlg.h"
+#include "EthnicDlg.h"
 #include "ExplodeDlg.h"
+#include "HaaisiDlg.h"
+#include "LiquidEnergyDlg.h"
 #include "MadPainterDlg.h"
+#include "MistDlg.h"
 #include "MosaicDlg.h"
 #include "NetDlg.h"
 #include "OldFilmDlg.h"
 #include "QuivenneDlg.h"
 #include "SwarmsDlg.h"
+#include "VessalineGostrelDlg.h"
+#include "WarpPrintDlg.h"
+#include "WebFadeDlg.h"
+#include "WoodDlg.h"
 #include "ZemvoDlg.h"
 
 namespace {

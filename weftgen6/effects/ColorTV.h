@@ -29,4 +29,8 @@ struct XformUnit<4> {
     static bool Check(Params& p, SIZE) { return p.GoodParams(); }
     static void Choose(Params& p, XformChoice&) { p.AutoChoose(); }
     static bool Apply(const Params& p, XformContext& c) { return ApplyColorTVFilter(p, c); }
+    static constexpr XformField<Params> kFields[] = {
+        {"pixel", SetMember<Params, &Params::m_iPixelSize>},
+        {"background", SetMember<Params, &Params::m_crBackground>},
+    };
 };

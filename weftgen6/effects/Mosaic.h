@@ -58,4 +58,14 @@ struct XformUnit<27> {
     static bool Check(Params& p, SIZE) { return p.GoodParams(); }
     static void Choose(Params& p, XformChoice& c) { p.AutoChoose(c.size); }
     static bool Apply(const Params& p, XformContext& c) { return ApplyMosaicFilter(p, c); }
+    static constexpr XformField<Params> kFields[] = {
+        {"tile", SetMember<Params, &Params::m_dTileSize>},
+        {"spacing", SetMember<Params, &Params::m_dSpacing>},
+        {"geometry", SetMember<Params, &Params::m_eGeom>},
+        {"bg-color1", SetMember<Params, &Params::m_Background, &BackgroundParams::m_crColor1>},
+        {"bg-color2", SetMember<Params, &Params::m_Background, &BackgroundParams::m_crColor2>},
+        {"bg-geometry", SetMember<Params, &Params::m_Background, &BackgroundParams::m_iGeometry>},
+        {"highlight", SetMember<Params, &Params::m_crHilite>},
+        {"side", SetMember<Params, &Params::m_iHiliteSide>},
+    };
 };

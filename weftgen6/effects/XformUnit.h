@@ -13,6 +13,11 @@
 //       static bool Check(Params& p, SIZE) { return p.GoodParams(); }
 //       static void Choose(Params& p, XformChoice&) { p.AutoChoose(); }
 //       static bool Apply(const Params& p, XformContext& c) { return ApplyColorTVFilter(p, c); }
+//       // Optional: the members the command-line renderer may set by name.
+//       static constexpr XformField<Params> kFields[] = {
+//           {"pixel", SetMember<Params, &Params::m_iPixelSize>},
+//           {"background", SetMember<Params, &Params::m_crBackground>},
+//       };
 //   };
 #pragma once
 
@@ -33,6 +38,31 @@ struct XformChoice {
     SIZE size;
     const CDADC& original;
 };
+
+// A member of an effect's record that the command-line renderer sets by
+// name, so that every variant its dialog can choose can be drawn from a
+// script. `set` parses the text into the member: false when it is not a
+// value of the member's kind (ranges are the record's check's business).
+template <class Params>
+struct XformField {
+    const char* name;
+    bool (*set)(Params& record, const char* text);
+};
+
+// Whole numbers in decimal or 0x hex; colours also as "#RRGGBB"; reals in
+// decimal. False for anything else, also for trailing characters.
+bool ParseFieldValue(const char* text, int32_t& out);
+bool ParseFieldValue(const char* text, uint32_t& out);
+bool ParseFieldValue(const char* text, uint8_t& out);
+bool ParseFieldValue(const char* text, double& out);
+
+// The setter of the member reached by the chain of member pointers
+// (&Params::m_Background, &BackgroundParams::m_iGeometry).
+template <class Params, auto... Members>
+bool SetMember(Params& record, const char* text)
+{
+    return ParseFieldValue(text, (record .* ... .* Members));
+}
 
 // Each built effect's header specialises this for its number. There is no
 // general definition: a unit that names effect N's record or steps without

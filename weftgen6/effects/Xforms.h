@@ -12,16 +12,26 @@
 
 #include "XformUnit.h"
 
+#include "Banya.h"
 #include "Bubble.h"
+#include "Clouds.h"
 #include "ColorTV.h"
 #include "Drubwick.h"
+#include "Ethnic.h"
 #include "Explode.h"
+#include "Haaisi.h"
+#include "LiquidEnergy.h"
 #include "MadPainter.h"
+#include "Mist.h"
 #include "Mosaic.h"
 #include "Net.h"
 #include "OldFilm.h"
 #include "Quivenne.h"
 #include "Swarms.h"
+#include "VessalineGostrel.h"
+#include "WarpPrint.h"
+#include "WebFade.h"
+#include "Wood.h"
 #include "Zemvo.h"
 
 // The record effect N keeps in a specification: its unit's record when it is

@@ -3,7 +3,11 @@
 #include "Picture.h"
 #include "Utils.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -39,7 +43,8 @@ void Report(const char* format, int code, const std::string& why)
     AlertBox("%s\n(%s)", FormatText(format, code).c_str(), why.c_str());
 }
 
-std::optional<PackedDib> LoadByLibrary(const FormatTexts& f, const std::string& path)
+// The file's picture, decoded; the message box says why when it is not.
+std::optional<dib::Dib> DecodeByLibrary(const FormatTexts& f, const std::string& path)
 {
     std::string why;
     const auto info = picture::ReadInfoFile(f.format, path, &why);
@@ -47,12 +52,48 @@ std::optional<PackedDib> LoadByLibrary(const FormatTexts& f, const std::string& 
         Report(f.dataError, 1, why);
         return std::nullopt;
     }
-    const picture::Decoded d = picture::DecodeFile(f.format, path);
+    picture::Decoded d = picture::DecodeFile(f.format, path);
     if (!d.Ok()) {
         Report(info->bits == 24 ? f.load24 : f.loadOther, 2, d.error);
         return std::nullopt;
     }
-    return picture::EncodePackedDib(d.image);
+    return std::move(d.image);
+}
+
+std::optional<PackedDib> LoadByLibrary(const FormatTexts& f, const std::string& path)
+{
+    std::optional<dib::Dib> picture = DecodeByLibrary(f, path);
+    if (!picture)
+        return std::nullopt;
+    return picture::EncodePackedDib(*picture);
+}
+
+// A BMP file the library refused that is a plain packed bitmap after its
+// 14-byte header.
+std::optional<PackedDib> ReadPlainBmp(const std::string& path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file)
+        return std::nullopt;
+    std::optional<PackedDib> block = ReadBmpFile(file.get());
+    if (block && picture::DecodePackedDib(block->data(), block->size()).Ok())
+        return block;
+    return std::nullopt;
+}
+
+// The format of a type, after the type is taken from the extension when
+// asked; null (with the message the type calls for) when there is none.
+const FormatTexts* FormatOf(const std::string& path, int& type)
+{
+    if (type == IMAGE_BY_EXT) {
+        type = GetImageFileType(path);
+        if (type == -1)
+            return nullptr;
+    }
+    const FormatTexts* f = Find(type);
+    if (!f)
+        AlertBox("VLIF: bad image type: %d", type);
+    return f;
 }
 
 // The extensions that open, with their types; cameras name JPEG files
@@ -96,28 +137,12 @@ int GetImageFileType(const std::string& path)
 
 std::optional<PackedDib> LoadImageFileOfType(const std::string& path, int type)
 {
-    if (type == IMAGE_BY_EXT) {
-        type = GetImageFileType(path);
-        if (type == -1)
-            return std::nullopt;
-    }
-    const FormatTexts* f = Find(type);
-    if (!f) {
-        AlertBox("VLIF: bad image type: %d", type);
+    const FormatTexts* f = FormatOf(path, type);
+    if (!f)
         return std::nullopt;
-    }
     if (auto packed = LoadByLibrary(*f, path))
         return packed;
-    if (type == IMAGE_BMP) {
-        // A plain packed bitmap after a 14-byte header still opens.
-        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-        if (!file)
-            return std::nullopt;
-        std::optional<PackedDib> block = ReadBmpFile(file.get());
-        if (block && picture::DecodePackedDib(block->data(), block->size()).Ok())
-            return block;
-    }
-    return std::nullopt;
+    return type == IMAGE_BMP ? ReadPlainBmp(path) : std::nullopt;
 }
 
 std::optional<PackedDib> LoadImageFile(const std::string& path, int type)
@@ -130,6 +155,28 @@ std::optional<PackedDib> LoadImageFile(const std::string& path, int type)
     if (!packed)
         AlertBox("Could not open imagefile:\n<%s>", path.c_str());
     return packed;
+}
+
+std::unique_ptr<CDADC> LoadImagePicture(const std::string& path, int type)
+{
+    if (path.find('.') == std::string::npos) {
+        AlertBox("Filename has no extension:<%s>", path.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<CDADC> out;
+    if (const FormatTexts* f = FormatOf(path, type)) {
+        if (std::optional<dib::Dib> decoded = DecodeByLibrary(*f, path)) {
+            out = std::make_unique<CDADC>();
+            if (!out->Adopt(std::move(*decoded)))
+                out.reset();
+        } else if (type == IMAGE_BMP) {
+            if (const std::optional<PackedDib> block = ReadPlainBmp(path))
+                out = CreateDADCFromDib(*block);
+        }
+    }
+    if (!out)
+        AlertBox("Could not open imagefile:\n<%s>", path.c_str());
+    return out;
 }
 
 std::optional<ImageFileInfo> ReadImageFileInfo(const std::string& path)

@@ -5,6 +5,7 @@
 
 #include "Dadc.h"
 
+#include <memory>
 #include <string>
 
 enum ImageType { IMAGE_PCX = 5, IMAGE_TGA = 7, IMAGE_BMP = 9, IMAGE_JPEG = 11, IMAGE_PNG = 15, IMAGE_BY_EXT = -1 };
@@ -16,6 +17,10 @@ bool IsImageExtension(const std::string& name);
 int GetImageFileType(const std::string& path);
 std::optional<PackedDib> LoadImageFileOfType(const std::string& path, int type);
 std::optional<PackedDib> LoadImageFile(const std::string& path, int type = IMAGE_BY_EXT);
+// The same picture straight into the program's picture type, with the same
+// messages: the decoded pixels become the picture, so a large file is held
+// once rather than as a packed bitmap and a copy of it.
+std::unique_ptr<CDADC> LoadImagePicture(const std::string& path, int type = IMAGE_BY_EXT);
 
 // Width, height and depth from a file's header, for the open dialog's
 // preview; nullopt when the type is unknown or the header unreadable.

@@ -12,20 +12,10 @@
 
 #include "Dadc.h"
 #include "Hsv.h"
+#include "MixParams.h"
 
 #include <atomic>
 #include <string>
-
-struct MixParams {
-    MixParams() = default;
-    // A random mix for an idea of effect `effect` (window thread's draws).
-    void AutoChoose(int effect);
-
-    int m_iMixType = 0; // 0 to 12, see GetMixTypeDesc
-    CHsv m_Hsv;         // the colour type 12 measures against
-    int m_iPercentOrig = 50;
-    int m_iMixSharpness = 50;
-};
 
 constexpr int kMixTypeCount = 13;
 std::string GetMixTypeDesc(int type);

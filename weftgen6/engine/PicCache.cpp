@@ -104,6 +104,17 @@ bool CPictureCache::ReadCachedImage(CDADC* picture, const char* docName, int ind
 
 void CPictureCache::RegisterCacheFile(const std::string& fileName, const std::string& docName)
 {
+    // A file written again after its copy went missing (an idea redrawn)
+    // keeps its one row: a second row would name a file that is already gone
+    // once the first is removed.
+    for (int i = 0; i < m_size; ++i) {
+        ImageCacheEntry& row = m_rows[size_t(i)];
+        if (row.lastUse != 0 && row.fileName == fileName) {
+            row.lastUse = Now();
+            row.docName = docName;
+            return;
+        }
+    }
     RemoveLRU();
     for (int i = 0; i < m_size; ++i) {
         ImageCacheEntry& row = m_rows[size_t(i)];

@@ -109,5 +109,7 @@ void CSequenceDoc::AfterMove()
 std::string DocBaseName(const std::string& path)
 {
     std::string base = std::filesystem::path(path).filename().string();
+    // The dots that make a file hidden do not end its name.
+    base.erase(0, base.find_first_not_of('.'));
     return base.substr(0, base.find('.'));
 }

@@ -73,8 +73,8 @@ protected:
     std::array<CSavedImage, MAX_SEQUENCE> m_saved;
 };
 
-// The document name of a picture file: its file name cut at the first ".";
-// empty when nothing is left.
+// The document name of a picture file: its file name without leading dots,
+// cut at the next "."; empty when nothing is left.
 std::string DocBaseName(const std::string& path);
 // A name for a new document of base name `base` that no open document has:
 // `base` itself, else "base-n" from n = the number of documents named `base`

@@ -3,13 +3,33 @@
 #include "FilSpec.h"
 #include "Xforms.h"
 
+#include <iterator>
+#include <strings.h>
+
 namespace {
+
+template <int N>
+FieldResult SetFieldOf(CFilSpec& spec, const char* name, const char* value)
+{
+    for (const auto& field : XformUnit<N>::kFields)
+        if (strcasecmp(field.name, name) == 0)
+            return field.set(RecordOf<N>(spec), value) ? FieldResult::Set : FieldResult::BadValue;
+    return FieldResult::UnknownName;
+}
+
+template <int N>
+const char* FieldNameOf(int index)
+{
+    const auto& fields = XformUnit<N>::kFields;
+    return index >= 0 && size_t(index) < std::size(fields) ? fields[size_t(index)].name : nullptr;
+}
 
 template <int N>
 constexpr XformRow Row(const char* name, const char* dialogTitle, int templateId, AutoArg autoArg)
 {
     using Stored = XformStoredRecord<N>;
-    XformRow row{{name, dialogTitle, templateId, autoArg}, XformStored<N>::kBuilt, nullptr, nullptr, nullptr, nullptr};
+    XformRow row{{name, dialogTitle, templateId, autoArg}, XformStored<N>::kBuilt, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr};
     if constexpr (requires(Stored r) { r.m_iWizardChooses; })
         row.wizardFlag = [](CFilSpec& s) -> int32_t* { return &RecordIn<N, Stored>(s).m_iWizardChooses; };
     if constexpr (XformStored<N>::kBuilt) {
@@ -17,6 +37,10 @@ constexpr XformRow Row(const char* name, const char* dialogTitle, int templateId
         row.check = [](CFilSpec& s, SIZE size) { return Unit::Check(RecordOf<N>(s), size); };
         row.choose = [](CFilSpec& s, XformChoice& c) { Unit::Choose(RecordOf<N>(s), c); };
         row.apply = [](CFilSpec& s) { return Unit::Apply(RecordOf<N>(s), s.Context()); };
+        if constexpr (requires { Unit::kFields; }) {
+            row.setField = SetFieldOf<N>;
+            row.fieldName = FieldNameOf<N>;
+        }
     }
     return row;
 }

@@ -27,6 +27,9 @@ struct XformInfo {
     AutoArg autoArg;
 };
 
+// What setting a record member by name came to.
+enum class FieldResult { Set, UnknownName, BadValue };
+
 struct XformRow {
     XformInfo info;
     bool built;
@@ -35,6 +38,10 @@ struct XformRow {
     bool (*check)(CFilSpec&, SIZE originalSize);
     void (*choose)(CFilSpec&, XformChoice&);
     bool (*apply)(CFilSpec&);
+    // The members its unit lets the renderer set by name (XformField); null
+    // for an effect that names none. fieldName gives null past the last.
+    FieldResult (*setField)(CFilSpec&, const char* name, const char* value);
+    const char* (*fieldName)(int index);
 };
 
 // Entries 0 to 49; other numbers have none.

@@ -82,6 +82,14 @@ bool CDADC::TryConstructForSize(int width, int height)
     return true;
 }
 
+bool CDADC::Adopt(dib::Dib&& picture)
+{
+    if (picture.Empty() || picture.Bits() != 24 || !picture::SizeAcceptable(picture.Width(), picture.Height(), nullptr))
+        return false;
+    m_dib = std::move(picture);
+    return true;
+}
+
 std::string PictureSizeLimit(int64_t width, int64_t height)
 {
     if (width > dib::Dib::kMaxSide)
@@ -89,7 +97,7 @@ std::string PictureSizeLimit(int64_t width, int64_t height)
     if (height > dib::Dib::kMaxSide)
         return FormatText("taller than the %d pixels a picture may be", dib::Dib::kMaxSide);
     if (uint64_t(width) * uint64_t(height) > picture::kMaxPixels)
-        return FormatText("more than the %d million pixels a picture may hold", int(picture::kMaxPixels / 1000000));
+        return FormatText("more than the %d megapixels a picture may hold", int(picture::kMaxPixels / 1000000));
     return {};
 }
 
@@ -197,23 +205,48 @@ int CDADC::GetReduceFactor() const
     return n;
 }
 
+namespace {
+
+// A plain bottom-up 24-bit packed bitmap (as files are loaded into) is
+// copied row block for row block: decoding it first would hold the picture
+// a third time.
+std::unique_ptr<CDADC> CopyPlain24(const PackedDib& p)
+{
+    if (!InfoForm(p) || U16(p, 12) != 1 || U16(p, 14) != 24 || U32(p, 16) != 0 || U32(p, 32) != 0)
+        return nullptr;
+    const int32_t w = int32_t(U32(p, 4)), h = int32_t(U32(p, 8));
+    if (w <= 0 || h <= 0 || !picture::SizeAcceptable(w, h, nullptr))
+        return nullptr;
+    const size_t bytes = dib::RowStride(w, 24) * size_t(h);
+    if (bytes == 0 || p.size() < 40 || p.size() - 40 < bytes)
+        return nullptr;
+    auto out = std::make_unique<CDADC>();
+    if (!out->TryConstructForSize(w, h) || out->ImageBytes() != bytes)
+        return nullptr;
+    std::memcpy(out->Bits(), p.data() + 40, bytes);
+    return out;
+}
+
+} // namespace
+
 std::unique_ptr<CDADC> CreateDADCFromDib(const PackedDib& packed)
 {
     if (packed.empty()) {
         AlertBox("CDADC::CBC: Bad DIB handle");
         return nullptr;
     }
-    const picture::Decoded d = picture::DecodePackedDib(packed.data(), packed.size());
+    if (auto plain = CopyPlain24(packed))
+        return plain;
+    picture::Decoded d = picture::DecodePackedDib(packed.data(), packed.size());
     if (!d.Ok()) {
         AlertBox("CDADC::CBC: Bad DIB handle\n(%s)", d.error.c_str());
         return nullptr;
     }
-    auto out = std::make_unique<CDADC>(d.image.Width(), d.image.Height());
-    if (!out->Ok()) {
+    auto out = std::make_unique<CDADC>();
+    if (!out->Adopt(std::move(d.image))) {
         AlertBox("CDADC::CBC: could not allocate CDADC");
         return nullptr;
     }
-    std::memcpy(out->Bits(), d.image.Bits8(), out->ImageBytes());
     return out;
 }
 

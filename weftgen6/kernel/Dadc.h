@@ -33,6 +33,9 @@ public:
     bool ConstructForSize(int width, int height);
     // The same without a word in the log: the caller explains a failure.
     bool TryConstructForSize(int width, int height);
+    // Takes the pixels of a 24-bit picture (a decoded file) without copying
+    // them; false, and the picture left as it was, for any other picture.
+    bool Adopt(dib::Dib&& picture);
     bool Ok() const { return !m_dib.Empty(); }
     // Exchanges the pixels (and sizes) of the two pictures.
     void Swap(CDADC& other) { std::swap(m_dib, other.m_dib); }

@@ -5,7 +5,9 @@
 #include "Utils.h"
 #include "XformTable.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cerrno>
 #include <cstdlib>
 #include <ostream>
@@ -13,10 +15,13 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: weftgen6-render PICTURE EFFECT SEED QUALITY OUT.bmp\n"
-                               "  EFFECT   the effect's number (0 to 49) or its name\n"
-                               "  SEED     the seed the idea is chosen and drawn from\n"
-                               "  QUALITY  1, 2 or 4: the drawing is that many times the picture's size\n";
+constexpr const char* kUsage =
+    "usage: weftgen6-render [--defaults] [--set NAME=VALUE]... PICTURE EFFECT SEED QUALITY OUT.bmp\n"
+    "  EFFECT      the effect's number (0 to 49) or its name\n"
+    "  SEED        the seed the idea is chosen and drawn from\n"
+    "  QUALITY     1, 2 or 4: the drawing is that many times the picture's size\n"
+    "  --defaults  start from the effect's default settings instead of the wizard's choice\n"
+    "  --set       set one of the effect's settings (numbers, 0x hex, colours as #RRGGBB)\n";
 
 bool AllDigits(const std::string& s)
 {
@@ -74,7 +79,54 @@ int FindXform(const std::string& numberOrName)
     return -1;
 }
 
-bool ChooseIdea(CFilSpec& spec, int effect, int seed, const CDADC& original, std::string& error)
+uint32_t SpreadSeed(uint32_t seed)
+{
+    // MurmurHash3's finaliser after a golden-ratio step: a bijection, so
+    // every seed still names one idea, in which each input bit moves about
+    // half the output bits.
+    uint32_t h = seed + 0x9E3779B9u;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+namespace {
+
+// The effect's settings a script may set, for messages.
+std::string FieldNames(const XformRow& row)
+{
+    std::string names;
+    for (int i = 0; row.fieldName && row.fieldName(i); ++i)
+        names += (names.empty() ? "" : ", ") + std::string(row.fieldName(i));
+    return names.empty() ? "none" : names;
+}
+
+bool SetFields(CFilSpec& spec, int effect, const IdeaRecord& record, std::string& error)
+{
+    const XformRow* row = GetXformRow(effect);
+    for (const auto& [name, value] : record.sets) {
+        const FieldResult result =
+            row && row->setField ? row->setField(spec, name.c_str(), value.c_str()) : FieldResult::UnknownName;
+        if (result == FieldResult::UnknownName) {
+            error = FormatText("the effect %s has no setting \"%s\" (its settings: %s)", GetXformName(effect),
+                               name.c_str(), row ? FieldNames(*row).c_str() : "none");
+            return false;
+        }
+        if (result == FieldResult::BadValue) {
+            error = FormatText("\"%s\" is not a value for the setting %s", value.c_str(), name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ChooseIdea(CFilSpec& spec, int effect, int seed, const CDADC& original, std::string& error,
+                const IdeaRecord& record)
 {
     if (effect == NULLFILTER) {
         error = "the effect Null draws nothing";
@@ -84,16 +136,40 @@ bool ChooseIdea(CFilSpec& spec, int effect, int seed, const CDADC& original, std
         error = FormatText("the effect %d (%s) is not built in this version", effect, GetXformName(effect));
         return false;
     }
+    const uint32_t spread = SpreadSeed(uint32_t(seed));
     spec = CFilSpec();
-    SeedRandom(uint32_t(seed));
-    spec.SetType(effect);
-    spec.m_bWizardChoosesAll = 1;
-    if (!spec.GoodParams(SIZE{original.Width(), original.Height()})) {
+    SeedRandom(spread);
+    if (record.defaults) {
+        spec.SetType(effect);
+        spec.m_bWizardChoosesAll = 0;
+        if (int32_t* flag = spec.WizardFlag(effect))
+            *flag = 0;
+    } else {
+        // "Wizard chooses" with only this effect left to pick: its mix and
+        // selection are chosen as a new idea's are.
+        int usage[NUM_XFORMS];
+        std::fill(std::begin(usage), std::end(usage), 1000000);
+        usage[effect] = 0;
+        spec.WizardChooses(usage, false);
+        spec.SetType(effect);
+    }
+    const SIZE size{original.Width(), original.Height()};
+    if (!spec.GoodParams(size)) {
         error = FormatText("the effect %s cannot draw this picture", GetXformName(effect));
         return false;
     }
-    spec.m_iSeed = seed;
+    spec.m_iSeed = int(spread);
     spec.AutoChooseParams(&original);
+    if (record.sets.empty())
+        return true;
+    // What the dialog sets goes through the check again, as a new idea's
+    // settings do.
+    if (!SetFields(spec, effect, record, error))
+        return false;
+    if (!spec.GoodParams(size)) {
+        error = FormatText("the effect %s cannot draw this picture with these settings", GetXformName(effect));
+        return false;
+    }
     return true;
 }
 
@@ -126,8 +202,28 @@ bool DrawIdea(CFilSpec& spec, CDADC& original, int quality, CDADC& result, std::
     return true;
 }
 
-int RunRender(const std::vector<std::string>& args, std::ostream& err)
+int RunRender(const std::vector<std::string>& all, std::ostream& err)
 {
+    IdeaRecord record;
+    std::vector<std::string> args;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == "--defaults") {
+            record.defaults = true;
+        } else if (all[i] == "--set") {
+            const size_t eq = i + 1 < all.size() ? all[i + 1].find('=') : std::string::npos;
+            if (eq == std::string::npos || eq == 0) {
+                err << "weftgen6-render: --set wants NAME=VALUE\n" << kUsage;
+                return 2;
+            }
+            record.sets.emplace_back(all[i + 1].substr(0, eq), all[i + 1].substr(eq + 1));
+            ++i;
+        } else if (all[i].rfind("--", 0) == 0) {
+            err << "weftgen6-render: no option is called \"" << all[i] << "\"\n" << kUsage;
+            return 2;
+        } else {
+            args.push_back(all[i]);
+        }
+    }
     if (args.size() != 5) {
         err << kUsage;
         return 2;
@@ -148,9 +244,19 @@ int RunRender(const std::vector<std::string>& args, std::ostream& err)
         err << "weftgen6-render: the quality \"" << args[3] << "\" is not 1, 2 or 4\n" << kUsage;
         return 2;
     }
+    if (!record.sets.empty() && XformAvailable(effect)) {
+        // A setting the effect does not have is a usage error, found before
+        // the picture is read.
+        CFilSpec probe;
+        probe.SetType(effect);
+        std::string error;
+        if (!SetFields(probe, effect, record, error)) {
+            err << "weftgen6-render: " << error << '\n' << kUsage;
+            return 2;
+        }
+    }
     const BoxesToStream boxes(err);
-    const std::optional<PackedDib> packed = LoadImageFile(picturePath);
-    const std::unique_ptr<CDADC> original = packed ? CreateDADCFromDib(*packed) : nullptr;
+    const std::unique_ptr<CDADC> original = LoadImagePicture(picturePath);
     if (!original) {
         err << "weftgen6-render: could not read the picture " << picturePath << '\n';
         return 1;
@@ -158,7 +264,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& err)
     CFilSpec spec;
     CDADC result;
     std::string error;
-    if (!ChooseIdea(spec, effect, int(uint32_t(seed)), *original, error) ||
+    if (!ChooseIdea(spec, effect, int(uint32_t(seed)), *original, error, record) ||
         !DrawIdea(spec, *original, int(quality), result, error)) {
         err << "weftgen6-render: " << error << '\n';
         return 1;

@@ -3,6 +3,7 @@
 #include "MutChildWnd.h"
 #include "MutagFilterDoc.h"
 #include "MutagView.h"
+#include "QtNotifier.h"
 #include "SingleInstance.h"
 #include "AppSupport.h"
 #include "TestSupport.h"
@@ -14,10 +15,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTimer>
 #include <map>
 #include <cstdlib>
 #include <fstream>
@@ -118,6 +122,34 @@ TEST(App, OpeningFilesAndRecentFiles)
     ASSERT_EQ(s.Boxes().size(), before + 1);
     EXPECT_EQ(s.Boxes().back(), "This file has been deleted or moved");
     EXPECT_EQ(s.app.DocCount(), 2);
+}
+
+// The program's boxes show file and document names as they are: a document
+// named "p" or "<b>x</b>" is not read as markup.
+TEST(App, BoxesShowNamesAsTheyAre)
+{
+    const Notifier previous = SetNotifier(nullptr);
+    InstallQtNotifier();
+    for (const char* name : {"p", "<b>x</b>.jpg"}) {
+        QString shown;
+        bool plain = false;
+        QTimer timer;
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                shown = label ? label->text() : QString();
+                plain = label && label->textFormat() == Qt::PlainText;
+                box->accept();
+            }
+        });
+        timer.start();
+        AlertBox("Cache image for doc <%s> does not exist:\n<%s>\n", name, "p_1-1-0-0-0-0.TMP");
+        EXPECT_EQ(shown.toStdString(),
+                  FormatText("Cache image for doc <%s> does not exist:\n<p_1-1-0-0-0-0.TMP>\n", name));
+        EXPECT_TRUE(plain) << name;
+    }
+    SetNotifier(previous);
 }
 
 TEST(App, ViewZoomsWithinItsSteps)

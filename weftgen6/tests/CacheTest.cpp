@@ -55,6 +55,25 @@ TEST_F(CacheFixture, SaveReadRoundTripAndSaveOnce)
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// An idea whose cache file went missing is drawn again and saved again; the
+// file keeps one row, so closing its document finds nothing missing.
+TEST_F(CacheFixture, AFileSavedAgainKeepsItsOneRow)
+{
+    ASSERT_TRUE(cache.SaveCachedImage(picture, "cat", 1, 1));
+    ASSERT_TRUE(cache.SaveCachedImage(picture, "dog", 1, 1));
+    std::filesystem::remove(Name("cat", 1));
+    now += 5;
+    ASSERT_TRUE(cache.SaveCachedImage(picture, "cat", 1, 1));
+    int rows = 0;
+    for (int i = 0; i < cache.CacheSize(); ++i)
+        rows += cache.Row(i).fileName == Name("cat", 1);
+    EXPECT_EQ(rows, 1);
+    cache.RemoveDocCacheImage("cat");
+    EXPECT_FALSE(std::filesystem::exists(Name("cat", 1)));
+    EXPECT_TRUE(std::filesystem::exists(Name("dog", 1)));
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
 TEST_F(CacheFixture, LeastRecentlyUsedGoesFirst)
 {
     for (int i = 1; i <= 40; ++i) {

@@ -47,7 +47,13 @@ TEST(FilSpec, OutOfRangeAndPendingEffectsAreRefused)
 {
     RecordedBoxes rec;
     CDADC a(4, 4), b(4, 4), c(4, 4);
-    for (int type : {-3, 3, 51, 1000000}) {
+    // An effect whose generator has not come yet is refused like a number
+    // outside the table (once every effect is built, 50's neighbour stands in).
+    int pending = 51;
+    for (int i = NUM_XFORMS - 1; i >= 0; --i)
+        if (!XformAvailable(i))
+            pending = i;
+    for (int type : {-3, pending, 51, 1000000}) {
         CFilSpec spec;
         spec.SetType(type);
         spec.SetDCs(&a, &b, &c);
@@ -58,7 +64,7 @@ TEST(FilSpec, OutOfRangeAndPendingEffectsAreRefused)
     }
     const auto texts = rec.Texts();
     EXPECT_EQ(texts[0], "FI:Xform -3,? not \n(yet) supported");
-    EXPECT_EQ(texts[3], "FI:Xform 3,Clouds not \n(yet) supported");
+    EXPECT_EQ(texts[3], FormatText("FI:Xform %d,%s not \n(yet) supported", pending, GetXformName(pending)));
     EXPECT_EQ(texts[6], "FI:Xform 51,? not \n(yet) supported");
     EXPECT_EQ(texts[2], "ACP::Xform -3 not\n(yet) supported");
 }
@@ -215,7 +221,7 @@ TEST(FilSpec, WizardDrawsEffectThenMixThenInvertInThatOrder)
 TEST(FilSpec, ColorTvIsCheckedChosenSetAndDrawn)
 {
     EXPECT_TRUE(XformAvailable(4));
-    EXPECT_FALSE(XformAvailable(3) || XformAvailable(0) || XformAvailable(50));
+    EXPECT_FALSE(XformAvailable(50) || XformAvailable(-1) || XformAvailable(51));
     RecordedBoxes rec;
     CFilSpec spec;
     spec.SetType(4);

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -32,6 +33,16 @@ struct IdeaCase {
 const IdeaCase kIdeas[] = {
     {4, 7, 1},      {4, 7, 4},                                                         // Color TV
     {27, 1, 1},     {27, 2, 2},  {27, 3, 4}, {27, 11, 1}, {27, 12, 2}, {27, 40, 4}, // Mosaic
+    {0, 1, 1},      {0, 2, 2},   {0, 3, 4},                                          // Banya
+    {3, 4, 1},      {3, 5, 2},   {3, 6, 4},                                          // Clouds
+    {11, 7, 1},     {11, 8, 2},  {11, 9, 4},                                         // Ethnic
+    {17, 10, 1},    {17, 11, 2}, {17, 12, 4},                                        // Haaisi
+    {22, 13, 1},    {22, 14, 2}, {22, 15, 4},                                        // Liquid Energy
+    {24, 16, 1},    {24, 17, 2}, {24, 18, 4},                                        // Vessaline Gostrel
+    {25, 19, 1},    {25, 20, 2}, {25, 21, 4},                                        // Mist
+    {47, 22, 1},    {47, 23, 2}, {47, 24, 4},                                        // Warp Print
+    {48, 25, 1},    {48, 26, 2}, {48, 27, 4},                                        // Web Fade
+    {49, 28, 1},    {49, 29, 2}, {49, 30, 4},                                        // Wood
     {2, 1, 1},      {2, 2, 2},   {2, 3, 4},                                         // Bubble
     {12, 1, 1},     {12, 2, 2},  {12, 3, 4},                                        // Explode
     {21, 1, 1},     {21, 2, 2},  {21, 3, 4},                                        // Zemvo
@@ -178,6 +189,10 @@ TEST_F(IdeaDocuments, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
         EXPECT_EQ(doc->CurrentIndex(), 1);
         EXPECT_EQ(BytesOf(*doc->View()->Picture()), drawn) << Describe(c);
     }
+    // What closing the documents does: each cache file they wrote, also the
+    // ones written again, is there to be removed.
+    for (const CMutagFilterDoc* doc : s.app.Documents())
+        ThePictureCache().RemoveDocCacheImage(doc->GetDocName());
     for (const std::string& t : s.Boxes())
         ADD_FAILURE() << "box: " << t;
 }
@@ -258,17 +273,21 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAMosaicKeepsThePreviousIdea)
     EXPECT_TRUE(s.Boxes().empty());
 }
 
-TEST_F(IdeaDocuments, StopInTheMiddleOfAStrokeEffectKeepsThePreviousIdea)
+// A stop in the middle of any of these effects, at one of its stage texts,
+// leaves the idea before it shown and no trace of the stopped one.
+TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
 {
-    // Each effect is stopped at one of its stage texts, mid-drawing.
     const struct {
         int effect;
-        const char* text;
-    } cases[] = {{2, "Blowing bubbles..."},  {12, "Stand well back..."},
-                 {21, "Ostrevin..."},        {23, "Drinking ah-ha..."},
-                 {28, "Knotting..."},        {30, "Developing..."},
-                 {35, "Drinking smoking and dripping..."}, {39, "Amsolet..."},
-                 {42, "Swarming..."}};
+        const char* stopAt;
+    } cases[] = {
+        {0, "Crayon..."},  {3, "clouds and sky and wind and "}, {11, "the..."},       {17, "Light years from here..."},
+        {22, "Energizing..."}, {24, "Splodging..."},            {25, "Condensation..."}, {47, "Warp..."},
+        {48, "WEB fading..."}, {49, "Sawing..."},
+        {2, "Blowing bubbles..."},  {12, "Stand well back..."}, {21, "Ostrevin..."}, {23, "Drinking ah-ha..."},
+        {28, "Knotting..."},        {30, "Developing..."},      {35, "Drinking smoking and dripping..."},
+        {39, "Amsolet..."},         {42, "Swarming..."},
+    };
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
     CFilSpec tv;
@@ -279,7 +298,7 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAStrokeEffectKeepsThePreviousIdea)
     CMainFrame* frame = s.app.MainFrame();
     const auto toFrame = [frame](const std::string& t) { frame->SetStatusText(t); };
     for (const auto& c : cases) {
-        const std::string stopAt = c.text;
+        const std::string stopAt = c.stopAt;
         SetStatusSink([toFrame, stopAt](const std::string& t) {
             toFrame(t);
             if (t == stopAt)
@@ -289,12 +308,72 @@ TEST_F(IdeaDocuments, StopInTheMiddleOfAStrokeEffectKeepsThePreviousIdea)
         spec.SetType(c.effect);
         MakeIdea(doc, s, spec, 2);
         SetStatusSink(toFrame);
-        EXPECT_EQ(doc->Count(), 2) << c.effect;
-        EXPECT_EQ(doc->WorkingSpec().GetType(), 4) << c.effect;
-        EXPECT_EQ(BytesOf(*doc->View()->Picture()), previous) << c.effect;
-        EXPECT_EQ(AbortFlag().load(), 0) << c.effect;
+        EXPECT_EQ(doc->Count(), 2) << GetXformName(c.effect);
+        EXPECT_EQ(doc->CurrentIndex(), 1) << GetXformName(c.effect);
+        EXPECT_EQ(doc->WorkingSpec().GetType(), 4) << GetXformName(c.effect);
+        EXPECT_EQ(BytesOf(*doc->View()->Picture()), previous) << GetXformName(c.effect);
+        EXPECT_FALSE(FileExists(CacheFile(doc, 2, 2))) << GetXformName(c.effect);
+        EXPECT_EQ(AbortFlag().load(), 0) << GetXformName(c.effect);
     }
     EXPECT_TRUE(s.Boxes().empty());
+}
+
+// Neighbouring seeds choose independent ideas: the seed is spread before the
+// generator is seeded, and a new idea's mix is chosen with its record.
+TEST(IdeaRedraw, NeighbouringSeedsGiveDifferentIdeas)
+{
+    AbortFlag() = 0;
+    const auto original = TestPicture();
+    std::set<Bytes> pictures;
+    std::set<double> tiles;
+    for (int seed = 0; seed < 100; ++seed) {
+        pictures.insert(Render({4, seed, 1}, *original));
+        CFilSpec spec;
+        std::string error;
+        ASSERT_TRUE(ChooseIdea(spec, 27, seed, *original, error)) << error;
+        tiles.insert(RecordOf<27>(spec).m_dTileSize);
+    }
+    EXPECT_GE(pictures.size(), 50u);
+    EXPECT_EQ(tiles.size(), 100u);
+    std::set<uint32_t> spread;
+    for (uint32_t seed = 0; seed < 1000; ++seed)
+        spread.insert(SpreadSeed(seed) >> 22); // the top bits differ too
+    EXPECT_GT(spread.size(), 600u);
+}
+
+// From the defaults and settings a script names, the renderer reaches what
+// the wizard never chooses, such as a rectangular mosaic.
+TEST(IdeaRedraw, DefaultsAndSettingsReachEveryVariant)
+{
+    AbortFlag() = 0;
+    const auto original = TestPicture();
+    CFilSpec spec;
+    std::string error;
+    ASSERT_TRUE(ChooseIdea(spec, 27, 3, *original, error, {true, {}})) << error;
+    EXPECT_EQ(RecordOf<27>(spec).m_eGeom, MOSAIC_CIRCULAR);
+    EXPECT_EQ(RecordOf<27>(spec).m_dTileSize, 4.5);
+    EXPECT_EQ(spec.m_Mix.m_iMixType, 0);
+    const IdeaRecord rect{true, {{"geometry", "0"}, {"TILE", "12"}, {"bg-color1", "#102030"}, {"side", "0x3"}}};
+    ASSERT_TRUE(ChooseIdea(spec, 27, 3, *original, error, rect)) << error;
+    EXPECT_EQ(RecordOf<27>(spec).m_eGeom, MOSAIC_RECTANGULAR);
+    EXPECT_EQ(RecordOf<27>(spec).m_dTileSize, 8.0); // clamped by the check, as the dialog's value would be
+    EXPECT_EQ(RecordOf<27>(spec).m_Background.m_crColor1, RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(RecordOf<27>(spec).m_iHiliteSide, 3);
+    CDADC drawn;
+    ASSERT_TRUE(DrawIdea(spec, *original, 2, drawn, error)) << error;
+
+    TempDir dir;
+    const std::string picture = dir / "photo.bmp", out = dir / "rect.bmp";
+    ASSERT_TRUE(original->WriteBmpFile(picture));
+    QProcess p;
+    p.start(WEFTGEN6_RENDER_EXE, {"--defaults", "--set", "geometry=0", "--set", "TILE=12", "--set", "bg-color1=#102030",
+                                  "--set", "side=0x3", QString::fromStdString(picture), "Mosaic", "3", "2",
+                                  QString::fromStdString(out)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    CDADC written(96, 72);
+    ASSERT_TRUE(written.ReadCacheFile(out));
+    EXPECT_EQ(BytesOf(written), BytesOf(drawn));
 }
 
 TEST(IdeaRedraw, RendererCommand)
@@ -313,10 +392,10 @@ TEST(IdeaRedraw, RendererCommand)
         std::vector<std::string> args;
         int exit;
         const char* says;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {{picture, "27", "5", "2", out}, 0, ""},
         {{picture, "mOsAiC", "5", "2", out}, 0, ""},
-        {{picture, "Banya", "5", "1", out}, 1, "not built"},
         {{uniform, "Swarms", "5", "4", out}, 0, ""},
         {{uniform, "Quivenne (Amsolet)", "1", "1", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
@@ -327,7 +406,17 @@ TEST(IdeaRedraw, RendererCommand)
         {{picture, "27", "five", "1", out}, 2, "not a 32-bit number"},
         {{picture, "27", "5", "1"}, 2, "usage:"},
         {{picture, "27", "5", "1", dir / "no/such/folder/out.bmp"}, 1, "could not write"},
+        {{"--set", "tile", picture, "27", "5", "1", out}, 2, "--set wants NAME=VALUE"},
+        {{"--set", "tiles=3", picture, "27", "5", "1", out}, 2, "its settings: tile, spacing"},
+        {{"--set", "tile=big", picture, "27", "5", "1", out}, 2, "not a value for the setting tile"},
+        {{"--set", "pixel=9", picture, "27", "5", "1", out}, 2, "has no setting"},
+        {{"--fast", picture, "27", "5", "1", out}, 2, "no option is called"},
     };
+    for (int i = 0; i < NUM_XFORMS; ++i)
+        if (!XformAvailable(i)) {
+            cases.push_back({{picture, GetXformName(i), "5", "1", out}, 1, "not built"});
+            break;
+        }
     CFilSpec spec;
     CDADC expected;
     std::string error;
@@ -342,9 +431,9 @@ TEST(IdeaRedraw, RendererCommand)
         p.start(WEFTGEN6_RENDER_EXE, args);
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), c.exit) << c.args[1];
+        EXPECT_EQ(p.exitCode(), c.exit) << c.args[1] << " " << c.args[2];
         const std::string err = p.readAllStandardError().toStdString();
-        EXPECT_NE(err.find(c.says), std::string::npos) << c.args[1] << ": " << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args[1] << " " << c.args[2] << ": " << err;
         if (c.exit == 0) {
             EXPECT_TRUE(err.empty()) << err;
             CDADC written(96, 72);

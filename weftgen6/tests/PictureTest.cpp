@@ -1,9 +1,12 @@
 #include "Dadc.h"
 #include "ImageLoad.h"
 #include "Log.h"
+#include "PeakAllocation.h"
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -47,8 +50,10 @@ TEST(Dadc, PictureSizeLimitsSayWhichIsBroken)
     } cases[] = {
         {6000, 4000, ""},
         {12000, 8000, ""},
-        {24000, 16000, "more than the 268 million pixels a picture may hold"},
-        {65535, 4096, ""},
+        {24000, 16000, "more than the 128 megapixels a picture may hold"},
+        {16000, 8000, ""},
+        {16000, 8001, "more than the 128 megapixels a picture may hold"},
+        {65535, 1953, ""},
         {65536, 1, "wider than the 65535 pixels a picture may be"},
         {1, 65536, "taller than the 65535 pixels a picture may be"},
     };
@@ -139,4 +144,48 @@ TEST(ImageLoad, FilesOpenAndBrokenFilesReport)
     EXPECT_NE(texts[0].find("loadpng error: 2\n(PNG: "), std::string::npos) << texts[0];
     EXPECT_EQ(texts[1], "Could not open imagefile:\n<" + kData + "/broken.png>");
     EXPECT_EQ(texts[2], "Could not open imagefile:\n<" + kData + "/picture.gif>");
+}
+
+// A picture is loaded into the program's picture once: the decoded pixels
+// become it, with no packed copy and no second decoding beside them. A
+// 1-bit BMP keeps the file small against the 24-bit picture it becomes.
+TEST(ImageLoad, PicturesAreHeldOnceWhileLoading)
+{
+    if (!testsupport::PeakAllocation::Available())
+        GTEST_SKIP() << "peak allocations are measured through the sanitizer allocator";
+    const int w = 1024, h = 1024;
+    std::vector<uint8_t> bmp;
+    auto le = [&bmp](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bmp.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t rows = uint32_t(w / 8) * uint32_t(h), offset = 14 + 40 + 8;
+    bmp = {'B', 'M'};
+    le(offset + rows, 4), le(0, 4), le(offset, 4);
+    le(40, 4), le(w, 4), le(h, 4), le(1, 2), le(1, 2), le(0, 4), le(rows, 4), le(0, 4), le(0, 4), le(2, 4), le(0, 4);
+    le(0x000000FF, 4), le(0x00FFFFFF, 4);
+    bmp.resize(bmp.size() + rows, 0x0F);
+    const std::string path = (std::filesystem::temp_directory_path() / "weftgen6-load-once.bmp").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+
+    const size_t picture = size_t(w) * 3 * size_t(h);
+    std::unique_ptr<CDADC> loaded;
+    const size_t peak = testsupport::PeakAllocation::During([&] { loaded = LoadImagePicture(path); });
+    ASSERT_TRUE(loaded);
+    EXPECT_LT(peak, picture + picture / 2);
+    // The packed road (the clipboard's and the open dialog's) copies once.
+    std::unique_ptr<CDADC> viaPacked;
+    const size_t packedPeak = testsupport::PeakAllocation::During([&] {
+        const auto packed = LoadImageFile(path);
+        ASSERT_TRUE(packed.has_value());
+        viaPacked = CreateDADCFromDib(*packed);
+    });
+    ASSERT_TRUE(viaPacked);
+    EXPECT_LT(packedPeak, 2 * picture + picture / 2);
+    EXPECT_EQ(std::memcmp(loaded->Bits(), viaPacked->Bits(), loaded->ImageBytes()), 0);
+    // Pixel 0 of each byte is index 0 (blue), pixel 4 index 1 (white).
+    EXPECT_EQ(loaded->Dib().ViewRow(0)[0], 255);
+    EXPECT_EQ(loaded->Dib().ViewRow(0)[2], 0);
+    EXPECT_EQ(loaded->Dib().ViewRow(0)[4 * 3 + 2], 255);
+    std::filesystem::remove(path);
 }

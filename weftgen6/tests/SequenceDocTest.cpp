@@ -123,7 +123,9 @@ TEST(SequenceDoc, NamesAndExtensions)
 {
     EXPECT_EQ(DocBaseName("/pics/my.picture.jpg"), "my");
     EXPECT_EQ(DocBaseName("/pics/cat.JPG"), "cat");
-    EXPECT_EQ(DocBaseName("/pics/.hidden.jpg"), "");
+    EXPECT_EQ(DocBaseName("/pics/.hidden.jpg"), "hidden"); // a hidden picture is a picture
+    EXPECT_EQ(DocBaseName("/pics/..x.y.png"), "x");
+    EXPECT_EQ(DocBaseName("/pics/..."), "");
     for (const char* good : {"a.bmp", "/x/y.TGA", "z.Jpg", "q.pcx", "w.PNG", "a.jpeg"})
         EXPECT_TRUE(IsImageExtension(good)) << good;
     for (const char* bad : {".png", "a.gif", ".jpeg", "apng", "a.*", ""})
@@ -216,17 +218,19 @@ TEST(SequenceDoc, OpenedAndPastedDocumentsNeverShareAName)
     DeclineFirstIdea();
     EXPECT_EQ(s.Names(), (std::vector<std::string>{"cat", "cat-1", "cat-2", "my"}));
 
-    EXPECT_FALSE(s.app.OpenImageAsNewDoc(hidden));
-    ASSERT_FALSE(s.Boxes().empty());
-    EXPECT_EQ(s.Boxes().back(), "Bad document name (empty!)");
-    EXPECT_EQ(s.app.DocCount(), 4);
+    // A hidden picture is a picture; its name is what follows the dot.
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(hidden));
+    DeclineFirstIdea();
+    EXPECT_EQ(s.Names().back(), "hidden");
+    EXPECT_TRUE(s.Boxes().empty());
+    EXPECT_EQ(s.app.DocCount(), 5);
 
     // Closing the second frame frees its name; the next opening takes it.
     s.boxes.answer = IDNO;
     QMdiArea* area = s.app.MainFrame()->MdiArea();
     area->subWindowList()[1]->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(s.app.DocCount(), 3);
+    EXPECT_EQ(s.app.DocCount(), 4);
     ASSERT_TRUE(s.app.OpenImageAsNewDoc(cat));
     DeclineFirstIdea();
     EXPECT_EQ(s.Names().back(), "cat-1");
@@ -499,26 +503,31 @@ TEST_F(Document, ARefusedOrCancelledChoiceChangesNothing)
     // Effects that are not built are greyed in the list, and the program
     // never prefers one of them.
     EXPECT_TRUE(XformAvailable(s.app.GetPreferredEffect()));
-    bool greyed = false;
-    // Choose Effect: OK on Banya, whose settings cannot open (refused).
-    {
+    int pending = -1;
+    for (int i = NUM_XFORMS - 1; i >= 0; --i)
+        if (!XformAvailable(i))
+            pending = i;
+    // Choose Effect: OK on an effect not built yet, whose settings cannot
+    // open (refused).
+    if (pending >= 0) {
+        bool greyed = false;
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (auto* d = qobject_cast<CChFilDlg*>(QApplication::activeModalWidget())) {
                 auto* model = qobject_cast<QStandardItemModel*>(d->List()->model());
-                greyed = !model->item(0)->isEnabled() && model->item(4)->isEnabled();
-                d->List()->setCurrentIndex(0);
+                greyed = !model->item(pending)->isEnabled() && model->item(4)->isEnabled();
+                d->List()->setCurrentIndex(pending);
                 d->accept();
             }
         });
         answer.start(0);
         doc->OnChooseEffect();
+        EXPECT_TRUE(greyed);
+        ASSERT_FALSE(s.Boxes().empty());
+        EXPECT_EQ(s.Boxes().back(), FormatText("CFilSpec::OCP, Xforms %d not\n(yet) supported", pending));
+        EXPECT_EQ(doc->GetXformName(), "Color TV");
+        EXPECT_EQ(frame->windowTitle(), title);
     }
-    EXPECT_TRUE(greyed);
-    ASSERT_FALSE(s.Boxes().empty());
-    EXPECT_EQ(s.Boxes().back(), "CFilSpec::OCP, Xforms 0 not\n(yet) supported");
-    EXPECT_EQ(doc->GetXformName(), "Color TV");
-    EXPECT_EQ(frame->windowTitle(), title);
     // Choose Effect: OK on Color TV, then Cancel in its settings.
     {
         QTimer answer;

@@ -136,13 +136,20 @@ TEST(JpegTest, DensityFromTheJfifHeader)
     Read(file, r, true);
     EXPECT_EQ(r.params.DpiX, 71);
     EXPECT_EQ(r.params.DpiY, 71);
-    // Aspect ratio only: the values as stored.
+    EXPECT_TRUE(r.params.DpiKnown);
+    // Units 0 give only the aspect ratio (cjpeg writes 1:1): no resolution,
+    // the screen's stands in, and a picture written from it has none.
     file[13] = 0;
     file[15] = 1;
     file[17] = 1;
     Read(file, r, true);
-    EXPECT_EQ(r.params.DpiX, 1);
-    EXPECT_EQ(r.params.DpiY, 1);
+    EXPECT_EQ(r.params.DpiX, gSystemDPIX);
+    EXPECT_EQ(r.params.DpiY, gSystemDPIY);
+    EXPECT_FALSE(r.params.DpiKnown);
+    const std::vector<uint8_t> again = Write(Smooth(16, 16), r);
+    EXPECT_EQ(again[13], 0) << "units";
+    EXPECT_EQ(again[15], 1) << "aspect 1:1";
+    EXPECT_EQ(again[17], 1);
 }
 
 TEST(JpegTest, ScaledDecoding)

@@ -145,17 +145,29 @@ TEST(TgaTest, RowOrderAndMirroring)
     EXPECT_EQ(GetPixel(mirrored, 1, 1), C);
 }
 
-TEST(TgaTest, RunPacketOverrunningARowIsCutAtTheRowEnd)
+TEST(TgaTest, PacketsOverrunningARowContinueOnTheNextRow)
 {
-    // A run of 128 in a 100-pixel row; the next row starts with the next packet.
-    Bytes b = Header(11, 8, 100, 2, 0x20);
+    // Older writers code runs and raw packets across row ends: a run of 128
+    // in a 100-pixel row gives its last 28 pixels to the next row, and a raw
+    // packet of 4 started 2 pixels before the end puts 2 on the row after.
+    Bytes b = Header(11, 8, 100, 3, 0x20);
     b.u8(0xFF).u8(9);
-    b.u8(0x80 + 99).u8(200);
+    b.u8(0x80 + 69).u8(200);
+    b.u8(3).u8(1).u8(2).u8(3).u8(4);
+    b.u8(0x80 + 97).u8(50);
     Job r;
     const dib::Dib d = Read(b.v, r);
     ASSERT_FALSE(r.abort) << r.error;
+    EXPECT_TRUE(r.warning.empty()) << r.warning;
     EXPECT_EQ(GetPixel(d, 99, 0), (TRGB{9, 9, 9}));
-    EXPECT_EQ(GetPixel(d, 0, 1), (TRGB{200, 200, 200}));
+    EXPECT_EQ(GetPixel(d, 27, 1), (TRGB{9, 9, 9}));
+    EXPECT_EQ(GetPixel(d, 28, 1), (TRGB{200, 200, 200}));
+    EXPECT_EQ(GetPixel(d, 97, 1), (TRGB{200, 200, 200}));
+    EXPECT_EQ(GetPixel(d, 98, 1), (TRGB{1, 1, 1}));
+    EXPECT_EQ(GetPixel(d, 99, 1), (TRGB{2, 2, 2}));
+    EXPECT_EQ(GetPixel(d, 0, 2), (TRGB{3, 3, 3}));
+    EXPECT_EQ(GetPixel(d, 1, 2), (TRGB{4, 4, 4}));
+    EXPECT_EQ(GetPixel(d, 99, 2), (TRGB{50, 50, 50}));
     EXPECT_TRUE(r.params.TGA_GrayLevel);
     EXPECT_EQ(r.params.BitsPerSample, 8);
     EXPECT_EQ(r.params.SamplesPerPixel, 1);
@@ -166,7 +178,8 @@ TEST(TgaTest, SixteenBitPixelsAndColourMaps)
     Bytes b = Header(2, 16, 1, 1, 0);
     b.u16(0x7FFF);
     Job r;
-    EXPECT_EQ(GetPixel(Read(b.v, r), 0, 0), (TRGB{248, 248, 248}));
+    // Five bits widen to eight by repeating their high bits: white is 255.
+    EXPECT_EQ(GetPixel(Read(b.v, r), 0, 0), (TRGB{255, 255, 255}));
     EXPECT_EQ(r.params.BitsPerSample, 5);
     EXPECT_EQ(r.params.SamplesPerPixel, 3);
 
@@ -178,7 +191,7 @@ TEST(TgaTest, SixteenBitPixelsAndColourMaps)
     Job r2;
     const dib::Dib d = Read(m.v, r2);
     ASSERT_FALSE(r2.abort) << r2.error;
-    EXPECT_EQ(GetPixel(d, 0, 0), (TRGB{248, 0, 0}));
+    EXPECT_EQ(GetPixel(d, 0, 0), (TRGB{255, 0, 0}));
     EXPECT_EQ(GetPixel(d, 1, 0), (TRGB{60, 28, 28}));
     EXPECT_FALSE(r2.params.TGA_GrayLevel);
 }

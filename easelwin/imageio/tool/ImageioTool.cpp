@@ -3,7 +3,7 @@
 // without Qt, so metafiles (drawn with Qt) are not imported.
 //   imageio-tool info FILE                      the parameters a read leaves
 //   imageio-tool convert IN OUT [Name=value...] parameters set by name before writing
-//   imageio-tool raw IN OUT.ppm                 the decoded pixels as PPM (PBM for 1 bit)
+//   imageio-tool raw IN OUT.ppm                 the decoded pixels as PPM (PBM for black and white)
 #include "Ieutils.h"
 #include "Imageio.h"
 
@@ -45,6 +45,21 @@ Field Int(const char* name, T TIOParamsVals::*member)
                  }};
 }
 
+// A resolution set by hand is one the picture has from then on.
+Field Resolution(const char* name, int32_t TIOParamsVals::*member)
+{
+    Field f = Int(name, member);
+    f.set = [member](TIOParamsVals& p, const std::string& v) {
+        long n;
+        if (!ParseInt(v, n))
+            return false;
+        p.*member = int32_t(n);
+        p.DpiKnown = true;
+        return true;
+    };
+    return f;
+}
+
 Field Color(const char* name, TRGB TIOParamsVals::*member)
 {
     return Field{name,
@@ -79,8 +94,9 @@ const std::vector<Field>& Fields()
         Int("Height", &TIOParamsVals::Height),
         Int("BitsPerSample", &TIOParamsVals::BitsPerSample),
         Int("SamplesPerPixel", &TIOParamsVals::SamplesPerPixel),
-        Int("DpiX", &TIOParamsVals::DpiX),
-        Int("DpiY", &TIOParamsVals::DpiY),
+        Resolution("DpiX", &TIOParamsVals::DpiX),
+        Resolution("DpiY", &TIOParamsVals::DpiY),
+        Field{"DpiKnown", [](const TIOParamsVals& p) { return std::to_string(int(p.DpiKnown)); }, {}},
         Field{"ColorMapCount", [](const TIOParamsVals& p) { return std::to_string(p.ColorMapCount); }, {}},
         Int("TIFF_Compression", &TIOParamsVals::TIFF_Compression),
         Int("TIFF_ImageIndex", &TIOParamsVals::TIFF_ImageIndex),
@@ -124,8 +140,17 @@ bool Load(TImageIO& io, const std::string& name)
     return !io.Aborting;
 }
 
-bool WritePnm(const dib::Dib& bitmap, const std::string& name)
+bool WritePnm(const dib::Dib& picture, const std::string& name)
 {
+    // A 1-bit picture of two colours other than black and white is written
+    // in its colours.
+    TRGB zero, one;
+    IEGetTwoColors(picture, zero, one);
+    dib::Dib colors;
+    const bool blackAndWhite = zero == TRGB{0, 0, 0} && one == TRGB{255, 255, 255};
+    if (picture.Bits() == 1 && !blackAndWhite && !IECopyTo24(picture, colors))
+        return false;
+    const dib::Dib& bitmap = colors.Empty() ? picture : colors;
     FILE* f = std::fopen(name.c_str(), "wb");
     if (!f)
         return false;

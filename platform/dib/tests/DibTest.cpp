@@ -1,5 +1,6 @@
 #include "Dib.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,25 @@ TEST(DibLayout, ResizeKeepsPointerWhenItFits)
     EXPECT_EQ(d.Bits8(), before);
     EXPECT_EQ(d.Width(), 50);
     EXPECT_EQ(d.Stride(), 152u);
+}
+
+TEST(DibLayout, EveryNewOrResizedPictureIsZero)
+{
+    // Fresh blocks are trusted to come zeroed; a reused or grown one is not.
+    auto allZero = [](const Dib& d) {
+        return std::all_of(d.Bits8(), d.Bits8() + d.ByteSize(), [](uint8_t b) { return b == 0; });
+    };
+    Dib d;
+    ASSERT_TRUE(d.Create(64, 64, 24));
+    EXPECT_TRUE(allZero(d));
+    for (const auto& [w, h] : {std::pair{32, 16}, {200, 150}, {64, 64}}) {
+        std::fill(d.Bits8(), d.Bits8() + d.ByteSize(), uint8_t(0x5A));
+        ASSERT_TRUE(d.Resize(w, h));
+        EXPECT_TRUE(allZero(d)) << w << "x" << h;
+    }
+    std::fill(d.Bits8(), d.Bits8() + d.ByteSize(), uint8_t(0x5A));
+    ASSERT_TRUE(d.Create(300, 10, 8));
+    EXPECT_TRUE(allZero(d));
 }
 
 TEST(DibLayout, FillWritesEveryPixelButNotThePadding)

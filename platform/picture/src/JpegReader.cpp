@@ -1,6 +1,7 @@
 // JPEG files through libjpeg: grey, colour and CMYK pictures into 24 bits.
 // libjpeg reports fatal errors by longjmp; only plain data lives in the
 // frames it jumps across, and every owned object belongs to the caller.
+#include "JpegScans.h"
 #include "Readers.h"
 
 #include <algorithm>
@@ -34,9 +35,35 @@ void OnMessage(j_common_ptr cinfo, int level)
         reinterpret_cast<ErrorManager*>(cinfo->err)->cutShort = true;
 }
 
+// The scans are counted before decoding starts (ScansAcceptable); this stops
+// a file whose markers libjpeg reads otherwise than the count did.
+void ScanLimit(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > dib::kMaxJpegScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message,
+                      "the picture cannot be read: it has more than the %d scans a picture may have",
+                      dib::kMaxJpegScans);
+        std::longjmp(err->jump, 1);
+    }
+}
+
+bool ScansAcceptable(const uint8_t* data, size_t size, const std::vector<JpegComponentBlocks>& blocks,
+                     std::string& error)
+{
+    JpegScanWalker walker;
+    walker.Feed(data, size);
+    const std::string refusal = JpegScanRefusal(walker, blocks);
+    if (refusal.empty())
+        return true;
+    error = "JPEG: the picture cannot be read: " + refusal;
+    return false;
+}
+
 struct Session {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
+    jpeg_progress_mgr monitor{};
     bool created = false;
     ~Session()
     {
@@ -47,11 +74,12 @@ struct Session {
 
 // Huffman-coded data spends at least one bit on every 8 × 8 block of a
 // component, so the component with the fewest blocks bounds the picture that
-// `size` bytes can hold. Arithmetic coding can do with less.
+// `size` bytes can hold. Arithmetic coding can spend less, but only on
+// pictures nobody draws: it is held to the same bound.
 bool DataCanHold(const jpeg_decompress_struct& c, size_t size)
 {
-    if (c.arith_code || c.max_h_samp_factor < 1 || c.max_v_samp_factor < 1)
-        return true;
+    if (c.num_components < 1 || c.max_h_samp_factor < 1 || c.max_v_samp_factor < 1)
+        return false;
     uint64_t fewest = UINT64_MAX;
     for (int i = 0; i < c.num_components; ++i) {
         const jpeg_component_info& comp = c.comp_info[i];
@@ -62,10 +90,22 @@ bool DataCanHold(const jpeg_decompress_struct& c, size_t size)
     return fewest <= uint64_t(size) * 8 + 8;
 }
 
+// The blocks of each component as libjpeg keeps them (whole MCUs).
+void CountBlocks(const jpeg_decompress_struct& c, std::vector<JpegComponentBlocks>& blocks)
+{
+    blocks.clear();
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info& comp = c.comp_info[i];
+        const int64_t w = (int64_t(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
+        const int64_t h = (int64_t(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+        blocks.push_back({comp.component_id, w * h});
+    }
+}
+
 // No object with a destructor is alive across a libjpeg call here, so a
 // longjmp out of this frame skips nothing.
 [[gnu::noinline]] bool Body(Session& s, const uint8_t* data, size_t size, bool headerOnly, Decoded& d,
-                            std::vector<uint8_t>& line)
+                            std::vector<uint8_t>& line, std::vector<JpegComponentBlocks>& blocks)
 {
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
@@ -73,7 +113,12 @@ bool DataCanHold(const jpeg_decompress_struct& c, size_t size)
     jpeg_read_header(&s.cinfo, TRUE);
     const int components = s.cinfo.num_components;
     d.info = {int(s.cinfo.image_width), int(s.cinfo.image_height), components * 8};
-    if (!SizeAcceptable(s.cinfo.image_width, s.cinfo.image_height, &d.error)) {
+    // A progressive or multi-scan picture is decoded into a buffer of all
+    // its coefficients first, which counts against the picture limit.
+    CountBlocks(s.cinfo, blocks);
+    const bool wholePicture = s.cinfo.progressive_mode || s.cinfo.comps_in_scan < s.cinfo.num_components;
+    const int64_t coefficients = headerOnly ? 0 : JpegCoefficientBytes(wholePicture, blocks);
+    if (!SizeAcceptable(s.cinfo.image_width, s.cinfo.image_height, &d.error, coefficients)) {
         d.error = "JPEG: " + d.error;
         return false;
     }
@@ -83,6 +128,8 @@ bool DataCanHold(const jpeg_decompress_struct& c, size_t size)
         d.error = "JPEG: the file is far too short for the picture it claims";
         return false;
     }
+    if (!ScansAcceptable(data, size, blocks, d.error))
+        return false;
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&s.cinfo);
@@ -121,19 +168,23 @@ bool DataCanHold(const jpeg_decompress_struct& c, size_t size)
     return true;
 }
 
-bool Run(Session& s, const uint8_t* data, size_t size, bool headerOnly, Decoded& d, std::vector<uint8_t>& line)
+bool Run(Session& s, const uint8_t* data, size_t size, bool headerOnly, Decoded& d, std::vector<uint8_t>& line,
+         std::vector<JpegComponentBlocks>& blocks)
 {
     s.cinfo.err = jpeg_std_error(&s.err.pub);
     s.err.pub.error_exit = OnError;
     s.err.pub.emit_message = OnMessage;
+    s.monitor.progress_monitor = ScanLimit;
+    s.cinfo.progress = &s.monitor;
     if (setjmp(s.err.jump))
         return false;
-    return Body(s, data, size, headerOnly, d, line);
+    return Body(s, data, size, headerOnly, d, line, blocks);
 }
 
 bool RunChecked(Session& s, const uint8_t* data, size_t size, bool headerOnly, Decoded& d, std::vector<uint8_t>& line)
 {
-    if (Run(s, data, size, headerOnly, d, line))
+    std::vector<JpegComponentBlocks> blocks;
+    if (Run(s, data, size, headerOnly, d, line, blocks))
         return true;
     if (d.error.empty())
         d.error = std::string("JPEG: ") + s.err.message;

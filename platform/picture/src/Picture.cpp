@@ -9,7 +9,7 @@ namespace picture {
 
 using namespace detail;
 
-bool SizeAcceptable(int64_t width, int64_t height, std::string* error)
+bool SizeAcceptable(int64_t width, int64_t height, std::string* error, int64_t extraBytes)
 {
     auto fail = [&](const char* why) {
         if (error)
@@ -18,8 +18,11 @@ bool SizeAcceptable(int64_t width, int64_t height, std::string* error)
     };
     if (width < 1 || height < 1)
         return fail("the picture has no pixels");
-    if (width > dib::Dib::kMaxSide || height > dib::Dib::kMaxSide || uint64_t(width) * uint64_t(height) > kMaxPixels)
-        return fail("the picture is too large");
+    if (width > dib::Dib::kMaxSide || height > dib::Dib::kMaxSide || !dib::PictureWithinLimit(width, height, extraBytes)) {
+        if (error)
+            *error = "the picture is too large: " + dib::PictureLimitText(width, height, extraBytes);
+        return false;
+    }
     return true;
 }
 

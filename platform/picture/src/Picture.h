@@ -1,10 +1,12 @@
 // Picture files into 24-bit pictures: BMP, JPEG, TGA, PCX and PNG, each read
 // from bytes in memory so that every reader can be fed anything (fuzzing).
 // A reader checks every size against the data that is there and against
-// kMaxPixels before it allocates, and reports failure as a text.
+// kMaxPixels (the picture limit of the whole suite) before it allocates, and
+// reports failure as a text.
 #pragma once
 
 #include "Dib.h"
+#include "PictureLimit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,7 @@ namespace picture {
 enum class Format { Bmp, Jpeg, Tga, Pcx, Png };
 
 // Largest picture any reader accepts (width × height).
-constexpr uint64_t kMaxPixels = uint64_t(16384) * 16384;
+constexpr uint64_t kMaxPixels = uint64_t(dib::kMaxPicturePixels);
 // Largest file read into memory.
 constexpr uint64_t kMaxFileBytes = uint64_t(1) << 30;
 
@@ -57,7 +59,8 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& p
 std::optional<Info> ReadInfoFile(Format format, const std::filesystem::path& path, std::string* error = nullptr);
 Decoded DecodeFile(Format format, const std::filesystem::path& path);
 
-// Checks a picture size against the limits; fills `error` when it fails.
-bool SizeAcceptable(int64_t width, int64_t height, std::string* error);
+// Checks a picture size against the limits, with `extraBytes` of memory its
+// decoding needs besides; fills `error` when it fails.
+bool SizeAcceptable(int64_t width, int64_t height, std::string* error, int64_t extraBytes = 0);
 
 } // namespace picture

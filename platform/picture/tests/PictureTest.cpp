@@ -187,17 +187,42 @@ TEST(Picture, TinyFilesClaimingHugePicturesAreRefusedCheaply)
 {
     if (!testsupport::PeakAllocation::Available())
         GTEST_SKIP() << "peak allocations are measured through the sanitizer allocator";
-    const std::pair<const char*, Format> files[] = {{"bomb-text.png", Format::Png}, {"bomb-size.png", Format::Png},
-                                                    {"bomb-rle8.bmp", Format::Bmp}, {"bomb-rle8-wide.bmp", Format::Bmp},
-                                                    {"bomb.jpg", Format::Jpeg}};
-    for (const auto& [name, format] : files) {
+    // An arithmetic-coded JPEG gets the data check Huffman coding gets; a
+    // progressive one of 101 scans, or of scans that refine every
+    // coefficient again and again, is refused before any scan is decoded.
+    const struct {
+        const char* name;
+        Format format;
+        const char* why;
+    } files[] = {{"bomb-text.png", Format::Png, ""},
+                 {"bomb-size.png", Format::Png, ""},
+                 {"bomb-rle8.bmp", Format::Bmp, ""},
+                 {"bomb-rle8-wide.bmp", Format::Bmp, ""},
+                 {"bomb.jpg", Format::Jpeg, ""},
+                 {"bomb-arith.jpg", Format::Jpeg, "far too short"},
+                 {"bomb-scans.jpg", Format::Jpeg, "more than the 100 scans"},
+                 {"bomb-refine.jpg", Format::Jpeg, "go over its coefficients"}};
+    for (const auto& [name, format, why] : files) {
         const std::vector<uint8_t> bytes = Bytes(kData / name);
         picture::Decoded d;
         const size_t peak = testsupport::PeakAllocation::During([&] { d = picture::Decode(format, bytes.data(), bytes.size()); });
         EXPECT_FALSE(d.Ok()) << name;
         EXPECT_FALSE(d.error.empty()) << name;
+        EXPECT_NE(d.error.find(why), std::string::npos) << name << ": " << d.error;
         EXPECT_LT(peak, size_t(8) << 20) << name << ": " << d.error;
     }
+}
+
+// One limit for every reader, said in the refusal: 128 megapixels, with a
+// progressive JPEG's coefficient memory counted in it.
+TEST(Picture, ThePictureLimitIsSaidInTheRefusal)
+{
+    std::string why;
+    EXPECT_TRUE(picture::SizeAcceptable(16000, 8000, &why));
+    EXPECT_FALSE(picture::SizeAcceptable(16000, 8001, &why));
+    EXPECT_EQ(why, "the picture is too large: 16000 by 8001 pixels is more than the 128 megapixels a picture may hold");
+    EXPECT_FALSE(picture::SizeAcceptable(8000, 8000, &why, int64_t(8000) * 8000 * 6));
+    EXPECT_NE(why.find("with the 384 MB its decoding needs"), std::string::npos) << why;
 }
 
 // Top-down rows, 32-bit bit fields and a core header with a 1-bit table.

@@ -1,5 +1,7 @@
 #include "ScanFrames.h"
 
+#include "PictureLimit.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -59,8 +61,12 @@ bool FramesToPicture(const std::vector<ScanFrame>& frames, dib::Dib& picture, st
         if (usable)
             lines = std::min(lines, frames[i].bytes.size() / size_t(f.bytes_per_line));
     }
-    if (!usable || lines == 0 ||
-        !picture.Create(width, int(std::min<size_t>(lines, size_t(dib::Dib::kMaxSide))), lineart ? 1 : 24)) {
+    const int height = int(std::min<size_t>(lines, size_t(dib::Dib::kMaxSide)));
+    if (usable && lines > 0 && !dib::PictureWithinLimit(width, height)) {
+        error = "The scanned page is too large: " + dib::PictureLimitText(width, height);
+        return false;
+    }
+    if (!usable || lines == 0 || !picture.Create(width, height, lineart ? 1 : 24)) {
         error = "The scanner delivered a page that cannot be shown";
         return false;
     }

@@ -1,5 +1,6 @@
 // The frames (passes) of one scanned page turned into a picture, apart from
 // the SANE session, so that frames from anywhere can be checked the same way.
+// Threads: any thread; it keeps no state between calls.
 #pragma once
 
 #include "Dib.h"

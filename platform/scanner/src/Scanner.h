@@ -1,6 +1,14 @@
 // Scanners through SANE: the list of sources and one scanned page into a
 // picture (24-bit colour or grey, 1-bit line art). Reports failure by its
 // result and never shows anything.
+//
+// Threads: ListSources and Acquire may be called from any thread. SANE keeps
+// global state, so they hold one lock for their whole run: a second call,
+// from any thread, waits until the first has ended. Acquire calls its
+// progress function on the calling thread with that lock held; the function
+// must not call ListSources or Acquire (it would wait on itself). Acquire
+// returns only when the page is read or stopped: a window thread that scans
+// keeps its window answering through that function alone.
 #pragma once
 
 #include "Dib.h"

@@ -1,8 +1,10 @@
-// Range-validated data exchange and the slider/edit tie.
+// Range-validated data exchange, the slider/edit tie and message boxes.
 #include "DataExchange.h"
+#include "MessageBoxes.h"
 #include "SliderTie.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSlider>
@@ -12,18 +14,23 @@
 
 namespace {
 
-// Closes the next message box and keeps its caption and text.
-void CloseNextBox(QString& caption, QString& text, int triesLeft = 200)
+// Closes the next message box and keeps its caption and text, and whether
+// the text is shown as plain text.
+void CloseNextBox(QString& caption, QString& text, bool* plain = nullptr, int triesLeft = 200)
 {
-    QTimer::singleShot(5, [&caption, &text, triesLeft] {
+    QTimer::singleShot(5, [&caption, &text, plain, triesLeft] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             if (triesLeft > 0)
-                CloseNextBox(caption, text, triesLeft - 1);
+                CloseNextBox(caption, text, plain, triesLeft - 1);
             return;
         }
         caption = box->windowTitle();
         text = box->text();
+        if (plain) {
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            *plain = box->textFormat() == Qt::PlainText && label && label->textFormat() == Qt::PlainText;
+        }
         box->accept();
     });
 }
@@ -68,6 +75,20 @@ TEST(DataExchange, RefusalKeepsTheValueAndTellsTheRange)
     edit.setText("0.25");
     EXPECT_TRUE(ui::ExchangeFloat(&edit, f, true, 0, 4, message));
     EXPECT_EQ(f, 0.25);
+}
+
+TEST(MessageBoxes, NamesInTheTextAreNeverReadAsMarkup)
+{
+    for (const QString& sent : {QStringLiteral("The picture could not be saved to <b>x</b>.jpg."),
+                               QStringLiteral("Cache image for doc <p> does not exist:\n<p.bmp>")}) {
+        ASSERT_TRUE(Qt::mightBeRichText(sent)); // what Qt would guess
+        QString caption, text;
+        bool plain = false;
+        CloseNextBox(caption, text, &plain);
+        ui::ShowMessage(nullptr, "Mutagram 7", sent);
+        EXPECT_EQ(text, sent);
+        EXPECT_TRUE(plain) << sent.toStdString();
+    }
 }
 
 TEST(SliderTie, EachSideFollowsTheOtherOnce)

@@ -1,6 +1,7 @@
 #include "AviReader.h"
 
 #include "FfmpegUtil.h"
+#include "PictureLimit.h"
 
 #include <deque>
 
@@ -306,6 +307,8 @@ bool FrameDecoder::Open(const VideoStreamFormat& format)
     if (format.width <= 0 || format.height <= 0 || format.width > dib::Dib::kMaxSide ||
         format.height > dib::Dib::kMaxSide)
         return m.Fail("The frame size is not possible");
+    if (!dib::PictureWithinLimit(format.width, format.height))
+        return m.Fail("The frames are too large: " + dib::PictureLimitText(format.width, format.height));
     if (format.codecId == 0)
         return format.bits == 24 || format.bits == 32 ? true : m.Fail("Only 24- and 32-bit frames are read");
     const AVCodec* codec = avcodec_find_decoder(AVCodecID(format.codecId));
@@ -319,6 +322,8 @@ bool FrameDecoder::Open(const VideoStreamFormat& format)
     m.ctx->codec_tag = format.fourcc;
     m.ctx->bits_per_coded_sample = format.bits;
     m.ctx->thread_count = 1;
+    // The decoder would size its own pictures from the stream's headers.
+    m.ctx->max_pixels = dib::kMaxPicturePixels;
     if (!format.extradata.empty()) {
         m.ctx->extradata = static_cast<uint8_t*>(av_mallocz(format.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!m.ctx->extradata)
@@ -344,10 +349,11 @@ bool FrameDecoder::Decode(const Sample& s, dib::Dib& out)
         return true;
     }
     if (m.format.codecId == 0) {
-        if (!out.Create(m.format.width, m.format.height, m.format.bits))
-            return m.Fail("Out of memory");
-        if (s.data.size() != out.ByteSize())
+        // The sample must hold the frame before the frame is made.
+        if (s.data.size() != dib::RowStride(m.format.width, m.format.bits) * size_t(m.format.height))
             return m.Fail("An uncompressed frame has the wrong size");
+        if (!out.CreateForOverwrite(m.format.width, m.format.height, m.format.bits))
+            return m.Fail("Out of memory");
         memcpy(out.Bits8(), s.data.data(), s.data.size());
         m.last = out;
         return true;
@@ -368,6 +374,10 @@ bool FrameDecoder::Decode(const Sample& s, dib::Dib& out)
     if (rc < 0)
         return m.Fail("Cannot decode the frame: " + ErrorText(rc));
     const int w = m.frame->width, h = m.frame->height;
+    if (!dib::PictureWithinLimit(w, h)) {
+        av_frame_unref(m.frame.get());
+        return m.Fail("A frame is too large: " + dib::PictureLimitText(w, h));
+    }
     const auto from = AVPixelFormat(m.frame->format);
     if (!m.sws || m.swsFrom != from || m.swsWidth != w || m.swsHeight != h) {
         m.sws.reset(sws_getContext(w, h, from, w, h, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));

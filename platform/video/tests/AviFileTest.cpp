@@ -1,4 +1,5 @@
 #include "AviReader.h"
+#include "PeakAllocation.h"
 #include "AviWriter.h"
 #include "VideoTestSupport.h"
 
@@ -355,6 +356,27 @@ TEST(AviFileTest, ReaderRefusesBrokenFiles)
     dib::Dib out;
     EXPECT_FALSE(decoder.Decode(Sample{0, true, {1, 2, 3}}, out)) << "wrong size";
     EXPECT_FALSE(decoder.Decode(Sample{}, out)) << "an empty first frame";
+}
+
+// A header may claim any frame size: frames beyond the picture limit of the
+// suite are refused when the decoder opens, and a sample is checked against
+// the frame it claims before the frame is made.
+TEST(AviFileTest, FrameSizesAreCheckedBeforeFramesAreMade)
+{
+    FrameDecoder decoder;
+    EXPECT_FALSE(decoder.Open(DibFormat(16144, 32939, 24)));
+    EXPECT_NE(decoder.Error().find("128 megapixels"), std::string::npos) << decoder.Error();
+    ASSERT_TRUE(decoder.Open(DibFormat(8000, 8000, 32)));
+    dib::Dib out;
+    bool decoded = true;
+    const auto decode = [&] { decoded = decoder.Decode(Sample{0, true, std::vector<uint8_t>(16)}, out); };
+    size_t peak = 0;
+    if (testsupport::PeakAllocation::Available())
+        peak = testsupport::PeakAllocation::During(decode);
+    else
+        decode();
+    EXPECT_FALSE(decoded);
+    EXPECT_LT(peak, size_t(1) << 20) << "the 256 MB frame was made for a 16-byte sample";
 }
 
 namespace {
