@@ -22,11 +22,6 @@ struct Unbuilt {
 
 const Unbuilt kUnbuilt[] = {
     {"printing", {6}, {}},
-    {"drop shadow", {26}, {}},
-    {"zoom dialog", {38}, {}},
-    {"grey-scale dialog", {102}, {}},
-    {"text tool", {}, {"P12Text"}},
-    {"Ctrl page", {}, {"PageCtrl"}},
 };
 
 void Grey(QAction* a)

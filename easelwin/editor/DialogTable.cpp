@@ -1,5 +1,7 @@
 #include "DialogTable.h"
 
+#include <QCursor>
+
 #include "ABrushForm1.h"
 #include "BackForm1.h"
 #include "About.h"
@@ -8,10 +10,18 @@
 #include "ContureForm1.h"
 #include "GeneralParams1.h"
 #include "GradientForm1.h"
+#include "EnlargeForm1.h"
+#include "GrayScaleForm1.h"
 #include "NoiseKernel1.h"
+#include "ResizeForm1.h"
 #include "RestrictForm1.h"
+#include "RotateForm1.h"
 #include "SDIMain.h"
 #include "Tutorial.h"
+#include "ShadowForm1.h"
+#include "TextForm1.h"
+#include "TileForm1.h"
+#include "ZoomForm1.h"
 
 namespace {
 
@@ -50,6 +60,31 @@ const DialogRow kDialogs[] = {
          box.SetLocalFolder(QString::fromStdString(form.Directories.TutorHtml));
          box.exec();
      }},
+    {38, true, MakeDialog<TZoomForm>, ShowModal},
+    {0, false, MakeDialog<TGrayScaleForm>, ShowModal},
+    {0, false, MakeDialog<TResizeForm>, ShowModal},
+    {0, false, MakeDialog<TEnlargeForm>, ShowModal},
+    {0, false, MakeDialog<TRotateForm>, ShowModal},
+    {0, false, MakeDialog<TTileForm>, ShowModal},
+    {0, false,
+     [](TEaselwinForm& form) -> QDialog* {
+         auto* d = new TTextForm(form, &form);
+         form.OnOpenTextTool = [d](int x, int y) {
+             d->ClickX = x;
+             d->ClickY = y;
+             d->move(QCursor::pos());
+             d->exec();
+         };
+         return d;
+     },
+     ShowModal},
+    {26, false,
+     [](TEaselwinForm& form) -> QDialog* {
+         auto* d = new TShadowForm(&form);
+         form.OnCompositeShadow = [&form, d] { CompositeShadow(form, d->Settings, form.DisplayImage.get()); };
+         return d;
+     },
+     ShowModal},
 };
 
 } // namespace

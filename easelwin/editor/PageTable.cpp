@@ -3,6 +3,7 @@
 #include "AdjustPage.h"
 #include "ColorsPage.h"
 #include "ConvolvePage.h"
+#include "CtrlPage.h"
 #include "DrawPage.h"
 #include "FilterAPage.h"
 #include "FilterBPage.h"
@@ -21,7 +22,7 @@ const PageRow kPages[] = {
     {"PageDraw", "Draw", 8, "Drawing ...", PagePopup::Shapes, true, MakePage<TDrawPage>},
     {"PageAdjust", "Adjust", 0, "Adjust RGB colors ...", PagePopup::Shapes, true, MakePage<TAdjustPage>},
     {"PageColors", "Colors", 1, "Color manipulation ...", PagePopup::Shapes, true, MakePage<TColorsPage>},
-    {"PageCtrl", "Ctrl", 2, "Image Control actions ...", PagePopup::Shapes, true, MakeListPage},
+    {"PageCtrl", "Ctrl", 2, "Image Control actions ...", PagePopup::Shapes, true, MakePage<TCtrlPage>},
     {"PageWarp", "Warp", 3, "Image warping ...", PagePopup::Keep, false, MakePage<TWarpPage>},
     {"PageShift", "Shift", 4, "Shift combining ...", PagePopup::Shapes, true, MakePage<TShiftPage>},
     {"PageFilterA", "3x3", 5, "Apply 3x3 filters ...", PagePopup::Shapes, true, MakePage<TFilterAPage>},

@@ -14,6 +14,7 @@
 #include "Random31.h"
 #include "RestrictForm1.h"
 #include "Ruler.h"
+#include "TextForm1.h"
 #include "WngForm1.h"
 
 #include <QAction>
@@ -904,9 +905,12 @@ void TEaselwinForm::NewClick()
 void TEaselwinForm::ChooseFont()
 {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, CanvasFont, this, QString(), QFontDialog::DontUseNativeDialog);
-    if (ok && HasDocument())
+    const QFont chosen =
+        QFontDialog::getFont(&ok, FontOf(TextFont), this, QString(), QFontDialog::DontUseNativeDialog);
+    if (ok && HasDocument()) {
         CanvasFont = chosen;
+        TextFont = SpecOf(chosen); // kept in the settings
+    }
 }
 
 void TEaselwinForm::CopyImageToClipboard()

@@ -345,6 +345,11 @@ void TStrokeEngine::RubberMove(int x, int y, int width)
     case 3: case 7: case 12: f.kind = RubberFigure::Rectangle; break;
     case 4: case 8: case 13: f.kind = RubberFigure::Ellipse; break;
     case 5: case 9: case 10: case 14: f.kind = RubberFigure::Circle; break;
+    case 6:
+        f.kind = RubberFigure::Rectangle, f.width = 1;
+        f.x0 = x - TextHalfWidth, f.y0 = y - TextHalfHeight;
+        f.x1 = f.x0 + TextBoxWidth, f.y1 = f.y0 + TextBoxHeight;
+        break;
     default: return;
     }
     rubber_ = f;
@@ -353,6 +358,13 @@ void TStrokeEngine::RubberMove(int x, int y, int width)
     rubberShown_ = true;
     if (OnShowRubber)
         OnShowRubber(rubber_);
+}
+
+void TStrokeEngine::ShowTextPreview(int x, int y)
+{
+    DragMode = 6;
+    RubberBandStart(x, y);
+    RubberMove(x, y, 1);
 }
 
 void TStrokeEngine::RubberBand(int x, int y, int width, bool draw)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // The Draw page's controls as the stroke needs them.
 struct DrawPageSettings {
@@ -83,8 +84,14 @@ public:
     static constexpr int32_t kStrokeCountReset = 1 << 30;
     int32_t StrokeCounter = kStrokeCountReset;
     bool PickJittered = false;
+    // The text tool's rendered text waiting in TextBitmap to be placed.
+    std::string TextString;
+    int32_t TextBoxWidth = 0, TextBoxHeight = 0;
     int32_t TextHalfWidth = 0, TextHalfHeight = 0;
     bool TextPending = false;
+    // The rendered text follows the mouse (its box as a rubber band), centred
+    // on (x, y), until a click places it.
+    void ShowTextPreview(int x, int y);
 
     TDabPlotter Plot{*this};
 

@@ -1,7 +1,10 @@
 // The command dispatcher, the File commands with their confirmations, the
 // clipboard, the mask commands, the page change and the page lists.
 #include "ChannelForm1.h"
+#include "DialogTable.h"
 #include "RestrictForm1.h"
+#include "ShadowForm1.h"
+#include "ZoomForm1.h"
 #include "CommandsFixture.h"
 
 #include "ABrushForm1.h"
@@ -16,6 +19,7 @@
 
 #include <QClipboard>
 #include <QFontDialog>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QStackedWidget>
@@ -69,7 +73,7 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {24, [&] { AnswerNextDialog<TContureForm>([](TContureForm* d) { d->reject(); }); },
          [&] { EXPECT_EQ(form->PanelText(3), "Contour: OFF"); }},
         {25, [&] { AnswerNextDialog<TABrushForm>([](TABrushForm* d) { d->ABOK->click(); }); }, nullptr},
-        {26, nullptr, nullptr},
+        {26, [&] { AnswerNextDialog<TShadowForm>([](TShadowForm* d) { d->reject(); }); }, nullptr},
         {27, [&] { AnswerNextDialog<QFontDialog>([](QFontDialog* d) { d->reject(); }); }, nullptr},
         {28, [&] { seen = {}; AnswerNextBox(seen, false); }, [&] { EXPECT_EQ(seen.caption, "Reset all..."); }},
         {29, [&] { AnswerNextDialog<TBackForm>([](TBackForm* d) { d->reject(); }); }, nullptr},
@@ -77,7 +81,8 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
         {32, nullptr, [&] { EXPECT_TRUE(form->RulerBoxH->isVisibleTo(form.get())); }},
         {33, nullptr, [&] { EXPECT_TRUE(form->RulerBoxV->isVisibleTo(form.get())); }},
         {34, nullptr, [&] { EXPECT_FALSE(form->PanelTool->isVisibleTo(form.get())); }},
-        {38, nullptr, nullptr},
+        {38, [&] { AnswerNextDialog<TZoomForm>([](TZoomForm* d) { d->ZoomRes->click(); }); },
+         [&] { EXPECT_EQ(form->ZoomPercent, 100.0); }},
         {41, [&] { AnswerNextDialog<TAboutBox>([](TAboutBox* d) { d->reject(); }); }, nullptr},
         {42, [&] { AnswerNextDialog<TTutorialBox>([](TTutorialBox* d) { d->reject(); }); }, nullptr},
         {101, nullptr, nullptr}, {102, nullptr, nullptr},
@@ -134,7 +139,9 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
                 {22, Qt::Key_F3, form->Dialog<TRestrictForm>()},
                 {23, Qt::Key_F4, form->Dialog<TChannelForm>()},
                 {24, Qt::Key_F5, form->Dialog<TContureForm>()},
-                {25, Qt::Key_F6, form->Dialog<TABrushForm>()}};
+                {25, Qt::Key_F6, form->Dialog<TABrushForm>()},
+                {26, Qt::Key_F7, form->Dialog<TShadowForm>()},
+                {38, Qt::Key_F12, form->Dialog<TZoomForm>()}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tag);
         ASSERT_NE(row.dialog, nullptr);
@@ -152,8 +159,7 @@ TEST_F(CommandsDispatchTest, DialogCommandsShowTheTablesOwnDialogs)
         EXPECT_FALSE(row.dialog->isVisible());
     }
     // And the noise kernel's, which the Noise page's "Kernel" shows.
-    // The preferences, tiles, about, tutorial and gradient dialogs follow.
-    EXPECT_EQ(form->Dialogs.size(), std::size(rows) + 1 + 5);
+    EXPECT_EQ(form->Dialogs.size(), DialogTable().size());
     EXPECT_NE(form->Dialog<TNoiseKernel>(), nullptr);
 }
 

@@ -356,3 +356,243 @@ void iplWarpBilinearQ(const IplImage* src, IplImage* dst, const double quad[4][2
         }
     }
 }
+
+// ---------------------------------------------------------------- resize
+
+namespace {
+
+// The source taps of every destination position along one axis: a first
+// source index and its weights (indices past the ends are clamped).
+struct Taps {
+    int count = 0;                  // taps per position
+    std::vector<int> first;         // per destination position
+    std::vector<int> index;         // count per destination position: the source index of each tap, clamped
+    std::vector<float> weights;     // count per destination position
+};
+
+double CubicKernel(double d)
+{
+    d = std::fabs(d);
+    if (d < 1.0)
+        return (1.5 * d - 2.5) * d * d + 1.0;
+    if (d < 2.0)
+        return ((-0.5 * d + 2.5) * d - 4.0) * d + 2.0;
+    return 0.0;
+}
+
+// `tiesUp`: a nearest-neighbour tie takes the higher index; rows take the
+// lower one, so that a bottom-up picture matches a top-down resampler.
+Taps MakeTapsUnclamped(int dstLen, int srcLen, double scale, int mode, bool tiesUp);
+
+Taps MakeTaps(int dstLen, int srcLen, double scale, int mode, bool tiesUp = true)
+{
+    Taps t = MakeTapsUnclamped(dstLen, srcLen, scale, mode, tiesUp);
+    t.index.resize(std::size_t(dstLen) * std::size_t(t.count));
+    for (int x = 0; x < dstLen; ++x)
+        for (int k = 0; k < t.count; ++k)
+            t.index[std::size_t(x) * std::size_t(t.count) + std::size_t(k)] =
+                std::clamp(t.first[std::size_t(x)] + k, 0, srcLen - 1);
+    return t;
+}
+
+Taps MakeTapsUnclamped(int dstLen, int srcLen, double scale, int mode, bool tiesUp)
+{
+    Taps t;
+    const double inv = 1.0 / scale; // source pixels per destination pixel
+    if (mode == IPL_INTER_SUPER && inv > 1.0) {
+        t.count = int(std::ceil(inv)) + 1;
+        t.first.resize(std::size_t(dstLen));
+        t.weights.assign(std::size_t(dstLen) * std::size_t(t.count), 0.0f);
+        for (int x = 0; x < dstLen; ++x) {
+            const double a = x * inv, b = a + inv;
+            const int i0 = int(std::floor(a));
+            t.first[std::size_t(x)] = i0;
+            for (int k = 0; k < t.count; ++k) {
+                const double lo = std::max(a, double(i0 + k)), hi = std::min(b, double(i0 + k + 1));
+                if (hi > lo)
+                    t.weights[std::size_t(x) * std::size_t(t.count) + std::size_t(k)] = float((hi - lo) / inv);
+            }
+        }
+        return t;
+    }
+    if (mode == IPL_INTER_SUPER)
+        mode = IPL_INTER_LINEAR; // growing: nothing to average
+    t.count = mode == IPL_INTER_CUBIC ? 4 : mode == IPL_INTER_LINEAR ? 2 : 1;
+    t.first.resize(std::size_t(dstLen));
+    t.weights.assign(std::size_t(dstLen) * std::size_t(t.count), 0.0f);
+    for (int x = 0; x < dstLen; ++x) {
+        const double s = (x + 0.5) * inv - 0.5;
+        float* w = &t.weights[std::size_t(x) * std::size_t(t.count)];
+        if (t.count == 1) {
+            const double nearest = tiesUp ? std::floor(s + 0.5) : std::ceil(s - 0.5);
+            t.first[std::size_t(x)] = std::clamp(int(nearest), 0, srcLen - 1);
+            w[0] = 1.0f;
+        } else if (t.count == 2) {
+            const int i = int(std::floor(s));
+            const double f = s - i;
+            t.first[std::size_t(x)] = i;
+            w[0] = float(1.0 - f);
+            w[1] = float(f);
+        } else {
+            const int i = int(std::floor(s));
+            const double f = s - i;
+            t.first[std::size_t(x)] = i - 1;
+            for (int k = 0; k < 4; ++k)
+                w[k] = float(CubicKernel(f + 1.0 - k));
+        }
+    }
+    return t;
+}
+
+// The source rows and columns as one contiguous image of the region.
+std::vector<u8> RegionCopy(const IplImage* src, const Rect& r)
+{
+    const int n = src->nChannels, w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+    std::vector<u8> out(std::size_t(w) * std::size_t(h) * std::size_t(n));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + std::size_t(y) * std::size_t(w) * std::size_t(n),
+                    src->imageData + std::size_t(r.y0 + y) * std::size_t(src->widthStep) + std::size_t(r.x0) * std::size_t(n),
+                    std::size_t(w) * std::size_t(n));
+    return out;
+}
+
+} // namespace
+
+void iplResize(const IplImage* src, IplImage* dst, int xDst, int xSrc, int yDst, int ySrc, int interpolate)
+{
+    if (!Usable8u(src) || !Usable8u(dst))
+        return;
+    const int mode = interpolate & ~IPL_SMOOTH_EDGE;
+    if (src->nChannels != dst->nChannels || xDst <= 0 || xSrc <= 0 || yDst <= 0 || ySrc <= 0 || mode < 0 ||
+        mode > IPL_INTER_SUPER) {
+        ipl_detail::Fail(IPL_StsBadArg);
+        return;
+    }
+    const Rect from = Region(src), to = Region(dst);
+    if (from.x1 < from.x0 || from.y1 < from.y0 || to.x1 < to.x0 || to.y1 < to.y0)
+        return;
+    const int n = src->nChannels;
+    const int sw = from.x1 - from.x0 + 1, sh = from.y1 - from.y0 + 1;
+    // The scaled region, of which the destination's region takes what fits.
+    const int fullW = int(std::max<long long>(1, (static_cast<long long>(sw) * xDst + xSrc / 2) / xSrc));
+    const int fullH = int(std::max<long long>(1, (static_cast<long long>(sh) * yDst + ySrc / 2) / ySrc));
+    const int ow = std::min(fullW, to.x1 - to.x0 + 1), oh = std::min(fullH, to.y1 - to.y0 + 1);
+    const double sx = double(xDst) / xSrc, sy = double(yDst) / ySrc;
+    const std::vector<u8> pixels = RegionCopy(src, from);
+    const std::size_t srcRow = std::size_t(sw) * std::size_t(n);
+    auto dstRow = [&](int y) {
+        return dst->imageData + std::size_t(to.y0 + y) * std::size_t(dst->widthStep) + std::size_t(to.x0) * std::size_t(n);
+    };
+    if (mode == IPL_INTER_NN) {
+        const Taps tx = MakeTaps(ow, sw, sx, mode), ty = MakeTaps(oh, sh, sy, mode, false);
+        for (int y = 0; y < oh; ++y) {
+            const u8* row = pixels.data() + std::size_t(ty.first[std::size_t(y)]) * srcRow;
+            u8* d = dstRow(y);
+            for (int x = 0; x < ow; ++x, d += n) {
+                const u8* p = row + std::size_t(tx.first[std::size_t(x)]) * std::size_t(n);
+                for (int c = 0; c < n; ++c)
+                    d[c] = p[c];
+            }
+        }
+        return;
+    }
+    const Taps tx = MakeTaps(ow, sw, sx, mode), ty = MakeTaps(oh, sh, sy, mode);
+    // Row by row of the result: its source rows weighted down into one row
+    // of floats, which is then sampled across. No whole-picture float buffer.
+    std::vector<float> down(srcRow);
+    for (int y = 0; y < oh; ++y) {
+        std::fill(down.begin(), down.end(), 0.0f);
+        const int* idy = &ty.index[std::size_t(y) * std::size_t(ty.count)];
+        const float* wy = &ty.weights[std::size_t(y) * std::size_t(ty.count)];
+        for (int k = 0; k < ty.count; ++k) {
+            if (wy[k] == 0.0f)
+                continue;
+            const u8* r = pixels.data() + std::size_t(idy[k]) * srcRow;
+            const float wk = wy[k];
+            for (std::size_t i = 0; i < srcRow; ++i)
+                down[i] += wk * float(r[i]);
+        }
+        u8* d = dstRow(y);
+        for (int x = 0; x < ow; ++x, d += n) {
+            const int* idx = &tx.index[std::size_t(x) * std::size_t(tx.count)];
+            const float* w = &tx.weights[std::size_t(x) * std::size_t(tx.count)];
+            float acc[3] = {0, 0, 0};
+            for (int k = 0; k < tx.count; ++k) {
+                const float* p = down.data() + std::size_t(idx[k]) * std::size_t(n);
+                for (int c = 0; c < n; ++c)
+                    acc[c] += w[k] * p[c];
+            }
+            for (int c = 0; c < n; ++c)
+                d[c] = u8(std::clamp(acc[c], 0.0f, 255.0f) + 0.5f);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- rotate, mirror
+
+void iplGetRotateShift(double xCenter, double yCenter, double angle, double* xShift, double* yShift)
+{
+    const double a = angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    if (xShift)
+        *xShift = xCenter - (c * xCenter - s * yCenter);
+    if (yShift)
+        *yShift = yCenter - (s * xCenter + c * yCenter);
+}
+
+void iplRotate(const IplImage* src, IplImage* dst, double angle, double xShift, double yShift, int interpolate)
+{
+    if (!Usable8u(src) || !Usable8u(dst))
+        return;
+    if (src->nChannels != dst->nChannels || !std::isfinite(angle) || !std::isfinite(xShift) ||
+        !std::isfinite(yShift) || (interpolate & ~IPL_SMOOTH_EDGE) > IPL_INTER_CUBIC) {
+        ipl_detail::Fail(IPL_StsBadArg);
+        return;
+    }
+    const Rect from = Region(src), to = Region(dst);
+    if (from.x1 < from.x0 || from.y1 < from.y0 || to.x1 < to.x0 || to.y1 < to.y0)
+        return;
+    const double a = angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const Sampler sampler(src, from, interpolate);
+    const bool smooth = (interpolate & IPL_SMOOTH_EDGE) != 0;
+    const int n = dst->nChannels;
+    for (int y = to.y0; y <= to.y1; ++y) {
+        // s = R(-angle) (d - shift), d measured from the destination region.
+        const double dy = (y - to.y0) - yShift;
+        u8* p = dst->imageData + std::size_t(y) * std::size_t(dst->widthStep) + std::size_t(to.x0) * std::size_t(n);
+        for (int x = to.x0; x <= to.x1; ++x, p += n) {
+            const double dx = (x - to.x0) - xShift;
+            Put(sampler, from, from.x0 + c * dx + s * dy, from.y0 - s * dx + c * dy, smooth, p);
+        }
+    }
+}
+
+void iplMirror(const IplImage* src, IplImage* dst, int flipAxis)
+{
+    if (!Usable8u(src) || !Usable8u(dst))
+        return;
+    if (src->nChannels != dst->nChannels || flipAxis < -1 || flipAxis > 1) {
+        ipl_detail::Fail(IPL_StsBadArg);
+        return;
+    }
+    const Rect from = Region(src), to = Region(dst);
+    const int w = std::min(from.x1 - from.x0, to.x1 - to.x0) + 1, h = std::min(from.y1 - from.y0, to.y1 - to.y0) + 1;
+    if (w <= 0 || h <= 0)
+        return;
+    const int n = src->nChannels;
+    const Rect part{from.x0, from.y0, from.x0 + w - 1, from.y0 + h - 1};
+    const std::vector<u8> pixels = RegionCopy(src, part);
+    const bool flipRows = flipAxis != 1, flipCols = flipAxis != 0;
+    for (int y = 0; y < h; ++y) {
+        const u8* row = pixels.data() + std::size_t(flipRows ? h - 1 - y : y) * std::size_t(w) * std::size_t(n);
+        u8* d = dst->imageData + std::size_t(to.y0 + y) * std::size_t(dst->widthStep) + std::size_t(to.x0) * std::size_t(n);
+        if (!flipCols) {
+            std::memcpy(d, row, std::size_t(w) * std::size_t(n));
+            continue;
+        }
+        for (int x = 0; x < w; ++x, d += n) {
+            const u8* p = row + std::size_t(w - 1 - x) * std::size_t(n);
+            for (int c = 0; c < n; ++c)
+                d[c] = p[c];
+        }
+    }
+}

@@ -40,3 +40,29 @@ void iplRemap(const IplImage* src, const IplImage* xMap, const IplImage* yMap, I
 void iplWarpPerspectiveQ(const IplImage* src, IplImage* dst, const double quad[4][2], int warpFlag,
                          int interpolate);
 void iplWarpBilinearQ(const IplImage* src, IplImage* dst, const double quad[4][2], int warpFlag, int interpolate);
+
+// Resizing: the source's region scaled by xDst/xSrc across and yDst/ySrc
+// down into the destination's region (what lies past the destination's
+// region is not written). Pixel centres keep their places: destination
+// column x samples source column (x + 0.5) * xSrc / xDst - 0.5 of the
+// region, edge pixels repeated outward. Interpolation: nearest neighbour,
+// linear, cubic convolution (a = -0.5), or IPL_INTER_SUPER: each destination
+// pixel the mean of the source area it covers (meant for shrinking). Factors
+// must be positive (IPL_StsBadArg).
+inline constexpr int IPL_INTER_SUPER = 3;
+void iplResize(const IplImage* src, IplImage* dst, int xDst, int xSrc, int yDst, int ySrc, int interpolate);
+
+// Rotation by `angle` degrees about the regions' origins, then a shift: destination point d = R(angle) s + shift,
+// s and d measured from each region's first pixel. Destination pixels that
+// receive no source pixel keep their value; with IPL_SMOOTH_EDGE the
+// picture's outline is blended into them by coverage. Rows count upward
+// (row 0 is the bottom of a bottom-up picture), so a positive angle turns
+// the picture counter-clockwise on the screen.
+void iplRotate(const IplImage* src, IplImage* dst, double angle, double xShift, double yShift, int interpolate);
+// The shifts that make iplRotate turn about (xCenter, yCenter).
+void iplGetRotateShift(double xCenter, double yCenter, double angle, double* xShift, double* yShift);
+
+// Mirroring of the source's region into the destination's region (same
+// size; they may be the same image): flipAxis 0 exchanges the top and
+// bottom rows, 1 the left and right columns, -1 both.
+void iplMirror(const IplImage* src, IplImage* dst, int flipAxis);
