@@ -19,6 +19,7 @@
 struct BoxSeen {
     int shown = 0;
     QString caption, text;
+    bool cancelShown = false;
 };
 
 // Presses OK (or Cancel) on the next message box and records what it said.
@@ -34,6 +35,7 @@ inline void AnswerNextBox(BoxSeen& seen, bool ok, int triesLeft = 200)
         ++seen.shown;
         seen.caption = box->windowTitle();
         seen.text = box->Wngmsg->text();
+        seen.cancelShown = box->WngNOK->isVisible();
         (ok ? box->WngOK : box->WngNOK)->click();
     });
 }

@@ -190,15 +190,12 @@ TEST_F(FormTest, BoxesThatOnlyInformOfferOnlyOk)
         error = "in.png: no such file.";
         return false;
     };
-    bool cancelShown = true;
-    QTimer::singleShot(5, [&] {
-        auto* shown = qobject_cast<TWngForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(shown, nullptr);
-        cancelShown = shown->WngNOK->isVisible();
-        shown->WngOK->click();
-    });
+    // The box may come after the reader's progress has been shown a while.
+    BoxSeen seen;
+    AnswerNextBox(seen, true);
     EXPECT_FALSE(form->OpenImageFile("in.png"));
-    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_FALSE(seen.cancelShown);
     EXPECT_TRUE(box->WngNOK->isVisibleTo(box.get())) << "the next question offers Cancel again";
 }
 

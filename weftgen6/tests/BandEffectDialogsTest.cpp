@@ -8,6 +8,7 @@
 #include "FilSpec.h"
 #include "ImageChaosDlg.h"
 #include "PopArtDlg.h"
+#include "EffectDialogSupport.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -22,32 +23,8 @@
 
 namespace {
 
-CXformDlg* OpenDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<CXformDlg*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
 
-QPushButton* DialogButton(QWidget* dlg, QDialogButtonBox::StandardButton which)
-{
-    return dlg->findChild<QDialogButtonBox*>()->button(which);
-}
 
-// Inputs of the dialog other than the wizard box, OK and Cancel.
-std::vector<QWidget*> Inputs(CXformDlg* dlg)
-{
-    std::vector<QWidget*> inputs;
-    for (QWidget* w : dlg->findChildren<QWidget*>()) {
-        const bool input = qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w) ||
-                           qobject_cast<QComboBox*>(w) ||
-                           (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()));
-        if (input && w != dlg->WizardBox() && !qobject_cast<QDialogButtonBox*>(w->parentWidget()))
-            inputs.push_back(w);
-    }
-    return inputs;
-}
 
 QAbstractButton* Button(QWidget* dlg, int id)
 {
@@ -58,56 +35,15 @@ QAbstractButton* Button(QWidget* dlg, int id)
 
 TEST(BandEffectDialogs, WizardDisablesEverythingAndOkStoresTheUsersChoice)
 {
-    struct Case {
-        int effect;
-        const char* title;
-        std::vector<const char*> stillDisabled;
-    } cases[] = {
+    const WizardCase cases[] = {
         {1, "Blue China Settings", {}},
         {6, "Cross Stitch Settings", {}},
         {8, "Dalmation Illusion Settings", {}},
         {18, "Image Chaos Settings", {}},
         {36, "Pop Art Settings", {}},
     };
-    for (const Case& c : cases) {
-        CFilSpec spec;
-        spec.SetType(c.effect);
-        bool checked = false;
-        QTimer::singleShot(0, [&] {
-            CXformDlg* dlg = OpenDialog();
-            ASSERT_TRUE(dlg) << c.effect;
-            EXPECT_EQ(dlg->windowTitle(), c.title);
-            EXPECT_TRUE(dlg->WizardBox()->isChecked());
-            const std::vector<QWidget*> inputs = Inputs(dlg);
-            EXPECT_GE(inputs.size(), 3u) << c.title;
-            for (QWidget* w : inputs)
-                EXPECT_FALSE(w->isEnabled()) << c.title << " " << w->objectName().toStdString();
-            dlg->WizardBox()->click();
-            for (QWidget* w : inputs) {
-                const bool off = std::any_of(c.stillDisabled.begin(), c.stillDisabled.end(),
-                                             [&](const char* id) { return w->objectName() == id; });
-                EXPECT_EQ(w->isEnabled(), !off) << c.title << " " << w->objectName().toStdString();
-            }
-            checked = true;
-            DialogButton(dlg, QDialogButtonBox::Ok)->click();
-        });
-        EXPECT_TRUE(OpenChooseParams(spec)) << c.title;
-        EXPECT_TRUE(checked);
-        EXPECT_EQ(*spec.WizardFlag(c.effect), 0) << c.title;
-        EXPECT_EQ(spec.m_bWizardChoosesAll, 0) << c.title;
-
-        // Cancel keeps the record.
-        spec.m_bWizardChoosesAll = 1;
-        QTimer::singleShot(0, [&] {
-            CXformDlg* dlg = OpenDialog();
-            ASSERT_TRUE(dlg);
-            dlg->WizardBox()->click();
-            DialogButton(dlg, QDialogButtonBox::Cancel)->click();
-        });
-        EXPECT_FALSE(OpenChooseParams(spec)) << c.title;
-        EXPECT_EQ(*spec.WizardFlag(c.effect), 0) << c.title;
-        EXPECT_EQ(spec.m_bWizardChoosesAll, 1) << c.title;
-    }
+    for (const WizardCase& c : cases)
+        ExpectWizardRuleOkAndCancel(c, 3);
 }
 
 TEST(BandEffectDialogs, BlueChinaFrameHatchAndSliders)

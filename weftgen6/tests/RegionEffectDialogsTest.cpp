@@ -7,6 +7,7 @@
 #include "FuturistDlg.h"
 #include "PhasesDlg.h"
 #include "TeknoFragDlg.h"
+#include "EffectDialogSupport.h"
 #include "TestSupport.h"
 #include "VorticistDlg.h"
 #include "WelkrinDlg.h"
@@ -24,31 +25,8 @@
 
 namespace {
 
-CXformDlg* OpenDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<CXformDlg*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
 
-QPushButton* DialogButton(QWidget* dlg, QDialogButtonBox::StandardButton which)
-{
-    return dlg->findChild<QDialogButtonBox*>()->button(which);
-}
 
-std::vector<QWidget*> Inputs(CXformDlg* dlg)
-{
-    std::vector<QWidget*> inputs;
-    for (QWidget* w : dlg->findChildren<QWidget*>()) {
-        const bool input = qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w) ||
-                           qobject_cast<QComboBox*>(w) ||
-                           (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()));
-        if (input && w != dlg->WizardBox() && !qobject_cast<QDialogButtonBox*>(w->parentWidget()))
-            inputs.push_back(w);
-    }
-    return inputs;
-}
 
 template <typename T>
 T* Child(QWidget* dlg, int id)
@@ -60,55 +38,14 @@ T* Child(QWidget* dlg, int id)
 
 TEST(RegionEffectDialogs, WizardDisablesEverythingAndOkStoresTheUsersChoice)
 {
-    struct Case {
-        int effect;
-        const char* title;
-        std::vector<const char*> stillDisabled; // by the dialog's own rules on the defaults
-    } cases[] = {
+    const WizardCase cases[] = {
         {5, "Crazy Paving Settings", {}},   {7, "Cubist Settings", {}},
         {16, "Futurist Settings", {}},      {34, "Phases settings", {"1253"}},
         {43, "Tekno Cubism Settings", {}},  {45, "Thurlen Welkrin Settings", {}},
         {46, "Vorticist Settings", {}},
     };
-    for (const Case& c : cases) {
-        CFilSpec spec;
-        spec.SetType(c.effect);
-        bool checked = false;
-        QTimer::singleShot(0, [&] {
-            CXformDlg* dlg = OpenDialog();
-            ASSERT_TRUE(dlg) << c.effect;
-            EXPECT_EQ(dlg->windowTitle(), c.title);
-            EXPECT_TRUE(dlg->WizardBox()->isChecked());
-            const std::vector<QWidget*> inputs = Inputs(dlg);
-            EXPECT_GE(inputs.size(), 2u) << c.title;
-            for (QWidget* w : inputs)
-                EXPECT_FALSE(w->isEnabled()) << c.title << " " << w->objectName().toStdString();
-            dlg->WizardBox()->click();
-            for (QWidget* w : inputs) {
-                const bool off = std::any_of(c.stillDisabled.begin(), c.stillDisabled.end(),
-                                             [&](const char* id) { return w->objectName() == id; });
-                EXPECT_EQ(w->isEnabled(), !off) << c.title << " " << w->objectName().toStdString();
-            }
-            checked = true;
-            DialogButton(dlg, QDialogButtonBox::Ok)->click();
-        });
-        EXPECT_TRUE(OpenChooseParams(spec)) << c.title;
-        EXPECT_TRUE(checked);
-        EXPECT_EQ(*spec.WizardFlag(c.effect), 0) << c.title;
-        EXPECT_EQ(spec.m_bWizardChoosesAll, 0) << c.title;
-
-        // Cancel keeps the record.
-        spec.m_bWizardChoosesAll = 1;
-        QTimer::singleShot(0, [&] {
-            CXformDlg* dlg = OpenDialog();
-            ASSERT_TRUE(dlg);
-            dlg->WizardBox()->click();
-            DialogButton(dlg, QDialogButtonBox::Cancel)->click();
-        });
-        EXPECT_FALSE(OpenChooseParams(spec)) << c.title;
-        EXPECT_EQ(*spec.WizardFlag(c.effect), 0) << c.title;
-        EXPECT_EQ(spec.m_bWizardChoosesAll, 1) << c.title;
-    }
+    for (const WizardCase& c : cases)
+        ExpectWizardRuleOkAndCancel(c, 2);
 }
 
 TEST(RegionEffectDialogs, SlidersListsAndEditsReachTheRecord)

@@ -11,6 +11,7 @@
 #include "OldFilmDlg.h"
 #include "QuivenneDlg.h"
 #include "SwarmsDlg.h"
+#include "EffectDialogSupport.h"
 #include "TestSupport.h"
 #include "ZemvoDlg.h"
 
@@ -26,92 +27,19 @@
 #include <QTimer>
 #include <functional>
 
-namespace {
-
-CXformDlg* OpenDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<CXformDlg*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-QPushButton* DialogButton(QWidget* dlg, QDialogButtonBox::StandardButton which)
-{
-    return dlg->findChild<QDialogButtonBox*>()->button(which);
-}
-
-// Inputs of the dialog other than the wizard box, OK and Cancel.
-std::vector<QWidget*> Inputs(CXformDlg* dlg)
-{
-    std::vector<QWidget*> inputs;
-    for (QWidget* w : dlg->findChildren<QWidget*>()) {
-        const bool input = qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w) ||
-                           qobject_cast<QComboBox*>(w) ||
-                           (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()));
-        if (input && w != dlg->WizardBox() && !qobject_cast<QDialogButtonBox*>(w->parentWidget()))
-            inputs.push_back(w);
-    }
-    return inputs;
-}
-
-} // namespace
-
 TEST(StrokeEffectDialogs, WizardDisablesEverythingAndOkStoresTheUsersChoice)
 {
     // Controls still disabled with the wizard off, by each dialog's rules
     // and the record's defaults.
-    struct Case {
-        int effect;
-        const char* title;
-        std::vector<const char*> stillDisabled;
-    } cases[] = {
+    const WizardCase cases[] = {
         {2, "Bubble Settings", {"1035"}},    {12, "Explode Settings", {"1224", "1226"}},
         {21, "Zemvo Settings", {}},          {23, "Mad Painter Settings", {}},
         {28, "Net settings", {}},            {30, "Old Film Settings", {}},
         {35, "Hulvane Drubwick settings", {}}, {39, "Amsolet Quivenne Settings", {}},
         {42, "Swarm Settings", {}},
     };
-    for (const Case& c : cases) {
-        CFilSpec spec;
-        spec.SetType(c.effect);
-        bool checked = false;
-        QTimer::singleShot(0, [&] {
-            CXformDlg* dlg = OpenDialog();
-            ASSERT_TRUE(dlg) << c.effect;
-            EXPECT_EQ(dlg->windowTitle(), c.title);
-            EXPECT_TRUE(dlg->WizardBox()->isChecked());
-            const std::vector<QWidget*> inputs = Inputs(dlg);
-            EXPECT_GE(inputs.size(), 3u) << c.title;
-            for (QWidget* w : inputs)
-                EXPECT_FALSE(w->isEnabled()) << c.title << " " << w->objectName().toStdString();
-            dlg->WizardBox()->click();
-            for (QWidget* w : inputs) {
-                const bool off = std::any_of(c.stillDisabled.begin(), c.stillDisabled.end(),
-                                             [&](const char* id) { return w->objectName() == id; });
-                EXPECT_EQ(w->isEnabled(), !off) << c.title << " " << w->objectName().toStdString();
-            }
-            EXPECT_TRUE(DialogButton(dlg, QDialogButtonBox::Ok)->isEnabled());
-            checked = true;
-            DialogButton(dlg, QDialogButtonBox::Ok)->click();
-        });
-        EXPECT_TRUE(OpenChooseParams(spec)) << c.title;
-        EXPECT_TRUE(checked);
-        EXPECT_EQ(*spec.WizardFlag(c.effect), 0) << c.title;
-        EXPECT_EQ(spec.m_bWizardChoosesAll, 0) << c.title;
-
-        // Cancel keeps the record.
-        spec.m_bWizardChoosesAll = 1;
-        QTimer::singleShot(0, [&] {
-            CXformDlg* dlg = OpenDialog();
-            ASSERT_TRUE(dlg);
-            dlg->WizardBox()->click();
-            DialogButton(dlg, QDialogButtonBox::Cancel)->click();
-        });
-        EXPECT_FALSE(OpenChooseParams(spec)) << c.title;
-        EXPECT_EQ(*spec.WizardFlag(c.effect), 0) << c.title;
-        EXPECT_EQ(spec.m_bWizardChoosesAll, 1) << c.title;
-    }
+    for (const WizardCase& c : cases)
+        ExpectWizardRuleOkAndCancel(c, 3);
 }
 
 TEST(StrokeEffectDialogs, BubbleHighlightAndBackground)
