@@ -97,7 +97,13 @@ TEST(RecorderAudio, TakeWithSoundCarriesTheChosenFormatAndTheTone)
         const auto pressed = Clock::now();
         ASSERT_TRUE(rec.Start(0, 0, 64, 64)) << rec.StartError();
         rec.Resume();
-        for (int i = 0; i < 200 && rec.FrameIndex() < 12; ++i)
+        // Record until the tone has run a second and a half past its first
+        // level, however long a busy machine took to start the sound.
+        auto toneRan = [&] {
+            const Clock::rep first = firstLevel.load();
+            return first != 0 && Clock::now() - Clock::time_point(Clock::duration(first)) > std::chrono::milliseconds(1500);
+        };
+        for (int i = 0; i < 600 && (rec.FrameIndex() < 12 || !toneRan()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto stopped = Clock::now();
         rec.Stop();
