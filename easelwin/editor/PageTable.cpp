@@ -8,7 +8,6 @@
 #include "FilterAPage.h"
 #include "FilterBPage.h"
 #include "HistoPage.h"
-#include "ListPage.h"
 #include "NoisePage.h"
 #include "OrnamentPage.h"
 #include "RetouchPage.h"

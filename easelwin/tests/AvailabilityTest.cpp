@@ -3,7 +3,6 @@
 // still only their lists cannot be turned to or chosen.
 #include "Availability.h"
 #include "CommandsFixture.h"
-#include "ListPage.h"
 #include "PageTable.h"
 
 #include <QListWidget>
@@ -58,11 +57,10 @@ TEST_F(CommandsTest, PagesThatAreOnlyListsAreGreyedAndCannotBeChosen)
     ActionsForm->ShowChooser();
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
-        const bool onlyLists = rows[i].make == MakeListPage && !std::string_view(rows[i].name).empty();
         const bool unbuilt = IsUnbuiltControl(rows[i].name);
-        // A page that got its own unit must come out of the table, and the
-        // other way round.
-        EXPECT_EQ(unbuilt, onlyLists);
+        // Every page has its own unit now, so none may stay in the table of
+        // what is not built.
+        EXPECT_FALSE(unbuilt);
         EXPECT_EQ(form->NoteTool->isTabEnabled(int(i)), !unbuilt);
         EXPECT_EQ(form->NoteTool->tabToolTip(int(i)), unbuilt ? QString(kNotAvailableYet) : QString());
         const QListWidgetItem* item = ActionsForm->Actions_LB1->item(int(i));

@@ -73,7 +73,7 @@ protected:
     void Finish(dib::Dib& picture) override;
 };
 
-// The renderer of the spec's kind.
+// The watermark renderer the settings ask for: overlay or underlay.
 std::unique_ptr<CWatermark> MakeWatermark(const CWatermarkSpec& spec);
 
 } // namespace flickwell
