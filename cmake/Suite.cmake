@@ -3,6 +3,16 @@
 # Sources are picked up by folder, so adding a unit means adding its .cpp/.h
 # beside the others; no list has to be edited.
 
+# suite_light_opt(TARGET)
+#   The window code and test code of a sanitizer build compile at -O0
+#   (SUITE_LIGHT_OPT); a target that reuses a precompiled header must match
+#   the header's own target in this.
+function(suite_light_opt name)
+  if(SUITE_LIGHT_OPT)
+    target_compile_options(${name} PRIVATE ${SUITE_LIGHT_OPT})
+  endif()
+endfunction()
+
 # suite_library(NAME DIR [QT] [DEPS ...])
 #   A static library of every .cpp in DIR. QT links Qt Widgets and gives the
 #   target the shared precompiled Qt header.
@@ -26,6 +36,7 @@ function(suite_library name dir)
   if(ARG_QT)
     target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::PrintSupport)
     target_precompile_headers(${name} REUSE_FROM suite_qt_pch)
+    suite_light_opt(${name})
   endif()
 endfunction()
 
@@ -58,6 +69,7 @@ function(suite_window_library name dir)
   target_include_directories(${name} PUBLIC ${dir})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets Qt6::PrintSupport)
   target_precompile_headers(${name} REUSE_FROM suite_qt_pch)
+  suite_light_opt(${name})
 endfunction()
 
 # suite_tests(NAME DIR DEPS ... [PATHS MACRO VALUE ...])
@@ -128,8 +140,18 @@ ${entries}    };
     endif()
   endforeach()
   target_precompile_headers(${name} REUSE_FROM ${pch})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  suite_light_opt(${name})
+  # ctest lists the program's tests when it runs and adds one entry per
+  # test suite (SuiteTestsAtCtest.cmake).
+  set(atCtest ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  file(GENERATE OUTPUT ${atCtest} CONTENT
+"set(SUITE_TEST_PROGRAM \"$<TARGET_FILE:${name}>\")
+set(SUITE_TEST_PROGRAM_NAME \"${name}\")
+set(SUITE_TEST_WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(SUITE_TEST_TIMEOUT 900)
+include(\"${PROJECT_SOURCE_DIR}/cmake/SuiteTestsAtCtest.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${atCtest})
 endfunction()
 
 # suite_program(NAME DIR DEPS ...)
@@ -139,4 +161,5 @@ function(suite_program name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Widgets)
   target_precompile_headers(${name} REUSE_FROM suite_qt_pch)
+  suite_light_opt(${name})
 endfunction()

@@ -226,6 +226,11 @@ TEaselwinForm::~TEaselwinForm()
 {
     if (EaselwinForm == this)
         EaselwinForm = nullptr;
+    // The tool forms hold references into the stroke engine, a base of this
+    // window that is gone before QWidget's destructor deletes the children:
+    // they go first, while everything they point at is still alive.
+    while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
 }
 
 // ---------------------------------------------------------------- layout

@@ -50,7 +50,6 @@ constexpr int kRowMode[29] = {0, 0, 0, 0, 0, 0, kModeMagnify, 0, 0, kModeSelect,
                               kModeRectangle, kModeRoundRect, kModeEllipse, kModeFilledRectangle,
                               kModeFilledRoundRect, kModeFilledEllipse, 0, 0};
 constexpr int kCompactLeftOut[3] = {6, 7, 8};
-constexpr COLORREF kButtonGrey = 0xC0C0C0;
 
 int RowOf(int command)
 {

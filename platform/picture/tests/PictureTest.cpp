@@ -205,7 +205,7 @@ TEST(Picture, TinyFilesClaimingHugePicturesAreRefusedCheaply)
     for (const auto& [name, format, why] : files) {
         const std::vector<uint8_t> bytes = Bytes(kData / name);
         picture::Decoded d;
-        const size_t peak = testsupport::PeakAllocation::During([&] { d = picture::Decode(format, bytes.data(), bytes.size()); });
+        const size_t peak = testsupport::PeakAllocation::During([&, format = format] { d = picture::Decode(format, bytes.data(), bytes.size()); });
         EXPECT_FALSE(d.Ok()) << name;
         EXPECT_FALSE(d.error.empty()) << name;
         EXPECT_NE(d.error.find(why), std::string::npos) << name << ": " << d.error;
