@@ -156,6 +156,9 @@ private:
     bool OpenFile();
     bool BuildOverlays();
     bool StartQuickCapture();
+    // Grabs the region once before the movie's time starts, so that the
+    // memory the grabs go through is in place by the first frame.
+    void WarmUp();
 
     // ---- the frame path, stage by stage ----
     // Paused: waits for the record event. Again: woken without recording
@@ -387,12 +390,18 @@ bool CRecorder::Take::Prepare()
     file_.emplace(rec_.tempPath_);
     if (!test_.Running() && !OpenFile())
         return false;
+    WarmUp();
+    // A take that runs at once starts its movie's time (and its sound) now
+    // that it is ready to take frames; one that waits paused starts it at
+    // Resume.
+    if (rec_.Capturing())
+        rec_.takeOriginMs_ = SteadyNowMs();
     audioEnd_.emplace(AudioEnd{&rec_});
     if (!rec_.StartTakeAudio(errors_))
         return false;
 
-    // The movie's time starts when Record was pressed: frames the thread
-    // could not take before its first grab are periods that passed.
+    // Frames the thread could not take since the movie's time started (the
+    // sound device was slow to open) are periods that passed.
     timing_.Init(rate_, scale_, rec_.takeOriginMs_.load());
     meter_.Init(rate_, scale_);
     slow_ = rate_ / scale_ == 0;
@@ -412,6 +421,24 @@ bool CRecorder::Take::StartQuickCapture()
     std::string error;
     quick_ = CGrabThread::Start(setup_->display, bits_, error);
     return quick_ || Fail(std::move(error));
+}
+
+void CRecorder::Take::WarmUp()
+{
+    const RegionRect r = rec_.Region();
+    const screen::Rect area{r.left, r.top, r.Right(), r.Bottom()};
+    if (quick_) {
+        bool copied = false;
+        quick_->SetSource(area);
+        if (quick_->Grab(kQuickGrabWaitMs))
+            quick_->CopyTo(frame_, copied);
+    } else if (bits_ == 32) {
+        // As many as a take lends out at once: one grabbed into, one being
+        // compressed, one waiting between them.
+        screen::SharedFrame lent[3];
+        for (screen::SharedFrame& f : lent)
+            grabber_->GrabShared(area, f);
+    }
 }
 
 bool CRecorder::Take::BeginCompressor()
