@@ -8,6 +8,12 @@
 //   typed     a fresh profile that typed 30 (Auto Configure off, the screen codec)
 //   ratetest  the automatic configuration with its rate test
 //   zoom      the default take zoomed to 300 % (a third of the screen, smooth scaling)
+//   effects   the default take with the cursor highlight, click rings, a
+//             caption and the shipped watermark, while the pointer moves and
+//             clicks four times a second (ffmpeg records without overlays)
+//   quick     quick capture against full capture (the default take), both
+//             recorder takes, on a mostly still screen: a text caret blinks
+//             and a small clock box changes once a second
 // Frames are the non-empty video packets of the movie (ffprobe's packet
 // list); CPU is the whole process's user and system time over the take, from
 // its start until the movie is written. Run through bench/record-bench.sh,
@@ -18,6 +24,7 @@
 #include "RecorderSettings.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,10 +61,37 @@ double CpuSeconds(const rusage& r)
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-// A child process that keeps about a quarter of the screen changing 60
-// times a second, as a busy desktop does: 40 coloured bars move over a fixed
-// background and a block of "text" lines scrolls.
-pid_t StartPainter()
+// A mostly still desktop: a page of "text" stays, a caret blinks twice a
+// second and a small clock box changes once a second.
+[[noreturn]] void PaintStill(Display* d, Window root, GC gc, int w, int h)
+{
+    (void)w, (void)h;
+    XSetForeground(d, gc, 0xFFFFFF);
+    XFillRectangle(d, root, gc, 100, 100, 600, 400);
+    XSetForeground(d, gc, 0x202020);
+    for (int line = 0; line < 25; ++line)
+        for (int word = 0; word < 12; ++word)
+            XFillRectangle(d, root, gc, 110 + word * 48, 104 + line * 16, 20 + unsigned(line * 7 + word * 5) % 24, 9);
+    for (unsigned tick = 0;; ++tick) {
+        XSetForeground(d, gc, tick % 2 ? 0xFFFFFF : 0x000000);
+        XFillRectangle(d, root, gc, 400, 500 - 14, 2, 14);
+        if (tick % 2 == 0) {
+            XSetForeground(d, gc, 0x303030);
+            XFillRectangle(d, root, gc, 1760, 1040, 120, 24);
+            XSetForeground(d, gc, 0xE0E0E0);
+            XFillRectangle(d, root, gc, 1766 + int(tick / 2 % 10) * 10, 1046, 8, 12);
+        }
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+// A child process that paints the screen. Busy: about a quarter of the
+// screen changes 60 times a second, as on a busy desktop (40 coloured bars
+// move over a fixed background and a block of "text" lines scrolls), and
+// with `clicks` the pointer moves and clicks four times a second. Still:
+// PaintStill.
+pid_t StartPainter(bool still, bool clicks)
 {
     const pid_t pid = fork();
     if (pid != 0)
@@ -72,6 +106,8 @@ pid_t StartPainter()
     constexpr unsigned long kBackground = 0x3A6EA5;
     XSetForeground(d, gc, kBackground);
     XFillRectangle(d, root, gc, 0, 0, unsigned(w), unsigned(h));
+    if (still)
+        PaintStill(d, root, gc, w, h);
     struct Bar {
         int x, y, dx, dy;
         unsigned long colour;
@@ -105,13 +141,20 @@ pid_t StartPainter()
                 const unsigned k = (frame + unsigned(line)) * 31u + unsigned(word) * 17u;
                 XFillRectangle(d, root, gc, 110 + word * 48, 104 + line * 16, 20 + k % 24, 9);
             }
+        if (clicks && frame % 15 == 0) {
+            XTestFakeMotionEvent(d, 0, 300 + int(next() % unsigned(w - 600)), 200 + int(next() % unsigned(h - 400)),
+                                 CurrentTime);
+            XTestFakeButtonEvent(d, 1, True, CurrentTime);
+            XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        }
         XSync(d, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
 }
 
 struct Result {
-    int64_t frames = 0; // non-empty packets in the movie
+    int64_t frames = 0; // non-empty packets in the movie (quick capture: frames taken, repeats included)
+    int64_t dropped = -1; // periods the recorder skipped (-1: ffmpeg)
     double cpu = 0, wall = 0;
     bool ok = false;
 };
@@ -157,10 +200,20 @@ RecorderSetup TakeSetup(const std::string& take)
         st.AviPB.Set(kRate, 1, 1);
     }
     RecorderSetup setup = RecorderSetup::FromSettings(st);
-    if (take == "default" || take == "zoom") {
+    if (take == "default" || take == "zoom" || take == "effects" || take == "quick") {
         setup.autoConfig = false;
         setup.rate = kRate;
         setup.scale = 1;
+    }
+    if (take == "quick")
+        setup.quickCapture = true;
+    if (take == "effects") {
+        setup.highlightCursor = true;
+        setup.highlightClicks = true;
+        setup.showCaption = true;
+        setup.caption.String = "Recording benchmark";
+        setup.watermark.IncludeWatermark = 1;
+        setup.watermark.WatermarkPath = FLICKWELL_WATERMARK;
     }
     return setup;
 }
@@ -206,7 +259,9 @@ Result RecordWithRecorder(const std::string& take, int seconds, const fs::path& 
             std::fprintf(stderr, "%s: %s\n", take.c_str(), error.c_str());
             return r;
         }
-        r.frames = CountFrames(movie);
+        // A still screen's frames are repeats in a quick take: empty packets.
+        r.frames = setup.quickCapture ? rec.FramesGrabbed() : CountFrames(movie);
+        r.dropped = rec.FramesDropped();
         fs::remove(movie);
     }
     r.cpu = CpuSeconds(after) - CpuSeconds(before);
@@ -274,21 +329,35 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i)
         takes.push_back(argv[i]);
     if (takes.empty())
-        takes = {"default", "typed", "ratetest", "zoom"};
+        takes = {"default", "typed", "ratetest", "zoom", "effects", "quick"};
     for (const std::string& t : takes)
-        if (t != "default" && t != "typed" && t != "ratetest" && t != "zoom" && t != "recorder" && t != "recorder-zoom") {
+        if (t != "default" && t != "typed" && t != "ratetest" && t != "zoom" && t != "effects" && t != "quick" &&
+            t != "recorder" && t != "recorder-zoom") {
             std::fprintf(stderr, "unknown take %s\n", t.c_str());
             return 2;
         }
     char t[] = "/tmp/fw-recbench-XXXXXX";
     const fs::path dir = mkdtemp(t);
-    const pid_t painter = StartPainter();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The screen each take records: busy, busy with clicks, or still.
+    pid_t painter = 0;
+    int painted = -1;
+    auto paint = [&](int kind) {
+        if (kind == painted)
+            return;
+        if (painter > 0) {
+            kill(painter, SIGTERM);
+            waitpid(painter, nullptr, 0);
+        }
+        painter = StartPainter(kind == 2, kind == 1);
+        painted = kind;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    };
 
     std::printf("%d s takes at %d fps (%d frames asked), %d pairs alternated; CPU in seconds per take\n", seconds,
                 kRate, seconds * kRate, pairs);
     std::printf("%-9s %4s  %-9s %7s %7s %8s  %-9s %7s %7s %8s  %6s %9s\n", "take", "pair", "recorder", "frames", "cpu",
                 "ms/frame", "ffmpeg", "frames", "cpu", "ms/frame", "ratio", "per frame");
+    auto dropText = [](const Result& r) { return r.dropped < 0 ? std::string() : std::to_string(r.dropped) + " drop"; };
     auto perFrame = [](const Result& r) { return r.frames > 0 ? 1000.0 * r.cpu / double(r.frames) : 0.0; };
     std::map<std::string, std::vector<double>> ratios, frameRatios;
     for (const std::string& take : takes) {
@@ -296,15 +365,21 @@ int main(int argc, char** argv)
         // or the zoomed take, no ffmpeg.
         const bool alone = take.rfind("recorder", 0) == 0;
         const std::string recorded = take == "recorder" ? "default" : take == "recorder-zoom" ? "zoom" : take;
+        // Quick capture is measured against full capture ("ffmpeg" columns).
+        const bool quick = take == "quick";
+        paint(quick ? 2 : take == "effects" ? 1 : 0);
+        if (quick)
+            std::printf("quick: the ffmpeg columns hold the recorder's full capture (the default take) here\n");
+        auto other = [&] { return quick ? RecordWithRecorder("default", seconds, dir) : RecordWithFfmpeg(seconds, dir); };
         for (int pair = 0; pair < pairs; ++pair) {
             // Alternated: the recorder goes first in even pairs, ffmpeg in odd ones.
             Result rec, ff;
             if (pair % 2 == 0 || alone) {
                 rec = RecordWithRecorder(recorded, seconds, dir);
                 if (!alone)
-                    ff = RecordWithFfmpeg(seconds, dir);
+                    ff = other();
             } else {
-                ff = RecordWithFfmpeg(seconds, dir);
+                ff = other();
                 rec = RecordWithRecorder(take, seconds, dir);
             }
             const double ratio = ff.cpu > 0 ? rec.cpu / ff.cpu : 0;
@@ -316,14 +391,14 @@ int main(int argc, char** argv)
                 frameRatios[take].push_back(frameRatio);
             }
             std::printf("%-9s %4d  %-9s %7lld %7.2f %8.1f  %-9s %7lld %7.2f %8.1f  %6.2f %9.2f\n", take.c_str(),
-                        pair + 1, "", (long long)rec.frames, rec.cpu, perFrame(rec), "", (long long)ff.frames, ff.cpu,
-                        perFrame(ff), ratio, frameRatio);
+                        pair + 1, dropText(rec).c_str(), (long long)rec.frames, rec.cpu, perFrame(rec),
+                        dropText(ff).c_str(), (long long)ff.frames, ff.cpu, perFrame(ff), ratio, frameRatio);
             std::fflush(stdout);
         }
     }
     for (const auto& [take, list] : ratios)
-        std::printf("%-9s median CPU ratio recorder / ffmpeg: %.2f a take, %.2f a frame\n", take.c_str(),
-                    Median(list), Median(frameRatios[take]));
+        std::printf("%-9s median CPU ratio recorder / %s: %.2f a take, %.2f a frame\n", take.c_str(),
+                    take == "quick" ? "full capture" : "ffmpeg", Median(list), Median(frameRatios[take]));
 
     kill(painter, SIGTERM);
     waitpid(painter, nullptr, 0);

@@ -2,9 +2,11 @@
 # Recording benchmark: a private 1920x1080 Xvfb, then the recorder and
 # `ffmpeg -f x11grab` record it in alternated pairs (see RecordBench.cpp).
 # Usage: bench/record-bench.sh BUILD_DIR [seconds] [pairs] [take...]
-#   takes: default typed ratetest zoom (all when none given); "recorder"
-#   and "recorder-zoom" run the default or the zoomed take alone, for a
-#   profiler.
+#   takes: default typed ratetest zoom effects quick (all when none given);
+#   "recorder" and "recorder-zoom" run the default or the zoomed take alone,
+#   for a profiler. On a shared machine pin the run to a few cores
+#   (taskset -c 6,7 bench/record-bench.sh ...): the X server, the recorder
+#   and ffmpeg then share the same ones.
 set -euo pipefail
 BUILD=${1:?build dir with -DSUITE_BENCH=ON}
 shift

@@ -11,6 +11,7 @@
 #include "Compressors.h"
 #include "CursorImage.h"
 #include "FrameScaler.h"
+#include "GrabThread.h"
 #include "LiveOutput.h"
 #include "RateTest.h"
 #include "ScreenFrame.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -46,6 +48,23 @@ void InvertScreenFrame(const screen::Connection& conn, const screen::Rect& r)
 std::string CompressFailure(const video::Compressor& c)
 {
     return "Unable to write AVI file frame: " + c.Error();
+}
+
+// How long the capture thread waits for a quick-capture grab before it
+// gives the take up (the grab thread only stops answering when the display
+// is gone).
+constexpr int kQuickGrabWaitMs = 10000;
+
+// Whether two frames of one size hold the same pixels.
+bool SameFrame(const dib::FrameView& a, const dib::FrameView& b)
+{
+    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height || a.bits != b.bits)
+        return false;
+    const size_t bytes = size_t(a.width) * size_t(a.bits / 8);
+    for (int y = 0; y < a.height; ++y)
+        if (std::memcmp(a.Row(y), b.Row(y), bytes) != 0)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -136,6 +155,10 @@ private:
     bool BeginCompressor();
     bool OpenFile();
     bool BuildOverlays();
+    bool StartQuickCapture();
+    // Grabs the region once before the movie's time starts, so that the
+    // memory the grabs go through is in place by the first frame.
+    void WarmUp();
 
     // ---- the frame path, stage by stage ----
     // Paused: waits for the record event. Again: woken without recording
@@ -146,6 +169,9 @@ private:
     // The area this pass captures, after the region's zoom and pan.
     RegionRect Area();
     bool Grab(const RegionRect& area);
+    // Quick capture: the grab thread's picture, copied only where the
+    // screen changed.
+    bool QuickGrab(const RegionRect& area);
     void SampleInput(const RegionRect& area);
     void Overlay(Layer layer);
     // To the movie's size.
@@ -153,7 +179,9 @@ private:
     // The frame handed to the compressor last joins the movie (or the rate
     // test), `costUs` being what taking it cost this thread.
     bool Write(int64_t costUs);
-    // This frame goes to the compressor while the next is grabbed.
+    // This frame goes to the compressor while the next is grabbed; in quick
+    // capture a frame equal to the one before is only counted (its place in
+    // the movie repeats the picture before).
     void Compress();
     // Live takes hand the frame to the consumer instead; false when the
     // consumer's size changed.
@@ -181,6 +209,12 @@ private:
 
     std::unique_ptr<screen::Connection> conn_;
     std::optional<screen::Grabber> grabber_;
+    // Quick capture's grab thread; null in other takes.
+    std::unique_ptr<CGrabThread> quick_;
+    // The grab of this pass may differ from the one before (quick capture).
+    bool quickChanged_ = true;
+    // Frames since the last one compressed were repeats of it.
+    bool repeatedTail_ = false;
     std::optional<screen::InputPoller> input_; // made when an overlay needs input
 
     // The movie's rate is fixed when its stream is made: with the rate test
@@ -339,7 +373,7 @@ bool CRecorder::Take::Prepare()
         // No movie: frames are grabbed where the server writes them and
         // converted to the consumer's depth on delivery.
         bits_ = 32;
-        if (!BuildOverlays())
+        if (!StartQuickCapture() || !BuildOverlays())
             return false;
         timing_.Init(rate_, scale_, rec_.takeOriginMs_.load());
         meter_.Init(rate_, scale_);
@@ -349,19 +383,25 @@ bool CRecorder::Take::Prepare()
         lastAutoPan_ = setup_->autoPan;
         return true;
     }
-    if (!BeginCompressor())
+    if (!BeginCompressor() || !StartQuickCapture())
         return false;
     if (!BuildOverlays())
         return false;
     file_.emplace(rec_.tempPath_);
     if (!test_.Running() && !OpenFile())
         return false;
+    WarmUp();
+    // A take that runs at once starts its movie's time (and its sound) now
+    // that it is ready to take frames; one that waits paused starts it at
+    // Resume.
+    if (rec_.Capturing())
+        rec_.takeOriginMs_ = SteadyNowMs();
     audioEnd_.emplace(AudioEnd{&rec_});
     if (!rec_.StartTakeAudio(errors_))
         return false;
 
-    // The movie's time starts when Record was pressed: frames the thread
-    // could not take before its first grab are periods that passed.
+    // Frames the thread could not take since the movie's time started (the
+    // sound device was slow to open) are periods that passed.
     timing_.Init(rate_, scale_, rec_.takeOriginMs_.load());
     meter_.Init(rate_, scale_);
     slow_ = rate_ / scale_ == 0;
@@ -371,6 +411,34 @@ bool CRecorder::Take::Prepare()
     lastAutoPan_ = setup_->autoPan;
     pipe_ = std::make_unique<CCompressPipe>(*compressor_);
     return true;
+}
+
+// Quick capture's grab thread starts with the take, in the frames' depth.
+bool CRecorder::Take::StartQuickCapture()
+{
+    if (!setup_->quickCapture)
+        return true;
+    std::string error;
+    quick_ = CGrabThread::Start(setup_->display, bits_, error);
+    return quick_ || Fail(std::move(error));
+}
+
+void CRecorder::Take::WarmUp()
+{
+    const RegionRect r = rec_.Region();
+    const screen::Rect area{r.left, r.top, r.Right(), r.Bottom()};
+    if (quick_) {
+        bool copied = false;
+        quick_->SetSource(area);
+        if (quick_->Grab(kQuickGrabWaitMs))
+            quick_->CopyTo(frame_, copied);
+    } else if (bits_ == 32) {
+        // As many as a take lends out at once: one grabbed into, one being
+        // compressed, one waiting between them.
+        screen::SharedFrame lent[3];
+        for (screen::SharedFrame& f : lent)
+            grabber_->GrabShared(area, f);
+    }
 }
 
 bool CRecorder::Take::BeginCompressor()
@@ -480,6 +548,8 @@ RegionRect CRecorder::Take::Area()
 
 bool CRecorder::Take::Grab(const RegionRect& area)
 {
+    if (quick_)
+        return QuickGrab(area);
     const screen::Rect grabRect{area.left, area.top, area.Right(), area.Bottom()};
     // The grab stays where the server wrote it, drawn on and compressed
     // there: no copy of the whole screen a frame.
@@ -491,6 +561,23 @@ bool CRecorder::Take::Grab(const RegionRect& area)
             return Fail(conn_->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
         grabbed_ = dib::ViewOf(frame_);
     }
+    lastScaled_ = false;
+    SampleInput(area);
+    return true;
+}
+
+bool CRecorder::Take::QuickGrab(const RegionRect& area)
+{
+    // A key or button that went down is a change the damage reports may
+    // not show yet: the frame is compressed without comparing.
+    quickChanged_ = rec_.TakeInputEvent();
+    shared_ = {};
+    quick_->SetSource(screen::Rect{area.left, area.top, area.Right(), area.Bottom()});
+    bool copied = false;
+    if (!quick_->Grab(kQuickGrabWaitMs) || !quick_->CopyTo(frame_, copied))
+        return Fail(conn_->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
+    quickChanged_ |= copied;
+    grabbed_ = dib::ViewOf(frame_);
     lastScaled_ = false;
     SampleInput(area);
     return true;
@@ -580,6 +667,15 @@ bool CRecorder::Take::Write(int64_t costUs)
 
 void CRecorder::Take::Compress()
 {
+    // Overlays (the cursor, the time) change frames the screen did not.
+    if (quick_ && !quickChanged_ && !test_.Running() && SameFrame(Current(), pipe_->LastFrame())) {
+        repeatedTail_ = true;
+        ++index_;
+        rec_.frameIndex_ = index_;
+        ++rec_.framesGrabbed_;
+        return;
+    }
+    repeatedTail_ = false;
     if (lastScaled_)
         pipe_->Submit(scaled_, index_);
     else if (shared_.keep)
@@ -708,7 +804,7 @@ int CRecorder::Take::Finish()
         // The movie ends on the last picture even when the final periods
         // were skipped.
         const dib::FrameView last = pipe_->LastFrame();
-        if (lastSkipped_ > 0 && rec_.frameWritten_ && !last.Empty()) {
+        if ((lastSkipped_ > 0 || repeatedTail_) && rec_.frameWritten_ && !last.Empty()) {
             if (!compressor_->Compress(last, index_ - 1, false, samples_))
                 Fail(CompressFailure(*compressor_));
             else if (!WriteSamples(samples_))

@@ -89,6 +89,64 @@ void CRecorder::StopMonitor()
         monitor_.join();
 }
 
+void CRecorder::MonitorEdges(const std::vector<screen::InputEdge>& edges)
+{
+    const auto setup = Setup();
+    bool wentDown = false;
+    std::lock_guard lock(inputMutex_);
+    for (const screen::InputEdge& e : edges) {
+        if (e.kind == screen::InputEdge::KeyDown) {
+            // Every press sounds, a second one of the same key too; a key
+            // held down repeats no press.
+            wentDown = true;
+            if (setup->keyAudio) {
+                PlayKey();
+                ++keysSounded_;
+            }
+        } else if ((e.kind == screen::InputEdge::ButtonDown || e.kind == screen::InputEdge::ButtonUp) &&
+                   IsClickButton(e.detail)) {
+            wentDown |= e.kind == screen::InputEdge::ButtonDown;
+            if (clicks_.size() < kMaxPendingClicks)
+                clicks_.push_back(e);
+        }
+    }
+    inputEvent_ |= wentDown && setup->quickCapture;
+}
+
+void CRecorder::MonitorKeyboard(const screen::KeyboardState& now, screen::KeyboardState& snapshot)
+{
+    const auto setup = Setup();
+    bool wentDown = false;
+    std::lock_guard lock(inputMutex_);
+    for (int vk = 1; vk < 256; ++vk) {
+        if (now[size_t(vk)] == snapshot[size_t(vk)] || !now[size_t(vk)])
+            continue;
+        wentDown = true;
+        if (vk >= 7 && setup->keyAudio) {
+            PlayKey();
+            ++keysSounded_;
+        }
+    }
+    // Buttons 1 (left) and 2 (right) in virtual-key codes.
+    for (const auto& [vk, button] : {std::pair{1, 1}, std::pair{2, 3}})
+        if (now[size_t(vk)] != snapshot[size_t(vk)] && clicks_.size() < kMaxPendingClicks)
+            clicks_.push_back({now[size_t(vk)] ? screen::InputEdge::ButtonDown : screen::InputEdge::ButtonUp, button});
+    inputEvent_ |= wentDown && setup->quickCapture;
+    snapshot = now;
+}
+
+void CRecorder::MonitorPan(int x, int y)
+{
+    const auto setup = Setup();
+    std::lock_guard lock(regionMutex_);
+    if (!regionSettled_)
+        return;
+    if (!zoomTransition_)
+        cursorX_ = x, cursorY_ = y;
+    region_ = AutoPanStep(region_, desk_, x, y, setup->autoPanSpeed, setup->autoPan && !zoomTransition_, panRefX_,
+                          panRefY_);
+}
+
 void CRecorder::MonitorMain()
 {
     const auto first = Setup();
@@ -124,44 +182,11 @@ void CRecorder::MonitorMain()
             continue;
         }
 
-        bool wentDown = false;
-        const bool keySound = setup->keyAudio;
         if (raw) {
-            std::lock_guard lock(inputMutex_);
-            for (const screen::InputEdge& e : edges) {
-                if (e.kind == screen::InputEdge::KeyDown) {
-                    wentDown = true;
-                    if (keySound) {
-                        PlayKey();
-                        ++keysSounded_;
-                    }
-                } else if ((e.kind == screen::InputEdge::ButtonDown || e.kind == screen::InputEdge::ButtonUp) &&
-                           IsClickButton(e.detail)) {
-                    wentDown |= e.kind == screen::InputEdge::ButtonDown;
-                    if (clicks_.size() < kMaxPendingClicks)
-                        clicks_.push_back(e);
-                }
-            }
-            inputEvent_ |= wentDown && setup->quickCapture;
+            MonitorEdges(edges);
         } else if (poller.Keyboard(now)) {
-            if (snapshotValid) {
-                std::lock_guard lock(inputMutex_);
-                for (int vk = 1; vk < 256; ++vk) {
-                    if (now[size_t(vk)] == snapshot[size_t(vk)] || !now[size_t(vk)])
-                        continue;
-                    wentDown = true;
-                    if (vk >= 7 && keySound) {
-                        PlayKey();
-                        ++keysSounded_;
-                    }
-                }
-                // Buttons 1 (left) and 2 (right) in virtual-key codes.
-                for (const auto& [vk, button] : {std::pair{1, 1}, std::pair{2, 3}})
-                    if (now[size_t(vk)] != snapshot[size_t(vk)] && clicks_.size() < kMaxPendingClicks)
-                        clicks_.push_back({now[size_t(vk)] ? screen::InputEdge::ButtonDown : screen::InputEdge::ButtonUp,
-                                           button});
-                inputEvent_ |= wentDown && setup->quickCapture;
-            }
+            if (snapshotValid)
+                MonitorKeyboard(now, snapshot);
             snapshot = now;
             snapshotValid = true;
         }
@@ -178,17 +203,10 @@ void CRecorder::MonitorMain()
             lastFlashMs = SteadyNowMs();
         }
 
+        // Sleeps between passes (a stop wakes it at once): never spins.
         MonitorWait(kPassMs);
-        const auto p = poller.Pointer();
-        if (!p)
-            continue;
-        std::lock_guard lock(regionMutex_);
-        if (!regionSettled_)
-            continue;
-        if (!zoomTransition_)
-            cursorX_ = p->x, cursorY_ = p->y;
-        region_ = AutoPanStep(region_, desk_, p->x, p->y, setup->autoPanSpeed, setup->autoPan && !zoomTransition_,
-                              panRefX_, panRefY_);
+        if (const auto p = poller.Pointer())
+            MonitorPan(p->x, p->y);
     }
 }
 

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "FrameTiming.h"
+#include "InputState.h"
 #include "RawInput.h"
 #include "RecorderAudio.h"
 #include "RecorderSync.h"
@@ -280,6 +281,17 @@ public:
 
     // The cursor position the monitor thread saw last (-1, -1 before).
     std::pair<int, int> CursorPosition() const;
+
+    // One pass of the monitor thread, in its parts (tests drive them with a
+    // fake pointer and keyboard). MonitorEdges: the presses and releases
+    // seen since the last pass sound their keys, hand the clicks to the
+    // capture thread and raise quick capture's input event. MonitorKeyboard:
+    // the same found by comparing the keyboard with `snapshot` (without raw
+    // input), which then becomes `now`. MonitorPan: the cursor at (x, y)
+    // is shared and the region follows it (auto-pan) while settled.
+    void MonitorEdges(const std::vector<screen::InputEdge>& edges);
+    void MonitorKeyboard(const screen::KeyboardState& now, screen::KeyboardState& snapshot);
+    void MonitorPan(int x, int y);
     // Key presses the monitor thread sounded, and presses it handed to the
     // capture thread (tests watch them).
     int64_t KeysSounded() const { return keysSounded_.load(); }

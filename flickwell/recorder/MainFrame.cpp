@@ -134,7 +134,7 @@ const Command kCommands[] = {
      [](const Ctx& c) { return St(c).Output == 1; }},
     {ID_SINGLE_FRAME, "Single &Frame", "Toggle single frame capture mode\nSingle Frame", kAnyState, nullptr,
      Mark::Check, [](const Ctx& c) { return St(c).RecordOneFrame != 0; }},
-    {ID_QUICK_CAPTURE, "&Quick Capture", "Increase the effective capture rate\nQuick Capture", kNotBuilt, nullptr,
+    {ID_QUICK_CAPTURE, "&Quick Capture", "Increase the effective capture rate\nQuick Capture", kIdle, nullptr,
      Mark::Check, [](const Ctx& c) { return St(c).QuickCapture != 0; }},
     // View
     {ID_VIEW_STANDARD, "&Standard", "Standard large view\nStandard", kAnyState, nullptr, Mark::Radio, View<0>},
@@ -459,6 +459,7 @@ void CMainFrame::CreateActions()
     for (auto [id, input] : inputs)
         connect(actions_[id], &QAction::triggered, this, [this, input = input] { OnInput(input); });
     connect(actions_[ID_SINGLE_FRAME], &QAction::triggered, this, &CMainFrame::OnSingleFrame);
+    connect(actions_[ID_QUICK_CAPTURE], &QAction::triggered, this, &CMainFrame::OnQuickCapture);
     // The option pages: the sheet and the tab each opens.
     struct PageCommand {
         int id;
@@ -1463,6 +1464,20 @@ void CMainFrame::OnSingleFrame()
         take_->SettingsChanged();
     UpdateCommandStates();
     RefreshStatus();
+}
+
+void CMainFrame::OnQuickCapture()
+{
+    CRecorderSettings& st = *settings_;
+    st.QuickCapture = !st.QuickCapture;
+    if (st.QuickCapture && !st.Preference(kPrefQuickCaptureTipShown) &&
+        ShowTip("Quick Capture mode captures the screen as efficiently as possible.  Enable this option to obtain a "
+                "higher capture frame rate for smoother higher quality recordings.  Alternatively, at a given "
+                "capture frame rate, enable Quick Capture mode to use less system resources.\n\nWARNING: Quick "
+                "Capture mode may not always record screen changes that occur without user interaction (e.g. web "
+                "page animations)."))
+        st.SetPreference(kPrefQuickCaptureTipShown, true);
+    UpdateCommandStates();
 }
 
 QString CMainFrame::EditorPath() const

@@ -170,6 +170,7 @@ public:
     // Capture > Screen, Window, Region.
     void OnInput(int input);
     void OnSingleFrame();
+    void OnQuickCapture();
     // Runs the option sheet (COptionSheet::Kind) open at `tab`; OK and Apply
     // hand its record over.
     void RunSheet(int kind, int tab);

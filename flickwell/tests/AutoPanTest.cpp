@@ -1,5 +1,6 @@
 // Auto-pan, one monitor pass at a time: the region follows the cursor by at
-// most its speed, stays on the desktop, and the middle half is a dead zone.
+// most its speed, stays on the desktop, and the middle half is a dead zone;
+// the monitor's passes driven with a fake pointer and keyboard.
 #include "Recorder.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +65,101 @@ TEST(AutoPan, TheMiddleHalfAndAnUnsetReferenceHoldTheRegion)
     EXPECT_EQ(refX, 900);
     EXPECT_EQ(AutoPanStep(r, kDesk, 900, 700, 12, false, refX, refY), r);
     EXPECT_NE(AutoPanStep(r, kDesk, 900, 700, 12, true, refX, refY), r);
+}
+
+namespace {
+
+// A recorder whose region is prepared (no threads): the monitor's passes are
+// driven by hand.
+struct MonitorRig {
+    std::unique_ptr<CRecorder> rec;
+    explicit MonitorRig(bool autoPan, bool keyAudio = false, int speed = 12)
+    {
+        RecorderSetup setup;
+        setup.autoPan = autoPan;
+        setup.autoPanSpeed = speed;
+        setup.keyAudio = keyAudio;
+        rec = std::make_unique<CRecorder>(setup, [](int, const std::string&) {});
+        EXPECT_TRUE(rec->PrepareArea(400, 300, 600, 400, kDesk));
+    }
+};
+
+} // namespace
+
+TEST(AutoPan, TheMonitorsPassesPanTheRegionAfterAFakePointer)
+{
+    MonitorRig rig(true);
+    CRecorder& rec = *rig.rec;
+    ASSERT_EQ(rec.Region(), (RegionRect{400, 300, 200, 100}));
+    // The first pass only takes the pointer as the reference point.
+    rec.MonitorPan(900, 350);
+    EXPECT_EQ(rec.Region().left, 400);
+    EXPECT_EQ(rec.CursorPosition(), std::make_pair(900, 350));
+
+    // A pointer that keeps 100 pixels right of the region's centre pulls it
+    // 12 pixels a pass, then comes to rest in the middle half.
+    struct Pass {
+        int x, y, left, top;
+    } passes[] = {
+        {600, 350, 412, 300}, {612, 350, 424, 300}, {624, 350, 436, 300}, // right by the speed
+        {560, 350, 436, 300}, {500, 330, 436, 300}, {586, 375, 436, 300}, // the dead zone holds
+        {590, 350, 448, 300}, {543, 350, 448, 300},                       // 4 outside, then inside
+        {548, 426, 448, 312}, {548, 395, 448, 324},                       // down, x on the centre line
+        {440, 370, 436, 320}, // outside to the left: left by the speed, up by the distance (4)
+    };
+    for (const Pass& p : passes) {
+        rec.MonitorPan(p.x, p.y);
+        const RegionRect r = rec.Region();
+        EXPECT_EQ(r.left, p.left) << p.x << "," << p.y;
+        EXPECT_EQ(r.top, p.top) << p.x << "," << p.y;
+        EXPECT_EQ(r.width, 200);
+        EXPECT_EQ(r.height, 100);
+    }
+    // Far to the bottom right the desktop's edge stops it.
+    for (int pass = 0; pass < 200; ++pass)
+        rec.MonitorPan(999, 799);
+    EXPECT_EQ(rec.Region(), (RegionRect{800, 700, 200, 100}));
+
+    // With auto-pan off the pointer is still shared, the region stays.
+    MonitorRig still(false);
+    for (int pass = 0; pass < 5; ++pass)
+        still.rec->MonitorPan(990, 790);
+    EXPECT_EQ(still.rec->Region(), (RegionRect{400, 300, 200, 100}));
+    EXPECT_EQ(still.rec->CursorPosition(), std::make_pair(990, 790));
+}
+
+TEST(AutoPan, EveryKeyPressSoundsOnceAndASecondPressOfTheSameKeySoundsAgain)
+{
+    using screen::InputEdge;
+    MonitorRig rig(false, true);
+    CRecorder& rec = *rig.rec;
+    // Raw presses: a quick press, release and press of one key in one pass.
+    rec.MonitorEdges({{InputEdge::KeyDown, 38}, {InputEdge::KeyUp, 38}, {InputEdge::KeyDown, 38}});
+    EXPECT_EQ(rec.KeysSounded(), 2);
+    rec.MonitorEdges({{InputEdge::KeyUp, 38}, {InputEdge::ButtonDown, 1}, {InputEdge::ButtonUp, 1}});
+    EXPECT_EQ(rec.KeysSounded(), 2) << "releases and clicks sound no key";
+
+    // Compared between passes: a key held down sounds once, pressed again
+    // after a release it sounds again.
+    screen::KeyboardState snapshot{}, now{};
+    now[65] = 1;
+    rec.MonitorKeyboard(now, snapshot);
+    EXPECT_EQ(rec.KeysSounded(), 3);
+    rec.MonitorKeyboard(now, snapshot); // still held
+    rec.MonitorKeyboard(now, snapshot);
+    EXPECT_EQ(rec.KeysSounded(), 3);
+    now[65] = 0;
+    rec.MonitorKeyboard(now, snapshot);
+    now[65] = 1;
+    rec.MonitorKeyboard(now, snapshot);
+    EXPECT_EQ(rec.KeysSounded(), 4);
+    // The mouse buttons (codes 1 to 6) are no keys.
+    now[1] = 1;
+    rec.MonitorKeyboard(now, snapshot);
+    EXPECT_EQ(rec.KeysSounded(), 4);
+
+    // Without key sounds nothing is counted.
+    MonitorRig silent(false, false);
+    silent.rec->MonitorEdges({{InputEdge::KeyDown, 38}});
+    EXPECT_EQ(silent.rec->KeysSounded(), 0);
 }

@@ -31,7 +31,7 @@ constexpr const char* kTake = "--RP-";
 const StateRow kStateRows[] = {
     {ID_RECORD, "I--P-"}, {ID_PAUSE, "--R--"}, {ID_STOP, kTake}, {ID_DELETE, kTake},
     {ID_INPUT_SCREEN, "I----"}, {ID_INPUT_WINDOW, "I----"}, {ID_INPUT_REGION, "I----"}, {ID_INPUT_FIXED, "I----"},
-    {ID_OUTPUT_FILE, "I----"}, {ID_OUTPUT_LIVE, "I----"}, {ID_SINGLE_FRAME, kAlways}, {ID_QUICK_CAPTURE, kNever},
+    {ID_OUTPUT_FILE, "I----"}, {ID_OUTPUT_LIVE, "I----"}, {ID_SINGLE_FRAME, kAlways}, {ID_QUICK_CAPTURE, "I----"},
     {ID_VIEW_STANDARD, kAlways}, {ID_VIEW_COMPACT, kAlways}, {ID_VIEW_MINIMAL, kAlways}, {ID_VIEW_TOGGLE, kAlways},
     {ID_BAR_ANNOTATION, kAlways}, {ID_BAR_AUDIO, kAlways}, {ID_BAR_CURSOR, kAlways}, {ID_BAR_ZOOM, kAlways},
     {ID_INKPANE, kNever}, {ID_ADD_TIMEDATE, kAlways}, {ID_ADD_CAPTION, kAlways}, {ID_ADD_WATERMARK, kAlways},
@@ -120,6 +120,7 @@ TEST(CommandTable, SettingsDecideTheFurtherRulesAndTheChecks)
         {"caption switch shows its bit", ID_ADD_CAPTION, idle, [](Situation& s) { s.st.SetPreference(kPrefCaption, true); },
          true, true},
         {"single frame checked", ID_SINGLE_FRAME, recording, [](Situation& s) { s.st.RecordOneFrame = 1; }, true, true},
+        {"quick capture checked", ID_QUICK_CAPTURE, idle, [](Situation& s) { s.st.QuickCapture = 1; }, true, true},
         {"no exit under a dialog", ID_APP_EXIT, idle, [](Situation& s) { s.ctx.dialogOpen = true; }, false, false},
         {"editor beside the program", ID_EDITOR, idle, [](Situation& s) { s.ctx.editorPresent = true; }, true, false},
     };

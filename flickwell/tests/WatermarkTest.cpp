@@ -1,6 +1,8 @@
 // The watermark: where the picture lands in the frame, how it is laid over
 // (leaving out the transparent colour) or under the frame, and the take's
 // refusal when the file cannot be read.
+#include "Recorder.h"
+#include "RecorderSettings.h"
 #include "Watermark.h"
 #include "WatermarkOverlay.h"
 
@@ -189,4 +191,42 @@ TEST(Watermark, ATakeWithAnUnreadablePictureDoesNotStart)
     error.clear();
     EXPECT_FALSE(PrepareWatermarkOverlay(setup, error));
     EXPECT_FALSE(error.empty());
+}
+
+// A fresh profile names the watermark shipped beside the program: a take
+// with the watermark switched on starts and stamps it, laid over or under.
+TEST(Watermark, TheDefaultPictureLiesBesideTheProgramAndStampsTheFrames)
+{
+    const std::string program = std::filesystem::path(FLICKWELL_EXE).parent_path().string() + "/";
+    CRecorderSettings st(program);
+    ASSERT_EQ(st.Watermark.WatermarkPath, program + "watermark.gif");
+    for (const int overlay : {1, 0}) {
+        st.Watermark.IncludeWatermark = 1;
+        st.Watermark.WatermarkOverlay = overlay;
+        const RecorderSetup setup = RecorderSetup::FromSettings(st);
+        std::string error;
+        const auto wm = PrepareWatermarkOverlay(setup, error);
+        ASSERT_TRUE(wm) << error;
+        EXPECT_TRUE(error.empty());
+        dib::Dib frame;
+        ASSERT_TRUE(frame.Create(320, 240, 24));
+        for (int y = 0; y < 240; ++y)
+            std::fill_n(frame.ViewRow(y), 320 * 3, uint8_t(0x80));
+        OverlayFrame f;
+        f.area = RegionRect{0, 0, 320, 240};
+        wm->Draw(dib::ViewOf(frame), f);
+        // The default place: the bottom right corner, 10 % in from the edges.
+        int changed = 0, changedTopLeft = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t* p = frame.ViewRow(y) + x * 3;
+                const bool differs = p[0] != 0x80 || p[1] != 0x80 || p[2] != 0x80;
+                changed += differs;
+                changedTopLeft += differs && x < 160 && y < 120;
+            }
+        // Laid over, the picture (48 × 16 here) covers its place; embossed
+        // under the frame, its edges show.
+        EXPECT_GT(changed, overlay ? 600 : 100) << "overlay " << overlay;
+        EXPECT_EQ(changedTopLeft, 0) << "overlay " << overlay;
+    }
 }
