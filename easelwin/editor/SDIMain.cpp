@@ -228,7 +228,10 @@ TEaselwinForm::~TEaselwinForm()
         EaselwinForm = nullptr;
     // The tool forms hold references into the stroke engine, a base of this
     // window that is gone before QWidget's destructor deletes the children:
-    // they go first, while everything they point at is still alive.
+    // they go first, while everything they point at is still alive, and
+    // without this window's event filter, which reads widgets being deleted.
+    for (QObject* watched : findChildren<QObject*>())
+        watched->removeEventFilter(this);
     while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
 }
