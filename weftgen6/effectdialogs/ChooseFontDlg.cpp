@@ -21,7 +21,7 @@ CChooseFontDlg::CChooseFontDlg(const gdi::LOGFONT& font, QWidget* parent) : QDia
 {
     setWindowTitle("Font");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("&Font:", this));
+    layout->addWidget(new QLabel("Font:", this));
     m_faces = new QListWidget(this);
     m_faces->setObjectName("faces");
     const std::string current = gdi::FontFaceFor(gdi::FaceNameOf(font));
@@ -33,7 +33,7 @@ CChooseFontDlg::CChooseFontDlg(const gdi::LOGFONT& font, QWidget* parent) : QDia
     if (m_faces->currentRow() < 0 && m_faces->count() > 0)
         m_faces->setCurrentRow(0);
     layout->addWidget(m_faces);
-    layout->addWidget(new QLabel("Font st&yle:", this));
+    layout->addWidget(new QLabel("Font style:", this));
     m_style = new QComboBox(this);
     m_style->setObjectName("style");
     for (const char* s : kStyles)

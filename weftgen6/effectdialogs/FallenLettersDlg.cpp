@@ -26,6 +26,7 @@ CFallenLettersDlg::CFallenLettersDlg(QWidget* parent) : CXformDlg(parent)
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Letters:", this), 0, 0);
     m_text = DlgEdit(this, 1177, FALLEN_TEXT_SIZE - 2);
+    m_text->setAlignment(Qt::AlignLeft);
     grid->addWidget(m_text, 0, 1, 1, 2);
     grid->addWidget(new QLabel("Total Number of Letters", this), 1, 0, 1, 3);
     m_count = new IntSliderEdit(this, "1179", "1178", FALLEN_MIN_LETTERS, FALLEN_MAX_LETTERS);

@@ -36,6 +36,10 @@ CReliefMapDlg::CReliefMapDlg(QWidget* parent) : CXformDlg(parent)
         grid->addWidget(new QLabel(kLabels[k], this), 0, k, Qt::AlignHCenter);
         m_levels[k] = DlgSlider(this, kSliders[k], true);
         m_levels[k]->setRange(0, 255);
+        // Position 0 on top, as the platform's vertical sliders have it:
+        // with position 255 - level the high levels stand at the top.
+        m_levels[k]->setInvertedAppearance(true);
+        m_levels[k]->setInvertedControls(true);
         m_levels[k]->setMinimumHeight(140);
         grid->addWidget(m_levels[k], 1, k, Qt::AlignHCenter);
         auto* readOut = new QLabel(this);

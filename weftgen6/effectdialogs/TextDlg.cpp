@@ -34,6 +34,7 @@ CTextDlg::CTextDlg(QWidget* parent) : CXformDlg(parent)
     grid->addWidget(new QLabel("Phrase", this), 0, 0);
     m_phrase = DlgEdit(this, 1266, kPhraseMax);
     m_phrase->setMinimumWidth(320);
+    m_phrase->setAlignment(Qt::AlignLeft);
     grid->addWidget(m_phrase, 0, 1, 1, 2);
     grid->addWidget(new QLabel("Number of letters (in width of image)", this), 1, 0, 1, 3);
     m_letters = new IntSliderEdit(this, "1179", "1178", TEXT_MIN_LETTERS, TEXT_MAX_LETTERS);
