@@ -201,16 +201,21 @@ void Tracer::drawLine(int x, int y, int d)
         const double a3 = GetCornerValue(x, y, d, 3), a2 = GetCornerValue(x, y, d, 2);
         if (a3 == kStop || a2 == kStop)
             break;
+        // A corner at the level counts as above it, as at the start of a
+        // contour: heights and levels are whole numbers, so corners often
+        // lie exactly on the level, and counting them on one side here and
+        // the other there broke contours into short pieces.
+        const bool high3 = a3 >= level_, high2 = a2 >= level_;
         int t;
-        if (a3 > level_ && a2 < level_) {
+        if (high3 && !high2) {
             t = 0;
             SetFaceInUse(x, y, d, 1);
             SetFaceInUse(x, y, d, 3);
-        } else if (a3 > level_) {
+        } else if (high3) {
             t = 3; // out between corners 1 and 2
             SetFaceInUse(x, y, d, 2);
             SetFaceInUse(x, y, d, 3);
-        } else if (a2 < level_) {
+        } else if (!high2) {
             t = 1; // out between corners 3 and 0
             SetFaceInUse(x, y, d, 1);
             SetFaceInUse(x, y, d, 2);

@@ -205,8 +205,20 @@ TEST(Contourer, LevelsLabelsAndFlatGrids)
     def.dots = {0xFFFFFF, 2, 10, 0.0};
     Contour(def);
     EXPECT_GT(CountColour(picture, 0xFFFFFF), 200);
+    // A ramp whose corners lie exactly on the levels: every level is one
+    // line from the top to the bottom, not pieces.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            heights[size_t(y * W + x)] = uint8_t(3 * x);
+    def.iMode = CONTOUR_LINES;
+    def.line.m_bNumbered = 0;
+    picture.Dib().Fill(0, 0, 0);
+    Contour(def);
+    const int lines = 3 * (W - 1) / 3 - 1; // levels 3 to 174
+    EXPECT_GE(240 * 160 - CountColour(picture, 0x000000), lines * 160 * 9 / 10);
     // A step that does not climb draws nothing and ends.
     picture.Dib().Fill(0, 0, 0);
+    def.iMode = CONTOUR_DOTS;
     def.dStep = 0;
     Contour(def);
     EXPECT_EQ(CountColour(picture, 0xFFFFFF), 0);
