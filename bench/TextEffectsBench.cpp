@@ -42,7 +42,13 @@ void PaintPhoto(CDADC& p)
 
 struct Pictures {
     CDADC in{2000, 1500}, out{8000, 6000}, view{2000, 1500};
-    Pictures() { PaintPhoto(in); }
+    Pictures()
+    {
+        PaintPhoto(in);
+        // Touched once here, so that no idea pays for the first touch of
+        // the drawing's pages.
+        out.Dib().Fill(0, 0, 0);
+    }
 };
 
 Pictures& Shared()

@@ -102,6 +102,7 @@ struct Dye {
     SIZE size; // the original's
     int aa;
     int r; // dot radius in the drawing
+    CDADC& scratch; // the drawing's size: each pass paints here, then through the mask
 };
 
 void PrintIndigoPattern(const Dye& d)
@@ -110,11 +111,7 @@ void PrintIndigoPattern(const Dye& d)
     gdi::DC out(d.drawing.Dib());
     out.FillSolidRect(0, 0, out.Width(), out.Height(), d.p.m_crBackground);
     SetMaskForRange(&d.mask, 0, d.p.m_iBackgroundLevel, d.field, d.size, d.aa, d.context.abort);
-    CDADC scratch(d.drawing.Width(), d.drawing.Height());
-    if (!scratch.Ok()) {
-        TheLog().Log(1, "Indigo: no memory for the pattern");
-        return;
-    }
+    CDADC& scratch = d.scratch;
     gdi::DC dc(scratch.Dib());
     dc.FillSolidRect(0, 0, dc.Width(), dc.Height(), d.p.m_crBackground);
     const gdi::Pen oldPen = dc.SelectObject(gdi::StockPen(gdi::NULL_PEN));
@@ -140,11 +137,7 @@ void DyeIndigoContours(const Dye& d)
     d.context.Progress(80, 95, 10, "dyed genuine indigo blue...");
     SetMaskForRange(&d.mask, std::max(0, d.p.m_iBackgroundLevel - 10), 255, d.field, d.size, d.aa, d.context.abort);
     d.context.Progress(80, 95, 50);
-    CDADC scratch(d.drawing.Width(), d.drawing.Height());
-    if (!scratch.Ok()) {
-        TheLog().Log(1, "Indigo: no memory for the contours");
-        return;
-    }
+    CDADC& scratch = d.scratch;
     gdi::DC dc(scratch.Dib());
     dc.FillSolidRect(0, 0, dc.Width(), dc.Height(), d.p.m_crBackground);
     // The contours follow a field a quarter the original's size; a picture
@@ -204,8 +197,14 @@ bool ApplyIndigoFilter(const IndigoParams& record, XformContext& context)
         TheLog().Log(1, "CreateMonochromeDC failed in Indigo");
         return false;
     }
+    // One scratch picture serves both passes: each fills it afresh.
+    CDADC scratch(out.Width(), out.Height());
+    if (!scratch.Ok()) {
+        TheLog().Log(1, "Indigo: no memory for the scratch picture");
+        return false;
+    }
     const int r = GetPixelsFromDiagonalPercent(p.m_dDotSize, SIZE{out.Width(), out.Height()});
-    const Dye dye{p, context, out, *mask, field.get(), size, aa, r};
+    const Dye dye{p, context, out, *mask, field.get(), size, aa, r, scratch};
     PrintIndigoPattern(dye);
     DyeIndigoContours(dye);
     context.Progress(95, 100, 97, "indigofera");
