@@ -159,6 +159,14 @@ void DrawWobbledPixel(gdi::DC& dc, int x, int y, int cellSize, COLORREF colour, 
         dc.FillSolidRect(ClampToInt(int64_t(x) * cellSize), ClampToInt(int64_t(y) * cellSize), cellSize, cellSize, c);
 }
 
+gdi::LOGFONT DefaultEffectFont()
+{
+    gdi::LOGFONT font;
+    font.lfWeight = 400;
+    gdi::SetFaceName(font, "Arial");
+    return font;
+}
+
 std::unique_ptr<CVertexList> MakeLeafShape(int kind, double offset)
 {
     auto list = std::make_unique<CVertexList>();

@@ -66,6 +66,9 @@ int DrawRipples(gdi::DC& dc, int cellSize, int period, COLORREF colourA, COLORRE
 // The cell (x, y) of `cellSize` pixels in WobbleColor(colour, wobble).
 void DrawWobbledPixel(gdi::DC& dc, int x, int y, int cellSize, COLORREF colour, double wobble);
 
+// The font the effects that draw letters start from: "Arial" (drawn as
+// Liberation Sans), weight 400, everything else zero.
+gdi::LOGFONT DefaultEffectFont();
 // Leaf outlines in a box about 1 wide and up to 2 high, moved `offset`
 // along x: kind 1 broad, kind 2 slim, any other a lens.
 std::unique_ptr<CVertexList> MakeLeafShape(int kind, double offset);

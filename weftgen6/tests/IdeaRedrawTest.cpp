@@ -72,6 +72,11 @@ const IdeaCase kIdeas[] = {
     {43, 1, 1},     {43, 2, 2},  {43, 3, 4},                                        // Tekno Frag
     {45, 1, 1},     {45, 2, 2},  {45, 3, 4},                                        // Welkrin
     {46, 1, 1},     {46, 2, 2},  {46, 3, 4},                                        // Vorticist
+    {14, 1, 1}, {14, 2, 2}, {14, 3, 4}, // Fallen Letters
+    {19, 1, 1}, {19, 2, 2}, {19, 3, 4}, // Indigo
+    {29, 1, 1}, {29, 2, 2}, {29, 3, 4}, // Number Puzzle
+    {38, 1, 1}, {38, 2, 2}, {38, 3, 4}, // Relief Map
+    {44, 1, 1}, {44, 2, 2}, {44, 3, 4}, // Text
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -217,6 +222,66 @@ TEST_F(IdeaDocuments, DocumentsRedrawWhatTheEngineDrawsWhenTheCacheIsGone)
         ADD_FAILURE() << "box: " << t;
 }
 
+// Letters and numbered contours come out the same in a document, after its
+// cache file is gone, and in another process (the renderer, started afresh).
+TEST_F(IdeaDocuments, NumberedContoursAndTextRedrawAlikeEverywhere)
+{
+    const struct {
+        int effect;
+        int quality;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {38, 2, {"contours=1", "numbered=1"}},
+        {38, 4, {"contours=1", "numbered=1", "earth=0"}},
+        {44, 1, {"across=20"}},
+        {44, 2, {"from-image=1", "bg-original=1"}},
+    };
+    const std::string out = s.dir / "idea.bmp";
+    for (const auto& c : cases) {
+        ThePictureCache().Reset();
+        CMutagFilterDoc* doc = Open();
+        ASSERT_TRUE(doc);
+        IdeaRecord record{true, {}};
+        QStringList args{"--defaults"};
+        for (const std::string& setting : c.settings) {
+            const size_t eq = setting.find('=');
+            record.sets.push_back({setting.substr(0, eq), setting.substr(eq + 1)});
+            args << "--set" << QString::fromStdString(setting);
+        }
+        CFilSpec chosen;
+        std::string error;
+        ASSERT_TRUE(ChooseIdea(chosen, c.effect, 9, *original, error, record)) << error;
+        MakeIdea(doc, s, chosen, c.quality);
+        ASSERT_EQ(doc->Count(), 2) << c.effect;
+        const Bytes drawn = BytesOf(*doc->View()->Picture());
+        ASSERT_TRUE(std::filesystem::remove(CacheFile(doc, 1, c.quality)));
+        doc->OnBack();
+        doc->OnForward();
+        WaitForWorker(s.app);
+        EXPECT_EQ(BytesOf(*doc->View()->Picture()), drawn) << c.effect;
+        CDADC engine;
+        CFilSpec entry = doc->Entry(1);
+        ASSERT_TRUE(DrawIdea(entry, *original, c.quality, engine, error)) << error;
+        EXPECT_EQ(BytesOf(engine), drawn) << c.effect;
+
+        // The renderer is handed the seed the document's idea started from
+        // before it took a seed of its own.
+        ASSERT_TRUE(DrawIdea(chosen, *original, c.quality, engine, error)) << error;
+        QProcess p;
+        p.start(WEFTGEN6_RENDER_EXE, args << QString::fromStdString(path) << QString::number(c.effect) << "9"
+                                          << QString::number(c.quality) << QString::fromStdString(out));
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        CDADC written(96, 72);
+        ASSERT_TRUE(written.ReadCacheFile(out));
+        EXPECT_EQ(BytesOf(written), BytesOf(engine)) << c.effect;
+    }
+    for (const CMutagFilterDoc* doc : s.app.Documents())
+        ThePictureCache().RemoveDocCacheImage(doc->GetDocName());
+    for (const std::string& t : s.Boxes())
+        ADD_FAILURE() << "box: " << t;
+}
+
 TEST_F(IdeaDocuments, MosaicsOverACircularFloorAtEveryQualityThroughBackAndForward)
 {
     CMutagFilterDoc* doc = Open();
@@ -313,6 +378,8 @@ TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
         {18, "I feel funny..."},       {36, "...Querbalt..."},
         {5, "Shove 'em into position..."}, {7, "Struvane..."}, {16, "Painting...."}, {34, "Fayzing..."},
         {43, "Deconstructing..."},  {45, "Zen calligraphy..."}, {46, "compass ruler "},
+        {14, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, {19, "real vegetable dye..."}, {29, "Scrambled tiles..."},
+        {38, "Soil Analysis..."}, {44, "Compositing..."},
     };
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
@@ -437,6 +504,11 @@ TEST(IdeaRedraw, RendererCommand)
         {{uniform, "Tekno Frag", "6", "4", out}, 0, ""},
         {{uniform, "45", "7", "1", out}, 0, ""},
         {{uniform, "Vorticist", "8", "2", out}, 0, ""},
+        {{uniform, "Fallen Letters", "2", "2", out}, 0, ""},
+        {{uniform, "Indigo", "2", "4", out}, 0, ""},
+        {{uniform, "Number Puzzle", "2", "1", out}, 0, ""},
+        {{uniform, "Relief Map", "2", "2", out}, 0, ""},
+        {{uniform, "Text", "2", "4", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},

@@ -19,6 +19,35 @@ Brush Brush::Null()
     return b;
 }
 
+std::string FaceNameOf(const LOGFONT& font)
+{
+    const char* end = std::find(std::begin(font.lfFaceName), std::end(font.lfFaceName), '\0');
+    return std::string(font.lfFaceName, end);
+}
+
+void SetFaceName(LOGFONT& font, std::string_view face)
+{
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), '\0');
+    face = face.substr(0, sizeof font.lfFaceName - 1);
+    std::copy(face.begin(), face.end(), font.lfFaceName);
+}
+
+LogFont ToLogFont(const LOGFONT& font)
+{
+    LogFont out;
+    out.height = font.lfHeight;
+    out.width = font.lfWidth;
+    out.escapement = font.lfEscapement;
+    out.orientation = font.lfOrientation;
+    out.weight = font.lfWeight;
+    out.italic = font.lfItalic != 0;
+    out.underline = font.lfUnderline != 0;
+    out.strikeOut = font.lfStrikeOut != 0;
+    out.charSet = font.lfCharSet;
+    out.faceName = FaceNameOf(font);
+    return out;
+}
+
 Font::Font()
 {
     font_.height = 16;

@@ -7,7 +7,9 @@
 #include "GdiTypes.h"
 #include "Region.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace gdi {
 
@@ -71,6 +73,32 @@ struct LogFont {
     std::string faceName;
     bool operator==(const LogFont&) const = default;
 };
+
+// The same description in a fixed-size record, for records that are copied
+// byte for byte (the effects' parameter records): the face name is at most
+// 31 bytes, zero-terminated.
+struct LOGFONT {
+    int32_t lfHeight = 0;
+    int32_t lfWidth = 0;
+    int32_t lfEscapement = 0;
+    int32_t lfOrientation = 0;
+    int32_t lfWeight = 0;
+    uint8_t lfItalic = 0;
+    uint8_t lfUnderline = 0;
+    uint8_t lfStrikeOut = 0;
+    uint8_t lfCharSet = 0;
+    uint8_t lfOutPrecision = 0;
+    uint8_t lfClipPrecision = 0;
+    uint8_t lfQuality = 0;
+    uint8_t lfPitchAndFamily = 0;
+    char lfFaceName[32] = {};
+};
+// The face name up to its terminator or the end of the array, whichever
+// comes first.
+std::string FaceNameOf(const LOGFONT& font);
+// Cut to 31 bytes.
+void SetFaceName(LOGFONT& font, std::string_view face);
+LogFont ToLogFont(const LOGFONT& font);
 
 class Font {
 public:

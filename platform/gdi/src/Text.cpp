@@ -68,6 +68,21 @@ int Round(double v)
 
 } // namespace
 
+char16_t FromCodePage1252(uint8_t byte)
+{
+    return CodePoint(byte);
+}
+
+int ToCodePage1252(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
 class Face {
 public:
     int unitsPerEm = 0, winAscent = 0, winDescent = 0;

@@ -18,6 +18,12 @@
 
 namespace gdi::text {
 
+// The character a byte of code page 1252 stands for (the five bytes the
+// code page leaves undefined stand for themselves), and the byte of a
+// character, or -1 for a character the code page does not have.
+char16_t FromCodePage1252(uint8_t byte);
+int ToCodePage1252(char16_t character);
+
 // The glyphs of one font file for the 256 characters of the code page.
 class Face;
 

@@ -4,6 +4,7 @@
 // the glyph rules shows at once.
 #include "Canvas.h"
 #include "Fonts.h"
+#include "Text.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -314,3 +315,26 @@ TEST_F(Text, ExtremeNumbersStayFiniteAndInThePicture)
 }
 
 } // namespace
+
+TEST(TextRecords, FixedFontRecordAndCodePage)
+{
+    gdi::LOGFONT lf;
+    lf.lfHeight = -30, lf.lfWeight = 700, lf.lfItalic = 1, lf.lfEscapement = 450;
+    SetFaceName(lf, "A face name longer than thirty-one bytes");
+    EXPECT_EQ(FaceNameOf(lf), "A face name longer than thirty-");
+    // A name that fills the array without a terminator stops at its end.
+    std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 'x');
+    EXPECT_EQ(FaceNameOf(lf).size(), 32u);
+    SetFaceName(lf, "Arial");
+    const LogFont l = ToLogFont(lf);
+    EXPECT_EQ(l.faceName, "Arial");
+    EXPECT_EQ(l.height, -30);
+    EXPECT_EQ(l.weight, 700);
+    EXPECT_TRUE(l.italic);
+    EXPECT_EQ(l.escapement, 450);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(text::ToCodePage1252(text::FromCodePage1252(uint8_t(b))), b) << b;
+    EXPECT_EQ(text::FromCodePage1252(0x80), u'\u20AC');
+    EXPECT_EQ(text::ToCodePage1252(u'\u2019'), 0x92);
+    EXPECT_EQ(text::ToCodePage1252(u'\u0416'), -1); // Cyrillic: not in the code page
+}

@@ -1,0 +1,113 @@
+// Ideas of Fallen Letters, Indigo, Number Puzzle, Relief Map and Text on a
+// 2000 × 1500 photo-like picture at quality 4: the record a new idea
+// chooses from its seed, drawn as the worker draws it before the mix. Seed
+// 0 draws the effect's default record; the last rows the heaviest records
+// the dialogs allow (numbered contours, the largest letters).
+#include "FallenLetters.h"
+#include "FilSpec.h"
+#include "Indigo.h"
+#include "NumberPuzzle.h"
+#include "ReliefMap.h"
+#include "TextEffect.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Smooth shapes with edges and fine texture, as a photo has.
+void PaintPhoto(CDADC& p)
+{
+    const int w = p.Width(), h = p.Height();
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = p.Bits() + size_t(h - 1 - y) * size_t(p.RowBytes());
+        for (int x = 0; x < w; ++x) {
+            const double u = double(x) / w, v = double(y) / h;
+            const bool disc = (u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4) < 0.04;
+            const double sky = 1.0 - v;
+            const int texture = (x * 7 + y * 13 + (x ^ y)) & 15;
+            int r = int(60 + 150 * sky + 30 * std::sin(u * 9)) + texture;
+            int g = int(80 + 120 * sky * (0.5 + 0.5 * std::cos(v * 7))) + texture;
+            int b = int(140 + 100 * sky) - texture;
+            if (disc)
+                r = 230, g = 200 - texture, b = 60;
+            row[3 * x] = uint8_t(std::clamp(b, 0, 255));
+            row[3 * x + 1] = uint8_t(std::clamp(g, 0, 255));
+            row[3 * x + 2] = uint8_t(std::clamp(r, 0, 255));
+        }
+    }
+}
+
+struct Pictures {
+    CDADC in{2000, 1500}, out{8000, 6000}, view{2000, 1500};
+    Pictures()
+    {
+        PaintPhoto(in);
+        // Touched once here, so that no idea pays for the first touch of
+        // the drawing's pages.
+        out.Dib().Fill(0, 0, 0);
+    }
+};
+
+Pictures& Shared()
+{
+    static Pictures p;
+    return p;
+}
+
+// Args: effect, seed, variant (0 as chosen; 1 the heaviest record).
+void BM_Idea(benchmark::State& state)
+{
+    Pictures& p = Shared();
+    CFilSpec spec;
+    spec.SetType(int(state.range(0)));
+    const int seed = int(state.range(1));
+    spec.SetAllWizardFlags(seed != 0 ? 1 : 0);
+    if (int32_t* flag = spec.WizardFlag(spec.GetType()); flag && seed == 0)
+        *flag = 0;
+    spec.m_bWizardChoosesAll = seed != 0;
+    SeedRandom(uint32_t(seed));
+    spec.GoodParams(SIZE{2000, 1500});
+    spec.AutoChooseParams(&p.in);
+    if (state.range(2) == 1) {
+        RecordOf<38>(spec).m_bContours = RecordOf<38>(spec).m_bNumbered = 1;
+        RecordOf<14>(spec).m_dLetterSize = 15.0;
+        RecordOf<14>(spec).m_iLetters = 850;
+        RecordOf<14>(spec).m_bSizeByImage = 0;
+        RecordOf<44>(spec).m_iLettersAcross = 80;
+        RecordOf<44>(spec).m_bColorsFromImage = 0;
+        RecordOf<19>(spec).m_iLineDensity = 10;
+        RecordOf<19>(spec).m_iBackgroundLevel = 0;
+        RecordOf<29>(spec).m_iTilesAcross = 15;
+    }
+    spec.m_iSeed = seed;
+    spec.SetDCs(&p.view, &p.out, &p.in);
+    spec.Context().progress = nullptr;
+    AbortFlag() = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(spec.Apply());
+}
+BENCHMARK(BM_Idea)
+    ->ArgsProduct({{14, 19, 29, 38, 44}, {0, 1, 2, 3, 4, 5, 6, 7}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Idea)
+    ->ArgsProduct({{14, 19, 29, 38, 44}, {0}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
+
+// The letters are read from the font files through Qt's font engines, which
+// need a GUI application.
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
