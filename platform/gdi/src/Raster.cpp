@@ -556,8 +556,8 @@ void WideSegment(const WidePen& pen, POINT a, POINT b, const RECT& clip, Emit&& 
 
 // The runs of a wide path, gathered row by row: a path of many short
 // segments (a flattened curve) covers each row many times over. Each row
-// keeps the one run its segments usually join into; a run apart from it
-// waits aside and is merged in at the end.
+// keeps the run the path last grew there; a run it left waits aside and is
+// merged in at the end.
 struct RowRuns {
     int top = 0;
     std::vector<int> lo, hi; // by row from `top`; lo > hi while empty
@@ -581,7 +581,10 @@ struct RowRuns {
         } else if (x0 <= h && x1 >= l) {
             l = std::min(l, x0), h = std::max(h, x1);
         } else {
-            apart.push_back({y, x0, x1});
+            // A path that crosses the row again grows its new run next:
+            // the run it leaves waits aside.
+            apart.push_back({y, l, h});
+            l = x0, h = x1;
         }
     }
     // Every row's runs, joined where they overlap or touch, from the top.
@@ -627,25 +630,21 @@ void WideLine(SpanSet& out, POINT a, POINT b, int width, const RECT& clip)
 
 namespace {
 
-// The pixels of a pen's disc around each point of a path, into `rows`.
-void PathDiscs(RowRuns& rows, const WidePen& pen, const POINT* p, int n, const RECT& clip)
+// The pixels of a pen's disc around a point, into `rows`.
+void PathDisc(RowRuns& rows, const WidePen& pen, POINT a, const RECT& clip)
 {
     const i64 R = pen.R;
-    for (int i = 0; i < n; ++i) {
-        const POINT a = Pinned(p[i]);
-        if (i > 0 && a == Pinned(p[i - 1]))
+    a = Pinned(a);
+    const Vec c = pen.Centre(a);
+    const auto [y0, y1] = RowsOf(c.y - R, c.y + R, clip);
+    for (i64 y = y0; y <= y1; ++y) {
+        const i64 s = pen.disc[size_t(y - a.y + R)];
+        if (s < 0)
             continue;
-        const Vec c = pen.Centre(a);
-        const auto [y0, y1] = RowsOf(c.y - R, c.y + R, clip);
-        for (i64 y = y0; y <= y1; ++y) {
-            const i64 s = pen.disc[size_t(y - a.y + R)];
-            if (s < 0)
-                continue;
-            const Run r = PixelsOf(c.x - s, c.x + s);
-            const i64 from = std::max<i64>(r.lo, clip.left), to = std::min<i64>(r.hi, i64(clip.right) - 1);
-            if (from <= to)
-                rows.Add(int(y), int(from), int(to + 1));
-        }
+        const Run r = PixelsOf(c.x - s, c.x + s);
+        const i64 from = std::max<i64>(r.lo, clip.left), to = std::min<i64>(r.hi, i64(clip.right) - 1);
+        if (from <= to)
+            rows.Add(int(y), int(from), int(to + 1));
     }
 }
 
@@ -782,9 +781,14 @@ void StrokePath(SpanSet& out, const POINT* p, int n, bool closed, int width, con
     // band only where it adds pixels.
     thread_local RowRuns gathered;
     gathered.Start(int(top), int(bottom));
-    PathDiscs(gathered, pen, p, n, clip);
-    for (int i = 0; i + 1 < n; ++i)
-        PathBand(gathered, pen, p[i], p[i + 1], clip);
+    // In the path's order, so that each row's run mostly grows by what
+    // touches it (a band fills the gap between two discs' thin ends).
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 || !(Pinned(p[i]) == Pinned(p[i - 1])))
+            PathDisc(gathered, pen, p[i], clip);
+        if (i + 1 < n)
+            PathBand(gathered, pen, p[i], p[i + 1], clip);
+    }
     if (closed)
         PathBand(gathered, pen, p[n - 1], p[0], clip);
     gathered.Emit(out);
