@@ -3,8 +3,10 @@
 #include "DrawHelpers.h"
 #include "ParamChecks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 bool MadPainterParams::GoodParams()
 {
@@ -46,8 +48,8 @@ COLORREF NearestPaletteColor(const COLORREF palette[10], COLORREF colour)
     return WobbleColor(palette[best], 0.15);
 }
 
-void PaintMadStroke(gdi::DC& dc, gdi::POINT point, gdi::POINT centre, int drawingWidth, COLORREF colour,
-                    const MadPainterParams& params)
+MadStroke MakeMadStroke(gdi::POINT point, gdi::POINT centre, int drawingWidth, COLORREF colour,
+                        const MadPainterParams& params)
 {
     const double r = params.m_dMadness;
     const STICK stick{point.x, point.y, 0.0, 0};
@@ -58,15 +60,16 @@ void PaintMadStroke(gdi::DC& dc, gdi::POINT point, gdi::POINT centre, int drawin
         theta = StickAngleTo(stick, centre) + params.m_dAngle;
     theta += RandomReal(0, r / 2);
 
-    int width = gdi::TruncToInt(drawingWidth * params.m_dStrokeWidth / 100);
-    width = std::max(3, gdi::TruncToInt((RandomReal(-r, r) / 2 + 1) * width));
+    MadStroke stroke;
+    stroke.colour = colour;
+    const int width = gdi::TruncToInt(drawingWidth * params.m_dStrokeWidth / 100);
+    stroke.width = std::max(3, gdi::TruncToInt((RandomReal(-r, r) / 2 + 1) * width));
     int length = gdi::TruncToInt(drawingWidth * params.m_dStrokeLength / 100);
     length = std::max(6, gdi::TruncToInt((RandomReal(-r, r) / 2 + 1) * length));
-    const gdi::Pen oldPen = dc.SelectObject(gdi::Pen(gdi::PS_SOLID, width, colour));
 
     const int u = gdi::TruncToInt(std::sin(theta) * length / 2);
     const int v = gdi::TruncToInt(std::cos(theta) * length / 2);
-    gdi::POINT p[4];
+    gdi::POINT* p = stroke.points;
     p[0] = {point.x + u, point.y + v};
     p[3] = {point.x - u, point.y - v};
     const int dx = p[3].x - p[0].x, dy = p[3].y - p[0].y;
@@ -76,9 +79,39 @@ void PaintMadStroke(gdi::DC& dc, gdi::POINT point, gdi::POINT centre, int drawin
         p[k].x += gdi::TruncToInt(RandomReal(-r, r) * bend);
         p[k].y += gdi::TruncToInt(RandomReal(-r, r) * bend);
     }
-    dc.PolyBezier(p, 4);
+    return stroke;
+}
+
+void DrawMadStroke(gdi::DC& dc, const MadStroke& stroke)
+{
+    const gdi::Pen oldPen = dc.SelectObject(gdi::Pen(gdi::PS_SOLID, stroke.width, stroke.colour));
+    dc.PolyBezier(stroke.points, 4);
     dc.SelectObject(oldPen);
 }
+
+void PaintMadStroke(gdi::DC& dc, gdi::POINT point, gdi::POINT centre, int drawingWidth, COLORREF colour,
+                    const MadPainterParams& params)
+{
+    DrawMadStroke(dc, MakeMadStroke(point, centre, drawingWidth, colour, params));
+}
+
+namespace {
+
+// The pixels a stroke can reach: its control points (the curve stays in
+// their hull, give or take a pixel of rounding) grown by its pen.
+gdi::RECT StrokeBounds(const MadStroke& stroke)
+{
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (const gdi::POINT& p : stroke.points) {
+        left = std::min<int64_t>(left, p.x), right = std::max<int64_t>(right, p.x);
+        top = std::min<int64_t>(top, p.y), bottom = std::max<int64_t>(bottom, p.y);
+    }
+    const int64_t reach = int64_t(stroke.width) + 4;
+    auto pin = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    return {pin(left - reach), pin(top - reach), pin(right + reach + 1), pin(bottom + reach + 1)};
+}
+
+} // namespace
 
 bool ApplyMadPainterFilter(const MadPainterParams& record, XformContext& context)
 {
@@ -101,14 +134,36 @@ bool ApplyMadPainterFilter(const MadPainterParams& record, XformContext& context
         c = RandomColor();
     context.Progress(0, 10, 100, "Drinking ah-ha...");
     const gdi::POINT centre{int(int64_t(params.m_iCentreX) * f), int(int64_t(params.m_iCentreY) * f)};
+    // The strokes are chosen in order, then painted last to first beneath
+    // a cover: each pixel is painted once, by the last stroke over it, and
+    // a stroke the later ones hide whole is not drawn at all.
+    std::vector<MadStroke> strokes;
+    strokes.reserve(size_t(params.m_iStrokes));
     for (int i = 0; i < params.m_iStrokes; ++i) {
         const int x = RandomInt(0, w - 1);
         const int y = RandomInt(0, h - 1);
         const COLORREF colour = NearestPaletteColor(palette, original.GetPixel(x, y));
-        PaintMadStroke(drawing, {x * f, y * f}, centre, W, colour, params);
-        context.Progress(10, 100, int(int64_t(i) * 100 / params.m_iStrokes));
+        strokes.push_back(MakeMadStroke({x * f, y * f}, centre, W, colour, params));
+        context.Progress(10, 30, int(int64_t(i) * 100 / params.m_iStrokes));
         if (context.Stopped())
             return false;
     }
+    gdi::Cover cover(out.Height());
+    drawing.SetCover(&cover);
+    const gdi::RECT picture{0, 0, W, out.Height()};
+    for (int i = params.m_iStrokes - 1; i >= 0; --i) {
+        const MadStroke& stroke = strokes[size_t(i)];
+        gdi::RECT bounds = StrokeBounds(stroke);
+        bounds = {std::max(bounds.left, picture.left), std::max(bounds.top, picture.top),
+                  std::min(bounds.right, picture.right), std::min(bounds.bottom, picture.bottom)};
+        if (!cover.Covers(bounds))
+            DrawMadStroke(drawing, stroke);
+        context.Progress(30, 100, int(int64_t(params.m_iStrokes - i) * 100 / params.m_iStrokes));
+        if (context.Stopped()) {
+            drawing.SetCover(nullptr);
+            return false;
+        }
+    }
+    drawing.SetCover(nullptr);
     return true;
 }

@@ -43,7 +43,17 @@ bool ApplyMadPainterFilter(const MadPainterParams& params, XformContext& context
 
 // The palette entry nearest to `colour`, wobbled a little.
 COLORREF NearestPaletteColor(const COLORREF palette[10], COLORREF colour);
-// One stroke round `point` of a drawing `drawingWidth` wide.
+// One stroke: its Bézier, pen width and colour.
+struct MadStroke {
+    gdi::POINT points[4];
+    int width = 3;
+    COLORREF colour = 0;
+};
+// The stroke round `point` of a drawing `drawingWidth` wide (its random
+// draws), and its painting.
+MadStroke MakeMadStroke(gdi::POINT point, gdi::POINT centre, int drawingWidth, COLORREF colour,
+                        const MadPainterParams& params);
+void DrawMadStroke(gdi::DC& dc, const MadStroke& stroke);
 void PaintMadStroke(gdi::DC& dc, gdi::POINT point, gdi::POINT centre, int drawingWidth, COLORREF colour,
                     const MadPainterParams& params);
 

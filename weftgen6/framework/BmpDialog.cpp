@@ -11,25 +11,31 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 namespace {
 bool g_showPreview = true;   // remembered for the run
 QString g_lastFolder;        // the folder of the last picture opened
 
-// Quietly decodes a picture for the preview: a file that cannot be read
-// just has no preview while browsing.
-QImage PreviewImage(const QString& path)
+// Quietly decodes a picture for the preview, as small as `area` shows it:
+// a file that cannot be read just has no preview while browsing, and a
+// large one is held once while it is shrunk.
+QImage PreviewImage(const QString& path, const QSize& area)
 {
     const auto info = ReadImageFileInfo(path.toStdString());
     if (!info)
         return {};
     Notifier quiet = SetNotifier([](const BoxRequest&) { return int(IDOK); });
-    const auto packed = LoadImageFileOfType(path.toStdString(), IMAGE_BY_EXT);
+    const std::unique_ptr<CDADC> picture = LoadImagePicture(path.toStdString());
     SetNotifier(quiet);
-    if (!packed)
+    if (!picture)
         return {};
-    auto picture = CreateDADCFromDib(*packed);
-    return picture ? ImageFromDib(picture->Dib()) : QImage();
+    const QRect shown = CBmpDialog::PreviewRect(area, picture->Width(), picture->Height());
+    CDADC small(std::max(1, shown.width()), std::max(1, shown.height()));
+    if (!StretchDADC(small, *picture))
+        return {};
+    return ImageFromDib(small.Dib());
 }
 } // namespace
 
@@ -112,14 +118,14 @@ void CBmpDialog::OnSelectionChanged(const QString& path)
     if (!m_show->isChecked() || !file.exists() || file.isDir() || !IsImageExtension(path.toStdString()))
         return;
     const auto info = ReadImageFileInfo(path.toStdString());
-    const QImage image = PreviewImage(path);
+    const QImage image = PreviewImage(path, m_preview->size());
     if (!info || image.isNull())
         return;
     QPixmap shown(m_preview->size());
     shown.fill(Qt::transparent);
     {
         QPainter p(&shown);
-        p.drawImage(PreviewRect(shown.size(), image.width(), image.height()), image);
+        p.drawImage(PreviewRect(shown.size(), info->width, info->height), image);
     }
     m_preview->setPixmap(shown);
     m_lines[0]->setText(QStringLiteral("Width: %1 pixels").arg(info->width));

@@ -123,9 +123,10 @@ bool CMutagFilterDoc::OpenImage(const std::optional<std::string>& path)
         }
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<PackedDib> packed = LoadImageFile(file);
+    // Decoded straight into the picture the document keeps.
+    std::unique_ptr<CDADC> original = LoadImagePicture(file);
     QApplication::restoreOverrideCursor();
-    if (!packed)
+    if (!original)
         return false;
     if (TheApp())
         TheApp()->AddToMROList(file);
@@ -141,13 +142,27 @@ bool CMutagFilterDoc::OpenImage(const std::optional<std::string>& path)
     if (CZaprinApp* app = TheApp())
         name = UniqueDocName(base, app->CountDocumentsNamed(base),
                              [app](const std::string& n) { return app->CountDocumentsNamed(n) > 0; });
-    return SetDocBitmap(*packed, name);
+    return SetDocPicture(std::move(original), name);
 }
 
 bool CMutagFilterDoc::SetDocBitmap(const PackedDib& packed, const std::string& name)
 {
     if (!m_pView || packed.empty()) {
         AlertBox("SDB:Strange pointers\n%p %p", static_cast<void*>(m_pView), static_cast<const void*>(packed.data()));
+        return false;
+    }
+    std::unique_ptr<CDADC> original = CreateDADCFromDib(packed);
+    if (!original) {
+        AlertBox("RIB,could not create Doc bitmap");
+        return false;
+    }
+    return SetDocPicture(std::move(original), name);
+}
+
+bool CMutagFilterDoc::SetDocPicture(std::unique_ptr<CDADC> original, const std::string& name)
+{
+    if (!m_pView || !original || !original->Ok()) {
+        AlertBox("SDB:Strange pointers\n%p %p", static_cast<void*>(m_pView), static_cast<const void*>(original.get()));
         return false;
     }
     if (m_pOrgDC) {
@@ -159,17 +174,14 @@ bool CMutagFilterDoc::SetDocBitmap(const PackedDib& packed, const std::string& n
         return false;
     }
     m_name = name.substr(0, kMaxNameLength);
-    if (!m_pView->SetViewBitmap(packed)) {
+    // The view shows a copy: the drawings replace it, the original stays.
+    std::unique_ptr<CDADC> shown = CopyDADC(*original);
+    if (!shown) {
         AlertBox("SDB, could not CreateViewBitmap");
         m_name.clear();
         return false;
     }
-    std::unique_ptr<CDADC> original = CreateDADCFromDib(packed);
-    if (!original) {
-        AlertBox("RIB,could not create Doc bitmap");
-        m_name.clear();
-        return false;
-    }
+    m_pView->SetPicture(std::move(shown));
     if (m_overview->AddToThumbnails(*original, m_name) != 0)
         AlertBox("AddToThumbnails != 0");
     SetOriginal(std::move(original), TheApp() ? TheApp()->GetPreferredEffect() : m_Spec.GetType());

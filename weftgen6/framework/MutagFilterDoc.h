@@ -29,6 +29,10 @@ public:
     bool OpenImage(const std::optional<std::string>& path);
     // Takes the picture and the name, then offers the first idea.
     bool SetDocBitmap(const PackedDib& packed, const std::string& name);
+    // The same with a decoded picture, which becomes the original; the view
+    // shows a copy of it (a picture at the size limit is held twice, not
+    // four times).
+    bool SetDocPicture(std::unique_ptr<CDADC> original, const std::string& name);
 
     void UpdateTitle(int zoom) override;
 

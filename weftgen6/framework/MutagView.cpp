@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <algorithm>
+#include <vector>
 
 CMutagView::CMutagView(CMutagFilterDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_pDoc(doc)
 {
@@ -180,21 +181,49 @@ void CMutagView::paintEvent(QPaintEvent*)
 {
     if (!HasPicture())
         return;
-    if (m_screenStale) {
-        m_screen = ImageFromDib(m_pDrwDC->Dib());
+    // Only the part on the screen is converted, at the zoom (plain deletion
+    // or repetition of rows and columns): a whole screen copy of a large
+    // picture would be one more copy of it kept.
+    const QRect target(-horizontalScrollBar()->value(), -verticalScrollBar()->value(),
+                       Zoomed(m_pDrwDC->Width(), m_zoom), Zoomed(m_pDrwDC->Height(), m_zoom));
+    const QRect shown = target.intersected(viewport()->rect());
+    if (shown.isEmpty())
+        return;
+    if (m_screenStale || m_screen.size() != shown.size() || m_screenAt != shown.topLeft() - target.topLeft() ||
+        m_screenZoomed != target.size()) {
+        m_screen = ScreenPart(shown.translated(-target.topLeft()), target.size());
+        m_screenAt = shown.topLeft() - target.topLeft();
+        m_screenZoomed = target.size();
         m_screenStale = false;
     }
     QPainter p(viewport());
-    // Plain deletion of rows and columns, as the picture is stretched.
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect target(-horizontalScrollBar()->value(), -verticalScrollBar()->value(),
-                       Zoomed(m_pDrwDC->Width(), m_zoom), Zoomed(m_pDrwDC->Height(), m_zoom));
-    if (m_zoom == 100)
-        p.drawImage(target.topLeft(), m_screen);
-    else
-        p.drawImage(target, m_screen);
+    p.drawImage(shown.topLeft(), m_screen);
     if (m_pDoc)
         m_pDoc->UpdateTitle(m_zoom);
+}
+
+QImage CMutagView::ScreenPart(const QRect& part, const QSize& zoomed) const
+{
+    const dib::Dib& picture = m_pDrwDC->Dib();
+    QImage image(part.size(), QImage::Format_RGB888);
+    if (image.isNull() || zoomed.isEmpty())
+        return {};
+    const int64_t W = picture.Width(), H = picture.Height();
+    std::vector<int> columns(size_t(part.width()));
+    for (int x = 0; x < part.width(); ++x)
+        columns[size_t(x)] = int(std::min<int64_t>(W - 1, int64_t(part.left() + x) * W / zoomed.width()));
+    for (int y = 0; y < part.height(); ++y) {
+        const int row = int(std::min<int64_t>(H - 1, int64_t(part.top() + y) * H / zoomed.height()));
+        const uint8_t* in = picture.ViewRow(row);
+        uchar* out = image.scanLine(y);
+        for (int x = 0; x < part.width(); ++x, out += 3) {
+            const uint8_t* pixel = in + size_t(columns[size_t(x)]) * 3;
+            out[0] = pixel[2];
+            out[1] = pixel[1];
+            out[2] = pixel[0];
+        }
+    }
+    return image;
 }
 
 void CMutagView::OnFilePrint()

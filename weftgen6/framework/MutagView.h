@@ -71,7 +71,12 @@ private:
 
     CMutagFilterDoc* m_pDoc;
     std::unique_ptr<CDADC> m_pDrwDC;
-    QImage m_screen; // the picture as the screen takes it
+    // The part of the picture on the screen, as the screen takes it, and
+    // where it lies within the zoomed picture.
+    QImage ScreenPart(const QRect& part, const QSize& zoomed) const;
+    QImage m_screen;
+    QPoint m_screenAt;
+    QSize m_screenZoomed;
     bool m_screenStale = true;
     int m_zoom = 100;
 };

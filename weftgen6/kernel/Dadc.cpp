@@ -250,6 +250,18 @@ std::unique_ptr<CDADC> CreateDADCFromDib(const PackedDib& packed)
     return out;
 }
 
+std::unique_ptr<CDADC> CopyDADC(const CDADC& source)
+{
+    dib::Dib copy;
+    if (!source.Ok() || !copy.CreateForOverwrite(source.Width(), source.Height(), 24))
+        return nullptr;
+    std::memcpy(copy.Bits8(), source.Dib().Bits8(), copy.ByteSize());
+    auto out = std::make_unique<CDADC>();
+    if (!out->Adopt(std::move(copy)))
+        return nullptr;
+    return out;
+}
+
 std::unique_ptr<CDADC> MakeThumbnail(double factor, const CDADC& source)
 {
     if (!source.Ok())

@@ -67,6 +67,8 @@ std::string PictureSizeLimit(int64_t width, int64_t height);
 
 std::unique_ptr<CDADC> CreateDADCFromDib(const PackedDib& packed);
 std::unique_ptr<CDADC> MakeThumbnail(double factor, const CDADC& source);
+// A copy of the picture; null when there is no memory for it.
+std::unique_ptr<CDADC> CopyDADC(const CDADC& source);
 // Stretches the whole of `source` over the whole of `target`, dropping or
 // repeating rows and columns; false when either picture is empty.
 bool StretchDADC(CDADC& target, const CDADC& source);

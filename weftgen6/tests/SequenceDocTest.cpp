@@ -1,4 +1,5 @@
 #include "AppSupport.h"
+#include "PeakAllocation.h"
 #include "FilterThread.h"
 #include "MainFrame.h"
 #include "MutagView.h"
@@ -22,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -392,6 +394,57 @@ TEST_F(Document, StopDuringTheColourMixAddsNoIdea)
     EXPECT_EQ(AbortFlag().load(), 0);
     EXPECT_EQ(frame->StatusPaneText(), "");
     EXPECT_TRUE(s.Boxes().empty());
+}
+
+TEST(LargePicture, AnOpenedPictureIsHeldTwiceAndTheScreenShowsOnlyItsVisiblePart)
+{
+    // The document keeps the original and the view a copy to draw ideas
+    // over: nothing more, however large the picture (a packed copy, a second
+    // decoding or a whole screen image would make three or four). A 1-bit
+    // BMP keeps the file small against the 24-bit picture it becomes.
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    const int w = 2048, h = 1536;
+    QImage bits(w, h, QImage::Format_Mono);
+    bits.setColor(0, qRgb(0, 0, 255));
+    bits.setColor(1, qRgb(255, 255, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bits.setPixel(x, y, ((x / 3) ^ (y / 5)) & 1);
+    const std::string path = s.dir / "large.bmp";
+    ASSERT_TRUE(bits.save(QString::fromStdString(path)));
+    const size_t picture = size_t(w) * 3 * size_t(h);
+    if (testsupport::PeakAllocation::Available()) {
+        const size_t peak = testsupport::PeakAllocation::During([&] {
+            ASSERT_TRUE(s.app.OpenImageAsNewDoc(path));
+            DeclineFirstIdea();
+        });
+        EXPECT_LT(peak, 2 * picture + picture / 2);
+    } else {
+        ASSERT_TRUE(s.app.OpenImageAsNewDoc(path));
+        DeclineFirstIdea();
+    }
+    CMutagFilterDoc* doc = s.app.Documents().back();
+    CMutagView* view = doc->View();
+    ASSERT_TRUE(view && view->Picture());
+    EXPECT_NE(view->Picture(), doc->Original());
+
+    // What the screen shows is the picture at the zoom, from its top left.
+    for (int zoom : {100, 50, 200}) {
+        view->SetZoom(zoom);
+        view->horizontalScrollBar()->setValue(0);
+        view->verticalScrollBar()->setValue(0);
+        const QImage screen = view->viewport()->grab().toImage();
+        ASSERT_FALSE(screen.isNull());
+        for (const QPoint at : {QPoint(0, 0), QPoint(7, 3), QPoint(40, 31), QPoint(99, 64)}) {
+            if (!screen.rect().contains(at))
+                continue;
+            const int x = at.x() * 100 / zoom, y = at.y() * 100 / zoom;
+            const uint8_t* p = view->Picture()->Dib().ViewRow(y) + 3 * x;
+            EXPECT_EQ(screen.pixel(at) & 0xFFFFFF, qRgb(p[2], p[1], p[0]) & 0xFFFFFFu)
+                << "zoom " << zoom << " at " << at.x() << "," << at.y();
+        }
+    }
 }
 
 TEST(LargePicture, DrawsAtTheHighestQualityThatFitsAndPreviewsTheSelection)

@@ -15,9 +15,12 @@
 #include "TestSupport.h"
 #include "Zemvo.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -178,6 +181,40 @@ TEST(StrokeEffects, SwarmsAndMadPainterLookForAStopAfterEveryStroke)
         AbortFlag() = 0;
         EXPECT_LE(spec.Context().stopChecks, 2) << c.effect;
     }
+}
+
+TEST(StrokeEffects, MadPainterObeysAStopWhilePaintingItsStrokes)
+{
+    // The strokes are chosen first and painted last to first: a stop
+    // pressed in the painting (past 30 %) ends the drawing there too.
+    AbortFlag() = 0;
+    EffectRun run(1000, 750, 2);
+    Photo(run.in);
+    CFilSpec spec;
+    spec.SetType(23);
+    RecordOf<23>(spec).m_iWizardChooses = 0;
+    RecordOf<23>(spec).m_iStrokes = 9000;
+    spec.m_bWizardChoosesAll = 0;
+    spec.SetDCs(&run.view, &run.out, &run.in);
+    std::atomic<int> percent{0};
+    std::atomic<bool> finished{false};
+    spec.Context().progress = &percent;
+    spec.m_iSeed = 4;
+    bool drawn = true;
+    std::thread worker([&] {
+        drawn = spec.Apply();
+        finished = true;
+    });
+    // Generous: the painting takes a while under the sanitizers.
+    for (int i = 0; i < 600000 && percent.load() <= 40 && !finished.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const bool pressedInTime = !finished.load();
+    AbortFlag() = 1;
+    worker.join();
+    AbortFlag() = 0;
+    ASSERT_TRUE(pressedInTime) << "the drawing ended before the stop could be pressed";
+    EXPECT_FALSE(drawn);
+    EXPECT_LT(percent.load(), 100);
 }
 
 TEST(StrokeEffects, OneColourPicturesDraw)

@@ -290,6 +290,17 @@ POINT DC::MoveTo(int x, int y)
     return std::exchange(state_.position, POINT{x, y});
 }
 
+void DC::PaintShapeSpans(const SpanSet& spans, COLORREF colour)
+{
+    if (!cover_) {
+        PaintSpans(spans.Spans(), colour, state_.rop2);
+        return;
+    }
+    uncovered_ = spans.Spans();
+    cover_->Take(uncovered_);
+    PaintSpans(uncovered_, colour, state_.rop2);
+}
+
 void DC::PaintShape(bool withInterior)
 {
     stroke_.Normalize();
@@ -300,10 +311,10 @@ void DC::PaintShape(bool withInterior)
         if (state_.clipRegion)
             state_.clipRegion->Clip(interior_);
         interior_.Subtract(stroke_);
-        PaintSpans(interior_.Spans(), state_.brush.Color(), state_.rop2);
+        PaintShapeSpans(interior_, state_.brush.Color());
     }
     if (!state_.pen.IsNull())
-        PaintSpans(stroke_.Spans(), state_.pen.Color(), state_.rop2);
+        PaintShapeSpans(stroke_, state_.pen.Color());
 }
 
 bool DC::LineTo(int x, int y)

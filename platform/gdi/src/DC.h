@@ -12,6 +12,7 @@
 // (black 0, white 1).
 #pragma once
 
+#include "Cover.h"
 #include "Dib.h"
 #include "GdiObjects.h"
 #include "GdiTypes.h"
@@ -146,6 +147,13 @@ public:
     // file cannot be read.
     SIZE GetTextExtent(std::string_view text) const;
 
+    // ---- Back to front: while a cover is set (null ends it), lines and
+    // shapes paint only the pixels it has not taken, and it takes them, so
+    // opaque shapes drawn in reverse order leave what drawing them in order
+    // would. Fills, pixels, blits and text ignore the cover. The cover must
+    // outlive its use and span the picture's rows.
+    void SetCover(Cover* cover) { cover_ = cover; }
+
 private:
     struct State {
         Pen pen;
@@ -175,6 +183,8 @@ private:
     // Paints the collected stroke (and, when asked, the interior minus it)
     // within the clip.
     void PaintShape(bool withInterior);
+    // Paints spans of a line or shape, beneath the cover when there is one.
+    void PaintShapeSpans(const SpanSet& spans, COLORREF colour);
     bool DrawBox(int left, int top, int right, int bottom, int ew, int eh);
 
     std::unique_ptr<dib::Dib> owned_;
@@ -184,6 +194,8 @@ private:
     // Scratch sets kept between calls so that drawing does not allocate.
     SpanSet interior_, stroke_;
     raster::Contours glyphs_, cell_;
+    Cover* cover_ = nullptr;
+    std::vector<Span> uncovered_;
 };
 
 } // namespace gdi

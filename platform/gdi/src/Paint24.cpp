@@ -12,17 +12,20 @@ uint8_t Blue(COLORREF c) { return uint8_t(c >> 16); }
 uint8_t Green(COLORREF c) { return uint8_t(c >> 8); }
 uint8_t Red(COLORREF c) { return uint8_t(c); }
 
-// n pixels of one colour from p on, four at a time.
+// n pixels of one colour from p on, sixteen at a time (three 16-byte
+// stores), then four, then one.
 void FillPixels(uint8_t* p, size_t n, const uint8_t bgr[3])
 {
-    uint8_t four[12];
-    for (int i = 0; i < 12; ++i)
-        four[i] = bgr[i % 3];
+    uint8_t pattern[48];
+    for (int i = 0; i < 48; ++i)
+        pattern[i] = bgr[i % 3];
     size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        std::memcpy(p + 3 * i, pattern, 48);
     for (; i + 4 <= n; i += 4)
-        std::memcpy(p + 3 * i, four, 12);
+        std::memcpy(p + 3 * i, pattern, 12);
     for (; i < n; ++i)
-        std::memcpy(p + 3 * i, four, 3);
+        std::memcpy(p + 3 * i, pattern, 3);
 }
 
 } // namespace

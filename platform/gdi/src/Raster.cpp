@@ -556,8 +556,8 @@ void WideSegment(const WidePen& pen, POINT a, POINT b, const RECT& clip, Emit&& 
 
 // The runs of a wide path, gathered row by row: a path of many short
 // segments (a flattened curve) covers each row many times over. Each row
-// keeps the one run its segments usually join into; a run apart from it
-// waits aside and is merged in at the end.
+// keeps the run the path last grew there; a run it left waits aside and is
+// merged in at the end.
 struct RowRuns {
     int top = 0;
     std::vector<int> lo, hi; // by row from `top`; lo > hi while empty
@@ -581,7 +581,10 @@ struct RowRuns {
         } else if (x0 <= h && x1 >= l) {
             l = std::min(l, x0), h = std::max(h, x1);
         } else {
-            apart.push_back({y, x0, x1});
+            // A path that crosses the row again grows its new run next:
+            // the run it leaves waits aside.
+            apart.push_back({y, l, h});
+            l = x0, h = x1;
         }
     }
     // Every row's runs, joined where they overlap or touch, from the top.
@@ -625,6 +628,127 @@ void WideLine(SpanSet& out, POINT a, POINT b, int width, const RECT& clip)
     WideSegment(pen, a, b, clip, [&](int y, int x0, int x1) { out.Add(y, x0, x1); });
 }
 
+namespace {
+
+// The pixels of a pen's disc around a point, into `rows`.
+void PathDisc(RowRuns& rows, const WidePen& pen, POINT a, const RECT& clip)
+{
+    const i64 R = pen.R;
+    a = Pinned(a);
+    const Vec c = pen.Centre(a);
+    const auto [y0, y1] = RowsOf(c.y - R, c.y + R, clip);
+    for (i64 y = y0; y <= y1; ++y) {
+        const i64 s = pen.disc[size_t(y - a.y + R)];
+        if (s < 0)
+            continue;
+        const Run r = PixelsOf(c.x - s, c.x + s);
+        const i64 from = std::max<i64>(r.lo, clip.left), to = std::min<i64>(r.hi, i64(clip.right) - 1);
+        if (from <= to)
+            rows.Add(int(y), int(from), int(to + 1));
+    }
+}
+
+// The rows (pixel, inclusive) on which the band of a segment from A by d
+// can hold pixels outside the discs at both of its ends. Such a pixel lies
+// across the segment, between sqrt(R² - |d|²/4) and R from its line: two
+// thin strips as tall as the segment, unless the segment is long next to
+// the pen. The strips are bounded in doubles with two rows to spare (more
+// rows only cost time); `count` strips are written.
+int BandRows(std::pair<i64, i64> out[2], const WidePen& pen, Vec A, Vec d, const RECT& clip)
+{
+    const i64 R = pen.R;
+    const double len2 = double(d.x) * double(d.x) + double(d.y) * double(d.y);
+    const double inner2 = double(R) * double(R) - len2 / 4;
+    constexpr i64 kSpare = 4; // doubled units
+    if (inner2 <= 0) {
+        out[0] = RowsOf(std::min(A.y, A.y + d.y) - R - kSpare, std::max(A.y, A.y + d.y) + R + kSpare, clip);
+        return 1;
+    }
+    const double len = std::sqrt(len2), inner = std::sqrt(inner2);
+    // The normal's y part, times the two distances from the line.
+    const double ny = double(d.x) / len;
+    for (int side = 0; side < 2; ++side) {
+        const double sign = side == 0 ? 1.0 : -1.0;
+        double lo = INFINITY, hi = -INFINITY;
+        for (const double h : {inner, double(R)})
+            for (const i64 endY : {A.y, A.y + d.y}) {
+                const double y = double(endY) + sign * h * ny;
+                lo = std::min(lo, y), hi = std::max(hi, y);
+            }
+        out[side] = RowsOf(i64(std::floor(lo)) - kSpare, i64(std::ceil(hi)) + kSpare, clip);
+    }
+    return 2;
+}
+
+// The pixels of the band around the segment from a to b (within R of its
+// line, projecting inside it) on rows y0..y1, into `rows`.
+void BandSegment(RowRuns& rows, const WidePen& pen, POINT a, POINT b, i64 y0, i64 y1, const RECT& clip)
+{
+    const i64 R = pen.R;
+    const Vec A = pen.Centre(a), B = pen.Centre(b);
+    const Vec d{B.x - A.x, B.y - A.y};
+    const i64 len2 = Dot(d, d);
+    const i64 reach = i64(ISqrt(u128(R * R) * u128(len2)));
+    const i64 Y0 = Centre(y0);
+    const i64 c0 = d.x * (Y0 - A.y), p0 = (Y0 - A.y) * d.y;
+    MultipleRange across(d.y != 0 ? d.y : 1, c0 - reach, c0 + reach, 2 * d.x);
+    MultipleRange along(d.x != 0 ? d.x : 1, -p0, len2 - p0, -2 * d.y);
+    i64 c = c0, p = p0;
+    for (i64 y = y0; y <= y1; ++y) {
+        i64 ulo = INT64_MIN / 4, uhi = INT64_MAX / 4;
+        bool inside = true;
+        if (d.y != 0)
+            ulo = std::max(ulo, across.Lo()), uhi = std::min(uhi, across.Hi());
+        else
+            inside = c - reach <= 0 && 0 <= c + reach;
+        if (d.x != 0)
+            ulo = std::max(ulo, along.Lo()), uhi = std::min(uhi, along.Hi());
+        else
+            inside = inside && -p <= 0 && 0 <= len2 - p;
+        across.Step();
+        along.Step();
+        c += 2 * d.x;
+        p += 2 * d.y;
+        if (!inside || ulo > uhi)
+            continue;
+        const Run r = PixelsOf(A.x + ulo, A.x + uhi);
+        const i64 from = std::max<i64>(r.lo, clip.left), to = std::min<i64>(r.hi, i64(clip.right) - 1);
+        if (from <= to)
+            rows.Add(int(y), int(from), int(to + 1));
+    }
+}
+
+// The band of the segment from a to b on the rows where it reaches past
+// the discs at its ends.
+void PathBand(RowRuns& rows, const WidePen& pen, POINT a, POINT b, const RECT& clip)
+{
+    a = Pinned(a);
+    b = Pinned(b);
+    if (a == b)
+        return;
+    const Vec A = pen.Centre(a), B = pen.Centre(b);
+    std::pair<i64, i64> strips[2];
+    int count = BandRows(strips, pen, A, {B.x - A.x, B.y - A.y}, clip);
+    // Within the rows gathered (the spare rows may reach past them).
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const i64 from = std::max<i64>(strips[i].first, rows.top);
+        const i64 to = std::min<i64>(strips[i].second, i64(rows.top) + i64(rows.lo.size()) - 1);
+        if (from <= to)
+            strips[kept++] = {from, to};
+    }
+    count = kept;
+    if (count == 2 && strips[0].second >= strips[1].first - 1 && strips[1].second >= strips[0].first - 1) {
+        // Strips that meet are walked as one.
+        strips[0] = {std::min(strips[0].first, strips[1].first), std::max(strips[0].second, strips[1].second)};
+        count = 1;
+    }
+    for (int i = 0; i < count; ++i)
+        BandSegment(rows, pen, a, b, strips[i].first, strips[i].second, clip);
+}
+
+} // namespace
+
 void StrokePath(SpanSet& out, const POINT* p, int n, bool closed, int width, const RECT& clip)
 {
     if (n < 2)
@@ -650,13 +774,23 @@ void StrokePath(SpanSet& out, const POINT* p, int n, bool closed, int width, con
     const auto [top, bottom] = RowsOf(yLo, yHi, clip);
     if (top > bottom)
         return;
+    // The path covers the pen's disc around each of its points and the
+    // band along each segment. A curve's segments are short next to a wide
+    // pen, and there a band reaches past the discs at its ends only in two
+    // strips as tall as the segment: each disc is walked once, and each
+    // band only where it adds pixels.
     thread_local RowRuns gathered;
     gathered.Start(int(top), int(bottom));
-    const auto add = [&](int y, int x0, int x1) { gathered.Add(y, x0, x1); };
-    for (int i = 0; i + 1 < n; ++i)
-        WideSegment(pen, p[i], p[i + 1], clip, add);
+    // In the path's order, so that each row's run mostly grows by what
+    // touches it (a band fills the gap between two discs' thin ends).
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 || !(Pinned(p[i]) == Pinned(p[i - 1])))
+            PathDisc(gathered, pen, p[i], clip);
+        if (i + 1 < n)
+            PathBand(gathered, pen, p[i], p[i + 1], clip);
+    }
     if (closed)
-        WideSegment(pen, p[n - 1], p[0], clip, add);
+        PathBand(gathered, pen, p[n - 1], p[0], clip);
     gathered.Emit(out);
 }
 

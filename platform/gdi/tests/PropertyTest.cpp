@@ -146,6 +146,35 @@ TEST(RasterRules, WidePathsCoverTheUnionOfTheirSegments)
     }
 }
 
+TEST(RasterRules, WideCurvesCoverTheUnionOfTheirSegments)
+{
+    // Flattened curves under pens far wider than their pieces (brush
+    // strokes), and a few long pieces under thin pens, reaching past the
+    // clip: the path is walked disc by disc and band strip by band strip,
+    // and must still hold exactly the pixels of its segments drawn one by
+    // one.
+    std::mt19937 rng(31);
+    const RECT clips[] = {{0, 0, 400, 300}, {90, 40, 260, 210}};
+    for (int round = 0; round < 160; ++round) {
+        POINT q[4];
+        for (POINT& p : q)
+            p = {Coord(rng, -60, 460), Coord(rng, -60, 360)};
+        if (round % 5 == 0)
+            q[3] = q[0]; // a loop
+        const std::vector<POINT> path = raster::FlattenBeziers(q, 4);
+        ASSERT_GE(path.size(), 1u);
+        const int w = round % 4 == 3 ? std::uniform_int_distribution<int>(2, 6)(rng)
+                                     : std::uniform_int_distribution<int>(8, 301)(rng);
+        const RECT& clip = clips[size_t(round) % std::size(clips)];
+        SpanSet stroke, segments;
+        raster::StrokePath(stroke, path.data(), int(path.size()), false, w, clip);
+        for (size_t i = 0; i + 1 < path.size(); ++i)
+            raster::WideLine(segments, path[i], path[i + 1], w, clip);
+        segments.Normalize();
+        ASSERT_EQ(stroke.Spans(), segments.Spans()) << "round " << round << " w" << w;
+    }
+}
+
 TEST(RasterRules, CosmeticLineStaysWithinHalfAPixelOfTheLine)
 {
     std::mt19937 rng(11);

@@ -2,6 +2,7 @@
 // with bit-field masks, or run-length coded (8 and 4 bits); both header forms.
 #include "Readers.h"
 
+#include <algorithm>
 #include <array>
 
 namespace picture {
@@ -183,23 +184,86 @@ bool DecodeRows(const Bytes& b, const Header& h, size_t pixelOffset, dib::Dib& o
     return true;
 }
 
+// Writes the pixels of a picture being decoded in the order of its rows,
+// in blocks: a run of one colour (or of two taking turns) is laid down
+// sixteen pixels a store, and the pixels a code skips are filled with
+// colour 0 as the writing passes them, so every pixel is written once.
+class RowWriter {
+public:
+    RowWriter(dib::Dib& out, const Header& h, const Palette& pal)
+        : out_(out), h_(h), w_(h.width), ground_(pal[0])
+    {
+    }
+    int64_t Width() const { return w_; }
+
+    // Colour 0 up to pixel x of row y (x is pinned to the row).
+    void SkipTo(int64_t y, int64_t x)
+    {
+        x = std::min(x, w_);
+        while (y_ < y && y_ < h_.height) {
+            Fill(row(), x_, w_ - x_, ground_, ground_);
+            ++y_, x_ = 0;
+        }
+        if (y_ == y && y_ < h_.height && x > x_) {
+            Fill(row(), x_, x - x_, ground_, ground_);
+            x_ = x;
+        }
+    }
+    // `count` pixels from x of row y, taking turns between a and b; what
+    // reaches past the row is dropped.
+    void Run(int64_t y, int64_t x, int64_t count, const std::array<uint8_t, 3>& a, const std::array<uint8_t, 3>& b)
+    {
+        SkipTo(y, x);
+        if (y != y_ || x >= w_)
+            return;
+        const int64_t n = std::min(count, w_ - x);
+        Fill(row(), x, n, a, b);
+        x_ = x + n;
+    }
+    // One pixel at x of row y, if inside the row.
+    void Pixel(int64_t y, int64_t x, const std::array<uint8_t, 3>& c)
+    {
+        SkipTo(y, x);
+        if (y != y_ || x >= w_)
+            return;
+        Put(row(), int(x), c[0], c[1], c[2]);
+        x_ = x + 1;
+    }
+
+private:
+    uint8_t* row() { return OutRow(out_, h_, y_); }
+    static void Fill(uint8_t* row, int64_t x, int64_t n, const std::array<uint8_t, 3>& a,
+                     const std::array<uint8_t, 3>& b)
+    {
+        if (n <= 0)
+            return;
+        uint8_t pattern[48]; // sixteen pixels: a, b, a, b, ... (r, g, b each)
+        for (int i = 0; i < 16; ++i) {
+            const auto& c = i % 2 == 0 ? a : b;
+            pattern[3 * i] = c[2], pattern[3 * i + 1] = c[1], pattern[3 * i + 2] = c[0];
+        }
+        uint8_t* p = row + size_t(x) * 3;
+        size_t i = 0;
+        const size_t total = size_t(n);
+        for (; i + 16 <= total; i += 16)
+            std::memcpy(p + 3 * i, pattern, 48);
+        std::memcpy(p + 3 * i, pattern, 3 * (total - i));
+    }
+
+    dib::Dib& out_;
+    const Header& h_;
+    const int64_t w_;
+    const std::array<uint8_t, 3> ground_;
+    int64_t y_ = 0, x_ = 0; // every pixel before this one is written
+};
+
 // Run-length coded 8- or 4-bit pixels. Pixels a code skips stay colour 0.
 bool DecodeRle(const Bytes& b, const Header& h, size_t pixelOffset, dib::Dib& out, std::string& error)
 {
     const Palette pal = ReadPalette(b, h);
     const bool four = h.compression == kRle4;
-    const int64_t w = h.width, hgt = h.height;
-    for (int64_t y = 0; y < hgt; ++y) {
-        uint8_t* row = OutRow(out, h, y);
-        for (int64_t x = 0; x < w; ++x)
-            Put(row, int(x), pal[0][0], pal[0][1], pal[0][2]);
-    }
-    auto put = [&](int64_t x, int64_t y, uint8_t index) {
-        if (x < w && y < hgt) {
-            const auto& c = pal[index];
-            Put(OutRow(out, h, y), int(x), c[0], c[1], c[2]);
-        }
-    };
+    const int64_t hgt = h.height;
+    RowWriter rows(out, h, pal);
     size_t at = pixelOffset;
     int64_t x = 0, y = 0;
     while (y < hgt) {
@@ -208,8 +272,11 @@ bool DecodeRle(const Bytes& b, const Header& h, size_t pixelOffset, dib::Dib& ou
         const uint8_t count = b.U8(at), value = b.U8(at + 1);
         at += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i, ++x)
-                put(x, y, four ? uint8_t(i & 1 ? value & 15 : value >> 4) : value);
+            // RLE4 runs take turns between the byte's two nibbles.
+            const auto& first = pal[four ? value >> 4 : value];
+            const auto& second = pal[four ? value & 15 : value];
+            rows.Run(y, x, count, first, second);
+            x += count;
         } else if (value == 0) {
             x = 0;
             ++y;
@@ -225,13 +292,16 @@ bool DecodeRle(const Bytes& b, const Header& h, size_t pixelOffset, dib::Dib& ou
             const size_t bytes = four ? (value + 1u) / 2 : value;
             if (!b.Has(at, bytes))
                 return error = "BMP: the coded pixels are cut short", false;
-            for (int i = 0; i < value; ++i, ++x) {
+            int i = 0;
+            for (; i < value && x < rows.Width(); ++i, ++x) {
                 const uint8_t byte = b.U8(at + size_t(four ? i / 2 : i));
-                put(x, y, four ? uint8_t(i & 1 ? byte & 15 : byte >> 4) : byte);
+                rows.Pixel(y, x, pal[four ? uint8_t(i & 1 ? byte & 15 : byte >> 4) : byte]);
             }
+            x += value - i; // the pixels past the row's end are dropped
             at += (bytes + 1) & ~size_t(1);
         }
     }
+    rows.SkipTo(hgt, 0);
     return true;
 }
 
@@ -259,7 +329,9 @@ Decoded DecodeWithHeader(const Bytes& b, std::optional<size_t> pixelOffset)
             return d;
         }
     }
-    if (!Make24(d.image, h.width, h.height, &d.error)) {
+    // Every pixel of a coded picture is written once; the rows of a plain
+    // one are copied whole.
+    if (!Make24(d.image, h.width, h.height, &d.error, rle)) {
         d.error = "BMP: " + d.error;
         return d;
     }

@@ -26,11 +26,11 @@ bool SizeAcceptable(int64_t width, int64_t height, std::string* error, int64_t e
     return true;
 }
 
-bool detail::Make24(dib::Dib& out, int64_t width, int64_t height, std::string* error)
+bool detail::Make24(dib::Dib& out, int64_t width, int64_t height, std::string* error, bool overwrite)
 {
     if (!SizeAcceptable(width, height, error))
         return false;
-    if (!out.Create(int(width), int(height), 24)) {
+    if (!(overwrite ? out.CreateForOverwrite(int(width), int(height), 24) : out.Create(int(width), int(height), 24))) {
         if (error)
             *error = "not enough memory for the picture";
         return false;

@@ -36,8 +36,10 @@ inline Decoded Fail(std::string text)
     return d;
 }
 
-// Sizes `out` as a black 24-bit picture after the limits check.
-bool Make24(dib::Dib& out, int64_t width, int64_t height, std::string* error);
+// Sizes `out` as a black 24-bit picture after the limits check; with
+// `overwrite`, for a reader that writes every pixel, the pixels are left
+// as the memory holds them.
+bool Make24(dib::Dib& out, int64_t width, int64_t height, std::string* error, bool overwrite = false);
 
 // Writes one BGR pixel into a view row (counted from the top).
 inline void Put(uint8_t* row, int x, uint8_t r, uint8_t g, uint8_t b)

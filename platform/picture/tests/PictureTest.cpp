@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -296,4 +298,90 @@ TEST(Picture, WrittenBmpRoundTrips)
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(MaxDifference(image, ReadPpm(dir / "back.ppm")), 0);
     fs::remove_all(dir);
+}
+
+namespace {
+
+// Run-length pixels decoded one pixel at a time, the plain way: colour 0
+// everywhere, then each code writes (or skips) pixels, dropping what falls
+// outside. Palette entries here are BGR bytes of index i: (i, 2i, 3i).
+std::vector<uint8_t> PlainRle(const std::vector<uint8_t>& code, int w, int h, bool four)
+{
+    std::vector<uint8_t> rows(size_t(w) * size_t(h) * 3, 0); // view rows from the bottom row up
+    auto put = [&](int64_t x, int64_t y, int index) {
+        if (x < w && y < h) {
+            uint8_t* p = &rows[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            p[0] = uint8_t(index), p[1] = uint8_t(2 * index), p[2] = uint8_t(3 * index);
+        }
+    };
+    size_t at = 0;
+    int64_t x = 0, y = 0;
+    while (y < h && at + 2 <= code.size()) {
+        const uint8_t count = code[at], value = code[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i, ++x)
+                put(x, y, four ? (i & 1 ? value & 15 : value >> 4) : value);
+        } else if (value == 0) {
+            x = 0, ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            x += code[at], y += code[at + 1];
+            at += 2;
+        } else {
+            for (int i = 0; i < value; ++i, ++x) {
+                const uint8_t byte = code[at + size_t(four ? i / 2 : i)];
+                put(x, y, four ? (i & 1 ? byte & 15 : byte >> 4) : byte);
+            }
+            at += ((four ? (value + 1u) / 2 : value) + 1) & ~size_t(1);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(Picture, RunLengthPixelsMatchAPlainDecoding)
+{
+    // Random code streams of runs, literal stretches, row ends and jumps,
+    // many reaching past the row's end or the last row, into pictures of
+    // odd sizes: the decoder that writes runs in blocks and fills what the
+    // codes skip as it passes gives the pixels of a pixel-by-pixel one.
+    std::mt19937 rng(17);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        const bool four = round % 2 == 1;
+        const int w = pick(1, 70), h = pick(1, 12), colours = four ? 16 : 256;
+        std::vector<uint8_t> code;
+        for (int n = pick(0, 60); n > 0; --n) {
+            switch (pick(0, 9)) {
+            case 0: code.insert(code.end(), {0, 0}); break;
+            case 1: code.insert(code.end(), {0, 2, uint8_t(pick(0, 30)), uint8_t(pick(0, 2))}); break;
+            case 2: {
+                const int count = pick(3, 40);
+                code.insert(code.end(), {0, uint8_t(count)});
+                const int bytes = four ? (count + 1) / 2 : count;
+                for (int i = 0; i < bytes; ++i)
+                    code.push_back(uint8_t(pick(0, 255)));
+                if (bytes % 2)
+                    code.push_back(0);
+                break;
+            }
+            default: code.insert(code.end(), {uint8_t(pick(1, 255)), uint8_t(pick(0, 255))}); break;
+            }
+        }
+        code.insert(code.end(), {0, 1});
+        std::vector<uint8_t> dib = InfoHeader(w, h, four ? 4 : 8, four ? 2 : 1, uint32_t(colours));
+        for (int i = 0; i < colours; ++i)
+            for (int c : {i, 2 * i, 3 * i, 0})
+                dib.push_back(uint8_t(c));
+        dib.insert(dib.end(), code.begin(), code.end());
+        const auto d = picture::DecodePackedDib(dib.data(), dib.size());
+        ASSERT_TRUE(d.Ok()) << "round " << round << ": " << d.error;
+        const std::vector<uint8_t> want = PlainRle(code, w, h, four);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(0, std::memcmp(d.image.Row(y), &want[size_t(y) * size_t(w) * 3], size_t(w) * 3))
+                << "round " << round << " row " << y;
+    }
 }
