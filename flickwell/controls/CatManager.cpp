@@ -1,8 +1,12 @@
 #include "CatManager.h"
 
+#include "CatWnd.h"
+
 #include <QFontMetrics>
 #include <QImage>
+#include <QCursor>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -43,7 +47,90 @@ CCatManager::CCatManager(QWidget* parent) : QWidget(parent)
     tabHeight_ = QFontMetrics(font()).boundingRect(".").height() + 5;
 }
 
-CCatManager::~CCatManager() = default;
+CCatManager::~CCatManager()
+{
+    // Nothing is saved when the bar goes, not even a rename in progress.
+    if (view_) {
+        view_->AbandonRename();
+        view_->SetLibrary(nullptr);
+    }
+}
+
+void CCatManager::ReleaseFromView(const CCatalogue* library)
+{
+    if (view_ && view_->GetLibrary() == library)
+        view_->SetLibrary(nullptr);
+}
+
+void CCatManager::SetDisplaySettings(CatDisplaySettings* settings)
+{
+    settingsRecord_ = settings ? settings : &settings_;
+    if (view_)
+        view_->SetSettings(settingsRecord_);
+}
+
+void CCatManager::CreateView(const ViewFactory& factory)
+{
+    if (!view_)
+        viewFactory_ = factory;
+}
+
+bool CCatManager::Create()
+{
+    if (view_)
+        return true;
+    std::unique_ptr<CCatWnd> view = viewFactory_ ? viewFactory_() : std::make_unique<CCatWnd>();
+    if (!view)
+        return false;
+    view->SetSettings(settingsRecord_);
+    view->setParent(this);
+    if (!view->Create(this))
+        return false; // the view dies with `view`
+    view_ = view.release(); // owned by this widget from here on
+    view_->setObjectName(QString::number(CCatWnd::kViewId));
+    view_->show();
+    PlaceView();
+    view_->SetLibrary(GetLibrary(active_));
+    return true;
+}
+
+void CCatManager::PlaceView()
+{
+    if (view_ && view_->geometry() != ViewRect())
+        view_->setGeometry(ViewRect());
+}
+
+bool CCatManager::EditItemIcon(CCatalogue*, int, int)
+{
+    return false;
+}
+
+bool CCatManager::CanPaste(const QMimeData&) const
+{
+    return true;
+}
+
+void CCatManager::UpdateHotTab()
+{
+    if (view_)
+        view_->UpdateHover();
+    if ((hotTab_ >= 0 || buttonDown_) && TabHitTest(mapFromGlobal(QCursor::pos())) < 0 && !menuOpen_) {
+        hotTab_ = -1;
+        buttonDown_ = false;
+        update();
+    }
+}
+
+void CCatManager::resizeEvent(QResizeEvent*)
+{
+    PlaceView();
+    update();
+}
+
+void CCatManager::showEvent(QShowEvent*)
+{
+    Create();
+}
 
 std::unique_ptr<CCatalogue> CCatManager::MakeLibrary()
 {
@@ -77,6 +164,9 @@ bool CCatManager::Activate(int n)
         return false;
     active_ = n;
     hotTab_ = -1;
+    PlaceView();
+    if (view_)
+        view_->SetLibrary(libraries_[size_t(n)].get());
     emit LibraryShown(libraries_[size_t(n)].get());
     update();
     return true;
@@ -86,8 +176,10 @@ void CCatManager::CloseNeverSaved(int from, bool keepNewLayout)
 {
     for (int i = GetCount() - 1; i >= from; --i) {
         const CCatalogue& library = *libraries_[size_t(i)];
-        if (library.GetPath().empty() && !(keepNewLayout && SameNoCase(library.GetName(), kNewLayoutName)))
+        if (library.GetPath().empty() && !(keepNewLayout && SameNoCase(library.GetName(), kNewLayoutName))) {
+            ReleaseFromView(&library);
             libraries_.erase(libraries_.begin() + i);
+        }
     }
     active_ = std::clamp(active_, 0, std::max(GetCount() - 1, 0));
 }
@@ -129,6 +221,7 @@ bool CCatManager::CloseLibrary(int n)
     if (!IsValidIndex(n) || GetCount() == 2)
         return false;
     const bool last = n == GetCount() - 1;
+    ReleaseFromView(libraries_[size_t(n)].get());
     libraries_.erase(libraries_.begin() + n);
     if (libraries_.empty())
         libraries_.push_back(MakeLibrary());
@@ -141,7 +234,7 @@ int CCatManager::SaveLibrary(int n)
     if (!IsValidIndex(n))
         n = active_;
     CCatalogue& library = *libraries_[size_t(n)];
-    if (library.Save(settings_.appendLimit) == 0)
+    if (library.Save(Settings().appendLimit) == 0)
         return 0;
     const std::vector<std::string> paths = OpenPaths();
     const int result = n == 0 ? library.SaveLayoutLibraryAs(paths) : library.SaveObjectLibraryAs(paths);
@@ -163,6 +256,7 @@ void CCatManager::RestoreActiveLibrary()
     if (!backup_)
         return;
     backup_->SetOwnerWindow(this);
+    ReleaseFromView(libraries_[size_t(active_)].get());
     libraries_[size_t(active_)] = std::move(backup_);
     Activate(active_);
 }
@@ -200,6 +294,7 @@ bool CCatManager::OpenLayoutLibrary()
     CCatalogue& old = *libraries_[1];
     if (!old.GetPath().empty() && !old.IsReadOnly() && !old.IsLocked())
         SaveLibrary(1);
+    ReleaseFromView(libraries_[1].get());
     libraries_.erase(libraries_.begin() + 1);
     SaveLayoutIcon(0);
     return Activate(0);
@@ -420,6 +515,7 @@ void CCatManager::DrawTab(QPainter& p, const QRect& r, int n)
 
 void CCatManager::paintEvent(QPaintEvent*)
 {
+    PlaceView();
     QPainter p(this);
     int y = 0;
     for (int n = 0; n < GetCount(); ++n) {
@@ -461,6 +557,9 @@ void CCatManager::RunMenu(QMenu& menu, const QPoint& global)
 
 bool CCatManager::OnCommand(int id)
 {
+    // The view answers its own commands first.
+    if (view_ && view_->OnCommand(id))
+        return true;
     switch (id) {
     case kNewLibrary: NewObjectLibrary(); break;
     case kOpenLibrary: OpenObjectLibrary(nullptr); break;
@@ -475,6 +574,12 @@ bool CCatManager::OnCommand(int id)
 
 bool CCatManager::IsCommandEnabled(int id) const
 {
+    if (view_) {
+        CatCmdUI ui;
+        ui.id = id;
+        if (view_->OnUpdateCommand(ui))
+            return ui.enabled;
+    }
     switch (id) {
     case kNewLibrary: return !allLocked_;
     case kOpenLibrary: return true;

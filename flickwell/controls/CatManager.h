@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QMenu;
+class QMimeData;
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,8 @@ class QMenu;
 
 namespace controls {
 
-// The display settings the bar and its item view share.
+// The display settings the bar and its item view share. A colour whose
+// custom flag is 0 follows the system's colours.
 struct CatDisplaySettings {
     int cell[4][2] = {{50, 70}, {40, 40}, {-1, -1}, {-1, 70}}; // per view mode; −1: the view's width
     int viewMode = 0;
@@ -28,13 +30,35 @@ struct CatDisplaySettings {
     int labelLines = 2;
     COLORREF background = RGB(255, 255, 128);
     int backgroundCustom = 1;
+    COLORREF text = RGB(0, 0, 0);
+    int textCustom = 0;
+    COLORREF selection = RGB(0, 0, 128);
+    int selectionCustom = 0;
+    COLORREF selectedText = RGB(255, 255, 255);
+    int selectedTextCustom = 0;
+    COLORREF face = RGB(192, 192, 192);
+    int faceCustom = 0;
+    COLORREF light = RGB(255, 255, 255);
+    int lightCustom = 0;
+    COLORREF dark = RGB(128, 128, 128);
+    int darkCustom = 0;
     int gap = 2;
     std::string barFace = "MS Sans Serif";
     int barTenths = 80;
     std::string viewFace = "Small Fonts";
     int viewTenths = 70;
+    int defaultTabIcon = 28597;
+    int readOnlyIcon = 28577;
+    int lockedIcon = 28577;
+    int textItemIcon = 28578;
+    int objectItemMenu = 28579;
+    int objectTabMenu = 28580;
+    int layoutTabMenu = 28585;
+    int layoutItemMenu = 28584;
     int appendLimit = 5; // appending saves before a full rewrite
 };
+
+class CCatWnd;
 
 class CCatManager : public QWidget {
     Q_OBJECT
@@ -45,7 +69,37 @@ public:
     explicit CCatManager(QWidget* parent = nullptr);
     ~CCatManager() override;
 
-    CatDisplaySettings& Settings() { return settings_; }
+    CatDisplaySettings& Settings() { return *settingsRecord_; }
+    // A settings record the bar and its view use instead of their own; it
+    // must outlive the bar. Hand it over before the view is created.
+    void SetDisplaySettings(CatDisplaySettings* settings);
+
+    // ---- The item view.
+    // Makes a view that makes its own derived view (the factory returns it
+    // unparented); none makes a plain CCatWnd. Does nothing when the bar
+    // has a view already.
+    using ViewFactory = std::function<std::unique_ptr<CCatWnd>()>;
+    void CreateView(const ViewFactory& factory = nullptr);
+    template <class View>
+    void CreateView()
+    {
+        CreateView([] { return std::unique_ptr<CCatWnd>(std::make_unique<View>()); });
+    }
+    // Creates the view (a plain one unless CreateView chose) as the bar's
+    // child and shows the active library in it; false when the view could
+    // not be created. Showing the bar does it when nobody did.
+    bool Create();
+    CCatWnd* GetView() const { return view_; }
+
+    // ---- Hooks an owner's bar overrides.
+    // Whether the view's Edit Icon command may run.
+    virtual bool CanEditIcon() const { return false; }
+    // Edits item `index` of `library`'s icon at `size`; true when changed.
+    virtual bool EditItemIcon(CCatalogue* library, int index, int size);
+    // Whether data may be pasted or dropped into the view.
+    virtual bool CanPaste(const QMimeData& data) const;
+    // Clears a hot tab the cursor has left; an owner may call it now and then.
+    virtual void UpdateHotTab();
 
     // ---- Libraries.
     int GetCount() const { return int(libraries_.size()); }
@@ -133,6 +187,8 @@ protected:
     virtual std::unique_ptr<CCatalogue> MakeLibrary();
     virtual void DrawTab(QPainter& p, const QRect& r, int n);
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -146,7 +202,15 @@ private:
     // Backs up, changes library n's property record, saves; false restores.
     bool ChangeProperty(int n, bool refuseReadOnly, const std::function<void(CCatalogueOb&)>& change);
 
+    // Moves the view under the active tab.
+    void PlaceView();
+    // Takes a library that is about to go out of the view.
+    void ReleaseFromView(const CCatalogue* library);
+
     CatDisplaySettings settings_;
+    CatDisplaySettings* settingsRecord_ = &settings_;
+    ViewFactory viewFactory_;
+    CCatWnd* view_ = nullptr; // a child widget
     std::vector<std::unique_ptr<CCatalogue>> libraries_;
     std::unique_ptr<CCatalogue> backup_;
     int active_ = 0;

@@ -26,6 +26,9 @@ public:
     static constexpr const char* kPropertyBlock = "Catalogue Property Object";
     // The clipboard format of a whole item.
     static constexpr const char* kClipboardFormat = "Vidlore Inkpane";
+    // The system's predefined formats a block may come under.
+    static constexpr uint32_t kTextId = 1;
+    static constexpr uint32_t kPackedBitmapId = 8;
 
     // The separately placed parts of an item in a library file.
     enum Part { kPartName, kPartColour, kPartMask, kPartData, kPartCount };

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace controls {
 
 namespace {
@@ -155,6 +157,28 @@ bool CCatalogueOb::PutOnClipboard(QMimeData& data, int index) const
     if (index < 0 || size_t(index) >= blocks_.size())
         return false;
     const Block& b = blocks_[size_t(index)];
+    // The whole item is what goes under its own format.
+    if (b.name == kClipboardFormat)
+        return false;
+    const auto* bytes = reinterpret_cast<const char*>(b.bytes.data());
+    if (b.name.empty() && b.id == kPackedBitmapId) {
+        // A packed bitmap reaches other programs as a picture; the block came
+        // from a file or another program, so it is checked first.
+        CDib dib;
+        if (!dib.FromPackedDIB(b.bytes.data(), b.bytes.size()))
+            return false;
+        const QImage picture = dib.CreateBitmap();
+        if (picture.isNull())
+            return false;
+        data.setImageData(picture);
+        return true;
+    }
+    if (b.name.empty() && b.id == kTextId) {
+        // Text ends at its first zero byte, as the system's text format does.
+        const auto end = std::find(b.bytes.begin(), b.bytes.end(), uint8_t(0));
+        data.setData("text/plain", QByteArray(bytes, qsizetype(end - b.bytes.begin())));
+        return true;
+    }
     QString format = QString::fromStdString(b.name);
     if (format.isEmpty()) {
         const char* mime = MimeOf(b.id);
@@ -162,7 +186,7 @@ bool CCatalogueOb::PutOnClipboard(QMimeData& data, int index) const
             return false;
         format = mime;
     }
-    data.setData(format, QByteArray(reinterpret_cast<const char*>(b.bytes.data()), qsizetype(b.bytes.size())));
+    data.setData(format, QByteArray(bytes, qsizetype(b.bytes.size())));
     return true;
 }
 
