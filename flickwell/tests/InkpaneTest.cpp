@@ -1,0 +1,175 @@
+// The recorder's library window without a screen: the first start's
+// libraries, shapes imported and read back under their item's name, the
+// paste test that takes only shapes, a layout saved from the open floating
+// windows and placed again, and the commands' enabling.
+#include "CatalogDlg.h"
+#include "MyCatWnd.h"
+#include "RecorderSettings.h"
+
+#include "Catalogue.h"
+#include "CatalogueOb.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+
+using namespace flickwell;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Runs the event loop until `done`, for at most ten seconds.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+struct Inkpane {
+    QTemporaryDir dir;
+    std::string folder = dir.path().toStdString() + "/libraries/";
+    CRecorderSettings settings{dir.path().toStdString() + "/"};
+    CCatalogDlg dlg;
+    std::vector<std::string> said;
+
+    Inkpane()
+    {
+        fs::create_directories(folder);
+        dlg.View()->showMessage = [this](const std::string& t) { said.push_back(t); };
+    }
+    CMyCatWnd& View() { return *dlg.View(); }
+    std::string Picture(const char* name, QColor colour)
+    {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        QImage image(20, 10, QImage::Format_RGB888);
+        image.fill(colour);
+        image.save(QString::fromStdString(path));
+        return path;
+    }
+};
+
+} // namespace
+
+TEST(Inkpane, FirstStartMakesTheLayoutLibraryAndMyShapesAndLeavesExamplesOut)
+{
+    Inkpane ink;
+    ASSERT_EQ(ink.settings.CatalogueFilesMru.Entries().front(), "INIT");
+    ink.dlg.LoadLibraries(ink.folder, ink.settings);
+    CVlrCatManager& bar = ink.dlg.Manager();
+    ASSERT_EQ(bar.GetCount(), 2);
+    EXPECT_EQ(bar.GetLibraryName(0), "Layouts");
+    EXPECT_TRUE(fs::exists(ink.folder + "Layouts.vlrl"));
+    EXPECT_EQ(bar.GetLibraryName(1), "My shapes");
+    EXPECT_EQ(bar.GetLibraryPath(1), ink.folder + "My shapes.vlro");
+    EXPECT_FALSE(fs::exists(ink.folder + "My shapes.vlro")) << "no file before the first save";
+    EXPECT_EQ(bar.GetActive(), 1);
+
+    // The first import saves it; the paths go back into the settings and
+    // the next start opens them.
+    ASSERT_TRUE(ink.View().ImportImage(ink.Picture("red.bmp", Qt::red)));
+    EXPECT_TRUE(fs::exists(ink.folder + "My shapes.vlro"));
+    ink.dlg.StoreLibraries(ink.settings);
+    EXPECT_EQ(ink.settings.LayoutCatalogueLoc, ink.folder + "Layouts.vlrl");
+    ASSERT_EQ(ink.settings.CatalogueFilesMru.Entries().size(), 1u);
+
+    CCatalogDlg next;
+    next.LoadLibraries(ink.folder, ink.settings);
+    ASSERT_EQ(next.Manager().GetCount(), 2);
+    EXPECT_EQ(next.Manager().GetLibrary(1)->GetCount(), 1);
+    EXPECT_EQ(next.Manager().GetLibrary(1)->GetItem(0)->GetName(), "red.bmp");
+}
+
+TEST(Inkpane, ImportedShapesReadBackUnderTheirItemsNameAndOnlyShapesMayBePasted)
+{
+    Inkpane ink;
+    ink.dlg.LoadLibraries(ink.folder, ink.settings);
+    CMyCatWnd& view = ink.View();
+    ASSERT_TRUE(view.ImportImage(ink.Picture("blue.bmp", Qt::blue)));
+    EXPECT_FALSE(view.ImportImage(ink.dir.path().toStdString() + "/none.bmp"));
+    ASSERT_EQ(ink.said.size(), 1u);
+    EXPECT_EQ(ink.said[0], "Unable to open the image file");
+
+    controls::CCatalogue& library = *view.GetLibrary();
+    ASSERT_EQ(library.GetCount(), 1);
+    auto shape = view.ReadShape(0);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->name, "blue.bmp");
+    EXPECT_EQ(shape->picture.GetWidth(), 20);
+    EXPECT_EQ(shape->transparent, 0xFFFFFFFFu);
+    EXPECT_FALSE(library.GetItem(0)->CreateIcon().isNull());
+    library.GetItem(0)->SetName("Arrow");
+    EXPECT_EQ(view.ReadShape(0)->name, "Arrow");
+    EXPECT_FALSE(view.ReadLayout(0));
+
+    // A damaged block is refused with a message and places nothing.
+    const uint8_t junk[] = {1, 2, 3};
+    library.GetItem(0)->SetData(CShapeObject::kFormat, junk, sizeof junk);
+    ink.said.clear();
+    EXPECT_FALSE(view.ReadShape(0));
+    EXPECT_EQ(ink.said.size(), 1u);
+
+    QMimeData text, shapeData;
+    text.setText("hello");
+    shapeData.setData(CShapeObject::kFormat, QByteArray("x"));
+    EXPECT_FALSE(ink.dlg.Manager().CanPaste(text));
+    EXPECT_TRUE(ink.dlg.Manager().CanPaste(shapeData));
+    EXPECT_TRUE(ink.dlg.Manager().CanEditIcon());
+}
+
+TEST(Inkpane, ALayoutSavedFromTheFloatingWindowsPlacesThemAgain)
+{
+    Inkpane ink;
+    ink.dlg.LoadLibraries(ink.folder, ink.settings);
+    CMyCatWnd& view = ink.View();
+    ASSERT_TRUE(view.ImportImage(ink.Picture("a.bmp", Qt::red)));
+    ASSERT_TRUE(view.ImportImage(ink.Picture("b.bmp", Qt::green)));
+
+    controls::CatCmdUI ui;
+    ui.id = CMyCatWnd::ID_SAVE_LAYOUT;
+    view.OnUpdateCommand(ui);
+    EXPECT_FALSE(ui.enabled) << "no floating window is open";
+    ui.id = CMyCatWnd::ID_IMPORT_IMAGE;
+    view.OnUpdateCommand(ui);
+    EXPECT_TRUE(ui.enabled);
+
+    view.SelectItem(0);
+    view.PlaceSelected(QPoint(300, 200));
+    view.SelectItem(1);
+    view.PlaceSelected(std::nullopt);
+    ASSERT_EQ(view.Floats().Count(), 2);
+    EXPECT_EQ(view.Floats().List()[0]->Shape().centreX, 300);
+
+    // Save Layout from a window while an object library is shown: the
+    // layout library comes up and the layout is saved half a second later.
+    emit view.Floats().List()[0]->Request(CFloatWnd::kSaveLayout, view.Floats().List()[0], false);
+    Settle();
+    EXPECT_EQ(ink.dlg.Manager().GetActive(), 0);
+    ASSERT_TRUE(WaitFor([&] { return ink.dlg.Manager().GetLibrary(0)->GetCount() == 1; }));
+    controls::CCatalogue& layouts = *ink.dlg.Manager().GetLibrary(0);
+    EXPECT_EQ(layouts.GetItem(0)->GetName(), "Layout-1");
+
+    view.OnCommand(CMyCatWnd::ID_CLOSE_ALL_OBJECTS);
+    EXPECT_EQ(view.Floats().Count(), 0);
+    EXPECT_EQ(view.Floats().cascadeX, 0);
+    view.SelectItem(0);
+    view.OnCommand(CMyCatWnd::ID_OPEN_LAYOUT);
+    ASSERT_EQ(view.Floats().Count(), 2);
+    EXPECT_EQ(view.Floats().List()[0]->Shape().centreX, 300);
+    EXPECT_EQ(view.Floats().List()[0]->Shape().name, "a.bmp");
+}
