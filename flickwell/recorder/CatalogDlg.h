@@ -39,6 +39,10 @@ signals:
     // The user closed the window; the main window hides it.
     void Closed();
 
+public slots:
+    // Escape does not put the window away; only its close box does.
+    void reject() override {}
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -41,28 +41,41 @@ bool ReadPictureFile(const std::string& path, controls::CDib& picture, uint32_t&
     if (image.isNull())
         return false;
     // A paletted picture with a see-through entry keeps that entry's colour
-    // as the shape's see-through colour; the reader may have replaced the
-    // entry's colour, so a GIF's own table has the last word.
+    // as the shape's see-through colour. The reader may have replaced the
+    // entry's colour, or expanded the picture to see-through pixels, so a
+    // GIF's own table has the last word.
+    const std::optional<uint32_t> gif = GifTransparentColourOfFile(path);
+    const auto toQRgb = [](uint32_t c) { return qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); };
     if (image.colorCount() > 0 && image.colorCount() <= 256) {
         QList<QRgb> table = image.colorTable();
         for (int i = 0; i < table.size(); ++i) {
             if (qAlpha(table[i]) != 0)
                 continue;
-            QRgb rgb = table[i];
-            if (const auto gif = GifTransparentColourOfFile(path))
-                rgb = qRgb(int(*gif & 0xFF), int(*gif >> 8 & 0xFF), int(*gif >> 16 & 0xFF));
-            table[i] = rgb | 0xFF000000;
+            const QRgb rgb = gif ? toQRgb(*gif) : (table[i] | 0xFF000000);
+            table[i] = rgb;
             transparent = uint32_t(qRed(rgb)) | uint32_t(qGreen(rgb)) << 8 | uint32_t(qBlue(rgb)) << 16;
             image.setColorTable(table);
             break;
         }
     } else if (image.hasAlphaChannel()) {
-        // A deep picture keeps no see-through colour; its see-through pixels
-        // would otherwise come out black.
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter(&flat).drawImage(0, 0, image);
-        image = flat;
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        if (gif) {
+            const QRgb key = toQRgb(*gif);
+            for (int y = 0; y < image.height(); ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(row[x]) == 0)
+                        row[x] = key;
+            }
+            transparent = *gif;
+        } else {
+            // A deep picture keeps no see-through colour; its see-through
+            // pixels would otherwise come out black.
+            QImage flat(image.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter(&flat).drawImage(0, 0, image);
+            image = flat;
+        }
     }
     if (!picture.FromBitmap(image.convertToFormat(QImage::Format_RGB32), 24)) {
         error = picture.LastError();
