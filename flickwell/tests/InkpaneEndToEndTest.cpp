@@ -91,6 +91,13 @@ public:
         Xdo("key --clearmodifiers " + keys);
         QThread::msleep(300);
     }
+    // With no window manager on the display, a new dialog gets the
+    // keyboard only when it is given it.
+    void Focus(const std::string& id) const
+    {
+        Xdo("windowfocus --sync " + id);
+        QThread::msleep(200);
+    }
     void Type(const std::string& text) const
     {
         Xdo("type --delay 20 '" + text + "'");
@@ -207,6 +214,7 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
     desk.Key("n");
     const std::string saveAs = desk.WaitWindow("Save Library As");
     ASSERT_FALSE(saveAs.empty()) << "the new library asked for no file";
+    desk.Focus(saveAs);
     desk.Type(libraryFile.string());
     desk.Key("Return");
     ASSERT_TRUE(desk.WaitGone("Save Library As"));
@@ -219,7 +227,9 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
     // A picture: "I&mport Image..." and its file.
     desk.Click(inView, 3);
     desk.Key("m");
-    ASSERT_FALSE(desk.WaitWindow("Import Image").empty()) << "no picture-open dialog";
+    const std::string import = desk.WaitWindow("Import Image");
+    ASSERT_FALSE(import.empty()) << "no picture-open dialog";
+    desk.Focus(import);
     desk.Type(picture.string());
     desk.Key("Return");
     ASSERT_TRUE(desk.WaitGone("Import Image"));
@@ -228,10 +238,14 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
     // A shape drawn new: "&New Object...", OK, then OK in Edit Image.
     desk.Click(inView, 3);
     desk.Key("n");
-    ASSERT_FALSE(desk.WaitWindow("New Object").empty()) << "no New Object dialog";
+    const std::string newObject = desk.WaitWindow("New Object");
+    ASSERT_FALSE(newObject.empty()) << "no New Object dialog";
+    desk.Focus(newObject);
     desk.Key("Return");
-    ASSERT_FALSE(desk.WaitWindow("Edit Image").empty()) << "no Edit Image dialog";
+    const std::string editImage = desk.WaitWindow("Edit Image");
+    ASSERT_FALSE(editImage.empty()) << "no Edit Image dialog";
     QThread::msleep(500);
+    desk.Focus(editImage);
     desk.Key("Return");
     ASSERT_TRUE(desk.WaitGone("Edit Image"));
     QThread::msleep(500);

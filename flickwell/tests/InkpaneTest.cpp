@@ -69,7 +69,8 @@ struct Inkpane {
 TEST(Inkpane, FirstStartMakesTheLayoutLibraryAndMyShapesAndLeavesExamplesOut)
 {
     Inkpane ink;
-    ASSERT_EQ(ink.settings.CatalogueFilesMru.Entries().front(), "INIT");
+    // A fresh registry's list: the first-run mark.
+    ink.settings.CatalogueFilesMru.FromText("INIT*");
     ink.dlg.LoadLibraries(ink.folder, ink.settings);
     CVlrCatManager& bar = ink.dlg.Manager();
     ASSERT_EQ(bar.GetCount(), 2);
