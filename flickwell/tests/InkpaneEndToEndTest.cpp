@@ -79,6 +79,13 @@ public:
             std::memcpy(image.scanLine(y), rgb.data() + size_t(y) * kWidth * 3, size_t(kWidth) * 3);
         return image;
     }
+    // With INKPANE_TEST_SHOTS naming a folder, the screen is kept there at
+    // each step, to see where a run went astray.
+    void Snap(const std::string& step) const
+    {
+        if (const char* dir = std::getenv("INKPANE_TEST_SHOTS"))
+            RunCommand("import -display " + display_ + " -window root '" + dir + "/" + step + ".png'");
+    }
     void Click(QPoint at, int button = 1, int repeat = 1) const
     {
         Xdo("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()));
@@ -211,6 +218,7 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
 
     // A new library: the object tab's menu ("&New..."), then its file.
     desk.Click(QPoint(window.left() + 30, viewTop - 4), 3);
+    desk.Snap("01-tab-menu");
     desk.Key("n");
     const std::string saveAs = desk.WaitWindow("Save Library As");
     ASSERT_FALSE(saveAs.empty()) << "the new library asked for no file";
@@ -226,6 +234,7 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
 
     // A picture: "I&mport Image..." and its file.
     desk.Click(inView, 3);
+    desk.Snap("02-item-menu");
     desk.Key("m");
     const std::string import = desk.WaitWindow("Import Image");
     ASSERT_FALSE(import.empty()) << "no picture-open dialog";
@@ -237,7 +246,11 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
 
     // A shape drawn new: "&New Object...", OK, then OK in Edit Image.
     desk.Click(inView, 3);
+    desk.Snap("03-item-menu");
+    // "&New Object..." shares its letter with "Icons and &Names": the
+    // letter picks it, Return chooses it.
     desk.Key("n");
+    desk.Key("Return");
     const std::string newObject = desk.WaitWindow("New Object");
     ASSERT_FALSE(newObject.empty()) << "no New Object dialog";
     desk.Focus(newObject);
@@ -252,6 +265,7 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
 
     // Double-clicking the picture's item places it; with no place of its
     // own it lands at the screen's top-left corner.
+    desk.Snap("04-items");
     const QImage before = desk.Screen();
     const QPoint item = FirstItem(before, window, viewTop);
     ASSERT_FALSE(item.isNull()) << "no item in the view";
@@ -315,6 +329,7 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
     EXPECT_EQ(second("/X"), 0);
     ASSERT_TRUE(again.waitForFinished(20000));
     registry::Key key(flickwell::kProfileKey, root / "config");
+    ASSERT_TRUE(key.Load());
     const std::string mru = key.ReadString(flickwell::kSettingsSection, "CatalogueFilesMru", "");
     EXPECT_NE(mru.find(libraryFile.string()), std::string::npos) << mru;
 }
