@@ -1,19 +1,24 @@
 // The recorder's library window without a screen: the first start's
 // libraries, shapes imported and read back under their item's name, the
 // paste test that takes only shapes, a layout saved from the open floating
-// windows and placed again, and the commands' enabling.
+// windows and placed again, the commands' enabling, new and edited shapes
+// through their dialogs, and the icon editor's answer.
 #include "CatalogDlg.h"
 #include "MyCatWnd.h"
+#include "NewObjectDlg.h"
 #include "RecorderSettings.h"
 
 #include "Catalogue.h"
 #include "CatalogueOb.h"
+#include "PntBitmapEditDlg.h"
+#include "PntIconEditDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -173,4 +178,77 @@ TEST(Inkpane, ALayoutSavedFromTheFloatingWindowsPlacesThemAgain)
     ASSERT_EQ(view.Floats().Count(), 2);
     EXPECT_EQ(view.Floats().List()[0]->Shape().centreX, 300);
     EXPECT_EQ(view.Floats().List()[0]->Shape().name, "a.bmp");
+}
+
+TEST(Inkpane, NewAndEditedShapesGoThroughTheirDialogs)
+{
+    Inkpane ink;
+    ink.dlg.LoadLibraries(ink.folder, ink.settings);
+    CMyCatWnd& view = ink.View();
+    std::pair<int, int> remembered;
+    view.onObjectSize = [&](int w, int h) { remembered = {w, h}; };
+    view.runNewObject = [](CNewObjectDlg& dlg) {
+        dlg.WidthBox()->setText("30");
+        dlg.HeightBox()->setText("20");
+        dlg.accept();
+        return dlg.result() == QDialog::Accepted;
+    };
+    bool cancel = true;
+    view.runEditImage = [&](controls::CPntBitmapEditDlg&) { return !cancel; };
+    view.OnCommand(CMyCatWnd::ID_NEW_OBJECT);
+    EXPECT_EQ(view.GetLibrary()->GetCount(), 0) << "cancelled in Edit Image: nothing made";
+    EXPECT_EQ(remembered, std::make_pair(30, 20));
+    cancel = false;
+    view.OnCommand(CMyCatWnd::ID_NEW_OBJECT);
+    ASSERT_EQ(view.GetLibrary()->GetCount(), 1);
+    auto made = view.ReadShape(0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, "Shape-1");
+    EXPECT_EQ(made->picture.GetWidth(), 30);
+    EXPECT_EQ(made->picture.GetHeight(), 20);
+
+    // Editing: a new see-through colour replaces the item in its place.
+    ASSERT_TRUE(view.ImportImage(ink.Picture("c.bmp", Qt::red)));
+    view.SelectItem(0);
+    view.runEditImage = [](controls::CPntBitmapEditDlg& dlg) {
+        dlg.GetPaintCtrl()->SetTransparentColour(0x00FFFFFF);
+        dlg.GetPaintCtrl()->EnableTransparency(true);
+        return true;
+    };
+    view.OnCommand(CMyCatWnd::ID_EDIT_IMAGE);
+    ASSERT_EQ(view.GetLibrary()->GetCount(), 2);
+    auto edited = view.ReadShape(0);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->name, "Shape-1");
+    EXPECT_EQ(edited->transparent, 0x00FFFFFFu);
+    EXPECT_EQ(view.GetSelection(), 0);
+    EXPECT_EQ(view.ReadShape(1)->name, "c.bmp");
+}
+
+TEST(Inkpane, EditIconConfirmedUnchangedMakesTheIconOpaqueAndCancelKeepsIt)
+{
+    Inkpane ink;
+    ink.dlg.LoadLibraries(ink.folder, ink.settings);
+    ASSERT_TRUE(ink.View().ImportImage(ink.Picture("d.bmp", Qt::blue)));
+    controls::CCatalogue* library = ink.View().GetLibrary();
+    controls::CCatalogueOb* item = library->GetItem(0);
+    // An icon with a see-through border.
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            icon.setPixel(x, y, qRgb(0, 0, 255));
+    item->SetIcon(icon);
+    const QImage before = item->CreateIcon();
+    ASSERT_EQ(qAlpha(before.pixel(0, 0)), 0);
+
+    CVlrCatManager& bar = ink.dlg.Manager();
+    bar.runIconEditor = [](controls::CPntIconEditDlg&) { return false; };
+    EXPECT_FALSE(bar.EditItemIcon(library, 0, 32));
+    EXPECT_EQ(item->CreateIcon(), before);
+    bar.runIconEditor = [](controls::CPntIconEditDlg&) { return true; };
+    EXPECT_TRUE(bar.EditItemIcon(library, 0, 32));
+    const QImage after = item->CreateIcon();
+    EXPECT_EQ(qAlpha(after.pixel(0, 0)), 255) << "the see-through border now shows its substitute colour";
+    EXPECT_EQ(after.pixel(16, 16) & 0xFFFFFF, 0x0000FFu);
 }
