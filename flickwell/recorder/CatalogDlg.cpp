@@ -54,7 +54,7 @@ void CCatalogDlg::closeEvent(QCloseEvent* event)
     QMetaObject::invokeMethod(this, [this] { emit Closed(); }, Qt::QueuedConnection);
 }
 
-void CCatalogDlg::LoadLibraries(const std::string& folder, const CRecorderSettings& settings)
+void CCatalogDlg::LoadLibraries(const std::string& folder, const CRecorderSettings& settings, bool quiet)
 {
     if (folder.empty())
         return;
@@ -83,11 +83,14 @@ void CCatalogDlg::LoadLibraries(const std::string& folder, const CRecorderSettin
     }
     if (bar.GetCount() < 2)
         bar.CreateObjectLibrary(folder + kShapesFile);
-    if (!refused.empty()) {
+    if (!refused.empty() && !quiet) {
         std::string text = "These libraries could not be opened and were left out:";
         for (const std::string& path : refused)
             text += "\n" + path;
-        ui::ShowMessage(this, ProductInfo().recorderName, QString::fromStdString(text), QMessageBox::Warning);
+        if (tell)
+            tell(text);
+        else
+            ui::ShowMessage(this, ProductInfo().recorderName, QString::fromStdString(text), QMessageBox::Warning);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 namespace flickwell {
@@ -31,7 +32,11 @@ public:
 
     // Opens the stored libraries, or the defaults of `folder` (ending in a
     // separator; empty when it could not be made: nothing is opened).
-    void LoadLibraries(const std::string& folder, const CRecorderSettings& settings);
+    // Libraries that exist but cannot be read are named in a message unless
+    // `quiet` (a hidden start asks nothing).
+    void LoadLibraries(const std::string& folder, const CRecorderSettings& settings, bool quiet = false);
+    // Where LoadLibraries' message goes; by default a message box.
+    std::function<void(const std::string&)> tell;
     // The paths of the open libraries into the settings record.
     void StoreLibraries(CRecorderSettings& settings) const;
 

@@ -218,7 +218,7 @@ int CRecorderApp::Run(QApplication& app, int argc, char** argv)
     if (libraryFolder.empty() && !switches.hidden)
         ui::ShowMessage(frame, info.recorderName, "Error creating default Inkpane library folder.",
                         QMessageBox::Warning);
-    annotation_->LoadLibraries(libraryFolder, frame->Settings());
+    annotation_->LoadLibraries(libraryFolder, frame->Settings(), switches.hidden);
     frame->ExtendMenus();
     MarkFirstRunDone(*key);
     if (firstRun && !switches.hidden)

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace flickwell;
@@ -99,6 +100,31 @@ TEST(Inkpane, FirstStartMakesTheLayoutLibraryAndMyShapesAndLeavesExamplesOut)
     ASSERT_EQ(next.Manager().GetCount(), 2);
     EXPECT_EQ(next.Manager().GetLibrary(1)->GetCount(), 1);
     EXPECT_EQ(next.Manager().GetLibrary(1)->GetItem(0)->GetName(), "red.bmp");
+}
+
+TEST(Inkpane, ALibraryThatCannotBeReadAtStartIsNamedAndLeftAsItIs)
+{
+    Inkpane ink;
+    const std::string damaged = ink.folder + "Examples.vlro";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "not a library";
+    }
+    ink.settings.CatalogueFilesMru.FromText("INIT*");
+    std::string told;
+    ink.dlg.tell = [&](const std::string& t) { told = t; };
+    ink.dlg.LoadLibraries(ink.folder, ink.settings);
+    EXPECT_NE(told.find(damaged), std::string::npos) << told;
+    EXPECT_EQ(ink.dlg.Manager().GetCount(), 2) << "the layout library and a new My shapes";
+    EXPECT_EQ(fs::file_size(damaged), 13u) << "the damaged file is not touched";
+
+    // A missing library is simply left out.
+    told.clear();
+    ink.settings.CatalogueFilesMru.FromText(ink.folder + "gone.vlro*");
+    CCatalogDlg next;
+    next.tell = [&](const std::string& t) { told = t; };
+    next.LoadLibraries(ink.folder, ink.settings);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST(Inkpane, ImportedShapesReadBackUnderTheirItemsNameAndOnlyShapesMayBePasted)
