@@ -162,6 +162,9 @@ bool CCatManager::Activate(int n)
 {
     if (!IsValidIndex(n))
         return false;
+    // A rename in progress belongs to the library shown until now.
+    if (view_)
+        view_->EndRename();
     active_ = n;
     hotTab_ = -1;
     PlaceView();
@@ -248,7 +251,9 @@ int CCatManager::SaveLibrary(int n)
 
 void CCatManager::BackupActiveLibrary()
 {
-    backup_ = std::make_unique<CCatalogue>(*libraries_[size_t(active_)]);
+    // Made like every library of this bar, so that it asks the same way.
+    backup_ = MakeLibrary();
+    *backup_ = *libraries_[size_t(active_)];
 }
 
 void CCatManager::RestoreActiveLibrary()

@@ -120,7 +120,6 @@ CCatWnd::CCatWnd(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAcceptDrops(true);
     setAcceptDrops(true);
-    setMouseTracking(true);
 }
 
 CCatWnd::~CCatWnd() = default;
@@ -137,8 +136,11 @@ bool CCatWnd::Create(CCatManager* bar)
     viewFont_ = QFont(QString::fromStdString(gdi::FontFaceFor(settings_->viewFace)));
     viewFont_.setPointSizeF(std::max(settings_->viewTenths, 10) / 10.0);
     setFont(viewFont_);
-    multiEdit_ = new CCatEdit(this, kMultiLineEditId, true);
-    singleEdit_ = new CCatEdit(this, kSingleLineEditId, false);
+    if (!multiEdit_) {
+        // Children of the viewport, which owns them.
+        multiEdit_ = new CCatEdit(this, kMultiLineEditId, true);
+        singleEdit_ = new CCatEdit(this, kSingleLineEditId, false);
+    }
     for (CCatEdit* edit : {multiEdit_, singleEdit_})
         edit->setFont(viewFont_);
     textHeight_ = QFontMetrics(viewFont_).height();

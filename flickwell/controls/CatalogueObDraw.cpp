@@ -6,8 +6,6 @@
 #include <QMimeData>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace controls {
 
 namespace {
@@ -171,12 +169,6 @@ bool CCatalogueOb::PutOnClipboard(QMimeData& data, int index) const
         if (picture.isNull())
             return false;
         data.setImageData(picture);
-        return true;
-    }
-    if (b.name.empty() && b.id == kTextId) {
-        // Text ends at its first zero byte, as the system's text format does.
-        const auto end = std::find(b.bytes.begin(), b.bytes.end(), uint8_t(0));
-        data.setData("text/plain", QByteArray(bytes, qsizetype(end - b.bytes.begin())));
         return true;
     }
     QString format = QString::fromStdString(b.name);
