@@ -354,7 +354,9 @@ void CMyCatWnd::OnLibraryCreated()
         return;
     }
     library->DeleteItem(0);
-    library->Save(0);
+    // Written whole, so that the placeholder's bytes leave the file too.
+    if (library->Save(0) != 0)
+        Say(library->LastError());
     RecalcLayout();
     SelectItem(-1);
     viewport()->update();
