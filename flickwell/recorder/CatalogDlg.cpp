@@ -35,7 +35,7 @@ CCatalogDlg::CCatalogDlg(QWidget* parent)
     manager_ = new CVlrCatManager(this);
     manager_->setObjectName("Catalog");
     manager_->setGeometry(rect());
-    manager_->Create();
+    created_ = manager_->Create() && manager_->View();
     manager_->show();
     resize(170, 286);
 }

@@ -27,6 +27,9 @@ public:
     explicit CCatalogDlg(QWidget* parent = nullptr);
     ~CCatalogDlg() override;
 
+    // False when the library bar could not make its view: the recorder then
+    // goes on without the window.
+    bool Created() const { return created_; }
     CVlrCatManager& Manager() { return *manager_; }
     CMyCatWnd* View() const { return manager_->View(); }
 
@@ -54,6 +57,7 @@ protected:
 
 private:
     CVlrCatManager* manager_;
+    bool created_ = false;
 };
 
 } // namespace flickwell

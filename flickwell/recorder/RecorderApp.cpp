@@ -213,12 +213,18 @@ int CRecorderApp::Run(QApplication& app, int argc, char** argv)
 
     const bool firstRun = IsFirstRun(*key);
     annotation_ = std::make_unique<CCatalogDlg>();
+    if (!annotation_->Created()) {
+        annotation_.reset();
+        if (!switches.hidden)
+            ui::ShowMessage(frame, info.recorderName, "Cound not create the Annotation Catalog", QMessageBox::Warning);
+    }
     frame->SetAnnotationWindow(annotation_.get());
     const std::string libraryFolder = EnsureLibraryFolder();
     if (libraryFolder.empty() && !switches.hidden)
         ui::ShowMessage(frame, info.recorderName, "Error creating default Inkpane library folder.",
                         QMessageBox::Warning);
-    annotation_->LoadLibraries(libraryFolder, frame->Settings(), switches.hidden);
+    if (annotation_)
+        annotation_->LoadLibraries(libraryFolder, frame->Settings(), switches.hidden);
     frame->ExtendMenus();
     MarkFirstRunDone(*key);
     if (firstRun && !switches.hidden)
