@@ -99,11 +99,15 @@ void CFloatWnd::mousePressEvent(QMouseEvent* event)
         int id;
         const char* text;
     };
-    static constexpr Item kItems[] = {{ID_FLOAT_SAVE_LAYOUT, "&Save Layout"}, {ID_FLOAT_RESIZE, "&Resize..."},
-                                      {0, nullptr},
-                                      {ID_FLOAT_CLOSE, "&Close"},             {ID_FLOAT_CLOSE_ALL, "Close &All Objects"},
-                                      {0, nullptr},
-                                      {ID_FLOAT_REFRESH, "Re&fresh Objects"}};
+    static constexpr Item kItems[] = {
+        {ID_FLOAT_SAVE_LAYOUT, "&Save Layout"},
+        {ID_FLOAT_RESIZE, "&Resize..."},
+        {0, nullptr},
+        {ID_FLOAT_CLOSE, "&Close"},
+        {ID_FLOAT_CLOSE_ALL, "Close &All Objects"},
+        {0, nullptr},
+        {ID_FLOAT_REFRESH, "Re&fresh Objects"},
+    };
     for (const Item& item : kItems) {
         if (!item.text) {
             menu.addSeparator();
