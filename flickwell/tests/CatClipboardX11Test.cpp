@@ -19,7 +19,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -143,6 +145,11 @@ protected:
             GTEST_SKIP() << "needs an X display and xclip";
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("lib.vlro").toStdString();
+        // One clipboard per display: tests run side by side take turns.
+        const std::string lock = "/tmp/flickwell-clipboard-" + qgetenv("DISPLAY").replace(':', '_').toStdString();
+        lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(lock_, 0);
+        ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
     }
     void TearDown() override
     {
@@ -150,6 +157,8 @@ protected:
             owner.kill();
             owner.waitForFinished(10000);
         }
+        if (lock_ >= 0)
+            ::close(lock_); // releases the turn
     }
 
     void SaveLibrary(std::vector<std::unique_ptr<CCatalogueOb>> items)
@@ -221,6 +230,7 @@ protected:
     QTemporaryDir dir;
     std::string path;
     QProcess owner;
+    int lock_ = -1;
 };
 
 TEST_F(CatClipboardX11, OtherClientsReadTheItemItsTextAndItsPicture)
