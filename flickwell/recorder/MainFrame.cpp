@@ -25,6 +25,9 @@
 #include "VideoFocusWnd.h"
 #include "WaveIn.h"
 
+#include "CatalogDlg.h"
+#include "MyCatWnd.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +117,10 @@ bool CursorMode(const Ctx& c)
     return st.VideoCaptureMouse != 0 && (st.HighlightCursor != 0) == (Cursor != 0) &&
            (st.HighlightClicks != 0) == (Clicks != 0);
 }
+bool AnnotationWindow(const Ctx& c)
+{
+    return c.annotationWindow;
+}
 // Checked at exactly the factor of the preset `Id`.
 template <int Id>
 bool ZoomIs(const Ctx& c);
@@ -149,8 +156,8 @@ const Command kCommands[] = {
      Mark::Check, BarShown<CMainFrame::kCursorBar>},
     {ID_BAR_ZOOM, "&Zoom && Pan Toolbar", "Show/hide the zoom/pan toolbar\nZoom & Pan Toolbar", kAnyState, nullptr,
      Mark::Check, BarShown<CMainFrame::kZoomBar>},
-    {ID_INKPANE, "Ink&pane", "Show/hide the Inkpane annotation tool\nInkpane", kNotBuilt, nullptr, Mark::Check,
-     Pref<kPrefAnnotationWindow>},
+    {ID_INKPANE, "Ink&pane", "Show/hide the Inkpane annotation tool\nInkpane", kAnyState, AnnotationWindow,
+     Mark::Check, Pref<kPrefAnnotationWindow>},
     // Effects
     {ID_ADD_TIMEDATE, "Add &Time/Date", "Add time and date to the movie\nAdd Time/Date", kAnyState, nullptr,
      Mark::Check, Pref<kPrefTimeDate>},
@@ -428,6 +435,7 @@ void CMainFrame::CreateActions()
         {ID_BAR_ANNOTATION, kAnnotationBar}, {ID_BAR_AUDIO, kAudioBar}, {ID_BAR_CURSOR, kCursorBar}, {ID_BAR_ZOOM, kZoomBar}};
     for (auto [id, bar] : barCommands)
         connect(actions_[id], &QAction::triggered, this, [this, bar = bar] { ShowToolBar(bar, !barShown_[bar]); });
+    connect(actions_[ID_INKPANE], &QAction::triggered, this, &CMainFrame::OnInkpane);
     connect(actions_[ID_HELP_CONTENTS], &QAction::triggered, this, [this] { ShowHelp(this); });
     actions_[ID_HELP_CONTENTS]->setShortcut(QKeySequence(Qt::Key_F1));
     actions_[ID_HELP_CONTENTS]->setShortcutContext(Qt::ApplicationShortcut);
@@ -833,6 +841,54 @@ void CMainFrame::OnAutoPaused()
 void CMainFrame::OnAnnotationClosed()
 {
     settings_->SetPreference(kPrefAnnotationWindow, false);
+    if (annotation_)
+        annotation_->hide();
+    UpdateCommandStates();
+}
+
+void CMainFrame::SetAnnotationWindow(CCatalogDlg* window)
+{
+    annotation_ = window;
+    if (!window) {
+        UpdateCommandStates();
+        return;
+    }
+    CRecorderSettings& st = *settings_;
+    connect(window, &CCatalogDlg::Closed, this, &CMainFrame::OnAnnotationClosed);
+    if (CMyCatWnd* view = window->View()) {
+        view->SetObjectSize(st.DefFloaterWidth, st.DefFloaterHeight);
+        view->onObjectSize = [this](int w, int h) {
+            settings_->DefFloaterWidth = w;
+            settings_->DefFloaterHeight = h;
+        };
+    }
+    // The stored rectangle, kept where an icon's width and height of it
+    // stay on the screen.
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1024, 768);
+    const int w = std::max(st.AnnotationWinRight - st.AnnotationWinLeft, 120);
+    const int h = std::max(st.AnnotationWinBottom - st.AnnotationWinTop, 120);
+    const int left = std::min(st.AnnotationWinLeft, screen.width() - 32);
+    const int top = std::min(st.AnnotationWinTop, screen.height() - 32);
+    window->resize(w, h);
+    window->move(left, top);
+    if (st.Preference(kPrefAnnotationWindow) && !startedHidden_)
+        window->show();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnInkpane()
+{
+    if (!annotation_)
+        return;
+    CRecorderSettings& st = *settings_;
+    const bool show = !st.Preference(kPrefAnnotationWindow);
+    st.SetPreference(kPrefAnnotationWindow, show);
+    annotation_->setVisible(show);
+    if (show) {
+        annotation_->raise();
+        annotation_->activateWindow();
+    }
     UpdateCommandStates();
 }
 
@@ -862,6 +918,7 @@ CommandContext CMainFrame::Context() const
         c.barShown[size_t(b)] = barShown_[size_t(b)];
     c.dialogOpen = QApplication::activeModalWidget() != nullptr;
     c.editorPresent = EditorPresent();
+    c.annotationWindow = annotation_ != nullptr;
     return c;
 }
 
@@ -1352,6 +1409,14 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         SavePlacement();
     for (Bar b : kEffectBarOrder)
         settings_->SetPreference(kBarBits[b], barShown_[b]);
+    if (annotation_) {
+        annotation_->StoreLibraries(*settings_);
+        const QRect r = annotation_->geometry();
+        settings_->AnnotationWinLeft = r.left();
+        settings_->AnnotationWinTop = r.top();
+        settings_->AnnotationWinRight = r.left() + r.width();
+        settings_->AnnotationWinBottom = r.top() + r.height();
+    }
     settings_->Save(*key_);
     key_->Save();
     timer1_.stop();

@@ -33,6 +33,8 @@ class TrayIcon;
 
 namespace flickwell {
 
+class CCatalogDlg;
+
 class CStatusArea;
 class CFixedRegionDlg;
 struct OptionHost;
@@ -46,6 +48,7 @@ struct CommandContext {
     std::array<bool, 5> barShown{};    // by CMainFrame::Bar
     bool dialogOpen = false;           // one of the program's dialog boxes is open
     bool editorPresent = false;        // the companion editor sits beside the program
+    bool annotationWindow = false;     // the Inkpane window exists
 };
 
 struct CommandState {
@@ -194,6 +197,11 @@ public slots:
     void OnTakeFinished(int reason);
     void OnAutoPaused();
     void OnAnnotationClosed();
+    // The Inkpane window (owned by the application): its placement, its
+    // libraries and its new-object size follow the settings record.
+    void SetAnnotationWindow(CCatalogDlg* window);
+    CCatalogDlg* AnnotationWindow() const { return annotation_; }
+    void OnInkpane();
     // Capture > Live: live output needs the program's capture device.
     void OnOutputLive();
 
@@ -237,6 +245,7 @@ private:
     std::function<double(const CRecorderSettings&, int&, int&)> speedProbe_;
     std::unique_ptr<ITakeControl> take_;
     IHotKeys* hotKeys_ = nullptr;
+    CCatalogDlg* annotation_ = nullptr;
     std::function<void(const QString&)> say_;
     const bool startedHidden_;
 

@@ -1,5 +1,7 @@
 #include "RecorderApp.h"
 
+#include "CatalogDlg.h"
+
 #include "CommandIds.h"
 #include "HelpWindow.h"
 #include "Instance.h"
@@ -210,9 +212,19 @@ int CRecorderApp::Run(QApplication& app, int argc, char** argv)
     }
 
     const bool firstRun = IsFirstRun(*key);
-    if (EnsureLibraryFolder().empty() && !switches.hidden)
+    annotation_ = std::make_unique<CCatalogDlg>();
+    if (!annotation_->Created()) {
+        annotation_.reset();
+        if (!switches.hidden)
+            ui::ShowMessage(frame, info.recorderName, "Cound not create the Annotation Catalog", QMessageBox::Warning);
+    }
+    frame->SetAnnotationWindow(annotation_.get());
+    const std::string libraryFolder = EnsureLibraryFolder();
+    if (libraryFolder.empty() && !switches.hidden)
         ui::ShowMessage(frame, info.recorderName, "Error creating default Inkpane library folder.",
                         QMessageBox::Warning);
+    if (annotation_)
+        annotation_->LoadLibraries(libraryFolder, frame->Settings(), switches.hidden);
     frame->ExtendMenus();
     MarkFirstRunDone(*key);
     if (firstRun && !switches.hidden)
@@ -231,6 +243,8 @@ int CRecorderApp::Run(QApplication& app, int argc, char** argv)
     UnwatchQuitSignals();
     frame->SetHotKeys(nullptr);
     hotKeys_.reset();
+    frame->SetAnnotationWindow(nullptr);
+    annotation_.reset();
     frame_.reset();
     return code != 0 ? code : forwardedResult_;
 }

@@ -16,6 +16,7 @@ class Key;
 
 namespace flickwell {
 
+class CCatalogDlg;
 class CMainFrame;
 class IHotKeys;
 
@@ -66,6 +67,7 @@ private:
 
     int forwardedResult_ = 0;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<CCatalogDlg> annotation_; // goes before the frame
     std::unique_ptr<IHotKeys> hotKeys_; // released before the frame goes
     std::unique_ptr<QSocketNotifier> quitSignals_;
 };

@@ -34,7 +34,7 @@ const StateRow kStateRows[] = {
     {ID_OUTPUT_FILE, "I----"}, {ID_OUTPUT_LIVE, "I----"}, {ID_SINGLE_FRAME, kAlways}, {ID_QUICK_CAPTURE, "I----"},
     {ID_VIEW_STANDARD, kAlways}, {ID_VIEW_COMPACT, kAlways}, {ID_VIEW_MINIMAL, kAlways}, {ID_VIEW_TOGGLE, kAlways},
     {ID_BAR_ANNOTATION, kAlways}, {ID_BAR_AUDIO, kAlways}, {ID_BAR_CURSOR, kAlways}, {ID_BAR_ZOOM, kAlways},
-    {ID_INKPANE, kNever}, {ID_ADD_TIMEDATE, kAlways}, {ID_ADD_CAPTION, kAlways}, {ID_ADD_WATERMARK, kAlways},
+    {ID_INKPANE, kAlways}, {ID_ADD_TIMEDATE, kAlways}, {ID_ADD_CAPTION, kAlways}, {ID_ADD_WATERMARK, kAlways},
     {ID_HIGHLIGHT, kAlways}, {ID_AUTOHIGHLIGHT, kNever}, {ID_RECORD_AUDIO, kAlways}, {ID_CURSOR_SOUNDS, kAlways},
     {ID_KEY_SOUNDS, kAlways}, {ID_HIDE_CURSOR, kAlways}, {ID_SHOW_CURSOR, kAlways}, {ID_HIGHLIGHT_CLICKS, kAlways},
     {ID_HIGHLIGHT_CURSOR, kAlways}, {ID_HIGHLIGHT_BOTH, kAlways}, {ID_AUTOPAN, kAlways}, {ID_AUTOZOOM, kAlways},
@@ -55,6 +55,7 @@ struct Situation {
     Situation()
     {
         ctx.settings = &st;
+        ctx.annotationWindow = true;
         st.VideoInput = 0;
     }
 };
@@ -123,6 +124,10 @@ TEST(CommandTable, SettingsDecideTheFurtherRulesAndTheChecks)
         {"quick capture checked", ID_QUICK_CAPTURE, idle, [](Situation& s) { s.st.QuickCapture = 1; }, true, true},
         {"no exit under a dialog", ID_APP_EXIT, idle, [](Situation& s) { s.ctx.dialogOpen = true; }, false, false},
         {"editor beside the program", ID_EDITOR, idle, [](Situation& s) { s.ctx.editorPresent = true; }, true, false},
+        {"Inkpane shown", ID_INKPANE, recording, [](Situation& s) { s.st.SetPreference(kPrefAnnotationWindow, true); },
+         true, true},
+        {"no Inkpane window to show", ID_INKPANE, idle, [](Situation& s) { s.ctx.annotationWindow = false; }, false,
+         false},
     };
     for (const Case& c : cases) {
         Situation s;
