@@ -82,6 +82,9 @@ CFallenLeavesDlg::CFallenLeavesDlg(QWidget* parent) : CXformDlg(parent)
             if (i == 0)
                 Enable();
         });
+    // The list keeps its text current, so that refilling the controls (a
+    // slider moved, a radio clicked) does not undo a choice.
+    connect(m_type, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_csType = t.left(22); });
     connect(buttons, &QDialogButtonBox::accepted, this, &CFallenLeavesDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }

@@ -60,6 +60,9 @@ CPrimitiveArtDlg::CPrimitiveArtDlg(QWidget* parent) : CXformDlg(parent)
             [this] { m_PrimitiveArt.m_iAreaCovered = m_area->Value(); });
     connect(widthSlider, &QSlider::valueChanged, this, [this] { OnDoubleSliderScroll(m_width); });
     connect(m_widthEdit, &QLineEdit::editingFinished, this, [this] { OnKillFocusDoubleSliderBuddy(m_width); });
+    // The list keeps its text current, so that refilling the controls (the
+    // width's slider moved) does not undo a choice.
+    connect(m_shape, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_csShape = t.left(12); });
     connect(buttons, &QDialogButtonBox::accepted, this, &CPrimitiveArtDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }

@@ -72,6 +72,11 @@ const IdeaCase kIdeas[] = {
     {43, 1, 1},     {43, 2, 2},  {43, 3, 4},                                        // Tekno Frag
     {45, 1, 1},     {45, 2, 2},  {45, 3, 4},                                        // Welkrin
     {46, 1, 1},     {46, 2, 2},  {46, 3, 4},                                        // Vorticist
+    {13, 1, 1}, {13, 2, 2}, {13, 3, 4}, // Fallen Leaves
+    {20, 1, 1}, {20, 2, 2}, {20, 3, 4}, {20, 6, 2}, // Ivy
+    {32, 1, 1}, {32, 2, 2}, {32, 3, 4}, // Pearls
+    {33, 1, 1}, {33, 2, 2}, {33, 3, 4}, // Peeling Plaster
+    {37, 1, 1}, {37, 2, 2}, {37, 3, 4}, // Primitive Art
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -313,6 +318,7 @@ TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
         {18, "I feel funny..."},       {36, "...Querbalt..."},
         {5, "Shove 'em into position..."}, {7, "Struvane..."}, {16, "Painting...."}, {34, "Fayzing..."},
         {43, "Deconstructing..."},  {45, "Zen calligraphy..."}, {46, "compass ruler "},
+        {13, "Falling..."}, {20, "Ivy crawl..."}, {32, "Oysters open..."}, {33, "Crumble..."}, {37, "Baking..."},
     };
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
@@ -437,6 +443,11 @@ TEST(IdeaRedraw, RendererCommand)
         {{uniform, "Tekno Frag", "6", "4", out}, 0, ""},
         {{uniform, "45", "7", "1", out}, 0, ""},
         {{uniform, "Vorticist", "8", "2", out}, 0, ""},
+        {{uniform, "Fallen Leaves", "2", "2", out}, 0, ""},
+        {{uniform, "Ivy", "3", "4", out}, 0, ""},
+        {{uniform, "Pearls", "4", "1", out}, 0, ""},
+        {{uniform, "Peeling Plaster", "5", "2", out}, 0, ""},
+        {{uniform, "Primitive Art", "6", "4", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},
