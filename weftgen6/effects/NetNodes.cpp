@@ -3,6 +3,7 @@
 #include "DrawHelpers.h"
 #include "Geometry.h"
 #include "Grids.h"
+#include "Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,25 +26,51 @@ void CNoderFunc::RestoreDC(gdi::DC& dc)
 void CPrimitiveConnexFunc::Draw(gdi::DC& dc, const std::vector<NetConnex>& connections,
                                 const std::vector<NetNode>& nodes, int aa)
 {
-    const gdi::Pen oldPen = dc.GetCurrentPen();
-    const int oldRop = dc.SetROP2(gdi::R2_MERGEPEN);
     const int n = std::max(1, int(m_iPasses));
+    struct Line {
+        gdi::POINT a, b;
+        int top, bottom; // the rows the widest pass may reach
+    };
+    std::vector<Line> lines;
+    const int reach = aa * n / 2 + 2;
     const int count = int(nodes.size());
-    for (int q = 0; q < n; ++q) {
-        const double f = double(q + 1) / n;
-        dc.SelectObject(gdi::Pen(gdi::PS_SOLID, aa * (n - q), ScaleColor(m_crColour, f)));
-        if (q == n - 1)
-            dc.SetROP2(gdi::R2_COPYPEN);
-        for (const NetConnex& c : connections) {
-            if (c.a < 0 || c.b < 0 || c.a >= count || c.b >= count)
-                continue;
-            const NetNode &p = nodes[size_t(c.a)], &r = nodes[size_t(c.b)];
-            dc.MoveTo(p.x * aa, p.y * aa);
-            dc.LineTo(r.x * aa, r.y * aa);
+    for (const NetConnex& c : connections) {
+        if (c.a < 0 || c.b < 0 || c.a >= count || c.b >= count)
+            continue;
+        const NetNode &p = nodes[size_t(c.a)], &r = nodes[size_t(c.b)];
+        const gdi::POINT a{p.x * aa, p.y * aa}, b{r.x * aa, r.y * aa};
+        lines.push_back({a, b, std::min(a.y, b.y) - reach, std::max(a.y, b.y) + reach});
+    }
+    // Every pass goes over every line, so the passes are drawn band of rows
+    // by band of rows: a pixel meets the same passes in the same order, and
+    // the band stays in the cache between them. Only an unclipped context
+    // is cut into bands (a band is a clip of its own).
+    const gdi::RECT box = dc.GetClipBox();
+    const bool whole = box == gdi::RECT{0, 0, dc.Width(), dc.Height()};
+    constexpr int kBandRows = 64;
+    const int band = whole ? kBandRows : std::max(1, box.bottom - box.top);
+    const int saved = dc.SaveDC();
+    for (int top = box.top; top < box.bottom; top += band) {
+        const int bottom = std::min(box.bottom, top + band);
+        if (whole) {
+            const gdi::Region clip = gdi::Region::CreateRect(box.left, top, box.right, bottom);
+            dc.SelectClipRgn(&clip);
+        }
+        dc.SetROP2(gdi::R2_MERGEPEN);
+        for (int q = 0; q < n; ++q) {
+            const double f = double(q + 1) / n;
+            dc.SelectObject(gdi::Pen(gdi::PS_SOLID, aa * (n - q), ScaleColor(m_crColour, f)));
+            if (q == n - 1)
+                dc.SetROP2(gdi::R2_COPYPEN);
+            for (const Line& l : lines) {
+                if (l.bottom < top || l.top >= bottom)
+                    continue;
+                dc.MoveTo(l.a.x, l.a.y);
+                dc.LineTo(l.b.x, l.b.y);
+            }
         }
     }
-    dc.SelectObject(oldPen);
-    dc.SetROP2(oldRop);
+    dc.RestoreDC(saved);
 }
 
 CPrimitiveNoderFunc::CPrimitiveNoderFunc() = default;
