@@ -55,4 +55,21 @@ struct XformUnit<13> {
     static bool Check(Params& p, SIZE) { return p.GoodParams(); }
     static void Choose(Params& p, XformChoice&) { p.AutoChoose(); }
     static bool Apply(const Params& p, XformContext& c) { return ApplyFallenLeavesFilter(p, c); }
+    // The members the command-line renderer sets by name.
+    static constexpr XformField<Params> kFields[] = {
+        {"piling", SetMember<Params, &Params::m_bPiling>},
+        {"shading", SetMember<Params, &Params::m_bShading>},
+        {"angling", SetMember<Params, &Params::m_bAngling>},
+        {"leaves", SetMember<Params, &Params::m_iLeaves>},
+        {"area", SetMember<Params, &Params::m_iPiledArea>},
+        {"leaf-size", SetMember<Params, &Params::m_dLeafSize>},
+        {"variation", SetMember<Params, &Params::m_dVariation>},
+        {"type", SetMember<Params, &Params::m_iLeafType>},
+        {"scheme1", SetMember<Params, &Params::m_iScheme1>},
+        {"scheme2", SetMember<Params, &Params::m_iScheme2>},
+        {"bg-color1", SetMember<Params, &Params::m_Background, &BackgroundParams::m_crColor1>},
+        {"bg-color2", SetMember<Params, &Params::m_Background, &BackgroundParams::m_crColor2>},
+        {"bg-geometry", SetMember<Params, &Params::m_Background, &BackgroundParams::m_iGeometry>},
+        {"bg-original", SetMember<Params, &Params::m_Background, &BackgroundParams::m_bUseOriginal>},
+    };
 };

@@ -45,4 +45,22 @@ struct XformUnit<20> {
     static bool Check(Params& p, SIZE) { return p.GoodParams(); }
     static void Choose(Params& p, XformChoice& c) { p.AutoChoose(c.selection); }
     static bool Apply(const Params& p, XformContext& c) { return ApplyIvyFilter(p, c); }
+    // The members the command-line renderer sets by name.
+    static constexpr XformField<Params> kFields[] = {
+        {"density", SetMember<Params, &Params::m_iDensity>},
+        {"leaf-size", SetMember<Params, &Params::m_dLeafSize>},
+        {"area", SetMember<Params, &Params::m_iAreaCovered>},
+        {"wall", SetMember<Params, &Params::m_bWall>},
+        {"fill", SetMember<Params, &Params::m_crFill>},
+        {"line", SetMember<Params, &Params::m_crLine>},
+        {"brick-size", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_dBrickSize>},
+        {"brick", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_crBrick>},
+        {"mortar", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_crMortar>},
+        {"geometric-regularity", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_dGeomRegularity>},
+        {"colour-regularity", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_dColorRegularity>},
+        {"bg-color1", SetMember<Params, &Params::m_Background, &BackgroundParams::m_crColor1>},
+        {"bg-color2", SetMember<Params, &Params::m_Background, &BackgroundParams::m_crColor2>},
+        {"bg-geometry", SetMember<Params, &Params::m_Background, &BackgroundParams::m_iGeometry>},
+        {"bg-original", SetMember<Params, &Params::m_Background, &BackgroundParams::m_bUseOriginal>},
+    };
 };

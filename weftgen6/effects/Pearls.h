@@ -40,4 +40,12 @@ struct XformUnit<32> {
     static bool Check(Params& p, SIZE) { return p.GoodParams(); }
     static void Choose(Params& p, XformChoice& c) { p.AutoChoose(c.selection, c.size); }
     static bool Apply(const Params& p, XformContext& c) { return ApplyPearlsFilter(p, c); }
+    // The members the command-line renderer sets by name.
+    static constexpr XformField<Params> kFields[] = {
+        {"pearls", SetMember<Params, &Params::m_iPearls>},
+        {"area", SetMember<Params, &Params::m_iAreaCovered>},
+        {"size", SetMember<Params, &Params::m_dSize>},
+        {"dim-scheme", SetMember<Params, &Params::m_iDimScheme>},
+        {"bright-scheme", SetMember<Params, &Params::m_iBrightScheme>},
+    };
 };

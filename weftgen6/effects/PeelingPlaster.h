@@ -42,4 +42,15 @@ struct XformUnit<33> {
     static bool Check(Params& p, SIZE) { return p.GoodParams(); }
     static void Choose(Params& p, XformChoice& c) { p.AutoChoose(c.selection); }
     static bool Apply(const Params& p, XformContext& c) { return ApplyPeelingPlasterFilter(p, c); }
+    // The members the command-line renderer sets by name.
+    static constexpr XformField<Params> kFields[] = {
+        {"area", SetMember<Params, &Params::m_iAreaCovered>},
+        {"thickness", SetMember<Params, &Params::m_iThickness>},
+        {"plaster", SetMember<Params, &Params::m_crPlaster>},
+        {"brick-size", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_dBrickSize>},
+        {"brick", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_crBrick>},
+        {"mortar", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_crMortar>},
+        {"geometric-regularity", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_dGeomRegularity>},
+        {"colour-regularity", SetMember<Params, &Params::m_BrickWall, &BrickWallParams::m_dColorRegularity>},
+    };
 };

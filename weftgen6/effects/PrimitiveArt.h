@@ -56,4 +56,13 @@ struct XformUnit<37> {
     static bool Check(Params& p, SIZE) { return p.GoodParams(); }
     static void Choose(Params& p, XformChoice& c) { p.AutoChoose(c.selection); }
     static bool Apply(const Params& p, XformContext& c) { return ApplyPrimitiveArtFilter(p, c); }
+    // The members the command-line renderer sets by name.
+    static constexpr XformField<Params> kFields[] = {
+        {"density", SetMember<Params, &Params::m_iDensity>},
+        {"area", SetMember<Params, &Params::m_iAreaCovered>},
+        {"width", SetMember<Params, &Params::m_dFeatureWidth>},
+        {"shape", SetMember<Params, &Params::m_iShape>},
+        {"line", SetMember<Params, &Params::m_crLine>},
+        {"background", SetMember<Params, &Params::m_crBackground>},
+    };
 };

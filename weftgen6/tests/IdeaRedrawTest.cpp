@@ -448,6 +448,8 @@ TEST(IdeaRedraw, RendererCommand)
         {{uniform, "Pearls", "4", "1", out}, 0, ""},
         {{uniform, "Peeling Plaster", "5", "2", out}, 0, ""},
         {{uniform, "Primitive Art", "6", "4", out}, 0, ""},
+        {{"--defaults", "--set", "wall=1", "--set", "brick-size=5", uniform, "Ivy", "2", "1", out}, 0, ""},
+        {{"--set", "shape=1", picture, "Primitive Art", "2", "2", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},
