@@ -95,14 +95,19 @@ void CPrimitiveNoderFunc::Draw(gdi::DC& dc, const NetNode& node)
             const double angle = double(i) / s * TWO_PI + a0;
             vertices[i] = {gdi::TruncToInt(std::sin(angle) * r + cx), gdi::TruncToInt(std::cos(angle) * r + cy)};
         }
-    const gdi::Brush oldBrush = dc.SelectObject(gdi::Brush(m_crFill));
+    const gdi::Brush oldBrush = dc.GetCurrentBrush();
     const gdi::Pen oldPen = dc.GetCurrentPen();
     const int oldRop = dc.GetROP2();
     const int b = std::max(1, m_iGlowPasses + 1);
     for (int c = 0; c < b; ++c) {
         const double f = double(c + 1) / b;
+        const bool last = c == b - 1;
         dc.SelectObject(gdi::Pen(gdi::PS_SOLID, (b - c) * A, ScaleColor(m_crOutline, f)));
-        dc.SetROP2(c == b - 1 ? gdi::R2_COPYPEN : gdi::R2_MERGEPEN);
+        dc.SetROP2(last ? gdi::R2_COPYPEN : gdi::R2_MERGEPEN);
+        // The last pass copies its interior and outline over the whole
+        // shape, where every earlier pass's interior lies (a wider pen only
+        // narrows it): only their glowing outlines need drawing.
+        dc.SelectObject(last ? gdi::Brush(m_crFill) : gdi::StockBrush(gdi::NULL_BRUSH));
         if (m_iShape == 2)
             dc.Ellipse(cx - r, cy - r, cx + r, cy + r);
         else
