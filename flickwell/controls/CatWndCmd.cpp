@@ -24,7 +24,6 @@ namespace controls {
 
 namespace {
 
-constexpr const char* kTextFormat = "text/plain";
 constexpr const char* kBmpFormat = "image/bmp";
 constexpr uint32_t kTextId = 1;   // the predefined text format
 constexpr uint32_t kBitmapId = 8; // the predefined packed-bitmap format

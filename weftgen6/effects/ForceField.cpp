@@ -245,6 +245,17 @@ int GetAutoThresholdLevel(int percent, const uint8_t* field, SIZE size)
     return ThresholdForPercent(percent, counts);
 }
 
+size_t CountFieldAtLeast(const uint8_t* field, SIZE size, int threshold)
+{
+    if (!field)
+        return 0;
+    const size_t n = FieldBytes(size);
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i)
+        count += field[i] >= threshold;
+    return count;
+}
+
 ForceField CreateReducedSizeForceField(const uint8_t* field, SIZE size, SIZE newSize)
 {
     if (!field || FieldBytes(size) == 0 || newSize.cx >= size.cx || newSize.cy >= size.cy || newSize.cx <= 23 ||

@@ -37,6 +37,8 @@ void NormaliseForceField(uint8_t* field, SIZE size, int low, int high);
 void ForceFieldHistogram(int32_t counts[256], const uint8_t* field, SIZE size);
 int ThresholdForPercent(int percent, const int32_t counts[256]);
 int GetAutoThresholdLevel(int percent, const uint8_t* field, SIZE size);
+// How many values of the field are at least `threshold`.
+size_t CountFieldAtLeast(const uint8_t* field, SIZE size, int threshold);
 ForceField CreateReducedSizeForceField(const uint8_t* field, SIZE size, SIZE newSize);
 // Paints the field of `in` as grey into `out` (the HSV dialog's preview).
 bool ApplyHsvXform(CDADC* out, const CDADC* in, const CHsv* selection);

@@ -77,6 +77,11 @@ const IdeaCase kIdeas[] = {
     {29, 1, 1}, {29, 2, 2}, {29, 3, 4}, // Number Puzzle
     {38, 1, 1}, {38, 2, 2}, {38, 3, 4}, // Relief Map
     {44, 1, 1}, {44, 2, 2}, {44, 3, 4}, // Text
+    {13, 1, 1}, {13, 2, 2}, {13, 3, 4}, // Fallen Leaves
+    {20, 1, 1}, {20, 2, 2}, {20, 3, 4}, {20, 6, 2}, // Ivy
+    {32, 1, 1}, {32, 2, 2}, {32, 3, 4}, // Pearls
+    {33, 1, 1}, {33, 2, 2}, {33, 3, 4}, // Peeling Plaster
+    {37, 1, 1}, {37, 2, 2}, {37, 3, 4}, // Primitive Art
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -380,6 +385,7 @@ TEST_F(IdeaDocuments, AStoppedIdeaOfAnyEffectLeavesThePreviousOne)
         {43, "Deconstructing..."},  {45, "Zen calligraphy..."}, {46, "compass ruler "},
         {14, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, {19, "real vegetable dye..."}, {29, "Scrambled tiles..."},
         {38, "Soil Analysis..."}, {44, "Compositing..."},
+        {13, "Falling..."}, {20, "Ivy crawl..."}, {32, "Oysters open..."}, {33, "Crumble..."}, {37, "Baking..."},
     };
     CMutagFilterDoc* doc = Open();
     ASSERT_TRUE(doc);
@@ -509,6 +515,13 @@ TEST(IdeaRedraw, RendererCommand)
         {{uniform, "Number Puzzle", "2", "1", out}, 0, ""},
         {{uniform, "Relief Map", "2", "2", out}, 0, ""},
         {{uniform, "Text", "2", "4", out}, 0, ""},
+        {{uniform, "Fallen Leaves", "2", "2", out}, 0, ""},
+        {{uniform, "Ivy", "3", "4", out}, 0, ""},
+        {{uniform, "Pearls", "4", "1", out}, 0, ""},
+        {{uniform, "Peeling Plaster", "5", "2", out}, 0, ""},
+        {{uniform, "Primitive Art", "6", "4", out}, 0, ""},
+        {{"--defaults", "--set", "wall=1", "--set", "brick-size=5", uniform, "Ivy", "2", "1", out}, 0, ""},
+        {{"--set", "shape=1", picture, "Primitive Art", "2", "2", out}, 0, ""},
         {{picture, "50", "5", "1", out}, 1, "Null draws nothing"},
         {{dir / "missing.bmp", "27", "5", "1", out}, 1, "could not read"},
         {{picture, "Nothing", "5", "1", out}, 2, "no effect is called"},

@@ -41,13 +41,30 @@ void Spans(dib::Dib& picture, const std::vector<Span>& spans, COLORREF colour, i
             FillPixels(picture.ViewRow(s.y) + size_t(s.x0) * 3, size_t(s.x1 - s.x0), out);
         return;
     }
+    // Sixteen pixels (48 bytes, a whole number of pixels and of words) at a
+    // time: the merged glows of wide pens cover many pixels per span.
+    constexpr size_t kBlock = 48, kWords = kBlock / 8;
+    uint8_t keep[kBlock], flip[kBlock];
+    for (size_t i = 0; i < kBlock; ++i) {
+        keep[i] = ops[i % 3].keep;
+        flip[i] = ops[i % 3].flip;
+    }
+    uint64_t keepWords[kWords], flipWords[kWords];
+    std::memcpy(keepWords, keep, kBlock);
+    std::memcpy(flipWords, flip, kBlock);
     for (const Span& s : spans) {
         uint8_t* p = picture.ViewRow(s.y) + size_t(s.x0) * 3;
-        for (int x = s.x0; x < s.x1; ++x, p += 3) {
-            p[0] = uint8_t((p[0] & ops[0].keep) ^ ops[0].flip);
-            p[1] = uint8_t((p[1] & ops[1].keep) ^ ops[1].flip);
-            p[2] = uint8_t((p[2] & ops[2].keep) ^ ops[2].flip);
+        const size_t n = size_t(s.x1 - s.x0) * 3;
+        size_t i = 0;
+        for (; i + kBlock <= n; i += kBlock) {
+            uint64_t v[kWords];
+            std::memcpy(v, p + i, kBlock);
+            for (size_t w = 0; w < kWords; ++w)
+                v[w] = (v[w] & keepWords[w]) ^ flipWords[w];
+            std::memcpy(p + i, v, kBlock);
         }
+        for (; i < n; ++i)
+            p[i] = uint8_t((p[i] & keep[i % kBlock]) ^ flip[i % kBlock]);
     }
 }
 

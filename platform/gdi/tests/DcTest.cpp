@@ -106,6 +106,48 @@ TEST(DcState, RasterOperationsSpareFillsPixelsAndBlits)
     EXPECT_EQ(c.Art(), "#o#.\n");
 }
 
+// Long brush interiors over a ground of every byte value: each pixel the
+// shape covers (as a plain copy shows) takes the operation of its own
+// bytes with the brush's, whatever its place in the span.
+TEST(DcState, RasterOperationsOnLongSpansWorkPixelByPixel)
+{
+    const COLORREF brush = 0x5A0FC3;
+    const struct {
+        int rop2;
+        uint32_t (*op)(uint32_t ground, uint32_t brush);
+    } ops[] = {
+        {R2_MERGEPEN, [](uint32_t g, uint32_t b) { return g | b; }},
+        {R2_XORPEN, [](uint32_t g, uint32_t b) { return g ^ b; }},
+        {R2_MASKPEN, [](uint32_t g, uint32_t b) { return g & b; }},
+        {R2_NOT, [](uint32_t g, uint32_t) { return ~g & 0xFFFFFF; }},
+    };
+    for (const auto& op : ops)
+        for (int left : {0, 1, 2, 5, 17}) {
+            dib::Dib ground, covered;
+            ground.Create(120, 4, 24);
+            covered.Create(120, 4, 24);
+            DC dc(ground), mask(covered);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 120; ++x)
+                    dc.SetPixelV(x, y, COLORREF((x * 37 + y * 101) * 0x010305) & 0xFFFFFF);
+            dib::Dib before = ground;
+            for (DC* d : {&dc, &mask}) {
+                d->SelectObject(StockPen(NULL_PEN));
+                d->SelectObject(Brush(brush));
+            }
+            mask.Rectangle(left, 0, left + 100, 5);
+            dc.SetROP2(op.rop2);
+            dc.Rectangle(left, 0, left + 100, 5);
+            DC original(before);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    const COLORREF g = original.GetPixel(x, y);
+                    const COLORREF want = mask.GetPixel(x, y) == brush ? op.op(g, brush) : g;
+                    ASSERT_EQ(dc.GetPixel(x, y), want) << op.rop2 << " " << left << " " << x << "," << y;
+                }
+        }
+}
+
 TEST(DcState, SaveAndRestoreNest)
 {
     Canvas c(8, 8);
