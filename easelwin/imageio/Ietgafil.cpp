@@ -255,7 +255,11 @@ void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::ar
                         o[2] = r;
                     }
                 } else {
-                    std::memcpy(o, p, 128 * 3);
+                    // Most raw packets are short: a small block does for them.
+                    if (k <= 16)
+                        std::memcpy(o, p, 16 * 3);
+                    else
+                        std::memcpy(o, p, 128 * 3);
                     p += size_t(k) * 3;
                 }
                 x += k;

@@ -13,6 +13,42 @@ constexpr int kTableSize = 4096;
 constexpr size_t kLongestString = kTableSize;
 } // namespace
 
+// The strings seen so far, keyed by their prefix code and last byte, in an
+// open-addressed table of twice the most entries there can be: one 32-bit
+// word a slot (the key above, the code below; 0 is empty, as no string's
+// code is), so a probe is one load and a clear one small fill.
+class Encoder::StringDictionary {
+public:
+    StringDictionary() { Clear(); }
+    void Clear() { std::memset(slots_, 0, sizeof slots_); }
+    // The slot of `key` (prefix | byte << 12): `code` is its code, or -1
+    // when it is not there and the slot is where it goes.
+    uint32_t* Find(uint32_t key, int& code)
+    {
+        size_t h = (key * 0x9E3779B1u) >> (32 - kBits);
+        for (;;) {
+            const uint32_t e = slots_[h];
+            if (e == 0) {
+                code = -1;
+                return slots_ + h;
+            }
+            if (e >> 12 == key) {
+                code = int(e & 0xFFF);
+                return slots_ + h;
+            }
+            h = (h + 1) & (kSlots - 1);
+        }
+    }
+    static void Enter(uint32_t* slot, uint32_t key, int code) { *slot = key << 12 | uint32_t(code); }
+
+private:
+    static constexpr int kBits = 13;
+    static constexpr size_t kSlots = size_t(1) << kBits;
+    uint32_t slots_[kSlots];
+};
+
+
+
 Decoder::Decoder(const uint8_t* data, size_t size, size_t rowLength)
     : data_(data), size_(data ? size : 0), rowLength_(rowLength), table_(std::make_unique_for_overwrite<Table>())
 {
@@ -189,14 +225,16 @@ const uint8_t* Decoder::NextRow()
 }
 
 Encoder::Encoder(Sink sink, void* context)
-    : sink_(sink), context_(context), keys_(kHashSize, -1), codes_(kHashSize, 0)
+    : sink_(sink), context_(context), strings_(std::make_unique<StringDictionary>())
 {
     out_.reserve(254);
 }
 
+Encoder::~Encoder() = default;
+
 void Encoder::ClearHash()
 {
-    std::fill(keys_.begin(), keys_.end(), -1);
+    strings_->Clear();
 }
 
 void Encoder::PutByte(uint8_t b)
@@ -252,30 +290,16 @@ void Encoder::Row(const uint8_t* bytes, size_t count)
         prefix_ = bytes[0];
         i = 1;
     }
+    StringDictionary& strings = *strings_;
     for (; i < count; ++i) {
         const int c = bytes[i];
-        const int32_t key = (int32_t(c) << 12) + prefix_;
-        int slot = (c << 4) ^ prefix_;
-        if (keys_[size_t(slot)] == key) {
-            prefix_ = codes_[size_t(slot)];
+        const uint32_t key = uint32_t(c) << 12 | uint32_t(prefix_);
+        int code = 0;
+        uint32_t* slot = strings.Find(key, code);
+        if (code >= 0) {
+            prefix_ = code;
             continue;
         }
-        bool found = false;
-        if (keys_[size_t(slot)] >= 0) {
-            const int step = slot == 0 ? 1 : kHashSize - slot;
-            do {
-                slot -= step;
-                if (slot < 0)
-                    slot += kHashSize;
-                if (keys_[size_t(slot)] == key) {
-                    prefix_ = codes_[size_t(slot)];
-                    found = true;
-                    break;
-                }
-            } while (keys_[size_t(slot)] > 0);
-        }
-        if (found)
-            continue;
         Output(prefix_);
         prefix_ = c;
         if (nextFree_ >= 4094) {
@@ -284,8 +308,7 @@ void Encoder::Row(const uint8_t* bytes, size_t count)
             clearFlag_ = true;
             Output(kClear);
         } else {
-            keys_[size_t(slot)] = key;
-            codes_[size_t(slot)] = uint16_t(nextFree_++);
+            StringDictionary::Enter(slot, key, nextFree_++);
         }
     }
 }

@@ -56,6 +56,7 @@ class Encoder {
 public:
     using Sink = void (*)(void* context, const uint8_t* bytes, size_t count);
     Encoder(Sink sink, void* context);
+    ~Encoder();
     void Row(const uint8_t* bytes, size_t count);
     // Last prefix, end code, the remaining bits padded with zeros.
     void Finish();
@@ -65,7 +66,7 @@ private:
     void PutByte(uint8_t b);
     void ClearHash();
 
-    static constexpr int kHashSize = 5003;
+    class StringDictionary;
     Sink sink_;
     void* context_;
     uint32_t acc_ = 0;
@@ -76,8 +77,7 @@ private:
     int nextFree_ = 258;
     bool clearFlag_ = false;
     bool started_ = false;
-    std::vector<int32_t> keys_;
-    std::vector<uint16_t> codes_;
+    std::unique_ptr<StringDictionary> strings_;
     std::vector<uint8_t> out_;
 };
 
