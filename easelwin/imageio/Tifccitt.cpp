@@ -107,9 +107,13 @@ struct Lookup {
     Kind kind = Kind::None;
 };
 constexpr int kLookBits = 13;
+// The short codes, which are nearly all a page has, also in a table small
+// enough to stay in the nearest cache.
+constexpr int kShortBits = 9;
 
 struct Tables {
-    std::array<std::array<Lookup, 1 << kLookBits>, 2> codes{}; // by colour
+    std::array<std::array<Lookup, 1 << kShortBits>, 2> shortCodes{}; // by colour
+    std::array<std::array<Lookup, 1 << kLookBits>, 2> codes{};       // by colour
     std::array<std::array<Bits, 64>, 2> term{};
     std::array<std::array<Bits, 41>, 2> makeup{}; // index run / 64 (1..40)
     std::array<uint8_t, 256> reverse{};
@@ -118,8 +122,12 @@ struct Tables {
     {
         const Bits b = Parse(rc.bits);
         const uint32_t first = b.code << (kLookBits - b.len), count = 1u << (kLookBits - b.len);
+        const Lookup entry{int16_t(rc.run), uint8_t(b.len), isMakeup ? Kind::Makeup : Kind::Term};
         for (uint32_t i = 0; i < count; ++i)
-            codes[size_t(colour)][first + i] = Lookup{int16_t(rc.run), uint8_t(b.len), isMakeup ? Kind::Makeup : Kind::Term};
+            codes[size_t(colour)][first + i] = entry;
+        if (b.len <= kShortBits)
+            for (uint32_t i = 0; i < count >> (kLookBits - kShortBits); ++i)
+                shortCodes[size_t(colour)][(first >> (kLookBits - kShortBits)) + i] = entry;
         if (isMakeup)
             makeup[size_t(colour)][size_t(rc.run / 64)] = b;
         else
@@ -218,10 +226,13 @@ Found FindRunCode(const BitSource& br, size_t pos, int colour)
             return {Kind::Nothing, 0, z + 1};
         return {};
     }
-    const Lookup& e = T().codes[size_t(colour)][w >> (32 - kLookBits)];
-    if (e.kind == Kind::None || pos + e.len > br.Total())
+    const Tables& t = T();
+    const Lookup* e = &t.shortCodes[size_t(colour)][w >> (32 - kShortBits)];
+    if (e->kind == Kind::None)
+        e = &t.codes[size_t(colour)][w >> (32 - kLookBits)];
+    if (e->kind == Kind::None || pos + e->len > br.Total())
         return {};
-    return {e.kind, e.run, e.len};
+    return {e->kind, e->run, e->len};
 }
 
 // The row being decoded as its changing elements (positions where the

@@ -83,6 +83,8 @@ size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t leng
     size_t in = 0;
     while (out < length && in < size) {
         if (size - in >= kLongestPacket && length - out >= 128) {
+            // The strip is read once, front to back: ask for it ahead.
+            __builtin_prefetch(data + in + 1024);
             const int n = int8_t(data[in]);
             if (n >= 0) {
                 std::memcpy(row + out, data + in + 1, 128);
@@ -537,6 +539,7 @@ public:
         // Bilevel rows: fax decoders deliver white as 1 bits.
         invert_ = (v.Photometric == 0) != IsCCITT(v.Compression);
         greyShift_ = v.Software.compare(0, 15, "Look@Molli v1.1") == 0 ? 4 : 8;
+        streaming_ = IEStreamingSize(uint64_t(width_) * 3 * v.ImageLength);
         const size_t samples = size_t(width_) * size_t(l.samples);
         narrow_.resize(samples + 8);
     }
@@ -587,7 +590,10 @@ public:
             break;
         case Kind::Rgb:
             if (spp == 3) {
-                IESwapRedBlue(s, dst, size_t(width));
+                if (streaming_)
+                    IESwapRedBlueStreaming(s, dst, size_t(width));
+                else
+                    IESwapRedBlue(s, dst, size_t(width));
             } else {
                 for (int x = 0; x < width; ++x, dst += 3, s += spp) {
                     dst[0] = s[2];
@@ -630,6 +636,7 @@ private:
     bool big_;
     int width_;
     bool invert_ = false;
+    bool streaming_ = false; // rows stored with streaming stores (a large picture)
     int greyShift_ = 8;
     std::array<uint8_t, 256> grey_{};
     std::vector<uint8_t> narrow_;
