@@ -560,9 +560,10 @@ int NextRepeat(const uint8_t* row, int from, int last, size_t pb)
 void TGAEncodeRow(const uint8_t* row, int n, int pixelBytes, std::vector<uint8_t>& out)
 {
     const size_t pb = size_t(pixelBytes);
-    // The longest coding: a header for every pixel.
+    // The longest coding (a header for every pixel), and room for a block
+    // copy's overrun.
     const size_t before = out.size();
-    out.resize(before + size_t(n) * (pb + 1) + 1);
+    out.resize(before + size_t(n) * (pb + 1) + 1 + 16 * 3);
     uint8_t* o = out.data() + before;
     int pos = 0;
     while (pos < n) {
@@ -586,7 +587,13 @@ void TGAEncodeRow(const uint8_t* row, int n, int pixelBytes, std::vector<uint8_t
             ++i;
         const int k = i - pos;
         *o++ = uint8_t(k - 1);
-        std::memcpy(o, row + size_t(pos) * pb, size_t(k) * pb);
+        // Short packets, the commonest, move as one small block where the
+        // row holds that many bytes.
+        const uint8_t* from = row + size_t(pos) * pb;
+        if (pb == 3 && k <= 16 && n - pos >= 16)
+            std::memcpy(o, from, 16 * 3);
+        else
+            std::memcpy(o, from, size_t(k) * pb);
         o += size_t(k) * pb;
         pos = i;
     }

@@ -81,6 +81,60 @@ __attribute__((target("ssse3"))) void InterleaveShuffled(const uint8_t* b, const
 }
 #endif
 
+void SplitBytes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
+{
+    for (size_t x = 0; x < n; ++x, in += 3) {
+        b[x] = in[0];
+        g[x] = in[1];
+        r[x] = in[2];
+    }
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels a step: each plane's bytes gathered from the three input
+// vectors by shuffling.
+__attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
+{
+    // For plane p, input vector k: byte j of the output takes byte 3 j + p - 16 k.
+    alignas(16) static const auto masks = [] {
+        std::array<std::array<int8_t, 16>, 9> m{};
+        for (int plane = 0; plane < 3; ++plane)
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 16; ++j) {
+                    const int at = 3 * j + plane - 16 * k;
+                    m[size_t(plane * 3 + k)][size_t(j)] = int8_t(at >= 0 && at < 16 ? at : -1);
+                }
+        return m;
+    }();
+    auto mask = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[size_t(i)].data())); };
+    uint8_t* const out[3] = {b, g, r};
+    size_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const uint8_t* s = in + 3 * x;
+        const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32))};
+        for (int p = 0; p < 3; ++p)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[p] + x),
+                             _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], mask(3 * p)),
+                                                       _mm_shuffle_epi8(v[1], mask(3 * p + 1))),
+                                          _mm_shuffle_epi8(v[2], mask(3 * p + 2))));
+    }
+    SplitBytes(in + 3 * x, n - x, b + x, g + x, r + x);
+}
+#endif
+
+// Pixels of blue, green and red to three planes.
+void SplitPlanes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        return SplitShuffled(in, n, b, g, r);
+#endif
+    SplitBytes(in, n, b, g, r);
+}
+
 // Three planes of a line to pixels of blue, green and red.
 void InterleavePlanes(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
 {
@@ -407,33 +461,29 @@ void ReadPcx(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& param
 
 namespace {
 
-// Bytes of a contiguous line that go out as they are, from the start: each
-// below 192 and unlike the next. Eight are looked at together.
-size_t PlainBytes(const uint8_t* d, size_t n)
-{
-    size_t i = 0;
-    for (; i + 9 <= n; i += 8) {
-        const uint64_t w = Load64(d + i), same = w ^ Load64(d + i + 1);
-        // A zero byte in `same` (found exactly at the lowest one), a run code in `w`.
-        const uint64_t equal = (same - 0x0101010101010101ull) & ~same & 0x8080808080808080ull;
-        const uint64_t stop = equal | (w & (w << 1) & 0x8080808080808080ull);
-        if (stop)
-            return i + (size_t(__builtin_ctzll(stop)) >> 3);
-    }
-    return i;
-}
-
+// A contiguous line coded: bytes below 192 and unlike the next go out as
+// they are (looked at eight together), the others as run codes.
 void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
 {
     const size_t before = out.size();
-    out.resize(before + 2 * n + 1);
+    // The longest coding, and room for the last 8-byte block.
+    out.resize(before + 2 * n + 1 + 8);
     uint8_t* o = out.data() + before;
     size_t i = 0;
     while (i < n) {
-        const size_t plain = PlainBytes(data + i, n - i);
-        std::memcpy(o, data + i, plain);
-        o += plain;
-        i += plain;
+        // Plain bytes go out eight at a time, those past the stretch
+        // written over by what follows.
+        for (; i + 9 <= n;) {
+            const uint64_t w = Load64(data + i), same = w ^ Load64(data + i + 1);
+            const uint64_t equal = (same - 0x0101010101010101ull) & ~same & 0x8080808080808080ull;
+            const uint64_t stop = equal | (w & (w << 1) & 0x8080808080808080ull);
+            std::memcpy(o, data + i, 8);
+            const size_t plain = stop ? size_t(__builtin_ctzll(stop)) >> 3 : 8;
+            o += plain;
+            i += plain;
+            if (stop)
+                break;
+        }
         // Then byte by byte up to the next stretch of plain bytes.
         const size_t stop = std::min(n, i + 8);
         while (i < stop) {
@@ -557,7 +607,7 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     auto index = [&](const uint8_t* p) {
         return uint8_t(std::max(0, quantizer->GetRGBIndex(TRGB{p[0], p[1], p[2]})));
     };
-    std::vector<uint8_t> line(bpl), out;
+    std::vector<uint8_t> line(bpl), out, planes3(depth == 24 ? 3 * bpl : 0);
     out.reserve(bpl * 2 * size_t(planes) + 4);
     progress.Factor = 100.0 / height;
     for (int y = 0; y < height; ++y) {
@@ -591,9 +641,11 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
             emit(line.data(), 1);
             break;
         default:
-            emit(row + 2, 3);
-            emit(row + 1, 3);
-            emit(row, 3);
+            // The three planes apart first, each then coded whole.
+            SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
+            emit(planes3.data(), 1);
+            emit(planes3.data() + bpl, 1);
+            emit(planes3.data() + 2 * bpl, 1);
             break;
         }
         if (!stream.WriteExact(out.data(), out.size())) {

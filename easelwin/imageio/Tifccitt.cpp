@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -174,9 +175,10 @@ public:
         const size_t byte = pos >> 3;
         uint64_t w = 0;
         if (!reversed_ && byte <= size_ && size_ - byte >= 8) {
-            const uint8_t* p = data_ + byte;
-            for (int k = 0; k < 8; ++k)
-                w = (w << 8) | p[k];
+            // One load, the first byte highest.
+            std::memcpy(&w, data_ + byte, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                w = __builtin_bswap64(w);
         } else {
             for (size_t k = 0; k < 8; ++k)
                 w = (w << 8) | ByteAt(byte + k);
@@ -435,6 +437,31 @@ ModeCode FindMode(const BitSource& br, size_t pos)
     }
 }
 
+// The mode codes of at most seven bits (every mode but the extensions and
+// ends of line) by the next seven bits, and how many zeros lead them:
+// FindMode's answers, looked up instead of worked out.
+struct ShortMode {
+    ModeCode code;
+    int zeros = 0;
+};
+
+const std::array<ShortMode, 128>& ShortModes()
+{
+    static const std::array<ShortMode, 128> table = [] {
+        std::array<ShortMode, 128> t{};
+        for (uint32_t bits = 0; bits < 128; ++bits) {
+            const uint8_t bytes[4] = {uint8_t(bits << 1), 0xFF, 0xFF, 0xFF};
+            const BitSource br(bytes, 4, false);
+            bool one = false;
+            const int z = br.Zeros(0, one);
+            if (z <= 5)
+                t[bits] = ShortMode{FindMode(br, 0), z};
+        }
+        return t;
+    }();
+    return table;
+}
+
 // T.4 uncompressed mode: image patterns until an exit code, which also names
 // the colour that follows. Pixels are placed from a0 on.
 void Uncompressed(RowBuilder& row, const BitSource& br, int width, size_t& pos, int& a0, int& colour)
@@ -477,8 +504,11 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
     bool atStart = true;
     size_t k = 0;
     const size_t n = ref.size();
+    const std::array<ShortMode, 128>& shortModes = ShortModes();
     while (a0 < width && pos < br.Total()) {
-        const ModeCode m = FindMode(br, pos);
+        // The one bit that ends a short code's zeros must lie in the data.
+        const ShortMode& quick = shortModes[br.Peek32(pos) >> 25];
+        const ModeCode m = quick.code.len && pos + size_t(quick.zeros) < br.Total() ? quick.code : FindMode(br, pos);
         if (m.mode == Mode::None) {
             pos += 12;
             continue;
