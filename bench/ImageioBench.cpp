@@ -23,6 +23,8 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -256,4 +258,19 @@ BENCHMARK(OurPngDecode)->Arg(kFast)->Arg(kDefault)->Unit(benchmark::kMillisecond
 BENCHMARK(LibpngDecode)->Arg(kFast)->Arg(kDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(OurBmpEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(OurBmpDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Every buffer comes from the heap and stays there between runs, as in
+    // the codec benchmark: a block of this size would otherwise be fresh
+    // pages from the system each run, faulted in inside the timed loop on
+    // one side (our output stream grows into reserved room) and outside it
+    // on the other (libpng's buffers are zeroed before the loop).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
