@@ -314,22 +314,23 @@ public:
 private:
     void Byte(uint8_t b)
     {
-        block_.push_back(b);
-        if (block_.size() >= blockSize_)
+        block_[held_++] = b;
+        if (held_ >= blockSize_)
             FlushBlock();
     }
     void FlushBlock()
     {
-        if (block_.empty())
+        if (held_ == 0)
             return;
-        out_.push_back(uint8_t(block_.size()));
-        out_.insert(out_.end(), block_.begin(), block_.end());
-        block_.clear();
+        out_.push_back(uint8_t(held_));
+        out_.insert(out_.end(), block_.begin(), block_.begin() + ptrdiff_t(held_));
+        held_ = 0;
     }
 
     std::vector<uint8_t>& out_;
     size_t blockSize_;
-    std::vector<uint8_t> block_;
+    std::array<uint8_t, 255> block_{};
+    size_t held_ = 0;
     uint32_t acc_ = 0;
     int bits_ = 0;
 };
