@@ -151,7 +151,7 @@ const Bytes& TopDown(bool page)
 // ---------------------------------------------------------------- streams
 
 // A read-only stream over bytes it does not own, so that a decode does not
-// time a copy of the whole file.
+// time a copy of the whole file; it lends its bytes as a mapped file does.
 class ViewStream : public TStream {
 public:
     explicit ViewStream(const Bytes& data) : data_(data) {}
@@ -172,6 +172,12 @@ public:
     }
     int64_t Position() const override { return int64_t(pos_); }
     int64_t Size() const override { return int64_t(data_.size()); }
+    // As a file opened for reading is mapped.
+    const uint8_t* Mapped(int64_t position, size_t& count) const override
+    {
+        count = position >= 0 && uint64_t(position) <= data_.size() ? data_.size() - size_t(position) : 0;
+        return position >= 0 && uint64_t(position) <= data_.size() ? data_.data() + position : nullptr;
+    }
 
 private:
     const Bytes& data_;

@@ -23,6 +23,8 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -60,7 +62,7 @@ dib::Dib& Photo()
 }
 
 // A read-only stream over bytes it does not own, so that a decode does not
-// time a copy of the whole file.
+// time a copy of the whole file; it lends its bytes as a mapped file does.
 class ViewStream : public TStream {
 public:
     explicit ViewStream(const std::vector<uint8_t>& data) : data_(data) {}
@@ -81,6 +83,12 @@ public:
     }
     int64_t Position() const override { return int64_t(pos_); }
     int64_t Size() const override { return int64_t(data_.size()); }
+    // As a file opened for reading is mapped.
+    const uint8_t* Mapped(int64_t position, size_t& count) const override
+    {
+        count = position >= 0 && uint64_t(position) <= data_.size() ? data_.size() - size_t(position) : 0;
+        return position >= 0 && uint64_t(position) <= data_.size() ? data_.data() + position : nullptr;
+    }
 
 private:
     const std::vector<uint8_t>& data_;
@@ -250,4 +258,19 @@ BENCHMARK(OurPngDecode)->Arg(kFast)->Arg(kDefault)->Unit(benchmark::kMillisecond
 BENCHMARK(LibpngDecode)->Arg(kFast)->Arg(kDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(OurBmpEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(OurBmpDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Every buffer comes from the heap and stays there between runs, as in
+    // the codec benchmark: a block of this size would otherwise be fresh
+    // pages from the system each run, faulted in inside the timed loop on
+    // one side (our output stream grows into reserved room) and outside it
+    // on the other (libpng's buffers are zeroed before the loop).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""The table of ratios from easelwin_codec_bench's JSON output: each of our
-codecs against its reference library in the same run (BMP, PCX and TGA
-against a plain copy of the picture), with the bound each must keep.
+"""The table of ratios from the JSON output of easelwin_codec_bench (and of
+easelwin_imageio_bench for PNG): each of our codecs against its reference
+library in the same run (BMP, PCX and TGA against a plain copy of the
+picture), with the bound each must keep. One core, repetitions interleaved,
+medians; the warm-up keeps the first touches of fresh memory out of the
+figures.
 
-  build-rel/bench/easelwin_codec_bench --benchmark_repetitions=5 \\
-      --benchmark_report_aggregates_only=true --benchmark_format=json > codec.json
-  bench/codec-ratios.py codec.json
+  for b in codec imageio; do
+    taskset -c 7 build-rel/bench/easelwin_${b}_bench --benchmark_repetitions=5 \\
+        --benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.3 \\
+        --benchmark_report_aggregates_only=true --benchmark_format=json > $b.json
+  done
+  bench/codec-ratios.py codec.json imageio.json
 """
 import json
 import sys
 
 TIFF = ["none", "LZW", "PackBits", "Deflate", "G3", "G4"]
 PLAIN = ["BMP", "PCX (RLE)", "TGA", "TGA (RLE)"]
+PNG = ["fast", "default"]
 
 
 def times(path):
@@ -29,13 +36,17 @@ def times(path):
 
 
 def main():
-    t = times(sys.argv[1])
+    t = {}
+    for path in sys.argv[1:]:
+        t.update(times(path))
     rows = []
     for op in ("Decode", "Encode"):
         for i, kind in enumerate(TIFF):
             rows.append((f"TIFF {kind} {op.lower()}", f"OurTiff{op}/{i}", f"Libtiff{op}/{i}", 1.0))
         rows.append((f"JPEG {op.lower()}", f"OurJpeg{op}", f"Turbo{op}", 1.05))
         rows.append((f"GIF {op.lower()}", f"OurGif{op}", f"Giflib{op}", 1.0))
+        for i, kind in enumerate(PNG):
+            rows.append((f"PNG {kind} {op.lower()}", f"OurPng{op}/{i}", f"Libpng{op}/{i}", 1.05))
         for i, kind in enumerate(PLAIN):
             rows.append((f"{kind} {op.lower()}", f"OurPlain{op}/{i}", "PlainCopy", 4.0 if "RLE" in kind else 2.0))
     print(f"{'codec':24} {'ours ms':>9} {'ref ms':>9} {'ratio':>6} {'bound':>6}")

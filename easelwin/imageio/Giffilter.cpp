@@ -296,20 +296,19 @@ struct Prepared {
 bool ExactPalette(const dib::Dib& src, int most, Prepared& out)
 {
     constexpr uint32_t kEmpty = 0xFFFFFFFF;
-    constexpr size_t kSlots = 1024; // open addressing, at most a quarter full
-    std::array<uint32_t, kSlots> keys;
-    std::array<uint8_t, kSlots> values{};
-    keys.fill(kEmpty);
+    // Open addressing, at most a sixteenth full, so that nearly every colour
+    // sits in its first slot and a pixel costs one predictable look.
+    constexpr size_t kSlots = 4096;
+    std::vector<uint32_t> keys(kSlots, kEmpty);
+    std::vector<uint8_t> values(kSlots);
     int count = 0;
-    uint32_t last = kEmpty;
-    uint8_t lastIndex = 0;
     for (int y = 0; y < out.height; ++y) {
         const uint8_t* p = src.ViewRow(y);
         uint8_t* dst = out.indexes.get() + size_t(y) * size_t(out.width);
         for (int x = 0; x < out.width; ++x, p += 3) {
             const uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-            if (key != last) {
-                size_t slot = (key * 2654435761u) >> 22;
+            size_t slot = (key * 2654435761u) >> 20;
+            if (keys[slot] != key) [[unlikely]] {
                 while (keys[slot] != kEmpty && keys[slot] != key)
                     slot = (slot + 1) & (kSlots - 1);
                 if (keys[slot] == kEmpty) {
@@ -320,10 +319,8 @@ bool ExactPalette(const dib::Dib& src, int most, Prepared& out)
                     out.palette[size_t(count)] = TRGB{p[0], p[1], p[2]};
                     ++count;
                 }
-                last = key;
-                lastIndex = values[slot];
             }
-            dst[x] = lastIndex;
+            dst[x] = values[slot];
         }
     }
     return true;

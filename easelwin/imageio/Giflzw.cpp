@@ -314,22 +314,23 @@ public:
 private:
     void Byte(uint8_t b)
     {
-        block_.push_back(b);
-        if (block_.size() >= blockSize_)
+        block_[held_++] = b;
+        if (held_ >= blockSize_)
             FlushBlock();
     }
     void FlushBlock()
     {
-        if (block_.empty())
+        if (held_ == 0)
             return;
-        out_.push_back(uint8_t(block_.size()));
-        out_.insert(out_.end(), block_.begin(), block_.end());
-        block_.clear();
+        out_.push_back(uint8_t(held_));
+        out_.insert(out_.end(), block_.begin(), block_.begin() + ptrdiff_t(held_));
+        held_ = 0;
     }
 
     std::vector<uint8_t>& out_;
     size_t blockSize_;
-    std::vector<uint8_t> block_;
+    std::array<uint8_t, 255> block_{};
+    size_t held_ = 0;
     uint32_t acc_ = 0;
     int bits_ = 0;
 };
@@ -347,8 +348,39 @@ void ForEachPixel(int height, int width, bool interlaced, const uint8_t* index, 
     }
 }
 
-constexpr int kHashSize = 5003;
-constexpr int kHashShift = 4;
+// The strings seen so far, keyed by their prefix code and last byte, in an
+// open-addressed table of twice the most entries there can be: one 32-bit
+// word a slot (the key above, the code below; 0 is empty, as no string's
+// code is), so a probe is one load and a clear one small fill.
+class StringDictionary {
+public:
+    StringDictionary() { Clear(); }
+    void Clear() { std::memset(slots_, 0, sizeof slots_); }
+    // The slot of `key` (prefix | byte << 12): `code` is its code, or -1
+    // when it is not there and the slot is where it goes.
+    uint32_t* Find(uint32_t key, int& code)
+    {
+        size_t h = (key * 0x9E3779B1u) >> (32 - kBits);
+        for (;;) {
+            const uint32_t e = slots_[h];
+            if (e == 0) {
+                code = -1;
+                return slots_ + h;
+            }
+            if (e >> 12 == key) {
+                code = int(e & 0xFFF);
+                return slots_ + h;
+            }
+            h = (h + 1) & (kSlots - 1);
+        }
+    }
+    static void Enter(uint32_t* slot, uint32_t key, int code) { *slot = key << 12 | uint32_t(code); }
+
+private:
+    static constexpr int kBits = 13;
+    static constexpr size_t kSlots = size_t(1) << kBits;
+    uint32_t slots_[kSlots];
+};
 
 class LzwEncoder {
 public:
@@ -358,43 +390,30 @@ public:
         codeWidth_ = initBits_;
         maxCode_ = (1 << codeWidth_) - 1;
         nextFree_ = clear_ + 2;
-        keys_.fill(-1);
     }
 
     void Start() { Output(clear_); }
 
     void Pixel(uint8_t raw)
     {
-        int c = raw & mask_;
+        const int c = raw & mask_;
         if (prefix_ < 0) {
             prefix_ = c;
             return;
         }
-        int32_t key = (int32_t(c) << 12) + prefix_;
-        int slot = (c << kHashShift) ^ prefix_;
-        if (keys_[size_t(slot)] == key) {
-            prefix_ = codes_[size_t(slot)];
+        const uint32_t key = uint32_t(c) << 12 | uint32_t(prefix_);
+        int code = 0;
+        uint32_t* slot = strings_.Find(key, code);
+        if (code >= 0) {
+            prefix_ = code;
             return;
-        }
-        if (keys_[size_t(slot)] >= 0) {
-            int step = slot == 0 ? 1 : kHashSize - slot;
-            do {
-                slot -= step;
-                if (slot < 0)
-                    slot += kHashSize;
-                if (keys_[size_t(slot)] == key) {
-                    prefix_ = codes_[size_t(slot)];
-                    return;
-                }
-            } while (keys_[size_t(slot)] > 0);
         }
         Output(prefix_);
         prefix_ = c;
         if (nextFree_ < kMaxCodes) {
-            codes_[size_t(slot)] = uint16_t(nextFree_++);
-            keys_[size_t(slot)] = key;
+            StringDictionary::Enter(slot, key, nextFree_++);
         } else {
-            keys_.fill(-1);
+            strings_.Clear();
             nextFree_ = clear_ + 2;
             clearFlag_ = true;
             Output(clear_);
@@ -430,8 +449,7 @@ private:
     int codeWidth_ = 0, maxCode_ = 0, nextFree_ = 0;
     int prefix_ = -1;
     bool clearFlag_ = false;
-    std::array<int32_t, kHashSize> keys_{};
-    std::array<uint16_t, kHashSize> codes_{};
+    StringDictionary strings_;
 };
 
 int EncoderCodeSize(int bitsPerPixel)

@@ -1,5 +1,7 @@
 #include "Iestream.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -57,14 +59,25 @@ bool TStream::WriteU32(uint32_t value)
 }
 
 TStreamReader::TStreamReader(TStream& stream, int64_t end, size_t bufferSize)
-    : stream_(stream), end_(std::min(end, stream.Size())), position_(stream.Position()),
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)), size_(bufferSize)
+    : stream_(stream), end_(std::min(end, stream.Size())), position_(stream.Position()), size_(bufferSize)
 {
+    size_t count = 0;
+    const uint8_t* map = stream.Mapped(position_, count);
+    if (map) {
+        // All the bytes up to the end are there already: nothing is copied.
+        mapped_ = true;
+        base_ = map;
+        held_ = size_t(std::clamp<int64_t>(end_ - position_, 0, int64_t(count)));
+        position_ += int64_t(held_);
+        return;
+    }
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bufferSize);
+    base_ = buffer_.get();
 }
 
 const uint8_t* TStreamReader::Window(size_t& count)
 {
-    if (at_ == held_) {
+    if (at_ == held_ && !mapped_) {
         const int64_t left = std::max<int64_t>(0, end_ - position_);
         held_ = stream_.Read(buffer_.get(), size_t(std::min<int64_t>(int64_t(size_), left)));
         position_ += int64_t(held_);
@@ -73,13 +86,13 @@ const uint8_t* TStreamReader::Window(size_t& count)
             end_ = position_; // a stream shorter than it said
     }
     count = held_ - at_;
-    return buffer_.get() + at_;
+    return base_ + at_;
 }
 
 const uint8_t* TStreamReader::Window(size_t least, size_t& count)
 {
     least = std::min(least, size_);
-    if (held_ - at_ < least) {
+    if (held_ - at_ < least && !mapped_) {
         // Keep what is left and top the buffer up behind it.
         const size_t kept = held_ - at_;
         std::memmove(buffer_.get(), buffer_.get() + at_, kept);
@@ -92,7 +105,7 @@ const uint8_t* TStreamReader::Window(size_t least, size_t& count)
             end_ = position_;
     }
     count = held_ - at_;
-    return buffer_.get() + at_;
+    return base_ + at_;
 }
 
 bool TStreamReader::ReadByte(uint8_t& value)
@@ -111,7 +124,7 @@ size_t TStreamReader::Read(void* buffer, size_t count)
     auto* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < count) {
-        if (at_ == held_ && count - done >= size_) {
+        if (at_ == held_ && count - done >= size_ && !mapped_) {
             // Large reads go straight to the caller's memory.
             const int64_t left = std::max<int64_t>(0, end_ - position_);
             const size_t got = stream_.Read(out + done, size_t(std::min<int64_t>(int64_t(count - done), left)));
@@ -136,6 +149,13 @@ size_t TStreamReader::Read(void* buffer, size_t count)
 void TStreamReader::Release()
 {
     stream_.Seek(position_ - int64_t(held_ - at_));
+    if (mapped_) {
+        // Still mapped: the window starts again where the stream now is.
+        base_ += at_;
+        held_ -= at_;
+        at_ = 0;
+        return;
+    }
     held_ = at_ = 0;
     position_ = stream_.Position();
 }
@@ -171,6 +191,16 @@ size_t TMemoryStream::Write(const void* buffer, size_t count)
     return count;
 }
 
+const uint8_t* TMemoryStream::Mapped(int64_t position, size_t& count) const
+{
+    if (position < 0 || uint64_t(position) > data_.size()) {
+        count = 0;
+        return nullptr;
+    }
+    count = data_.size() - size_t(position);
+    return data_.data() + position;
+}
+
 bool TMemoryStream::Seek(int64_t position)
 {
     if (position < 0 || uint64_t(position) > data_.size())
@@ -181,12 +211,42 @@ bool TMemoryStream::Seek(int64_t position)
 
 bool TFileStream::Open(const std::string& name, Mode mode)
 {
+    Close();
     const char* how = mode == Mode::Read ? "rb" : mode == Mode::Create ? "w+b" : "r+b";
     file_.reset(std::fopen(name.c_str(), how));
-    readSize_ = -1;
-    if (file_ && mode == Mode::Read)
+    if (file_ && mode == Mode::Read) {
         readSize_ = Size();
+        // Without a mapping (a pipe, an empty file) reads go through the FILE.
+        if (readSize_ > 0 && uint64_t(readSize_) <= SIZE_MAX) {
+            void* map = mmap(nullptr, size_t(readSize_), PROT_READ, MAP_PRIVATE, fileno(file_.get()), 0);
+            map_ = map == MAP_FAILED ? nullptr : map;
+        }
+    }
     return file_ != nullptr;
+}
+
+void TFileStream::Close()
+{
+    Unmap();
+    file_.reset();
+    readSize_ = -1;
+}
+
+void TFileStream::Unmap()
+{
+    if (map_)
+        munmap(map_, size_t(readSize_));
+    map_ = nullptr;
+}
+
+const uint8_t* TFileStream::Mapped(int64_t position, size_t& count) const
+{
+    if (!map_ || position < 0 || position > readSize_) {
+        count = 0;
+        return nullptr;
+    }
+    count = size_t(readSize_ - position);
+    return static_cast<const uint8_t*>(map_) + position;
 }
 
 size_t TFileStream::Read(void* buffer, size_t count)

@@ -23,6 +23,17 @@ public:
     virtual bool Seek(int64_t position) = 0;
     virtual int64_t Position() const = 0;
     virtual int64_t Size() const = 0;
+    // The stream's bytes from `position` to its end where they already lie
+    // in memory (a memory stream, a file opened for reading, which is
+    // mapped), so that a decoder can work on them without copying; nullptr
+    // (and `count` 0) where they must be read. The pointer is good until
+    // the stream is written to or closed.
+    virtual const uint8_t* Mapped(int64_t position, size_t& count) const
+    {
+        (void)position;
+        count = 0;
+        return nullptr;
+    }
 
     int64_t Remaining() const { return Size() - Position(); }
     // True only when all `count` bytes were read.
@@ -68,6 +79,10 @@ private:
     int64_t end_;
     int64_t position_;  // stream position behind the buffered bytes
     std::unique_ptr<uint8_t[]> buffer_;
+    // Where the buffered bytes are: buffer_, or the stream's own memory
+    // when it is mapped (then every byte up to the end is "buffered").
+    const uint8_t* base_ = nullptr;
+    bool mapped_ = false;
     size_t size_, held_ = 0, at_ = 0;
 };
 
@@ -83,6 +98,7 @@ public:
     bool Seek(int64_t position) override;
     int64_t Position() const override { return int64_t(pos_); }
     int64_t Size() const override { return int64_t(data_.size()); }
+    const uint8_t* Mapped(int64_t position, size_t& count) const override;
 
     const std::vector<uint8_t>& Data() const { return data_; }
     std::vector<uint8_t>& Data() { return data_; }
@@ -93,26 +109,29 @@ private:
     size_t pos_ = 0;
 };
 
-// A stream over a file. Open() reports failure by its result.
+// A stream over a file. Open() reports failure by its result. A file
+// opened for reading is also mapped into memory where the system allows,
+// so that decoders of large pictures read it without copying.
 class TFileStream : public TStream {
 public:
     enum class Mode { Read, Create, ReadWrite };
     TFileStream() = default;
+    ~TFileStream() override { Close(); }
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
     bool Open(const std::string& name, Mode mode);
     bool IsOpen() const { return file_ != nullptr; }
-    void Close()
-    {
-        file_.reset();
-        readSize_ = -1;
-    }
+    void Close();
 
     size_t Read(void* buffer, size_t count) override;
     size_t Write(const void* buffer, size_t count) override;
     bool Seek(int64_t position) override;
     int64_t Position() const override;
     int64_t Size() const override;
+    const uint8_t* Mapped(int64_t position, size_t& count) const override;
 
 private:
+    void Unmap();
     struct Closer {
         void operator()(FILE* f) const { std::fclose(f); }
     };
@@ -120,6 +139,7 @@ private:
     // A file opened for reading keeps the size it had then: asking the
     // system for it on every seek made small reads cost three system calls.
     int64_t readSize_ = -1;
+    void* map_ = nullptr; // the file's readSize_ bytes, when mapped
 };
 
 } // namespace imageio

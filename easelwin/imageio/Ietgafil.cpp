@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace imageio {
 
 namespace {
@@ -70,16 +74,28 @@ std::string ZeroText(const uint8_t* p, size_t max)
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-// Bytes of the picture through a buffer; past the end of the data every
-// byte reads as 0.
+// Bytes of the picture through a buffer, or straight from the stream's
+// memory where it is mapped; past the end of the data every byte reads as 0.
 class BufferedReader {
 public:
-    BufferedReader(TStream& stream, int64_t end) : stream_(stream), end_(end) {}
+    BufferedReader(TStream& stream, int64_t end) : stream_(stream), end_(end)
+    {
+        size_t count = 0;
+        const uint8_t* map = stream.Mapped(stream.Position(), count);
+        if (map) {
+            data_ = map;
+            count_ = size_t(std::clamp<int64_t>(end - stream.Position(), 0, int64_t(count)));
+            mapped_ = true;
+        } else {
+            buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
+            data_ = buffer_.get();
+        }
+    }
     uint8_t Byte()
     {
         if (pos_ == count_ && !Refill())
             return 0;
-        return buffer_[pos_++];
+        return data_[pos_++];
     }
     // `n` bytes in one piece, as Byte() would give them one by one.
     void Bytes(uint8_t* out, size_t n)
@@ -90,7 +106,7 @@ public:
                 return;
             }
             const size_t k = std::min(n, count_ - pos_);
-            std::memcpy(out, buffer_.data() + pos_, k);
+            std::memcpy(out, data_ + pos_, k);
             pos_ += k;
             out += k;
             n -= k;
@@ -106,14 +122,36 @@ public:
         while (n--)
             Byte();
     }
+    // The bytes at hand (at least `least` of them unless the data ends
+    // first), to be decoded in place; Advance() consumes what was used.
+    const uint8_t* Window(size_t least, size_t& count)
+    {
+        if (count_ - pos_ < least && !mapped_ && !ended_) {
+            std::memmove(buffer_.get(), data_ + pos_, count_ - pos_);
+            count_ -= pos_;
+            pos_ = 0;
+            const int64_t left = std::max<int64_t>(0, end_ - stream_.Position());
+            const size_t got = stream_.Read(buffer_.get() + count_, size_t(std::min<int64_t>(int64_t(kBufferSize - count_), left)));
+            count_ += got;
+        }
+        count = count_ - pos_;
+        return data_ + pos_;
+    }
+    void Advance(size_t n) { pos_ += n; }
     // Whether a byte was asked for past the end of the data.
     bool Ended() const { return ended_; }
 
 private:
+    static constexpr size_t kBufferSize = 8192;
+
     bool Refill()
     {
+        if (mapped_) {
+            ended_ = true;
+            return false;
+        }
         const int64_t left = std::max<int64_t>(0, end_ - stream_.Position());
-        count_ = stream_.Read(buffer_.data(), size_t(std::min<int64_t>(int64_t(buffer_.size()), left)));
+        count_ = stream_.Read(buffer_.get(), size_t(std::min<int64_t>(int64_t(kBufferSize), left)));
         pos_ = 0;
         ended_ = ended_ || count_ == 0;
         return count_ > 0;
@@ -121,7 +159,9 @@ private:
 
     TStream& stream_;
     int64_t end_;
-    std::array<uint8_t, 8192> buffer_{};
+    std::unique_ptr<uint8_t[]> buffer_;
+    const uint8_t* data_ = nullptr;
+    bool mapped_ = false;
     size_t count_ = 0, pos_ = 0;
     bool ended_ = false;
 };
@@ -193,6 +233,41 @@ void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::ar
         return;
     }
     while (x < width) {
+        if (depth == 24 && pending.left == 0 && width - x >= 128) {
+            // Whole packets with room for the longest one in the row and
+            // the data: a raw packet is copied in one fixed-size block (the
+            // pixels beyond it are written over by the packets that follow).
+            constexpr size_t kLongest = 1 + 128 * 3;
+            size_t n = 0;
+            const uint8_t* const from = in.Window(kLongest, n);
+            const uint8_t* p = from;
+            const uint8_t* const end = from + n;
+            while (width - x >= 128 && size_t(end - p) >= kLongest) {
+                const uint8_t h = *p++;
+                const int k = (h & 127) + 1;
+                uint8_t* o = row + size_t(x) * 3;
+                if (h & 128) {
+                    const uint8_t b = p[0], g = p[1], r = p[2];
+                    p += 3;
+                    for (int i = 0; i < k; ++i, o += 3) {
+                        o[0] = b;
+                        o[1] = g;
+                        o[2] = r;
+                    }
+                } else {
+                    // Most raw packets are short: a small block does for them.
+                    if (k <= 16)
+                        std::memcpy(o, p, 16 * 3);
+                    else
+                        std::memcpy(o, p, 128 * 3);
+                    p += size_t(k) * 3;
+                }
+                x += k;
+            }
+            in.Advance(size_t(p - from));
+            if (p != from)
+                continue;
+        }
         if (pending.left == 0) {
             const uint8_t h = in.Byte();
             pending.left = (h & 127) + 1;
@@ -438,34 +513,91 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     return 0;
 }
 
+namespace {
+
+// A pixel of 1 to 4 bytes as one number, for comparing.
+uint32_t PixelAt(const uint8_t* row, int i, size_t pb)
+{
+    const uint8_t* p = row + size_t(i) * pb;
+    uint32_t v = p[0];
+    for (size_t k = 1; k < pb; ++k)
+        v |= uint32_t(p[k]) << (8 * k);
+    return v;
+}
+
+// The first i in [from, last) at which pixel i equals pixel i + 1, or last.
+int NextRepeat(const uint8_t* row, int from, int last, size_t pb)
+{
+    int i = from;
+#if defined(__SSE2__)
+    if (pb == 3) {
+        // Five pixel pairs a step: 16 bytes against the same shifted by a pixel.
+        for (; i + 6 <= last; i += 5) {
+            const uint8_t* p = row + size_t(i) * 3;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
+            const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+            const unsigned same = m & (m >> 1) & (m >> 2) & 0x1249u;
+            if (same)
+                return i + __builtin_ctz(same) / 3;
+        }
+    }
+#endif
+    if (i < last) {
+        uint32_t here = PixelAt(row, i, pb);
+        for (; i < last; ++i) {
+            const uint32_t next = PixelAt(row, i + 1, pb);
+            if (next == here)
+                return i;
+            here = next;
+        }
+    }
+    return last;
+}
+
+} // namespace
+
 void TGAEncodeRow(const uint8_t* row, int n, int pixelBytes, std::vector<uint8_t>& out)
 {
     const size_t pb = size_t(pixelBytes);
-    auto same = [&](int a, int b) { return std::memcmp(row + size_t(a) * pb, row + size_t(b) * pb, pb) == 0; };
+    // The longest coding (a header for every pixel), and room for a block
+    // copy's overrun.
+    const size_t before = out.size();
+    out.resize(before + size_t(n) * (pb + 1) + 1 + 16 * 3);
+    uint8_t* o = out.data() + before;
     int pos = 0;
     while (pos < n) {
+        // A run packet of up to 128 equal pixels, from two on.
+        const uint32_t first = PixelAt(row, pos, pb);
         int r = 1;
-        while (pos + r < n && same(pos + r, pos) && r < 128)
+        while (pos + r < n && r < 128 && PixelAt(row, pos + r, pb) == first)
             ++r;
         if (r >= 2) {
-            out.push_back(uint8_t(128 + (r - 1)));
-            out.insert(out.end(), row + size_t(pos) * pb, row + size_t(pos + 1) * pb);
+            *o++ = uint8_t(128 + (r - 1));
+            std::memcpy(o, row + size_t(pos) * pb, pb);
+            o += pb;
             pos += r;
             continue;
         }
-        int i = pos, k = 0;
-        while (i < n - 1 && !same(i, i + 1) && k < 128) {
+        // A raw packet up to the pixel that starts a repeat, at most 128;
+        // the row's last pixel joins it.
+        const int limit = std::min(n - 1, pos + 128);
+        int i = NextRepeat(row, pos, limit, pb);
+        if (i == n - 1 && i - pos < 128)
             ++i;
-            ++k;
-        }
-        if (i == n - 1 && k < 128) {
-            ++i;
-            ++k;
-        }
-        out.push_back(uint8_t(k - 1));
-        out.insert(out.end(), row + size_t(i - k) * pb, row + size_t(i) * pb);
+        const int k = i - pos;
+        *o++ = uint8_t(k - 1);
+        // Short packets, the commonest, move as one small block where the
+        // row holds that many bytes.
+        const uint8_t* from = row + size_t(pos) * pb;
+        if (pb == 3 && k <= 16 && n - pos >= 16)
+            std::memcpy(o, from, 16 * 3);
+        else
+            std::memcpy(o, from, size_t(k) * pb);
+        o += size_t(k) * pb;
         pos = i;
     }
+    out.resize(size_t(o - out.data()));
 }
 
 void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
@@ -574,12 +706,13 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
                 line[size_t(x)] = index(row + size_t(x) * 3);
             data = line.data();
         }
-        out.clear();
-        if (rle)
+        if (rle) {
+            out.clear();
             TGAEncodeRow(data, width, pixelBytes, out);
-        else
-            out.assign(data, data + bytes);
-        ok = stream.WriteExact(out.data(), out.size());
+            ok = stream.WriteExact(out.data(), out.size());
+        } else {
+            ok = stream.WriteExact(data, bytes);
+        }
         ++progress.Count;
         progress.Report(int(progress.Count * progress.Factor));
         if (progress.Aborted())

@@ -97,6 +97,13 @@ int IEFindNearestColor(const TRGB* palette, int count, TRGB color);
 // Copies `pixels` three-byte pixels swapping their first and third bytes
 // (red, green, blue to blue, green, red and back); `dst` may be `src`.
 void IESwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels);
+// The same for rows of a large picture that is not looked at again soon:
+// the stores bypass the caches, which spares reading the destination in
+// first. src and dst must not overlap.
+void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels);
+// Whether a picture of `bytes` is large enough for streaming stores: far
+// larger than the caches.
+constexpr bool IEStreamingSize(uint64_t bytes) { return bytes >= (uint64_t(16) << 20); }
 
 // Rounds to the nearest integer, halves to even.
 int IERound(double value);

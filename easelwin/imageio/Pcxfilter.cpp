@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace imageio {
 
@@ -18,6 +23,128 @@ constexpr size_t kPaletteSize = 768;
 
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 void Put16(uint8_t* p, unsigned v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+
+uint64_t Load64(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
+// How many of the eight bytes at `p` come before the first run code (a
+// byte with both high bits set).
+size_t LiteralBytes(const uint8_t* p)
+{
+    const uint64_t w = Load64(p);
+    const uint64_t codes = w & (w << 1) & 0x8080808080808080ull;
+    return codes ? size_t(__builtin_ctzll(codes)) >> 3 : 8;
+}
+
+void InterleaveBytes(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
+{
+    for (size_t x = 0; x < n; ++x, out += 3) {
+        out[0] = b[x];
+        out[1] = g[x];
+        out[2] = r[x];
+    }
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels a step: each output vector gathers its bytes from the three
+// planes by shuffling.
+__attribute__((target("ssse3"))) void InterleaveShuffled(const uint8_t* b, const uint8_t* g, const uint8_t* r,
+                                                         uint8_t* out, size_t n)
+{
+    // For output byte j of the 48: plane j % 3 (blue, green, red), pixel j / 3.
+    alignas(16) static const auto masks = [] {
+        std::array<std::array<int8_t, 16>, 9> m{};
+        for (int j = 0; j < 48; ++j)
+            for (int plane = 0; plane < 3; ++plane)
+                m[size_t(j / 16 * 3 + plane)][size_t(j % 16)] = int8_t(j % 3 == plane ? j / 3 : -1);
+        return m;
+    }();
+    auto mask = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[size_t(i)].data())); };
+    size_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i vg = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+        const __m128i vr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x));
+        __m128i* o = reinterpret_cast<__m128i*>(out + 3 * x);
+        for (int k = 0; k < 3; ++k)
+            _mm_storeu_si128(o + k, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(vb, mask(3 * k)),
+                                                              _mm_shuffle_epi8(vg, mask(3 * k + 1))),
+                                                 _mm_shuffle_epi8(vr, mask(3 * k + 2))));
+    }
+    InterleaveBytes(b + x, g + x, r + x, out + 3 * x, n - x);
+}
+#endif
+
+void SplitBytes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
+{
+    for (size_t x = 0; x < n; ++x, in += 3) {
+        b[x] = in[0];
+        g[x] = in[1];
+        r[x] = in[2];
+    }
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels a step: each plane's bytes gathered from the three input
+// vectors by shuffling.
+__attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
+{
+    // For plane p, input vector k: byte j of the output takes byte 3 j + p - 16 k.
+    alignas(16) static const auto masks = [] {
+        std::array<std::array<int8_t, 16>, 9> m{};
+        for (int plane = 0; plane < 3; ++plane)
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 16; ++j) {
+                    const int at = 3 * j + plane - 16 * k;
+                    m[size_t(plane * 3 + k)][size_t(j)] = int8_t(at >= 0 && at < 16 ? at : -1);
+                }
+        return m;
+    }();
+    auto mask = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[size_t(i)].data())); };
+    uint8_t* const out[3] = {b, g, r};
+    size_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const uint8_t* s = in + 3 * x;
+        const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32))};
+        for (int p = 0; p < 3; ++p)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[p] + x),
+                             _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], mask(3 * p)),
+                                                       _mm_shuffle_epi8(v[1], mask(3 * p + 1))),
+                                          _mm_shuffle_epi8(v[2], mask(3 * p + 2))));
+    }
+    SplitBytes(in + 3 * x, n - x, b + x, g + x, r + x);
+}
+#endif
+
+// Pixels of blue, green and red to three planes.
+void SplitPlanes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        return SplitShuffled(in, n, b, g, r);
+#endif
+    SplitBytes(in, n, b, g, r);
+}
+
+// Three planes of a line to pixels of blue, green and red.
+void InterleavePlanes(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        return InterleaveShuffled(b, g, r, out, n);
+#endif
+    InterleaveBytes(b, g, r, out, n);
+}
 
 // Picture data of a PCX, decoded line by line from the stream. A run may
 // continue into the next line, so what lies beyond one line stays pending
@@ -45,6 +172,28 @@ public:
                 const uint8_t* end = p + count;
                 const uint8_t* q = p;
                 while (filled < n && q < end) {
+                    if (n - filled >= 8 && end - q >= 8) {
+                        // Eight bytes at once: literal up to the first run code.
+                        const size_t k = LiteralBytes(q);
+                        std::memcpy(line + filled, q, 8);
+                        filled += k;
+                        q += k;
+                        if (k == 8 || k == 7)
+                            continue; // a run code in the last byte: its value may lie beyond
+                        const size_t run = size_t(q[0] - 192), here = std::min(run, n - filled);
+                        const uint8_t value = q[1];
+                        if (here <= 8 && n - filled >= 8) {
+                            const uint64_t fill = value * 0x0101010101010101ull;
+                            std::memcpy(line + filled, &fill, 8);
+                        } else {
+                            std::memset(line + filled, value, here);
+                        }
+                        filled += here;
+                        pending_ = run - here;
+                        pendingValue_ = value;
+                        q += 2;
+                        continue;
+                    }
                     // A stretch of literal bytes is copied at once.
                     const uint8_t* literal = q;
                     const size_t most = std::min(size_t(end - q), n - filled);
@@ -271,15 +420,9 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
                 row[2] = c.r;
             }
             break;
-        case Layout::TrueColor: {
-            const uint8_t *r = l, *g = l + bpl, *b = l + 2 * bpl;
-            for (int x = 0; x < h.width; ++x, row += 3) {
-                row[0] = b[x];
-                row[1] = g[x];
-                row[2] = r[x];
-            }
+        case Layout::TrueColor:
+            InterleavePlanes(l + 2 * bpl, l + bpl, l, row, size_t(h.width));
             break;
-        }
         case Layout::Planes16:
             for (int x = 0; x < h.width; ++x) {
                 const int shift = 7 - (x & 7);
@@ -316,21 +459,61 @@ void ReadPcx(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& param
     ReadPcxStream(file, bitmap, file.Size(), false, params, progress);
 }
 
-void PcxEncodeLine(const uint8_t* data, size_t n, size_t stride, std::vector<uint8_t>& out)
+namespace {
+
+// A contiguous line coded: bytes below 192 and unlike the next go out as
+// they are (looked at eight together), the others as run codes.
+void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
 {
+    const size_t before = out.size();
+    // The longest coding, and room for the last 8-byte block.
+    out.resize(before + 2 * n + 1 + 8);
+    uint8_t* o = out.data() + before;
     size_t i = 0;
     while (i < n) {
-        const uint8_t v = data[i * stride];
-        size_t run = 1;
-        while (run < 63 && i + run < n && data[(i + run) * stride] == v)
-            ++run;
-        if (run > 1 || v >= 192)
-            out.push_back(uint8_t(192 + run));
-        out.push_back(v);
-        i += run;
+        // Plain bytes go out eight at a time, those past the stretch
+        // written over by what follows.
+        for (; i + 9 <= n;) {
+            const uint64_t w = Load64(data + i), same = w ^ Load64(data + i + 1);
+            const uint64_t equal = (same - 0x0101010101010101ull) & ~same & 0x8080808080808080ull;
+            const uint64_t stop = equal | (w & (w << 1) & 0x8080808080808080ull);
+            std::memcpy(o, data + i, 8);
+            const size_t plain = stop ? size_t(__builtin_ctzll(stop)) >> 3 : 8;
+            o += plain;
+            i += plain;
+            if (stop)
+                break;
+        }
+        // Then byte by byte up to the next stretch of plain bytes.
+        const size_t stop = std::min(n, i + 8);
+        while (i < stop) {
+            const uint8_t v = data[i];
+            size_t run = 1;
+            while (run < 63 && i + run < n && data[i + run] == v)
+                ++run;
+            if (run > 1 || v >= 192)
+                *o++ = uint8_t(192 + run);
+            *o++ = v;
+            i += run;
+        }
     }
     if (n & 1)
-        out.push_back(0);
+        *o++ = 0;
+    out.resize(size_t(o - out.data()));
+}
+
+} // namespace
+
+void PcxEncodeLine(const uint8_t* data, size_t n, size_t stride, std::vector<uint8_t>& out)
+{
+    if (stride == 1)
+        return EncodeContiguous(data, n, out);
+    // One sample of every `stride` bytes gathered first.
+    thread_local std::vector<uint8_t> plane;
+    plane.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        plane[i] = data[i * stride];
+    EncodeContiguous(plane.data(), n, out);
 }
 
 void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TProgressRec& progress)
@@ -424,7 +607,7 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     auto index = [&](const uint8_t* p) {
         return uint8_t(std::max(0, quantizer->GetRGBIndex(TRGB{p[0], p[1], p[2]})));
     };
-    std::vector<uint8_t> line(bpl), out;
+    std::vector<uint8_t> line(bpl), out, planes3(depth == 24 ? 3 * bpl : 0);
     out.reserve(bpl * 2 * size_t(planes) + 4);
     progress.Factor = 100.0 / height;
     for (int y = 0; y < height; ++y) {
@@ -458,9 +641,11 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
             emit(line.data(), 1);
             break;
         default:
-            emit(row + 2, 3);
-            emit(row + 1, 3);
-            emit(row, 3);
+            // The three planes apart first, each then coded whole.
+            SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
+            emit(planes3.data(), 1);
+            emit(planes3.data() + bpl, 1);
+            emit(planes3.data() + 2 * bpl, 1);
             break;
         }
         if (!stream.WriteExact(out.data(), out.size())) {

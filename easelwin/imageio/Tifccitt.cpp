@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -107,9 +108,13 @@ struct Lookup {
     Kind kind = Kind::None;
 };
 constexpr int kLookBits = 13;
+// The short codes, which are nearly all a page has, also in a table small
+// enough to stay in the nearest cache.
+constexpr int kShortBits = 9;
 
 struct Tables {
-    std::array<std::array<Lookup, 1 << kLookBits>, 2> codes{}; // by colour
+    std::array<std::array<Lookup, 1 << kShortBits>, 2> shortCodes{}; // by colour
+    std::array<std::array<Lookup, 1 << kLookBits>, 2> codes{};       // by colour
     std::array<std::array<Bits, 64>, 2> term{};
     std::array<std::array<Bits, 41>, 2> makeup{}; // index run / 64 (1..40)
     std::array<uint8_t, 256> reverse{};
@@ -118,8 +123,12 @@ struct Tables {
     {
         const Bits b = Parse(rc.bits);
         const uint32_t first = b.code << (kLookBits - b.len), count = 1u << (kLookBits - b.len);
+        const Lookup entry{int16_t(rc.run), uint8_t(b.len), isMakeup ? Kind::Makeup : Kind::Term};
         for (uint32_t i = 0; i < count; ++i)
-            codes[size_t(colour)][first + i] = Lookup{int16_t(rc.run), uint8_t(b.len), isMakeup ? Kind::Makeup : Kind::Term};
+            codes[size_t(colour)][first + i] = entry;
+        if (b.len <= kShortBits)
+            for (uint32_t i = 0; i < count >> (kLookBits - kShortBits); ++i)
+                shortCodes[size_t(colour)][(first >> (kLookBits - kShortBits)) + i] = entry;
         if (isMakeup)
             makeup[size_t(colour)][size_t(rc.run / 64)] = b;
         else
@@ -166,9 +175,10 @@ public:
         const size_t byte = pos >> 3;
         uint64_t w = 0;
         if (!reversed_ && byte <= size_ && size_ - byte >= 8) {
-            const uint8_t* p = data_ + byte;
-            for (int k = 0; k < 8; ++k)
-                w = (w << 8) | p[k];
+            // One load, the first byte highest.
+            std::memcpy(&w, data_ + byte, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                w = __builtin_bswap64(w);
         } else {
             for (size_t k = 0; k < 8; ++k)
                 w = (w << 8) | ByteAt(byte + k);
@@ -218,10 +228,13 @@ Found FindRunCode(const BitSource& br, size_t pos, int colour)
             return {Kind::Nothing, 0, z + 1};
         return {};
     }
-    const Lookup& e = T().codes[size_t(colour)][w >> (32 - kLookBits)];
-    if (e.kind == Kind::None || pos + e.len > br.Total())
+    const Tables& t = T();
+    const Lookup* e = &t.shortCodes[size_t(colour)][w >> (32 - kShortBits)];
+    if (e->kind == Kind::None)
+        e = &t.codes[size_t(colour)][w >> (32 - kLookBits)];
+    if (e->kind == Kind::None || pos + e->len > br.Total())
         return {};
-    return {e.kind, e.run, e.len};
+    return {e->kind, e->run, e->len};
 }
 
 // The row being decoded as its changing elements (positions where the
@@ -424,6 +437,31 @@ ModeCode FindMode(const BitSource& br, size_t pos)
     }
 }
 
+// The mode codes of at most seven bits (every mode but the extensions and
+// ends of line) by the next seven bits, and how many zeros lead them:
+// FindMode's answers, looked up instead of worked out.
+struct ShortMode {
+    ModeCode code;
+    int zeros = 0;
+};
+
+const std::array<ShortMode, 128>& ShortModes()
+{
+    static const std::array<ShortMode, 128> table = [] {
+        std::array<ShortMode, 128> t{};
+        for (uint32_t bits = 0; bits < 128; ++bits) {
+            const uint8_t bytes[4] = {uint8_t(bits << 1), 0xFF, 0xFF, 0xFF};
+            const BitSource br(bytes, 4, false);
+            bool one = false;
+            const int z = br.Zeros(0, one);
+            if (z <= 5)
+                t[bits] = ShortMode{FindMode(br, 0), z};
+        }
+        return t;
+    }();
+    return table;
+}
+
 // T.4 uncompressed mode: image patterns until an exit code, which also names
 // the colour that follows. Pixels are placed from a0 on.
 void Uncompressed(RowBuilder& row, const BitSource& br, int width, size_t& pos, int& a0, int& colour)
@@ -466,8 +504,11 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
     bool atStart = true;
     size_t k = 0;
     const size_t n = ref.size();
+    const std::array<ShortMode, 128>& shortModes = ShortModes();
     while (a0 < width && pos < br.Total()) {
-        const ModeCode m = FindMode(br, pos);
+        // The one bit that ends a short code's zeros must lie in the data.
+        const ShortMode& quick = shortModes[br.Peek32(pos) >> 25];
+        const ModeCode m = quick.code.len && pos + size_t(quick.zeros) < br.Total() ? quick.code : FindMode(br, pos);
         if (m.mode == Mode::None) {
             pos += 12;
             continue;

@@ -72,10 +72,46 @@ size_t UnpackBitsPacket(const uint8_t* data, size_t size, uint8_t* row, size_t l
 // The most bytes one packet takes: its header and 128 literal bytes.
 constexpr size_t kLongestPacket = 129;
 
+// Packets from `data` into row[out..length) until the row is full or fewer
+// than a whole packet's bytes are left; with `final` (the data ends there)
+// the last packets are taken as far as they go. Returns the bytes taken.
+// Where a whole packet and its room are surely there, it is copied or
+// filled in one fixed-size block: the row's bytes beyond those decoded may
+// change.
+size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t& out, bool final)
+{
+    size_t in = 0;
+    while (out < length && in < size) {
+        if (size - in >= kLongestPacket && length - out >= 128) {
+            // The strip is read once, front to back: ask for it ahead.
+            __builtin_prefetch(data + in + 1024);
+            const int n = int8_t(data[in]);
+            if (n >= 0) {
+                std::memcpy(row + out, data + in + 1, 128);
+                out += size_t(n) + 1;
+                in += size_t(n) + 2;
+            } else {
+                if (n != -128) {
+                    std::memset(row + out, data[in + 1], 128);
+                    out += size_t(1 - n);
+                    ++in;
+                }
+                ++in;
+            }
+            continue;
+        }
+        if (!final && size - in < kLongestPacket)
+            break;
+        in += UnpackBitsPacket(data + in, size - in, row, length, out);
+    }
+    return in;
+}
+
 } // namespace
 
 size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t* produced)
 {
+    // Packet by packet: the bytes beyond those decoded are not the decoder's.
     size_t in = 0, out = 0;
     while (out < length && in < size)
         in += UnpackBitsPacket(data + in, size - in, row, length, out);
@@ -127,6 +163,13 @@ public:
         if (off >= size_ || (stream_.Position() != start_ + int64_t(off) && !stream_.Seek(start_ + int64_t(off))))
             return 0;
         return stream_.Read(buffer, size_t(std::min<uint64_t>(n, size_ - off)));
+    }
+    // The `n` bytes at `off` where the stream holds them in memory, else nullptr.
+    const uint8_t* Mapped(uint64_t off, uint64_t n) const
+    {
+        size_t count = 0;
+        const uint8_t* p = Has(off, n) ? stream_.Mapped(start_ + int64_t(off), count) : nullptr;
+        return p && count >= n ? p : nullptr;
     }
     uint16_t Get16(const uint8_t* p) const { return big_ ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8); }
     uint32_t Get32(const uint8_t* p) const
@@ -496,6 +539,7 @@ public:
         // Bilevel rows: fax decoders deliver white as 1 bits.
         invert_ = (v.Photometric == 0) != IsCCITT(v.Compression);
         greyShift_ = v.Software.compare(0, 15, "Look@Molli v1.1") == 0 ? 4 : 8;
+        streaming_ = IEStreamingSize(uint64_t(width_) * 3 * v.ImageLength);
         const size_t samples = size_t(width_) * size_t(l.samples);
         narrow_.resize(samples + 8);
     }
@@ -546,7 +590,10 @@ public:
             break;
         case Kind::Rgb:
             if (spp == 3) {
-                IESwapRedBlue(s, dst, size_t(width));
+                if (streaming_)
+                    IESwapRedBlueStreaming(s, dst, size_t(width));
+                else
+                    IESwapRedBlue(s, dst, size_t(width));
             } else {
                 for (int x = 0; x < width; ++x, dst += 3, s += spp) {
                     dst[0] = s[2];
@@ -589,6 +636,7 @@ private:
     bool big_;
     int width_;
     bool invert_ = false;
+    bool streaming_ = false; // rows stored with streaming stores (a large picture)
     int greyShift_ = 8;
     std::array<uint8_t, 256> grey_{};
     std::vector<uint8_t> narrow_;
@@ -649,32 +697,54 @@ public:
         size_ = 0;
         readAt_ = 0;
         chunkPos_ = chunkEnd_ = 0;
+        // A strip the stream holds in memory is decoded where it lies.
+        mapped_ = place.size ? f_.Mapped(place.offset, place.size) : nullptr;
+        if (mapped_) {
+            size_ = size_t(place.size);
+            readAt_ = place.size;
+            chunkEnd_ = size_;
+        }
         if (v_.Compression == 1)
             return true;
-        if (v_.Compression == 32773 || IsDeflate(v_.Compression)) {
-            data_.Get(kChunk);
-            if (IsDeflate(v_.Compression)) {
-                zlib_ = z_stream{};
-                if (inflateInit(&zlib_) != Z_OK)
-                    return false;
-                zlibOpen_ = true;
+        if (IsDeflate(v_.Compression)) {
+            zlib_ = z_stream{};
+            if (inflateInit(&zlib_) != Z_OK)
+                return false;
+            zlibOpen_ = true;
+            if (mapped_) {
+                // zlib counts its input in 32 bits: a larger strip goes in by pieces.
+                zlib_.next_in = const_cast<uint8_t*>(mapped_);
+                zlib_.avail_in = uInt(std::min<size_t>(size_, UINT32_MAX));
+                chunkPos_ = zlib_.avail_in;
+                return true;
             }
+        }
+        if (v_.Compression == 32773 || IsDeflate(v_.Compression)) {
+            if (!mapped_)
+                data_.Get(kChunk);
             return true;
         }
-        size_ = f_.ReadSome(place.offset, data_.Get(size_t(place.size)), size_t(place.size));
+        if (!mapped_)
+            size_ = f_.ReadSome(place.offset, data_.Get(size_t(place.size)), size_t(place.size));
+        const uint8_t* strip = mapped_ ? mapped_ : data_.Data();
         if (IsCCITT(v_.Compression))
-            fax_ = std::make_unique<tifccitt::StripDecoder>(data_.Data(), size_, int(v_.ImageWidth), int(v_.FillOrder));
+            fax_ = std::make_unique<tifccitt::StripDecoder>(strip, size_, int(v_.ImageWidth), int(v_.FillOrder));
         return true;
     }
 
     // Decodes the next row into `row` (rowLength bytes; bytes the data does
-    // not reach are 0), or leaves it where the LZW decoder holds it: `out`
-    // tells where the row is.
+    // not reach are 0), or leaves it where the LZW decoder or the mapped
+    // file holds it: `out` tells where the row is.
     Row Next(uint8_t* row, const uint8_t*& out)
     {
         out = row;
         switch (v_.Compression) {
         case 1: {
+            if (mapped_ && place_.size - bytePos_ >= rowLength_ && bytePos_ < place_.size) {
+                out = mapped_ + bytePos_;
+                bytePos_ += rowLength_;
+                return Row::Whole;
+            }
             const size_t got = bytePos_ < place_.size
                                    ? f_.ReadSome(place_.offset + bytePos_, row, size_t(std::min<uint64_t>(rowLength_, place_.size - bytePos_)))
                                    : 0;
@@ -696,7 +766,8 @@ public:
             return fax_->Exhausted() ? Row::Short : Row::Whole;
         case 5: {
             static const uint8_t kNone = 0;
-            const uint8_t* got = v_.LZW(size_ ? data_.Data() : &kNone, size_, int(rowLength_), lzwState_);
+            const uint8_t* strip = mapped_ ? mapped_ : data_.Data();
+            const uint8_t* got = v_.LZW(size_ ? strip : &kNone, size_, int(rowLength_), lzwState_);
             if (!got)
                 return Row::Damaged;
             out = got;
@@ -704,13 +775,15 @@ public:
         }
         case 32773: {
             // A packet is decoded once the buffer holds all of it (or the strip ends).
+            const uint8_t* const base = mapped_ ? mapped_ : data_.Data();
             size_t filled = 0;
             while (filled < rowLength_) {
-                if (chunkEnd_ - chunkPos_ < kLongestPacket)
+                if (chunkEnd_ - chunkPos_ < kLongestPacket && !mapped_)
                     Refill();
                 if (chunkPos_ == chunkEnd_)
                     break;
-                chunkPos_ += UnpackBitsPacket(data_.Data() + chunkPos_, chunkEnd_ - chunkPos_, row, rowLength_, filled);
+                chunkPos_ += UnpackBitsRun(base + chunkPos_, chunkEnd_ - chunkPos_, row, rowLength_, filled,
+                                           mapped_ || readAt_ >= place_.size);
             }
             std::memset(row + filled, 0, rowLength_ - filled);
             return filled == rowLength_ ? Row::Whole : Row::Short;
@@ -721,14 +794,20 @@ public:
             int result = Z_STREAM_ERROR;
             while (zlibOpen_) {
                 if (zlib_.avail_in == 0) {
-                    chunkPos_ = chunkEnd_;
-                    Refill();
-                    chunkPos_ = chunkEnd_;
-                    zlib_.next_in = data_.Data();
-                    zlib_.avail_in = uInt(chunkEnd_);
+                    if (mapped_) {
+                        zlib_.next_in = const_cast<uint8_t*>(mapped_ + chunkPos_);
+                        zlib_.avail_in = uInt(std::min<size_t>(size_ - chunkPos_, UINT32_MAX));
+                        chunkPos_ += zlib_.avail_in;
+                    } else {
+                        chunkPos_ = chunkEnd_;
+                        Refill();
+                        chunkPos_ = chunkEnd_;
+                        zlib_.next_in = data_.Data();
+                        zlib_.avail_in = uInt(chunkEnd_);
+                    }
                 }
                 result = inflate(&zlib_, Z_SYNC_FLUSH);
-                if (result != Z_OK || zlib_.avail_out == 0 || (zlib_.avail_in == 0 && readAt_ >= place_.size))
+                if (result != Z_OK || zlib_.avail_out == 0 || (zlib_.avail_in == 0 && (mapped_ ? chunkPos_ >= size_ : readAt_ >= place_.size)))
                     break;
             }
             const size_t filled = rowLength_ - zlib_.avail_out;
@@ -770,6 +849,7 @@ private:
     size_t chunkPos_ = 0, chunkEnd_ = 0;  // the buffer's bytes not yet decoded
     size_t size_ = 0;
     uint64_t bytePos_ = 0;
+    const uint8_t* mapped_ = nullptr;     // the strip's bytes where the stream holds them
     std::unique_ptr<tifccitt::StripDecoder> fax_;
     TTIFFLZWDecompState* lzwState_ = nullptr;
     z_stream zlib_{};

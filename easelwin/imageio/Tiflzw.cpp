@@ -11,7 +11,51 @@ constexpr int kEnd = 257;
 constexpr int kFirstFree = 258;
 constexpr int kTableSize = 4096;
 constexpr size_t kLongestString = kTableSize;
+// Output kept behind the current row, so that most strings can be copied
+// from where they were made (a table's strings are rarely older); strings
+// older than that are walked. Rows are decoded into room of kRoom bytes
+// before what is kept moves to the front.
+constexpr size_t kKeptOutput = size_t(1) << 17;
+constexpr size_t kRoom = size_t(1) << 20;
+// Short strings move as one 16-byte block.
+constexpr size_t kCopySlack = 16;
 } // namespace
+
+// The strings seen so far, keyed by their prefix code and last byte, in an
+// open-addressed table of twice the most entries there can be: one 32-bit
+// word a slot (the key above, the code below; 0 is empty, as no string's
+// code is), so a probe is one load and a clear one small fill.
+class Encoder::StringDictionary {
+public:
+    StringDictionary() { Clear(); }
+    void Clear() { std::memset(slots_, 0, sizeof slots_); }
+    // The slot of `key` (prefix | byte << 12): `code` is its code, or -1
+    // when it is not there and the slot is where it goes.
+    uint32_t* Find(uint32_t key, int& code)
+    {
+        size_t h = (key * 0x9E3779B1u) >> (32 - kBits);
+        for (;;) {
+            const uint32_t e = slots_[h];
+            if (e == 0) {
+                code = -1;
+                return slots_ + h;
+            }
+            if (e >> 12 == key) {
+                code = int(e & 0xFFF);
+                return slots_ + h;
+            }
+            h = (h + 1) & (kSlots - 1);
+        }
+    }
+    static void Enter(uint32_t* slot, uint32_t key, int code) { *slot = key << 12 | uint32_t(code); }
+
+private:
+    static constexpr int kBits = 13;
+    static constexpr size_t kSlots = size_t(1) << kBits;
+    uint32_t slots_[kSlots];
+};
+
+
 
 Decoder::Decoder(const uint8_t* data, size_t size, size_t rowLength)
     : data_(data), size_(data ? size : 0), rowLength_(rowLength), table_(std::make_unique_for_overwrite<Table>())
@@ -23,8 +67,9 @@ Decoder::Decoder(const uint8_t* data, size_t size, size_t rowLength)
         table_->suffix[c] = uint8_t(c);
         table_->first[c] = uint8_t(c);
     }
-    // A row plus the longest string that can run past its end.
-    bufferSize_ = rowLength_ + kLongestString;
+    // Rows and the longest string that can run past their end, and the
+    // output before them that later strings are copied from.
+    bufferSize_ = kKeptOutput + rowLength_ + kRoom + kLongestString + kCopySlack;
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bufferSize_);
 }
 
@@ -35,13 +80,20 @@ const uint8_t* Decoder::NextRow()
     if (error_)
         return nullptr;
     uint8_t* const buffer = buffer_.get();
-    // Bytes beyond the previous row move to the front.
     size_t held = held_;
-    if (served_ > 0) {
-        std::memmove(buffer, buffer + served_, held - served_);
-        held -= served_;
-        served_ = 0;
+    size_t rowAt = rowAt_ + served_;
+    served_ = 0;
+    if (bufferSize_ - rowAt < rowLength_ + kLongestString + kCopySlack) {
+        // The row would not fit: the output kept moves to the front.
+        const size_t drop = rowAt - std::min(rowAt, kKeptOutput);
+        std::memmove(buffer, buffer + drop, held - drop);
+        held -= drop;
+        rowAt -= drop;
+        base_ += drop;
     }
+    const uint64_t base = base_;
+    uint64_t* __restrict start = table_->start;
+    uint64_t prevStart = prevStart_;
     uint16_t* __restrict prefix = table_->prefix;
     uint16_t* __restrict length = table_->length;
     uint8_t* __restrict suffix = table_->suffix;
@@ -91,17 +143,38 @@ const uint8_t* Decoder::NextRow()
         length[next] = uint16_t(length[pre] + 1);
         suffix[next] = byte;
         first[next] = first[pre];
+        start[next] = prevStart;
         if (++next == wider) {
             ++width;
             wider = widerAt(next);
         }
         return true;
     };
-    // The string of an entry, written backwards from its end; the buffer
-    // holds a row and the longest string, and a row is never full here.
-    auto output = [&](int code) {
+    // The string of an entry: copied from where it was made while the
+    // buffer holds that, else written backwards from its end. Its last
+    // `fresh` bytes are not there yet (the entry is the one being made):
+    // the first of them is the string's first byte. The buffer has room
+    // for the row, the longest string and the slack of a block copy.
+    auto output = [&](int code, size_t fresh) {
         const size_t n = length[code];
-        uint8_t* at = buffer + held + n;
+        uint8_t* const to = buffer + held;
+        prevStart = base + held;
+        if (start[code] >= base) {
+            const uint8_t* from = buffer + (start[code] - base);
+            const size_t have = n - fresh;
+            if (have <= kCopySlack) {
+                uint8_t block[kCopySlack];
+                std::memcpy(block, from, kCopySlack);
+                std::memcpy(to, block, kCopySlack);
+            } else {
+                std::memcpy(to, from, have);
+            }
+            if (fresh)
+                to[have] = from[0];
+            held += n;
+            return;
+        }
+        uint8_t* at = to + n;
         while (code >= kFirstFree) {
             *--at = suffix[code];
             code = prefix[code];
@@ -111,18 +184,20 @@ const uint8_t* Decoder::NextRow()
     };
 
     int code = 0;
-    while (held < rowLength && !ended) {
+    const size_t rowEnd = rowAt + rowLength;
+    while (held < rowEnd && !ended) {
         if (!read(code)) {
             ended = true;
             break;
         }
         if (code < 256) {
             // A single byte, the commonest code.
-            buffer[held++] = uint8_t(code);
             if (prev >= 0 && !add(prev, uint8_t(code))) {
                 failed = true;
                 break;
             }
+            prevStart = base + held;
+            buffer[held++] = uint8_t(code);
             prev = code;
             continue;
         }
@@ -142,6 +217,7 @@ const uint8_t* Decoder::NextRow()
                 failed = true;
                 break;
             }
+            prevStart = base + held;
             buffer[held++] = uint8_t(code);
             prev = code;
             continue;
@@ -153,17 +229,17 @@ const uint8_t* Decoder::NextRow()
             break;
         }
         if (code < next) {
-            output(code);
             if (!add(prev, first[code])) {
                 failed = true;
                 break;
             }
+            output(code, 0);
         } else {
             if (!add(prev, first[prev])) {
                 failed = true;
                 break;
             }
-            output(code);
+            output(code, 1);
         }
         prev = code;
     }
@@ -172,31 +248,35 @@ const uint8_t* Decoder::NextRow()
     count_ = count;
     codeWidth_ = width;
     prev_ = prev;
+    prevStart_ = prevStart;
     nextFree_ = next;
     ended_ = ended;
+    rowAt_ = rowAt;
     if (failed) {
         error_ = true;
         held_ = held;
         return nullptr;
     }
-    if (held < rowLength) {
-        std::memset(buffer + held, 0, rowLength - held);
-        held = rowLength;
+    if (held < rowEnd) {
+        std::memset(buffer + held, 0, rowEnd - held);
+        held = rowEnd;
     }
     held_ = held;
     served_ = rowLength;
-    return buffer;
+    return buffer + rowAt;
 }
 
 Encoder::Encoder(Sink sink, void* context)
-    : sink_(sink), context_(context), keys_(kHashSize, -1), codes_(kHashSize, 0)
+    : sink_(sink), context_(context), strings_(std::make_unique<StringDictionary>())
 {
     out_.reserve(254);
 }
 
+Encoder::~Encoder() = default;
+
 void Encoder::ClearHash()
 {
-    std::fill(keys_.begin(), keys_.end(), -1);
+    strings_->Clear();
 }
 
 void Encoder::PutByte(uint8_t b)
@@ -252,30 +332,16 @@ void Encoder::Row(const uint8_t* bytes, size_t count)
         prefix_ = bytes[0];
         i = 1;
     }
+    StringDictionary& strings = *strings_;
     for (; i < count; ++i) {
         const int c = bytes[i];
-        const int32_t key = (int32_t(c) << 12) + prefix_;
-        int slot = (c << 4) ^ prefix_;
-        if (keys_[size_t(slot)] == key) {
-            prefix_ = codes_[size_t(slot)];
+        const uint32_t key = uint32_t(c) << 12 | uint32_t(prefix_);
+        int code = 0;
+        uint32_t* slot = strings.Find(key, code);
+        if (code >= 0) {
+            prefix_ = code;
             continue;
         }
-        bool found = false;
-        if (keys_[size_t(slot)] >= 0) {
-            const int step = slot == 0 ? 1 : kHashSize - slot;
-            do {
-                slot -= step;
-                if (slot < 0)
-                    slot += kHashSize;
-                if (keys_[size_t(slot)] == key) {
-                    prefix_ = codes_[size_t(slot)];
-                    found = true;
-                    break;
-                }
-            } while (keys_[size_t(slot)] > 0);
-        }
-        if (found)
-            continue;
         Output(prefix_);
         prefix_ = c;
         if (nextFree_ >= 4094) {
@@ -284,8 +350,7 @@ void Encoder::Row(const uint8_t* bytes, size_t count)
             clearFlag_ = true;
             Output(kClear);
         } else {
-            keys_[size_t(slot)] = key;
-            codes_[size_t(slot)] = uint16_t(nextFree_++);
+            StringDictionary::Enter(slot, key, nextFree_++);
         }
     }
 }

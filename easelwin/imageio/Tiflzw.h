@@ -24,13 +24,16 @@ public:
 
 private:
     // The string table: each entry's string is its prefix entry's string and
-    // one more byte, and knows its length, so it is written backwards
-    // straight to where it goes.
+    // one more byte, and knows its length and where in the output it was
+    // made (its prefix's string was written there, and its last byte
+    // followed), so it is copied from there while the buffer still holds
+    // that place, and written backwards along its prefixes otherwise.
     struct Table {
         uint16_t prefix[4096];
         uint16_t length[4096];
         uint8_t suffix[4096];
         uint8_t first[4096];
+        uint64_t start[4096];
     };
     const uint8_t* data_;
     size_t size_;
@@ -40,12 +43,17 @@ private:
     int count_ = 0;      // how many of them
     int codeWidth_ = 9;
     int prev_ = -1;
+    uint64_t prevStart_ = 0; // where the previous code's string was written
     int nextFree_ = 258;
     bool error_ = false;
     bool ended_ = false;
     std::unique_ptr<Table> table_;
+    // The rows decoded lately: the current one at rowAt_, the strings that
+    // ran past its end behind it, the output before it as far as it is kept.
     std::unique_ptr<uint8_t[]> buffer_;
     size_t bufferSize_ = 0;
+    uint64_t base_ = 0;  // the output position of buffer_[0]
+    size_t rowAt_ = 0;   // where the last row handed out starts
     size_t held_ = 0;    // bytes in buffer_, counted from its start
     size_t served_ = 0;  // bytes of buffer_ handed out as the last row
 };
@@ -56,6 +64,7 @@ class Encoder {
 public:
     using Sink = void (*)(void* context, const uint8_t* bytes, size_t count);
     Encoder(Sink sink, void* context);
+    ~Encoder();
     void Row(const uint8_t* bytes, size_t count);
     // Last prefix, end code, the remaining bits padded with zeros.
     void Finish();
@@ -65,7 +74,7 @@ private:
     void PutByte(uint8_t b);
     void ClearHash();
 
-    static constexpr int kHashSize = 5003;
+    class StringDictionary;
     Sink sink_;
     void* context_;
     uint32_t acc_ = 0;
@@ -76,8 +85,7 @@ private:
     int nextFree_ = 258;
     bool clearFlag_ = false;
     bool started_ = false;
-    std::vector<int32_t> keys_;
-    std::vector<uint16_t> codes_;
+    std::unique_ptr<StringDictionary> strings_;
     std::vector<uint8_t> out_;
 };
 

@@ -41,7 +41,10 @@ std::vector<uint8_t> DecodeRows(const std::vector<uint8_t>& strip, size_t rowLen
 struct Case {
     const char* name;
     size_t rowLength, rows;
-    int kind; // 0 random bytes, 1 smooth ramp, 2 one value
+    // 0 random bytes, 1 smooth ramp, 2 one value, 3 long runs of 32 values in
+    // turn: a run's strings come back 160 KB later, farther than a decoder
+    // keeps its output at hand, in strips of megabytes
+    int kind;
 };
 
 class TiffLzwRoundTrip : public testing::TestWithParam<Case> {};
@@ -52,7 +55,10 @@ TEST_P(TiffLzwRoundTrip, DecodesWhatWasEncoded)
     std::vector<uint8_t> src(c.rowLength * c.rows);
     std::mt19937 rng(5);
     for (size_t i = 0; i < src.size(); ++i)
-        src[i] = c.kind == 0 ? uint8_t(rng()) : c.kind == 1 ? uint8_t((i / 5) ^ (i / c.rowLength)) : 0x42;
+        src[i] = c.kind == 0   ? uint8_t(rng())
+                 : c.kind == 1 ? uint8_t((i / 5) ^ (i / c.rowLength))
+                 : c.kind == 2 ? 0x42
+                               : uint8_t(i / 5000 % 32 * 7);
     auto strip = tiflzw::EncodeStrip(src.data(), c.rowLength, c.rows);
     EXPECT_EQ(DecodeRows(strip, c.rowLength, c.rows), src);
 }
@@ -61,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     Coder, TiffLzwRoundTrip,
     testing::Values(Case{"random_rows_clear_often", 600, 120, 0}, Case{"ramp", 1000, 50, 1},
                     Case{"one_byte_rows", 1, 20000, 1}, Case{"three_byte_rows_random", 3, 9000, 0},
-                    Case{"uniform_strings_cross_rows", 7, 3000, 2}, Case{"single_byte", 1, 1, 0}),
+                    Case{"uniform_strings_cross_rows", 7, 3000, 2}, Case{"single_byte", 1, 1, 0},
+                    Case{"strings_from_far_behind", 3000, 2700, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TiffLzw, HandMadeStreams)
