@@ -7,9 +7,11 @@
 // start-up is reported apart from the median of the later ones.
 //
 // One case per process, so every first run is a true first run:
-//   easelwin_window_timing CASE [--runs=N] [--size=WxH]
+//   easelwin_window_timing CASE [--runs=N] [--size=WxH] [--pause=MS]
 // CASE: draw-normal, draw-xor, adjust-hsv, filter3x3, twist, histo, noise,
 // colors, shift, ipl, convolve (the pages with an Image pass).
+// Between clicks the window runs its event loop for MS milliseconds (300 by
+// default), as it does while a person looks at the result.
 // Prints one line: case, first ms, median of the later runs ms, each run.
 // Run it under Xvfb (DISPLAY set, QT_QPA_PLATFORM=xcb) or offscreen, pinned
 // to one core; window-pass.sh drives it.
@@ -34,6 +36,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <chrono>
@@ -146,13 +150,14 @@ uint64_t Checksum(const TEaselwinForm& f)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CASE [--runs=N] [--size=WxH]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CASE [--runs=N] [--size=WxH] [--pause=MS]\n", argv[0]);
         return 2;
     }
     const std::string which = argv[1];
-    int runs = 5, width = 4000, height = 3000;
+    int runs = 5, width = 4000, height = 3000, pause = 300;
     for (int i = 2; i < argc; ++i) {
-        if (std::sscanf(argv[i], "--runs=%d", &runs) == 1 || std::sscanf(argv[i], "--size=%dx%d", &width, &height) == 2)
+        if (std::sscanf(argv[i], "--runs=%d", &runs) == 1 || std::sscanf(argv[i], "--size=%dx%d", &width, &height) == 2 ||
+            std::sscanf(argv[i], "--pause=%d", &pause) == 1)
             continue;
         std::fprintf(stderr, "unknown argument %s\n", argv[i]);
         return 2;
@@ -217,7 +222,13 @@ int main(int argc, char** argv)
     PaintCounter painted;
     f.Paint1->viewport()->installEventFilter(&painted);
     std::vector<double> ms;
+    auto idle = [pause] {
+        QEventLoop loop;
+        QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
     for (int r = 0; r < runs; ++r) {
+        idle();
         const uint64_t before = Checksum(f);
         const int undoBefore = f.UndoSlots.Index;
         const int paintsBefore = painted.paints;
