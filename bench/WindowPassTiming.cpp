@@ -12,7 +12,10 @@
 // colors, shift, ipl, convolve (the pages with an Image pass).
 // Between clicks the window runs its event loop for MS milliseconds (300 by
 // default), as it does while a person looks at the result.
-// Prints one line: case, first ms, median of the later runs ms, each run.
+// Prints one line: case, first ms, median of the later runs ms, each run's
+// wall time, then the CPU time this process spent on each run (all its
+// threads; on a machine shared with other work this is the figure to set
+// beside a benchmark's CPU time, the X server's share not included).
 // Run it under Xvfb (DISPLAY set, QT_QPA_PLATFORM=xcb) or offscreen, pinned
 // to one core; window-pass.sh drives it.
 //
@@ -44,6 +47,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +140,13 @@ void Click(QPushButton* button)
     QApplication::sendEvent(button, &release);
 }
 
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 uint64_t Checksum(const TEaselwinForm& f)
 {
     uint64_t h = 1469598103934665603ull;
@@ -221,7 +232,7 @@ int main(int argc, char** argv)
 
     PaintCounter painted;
     f.Paint1->viewport()->installEventFilter(&painted);
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     auto idle = [pause] {
         QEventLoop loop;
         QTimer::singleShot(pause, &loop, &QEventLoop::quit);
@@ -232,6 +243,7 @@ int main(int argc, char** argv)
         const uint64_t before = Checksum(f);
         const int undoBefore = f.UndoSlots.Index;
         const int paintsBefore = painted.paints;
+        const double cpu0 = ProcessCpuMs();
         const Clock::time_point t0 = Clock::now();
         Click(image);
         // The picture is shown once the view has painted it; a page that
@@ -241,6 +253,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const Clock::time_point t1 = Clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        cpu.push_back(ProcessCpuMs() - cpu0);
         if (painted.paints == paintsBefore)
             std::fprintf(stderr, "run %d: the view never painted\n", r);
         if (f.UndoSlots.Index == undoBefore || !f.HasSnapshots())
@@ -255,6 +268,9 @@ int main(int argc, char** argv)
                                                             : (later[later.size() / 2 - 1] + later[later.size() / 2]) / 2;
     std::printf("%-12s first %8.1f ms  later median %8.1f ms  runs", c->name, ms.front(), median);
     for (double v : ms)
+        std::printf(" %.1f", v);
+    std::printf("  cpu");
+    for (double v : cpu)
         std::printf(" %.1f", v);
     std::printf("\n");
 

@@ -121,7 +121,10 @@ void TUndoRing::PrepareNextSnapshot(const TPictureDocument& doc)
     }
     while (spares_.size() > wanted)
         spares_.pop_back();
-    while (spares_.size() < wanted) {
+    // One block ahead is enough: each operation's snapshot takes one, and
+    // faulting in more at once would only compete with the operation that
+    // runs meanwhile.
+    while (spares_.size() < std::min<size_t>(wanted, 1)) {
         // The header is made here: the library's error state is the window
         // thread's. The worker only fills the pixel memory, which faults it in.
         IplImagePtr header = iplCreateImageHeader(work->nChannels, work->alphaChannel, work->depth, work->colorModel,
