@@ -121,10 +121,10 @@ void TUndoRing::PrepareNextSnapshot(const TPictureDocument& doc)
     }
     while (spares_.size() > wanted)
         spares_.pop_back();
-    // One block ahead is enough: each operation's snapshot takes one, and
-    // faulting in more at once would only compete with the operation that
-    // runs meanwhile.
-    while (spares_.size() < std::min<size_t>(wanted, 1)) {
+    // Every slot still to fill gets its block now, while the person looks at
+    // the picture: one block ahead is not enough when operations follow
+    // each other faster than a block is faulted in.
+    while (spares_.size() < wanted) {
         // The header is made here: the library's error state is the window
         // thread's. The worker only fills the pixel memory, which faults it in.
         IplImagePtr header = iplCreateImageHeader(work->nChannels, work->alphaChannel, work->depth, work->colorModel,
