@@ -1416,13 +1416,14 @@ bool TEaselwinForm::Progress(int done, int total)
     if (keys && now - lastPoll_ >= kPollInterval) {
         lastPoll_ = now;
         keys->Poll();
-        if (keys->IsHeld(Qt::Key_Escape)) {
-            RefreshView();
-            while (QApplication::overrideCursor())
-                QApplication::restoreOverrideCursor();
-            stop = true;
-            percent = 100;
-        }
+    }
+    // A key delivered outside the polls (sent straight to a window) counts too.
+    if (keys && keys->IsHeld(Qt::Key_Escape)) {
+        RefreshView();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        stop = true;
+        percent = 100;
     }
     if (percent >= 100) {
         SetPanelText(0, savedStatus_);
