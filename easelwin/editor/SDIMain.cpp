@@ -1397,7 +1397,11 @@ bool TEaselwinForm::Progress(int done, int total)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        savedStatus_ = PanelText(0);
+        // A reader that starts its own count at 0 inside an operation that
+        // already shows its progress must not take that text for the status
+        // to put back.
+        if (shownPercent_ < 0)
+            savedStatus_ = PanelText(0);
         startTime_ = lastPoll_ = std::chrono::steady_clock::now();
         shownPercent_ = -1;
         shownSeconds_ = -1;
