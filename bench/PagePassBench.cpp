@@ -4,9 +4,13 @@
 // brightness and saturation) and the Warp page's "Full twirl" (a quarter
 // turn about the centre, as -swirl 90). page-bench.sh runs ImageMagick on the
 // same picture for the ratios; --write-ppm=FILE writes the picture and ends.
+// The 3x3 page's pass with its first preset (the one start-up loads) runs on
+// a picture document, as the window runs it.
 #include "Colorexchange.h"
 #include "Dib.h"
+#include "Filter3painter.h"
 #include "Imagewarp.h"
+#include "PictureDocument.h"
 #include "Pixelpainter.h"
 
 #include <benchmark/benchmark.h>
@@ -106,10 +110,31 @@ void BM_WarpFullTwirl(benchmark::State& state)
     }
 }
 
+void BM_Filter3Image(benchmark::State& state)
+{
+    Picture& p = Shared();
+    static TPictureDocument doc;
+    static dib::Dib display;
+    if (!doc.HasDocument()) {
+        display.Create(kWidth, kHeight, 24);
+        std::memcpy(display.Bits8(), p.work.Bits8(), p.work.ByteSize());
+        doc.LayDocument(display);
+    }
+    TFilter3Painter filter(doc);
+    FilterBlock block{};
+    LoadFilter3Preset(block, 0);
+    filter.Install(block);
+    for (auto _ : state) {
+        filter.Filter3Image(doc.WorkImage.get(), doc.DisplayImage.get());
+        benchmark::DoNotOptimize(doc.DisplayBits[0]);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AdjustHsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WarpFullTwirl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter3Image)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

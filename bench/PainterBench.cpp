@@ -42,29 +42,21 @@ void SetPixels(benchmark::State& s)
     s.counters["pixels/s"] = benchmark::Counter(double(s.iterations()) * kWidth * kHeight, benchmark::Counter::kIsRate);
 }
 
-// The Draw page applied to the whole picture: one draw-mode combination and
-// one colour blend per pixel.
+// The Draw page applied to the whole picture, as its "Image" runs it: one
+// draw-mode combination and one colour blend per pixel (Normal, XOR, ADD,
+// Equalize).
 void BM_DrawPageWholePicture(benchmark::State& s)
 {
     static Picture pic;
     PainterState& st = pic.state;
     st.DrawMode = int32_t(s.range(0));
-    const ColorSpec paint = st.PaintColor;
     for (auto _ : s) {
-        uint8_t* row = st.DisplayBits;
-        for (int32_t y = 0; y < st.ImageHeight; ++y, row += st.RowStride24) {
-            uint8_t* px = row;
-            for (int32_t x = 0; x < st.ImageWidth; ++x, px += 3) {
-                const ColorSpec c = st.CombineDrawMode(px, paint.Bgr[0], paint.Bgr[1], paint.Bgr[2], st.DrawModeParam,
-                                                       st.DrawComplement, st.DrawMode);
-                st.BlendColourIntoPixel(px, st.Channels.Transparency, c);
-            }
-        }
+        st.DrawModePass();
         benchmark::ClobberMemory();
     }
     SetPixels(s);
 }
-BENCHMARK(BM_DrawPageWholePicture)->Arg(0)->Arg(4)->Arg(13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPageWholePicture)->Arg(0)->Arg(1)->Arg(4)->Arg(13)->Unit(benchmark::kMillisecond);
 
 // The brush painter through the painter slot over the whole mask.
 void BM_BrushPainterThroughSlot(benchmark::State& s)

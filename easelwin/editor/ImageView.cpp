@@ -184,17 +184,22 @@ void TImageView::paintEvent(QPaintEvent*)
 
     // Only the visible part of the picture is converted: its rows are turned
     // top-down here, where the memory meets the screen.
-    // The first column is taken down to a multiple of four, so the band
-    // starts on a 4-byte boundary as QImage wants its data.
-    const int x0 = std::max(0, XScr2Bmp(0)) & ~3;
+    const int x0 = std::max(0, XScr2Bmp(0));
     const int y0 = std::max(0, YScr2Bmp(0));
     const int x1 = std::min(bitmap_.Width() - 1, XScr2Bmp(viewport()->width() - 1));
     const int y1 = std::min(bitmap_.Height() - 1, YScr2Bmp(viewport()->height() - 1));
     if (x1 < x0 || y1 < y0)
         return;
-    const uchar* first = bitmap_.Row(bitmap_.MaxY() - y1) + size_t(x0) * 3;
-    const QImage band(first, x1 - x0 + 1, y1 - y0 + 1, qsizetype(bitmap_.Stride()), QImage::Format_BGR888);
-    const QImage upright = band.mirrored(false, true);
+    // One pass turns the band upright and into the screen's 32-bit pixels,
+    // so drawing it at 100 % is a plain copy.
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    QImage upright(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = bitmap_.Row(bitmap_.MaxY() - (y0 + y)) + size_t(x0) * 3;
+        auto* dst = reinterpret_cast<uint32_t*>(upright.scanLine(y));
+        for (int x = 0; x < w; ++x, src += 3)
+            dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+    }
     const QRect target(QPoint(XBmp2Scr(x0), YBmp2Scr(y0)), QPoint(XBmp2Scr(x1 + 1) - 1, YBmp2Scr(y1 + 1) - 1));
     p.drawImage(target, upright);
     DrawQuadrangle(p);

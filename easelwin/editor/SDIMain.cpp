@@ -1306,6 +1306,8 @@ bool TEaselwinForm::AfterLayDocument()
     // A new document starts with an empty ring.
     ClearUndo();
     InitUndo();
+    // The first operation's snapshot then finds its memory ready.
+    PrepareNextSnapshot(*this);
     ImgCtrlResetClick();
     Paint1->SetBackground(palette().color(QPalette::Button));
     SetPanelText(3, "Contour: OFF");
@@ -1388,6 +1390,12 @@ QString TEaselwinForm::PanelText(int panel) const
 
 bool TEaselwinForm::Progress(int done, int total)
 {
+    // A pass calls this before every row, thousands of times a second: the
+    // status text is set only when its figures change, and events (Escape,
+    // the status panel's own repainting) are let in once per poll interval,
+    // often enough for a stop and the progress to look immediate, rarely
+    // enough that they cost nothing beside the pass.
+    constexpr auto kPollInterval = std::chrono::milliseconds(20);
     KeyState* keys = KeyState::Instance();
     if (done == 0) {
         // The Escape that stopped the previous operation must not stop this one.
@@ -1397,28 +1405,42 @@ bool TEaselwinForm::Progress(int done, int total)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        savedStatus_ = PanelText(0);
-        startTime_ = std::chrono::steady_clock::now();
+        // A reader that starts its own count at 0 inside an operation that
+        // already shows its progress must not take that text for the status
+        // to put back.
+        if (shownPercent_ < 0)
+            savedStatus_ = PanelText(0);
+        startTime_ = lastPoll_ = std::chrono::steady_clock::now();
+        shownPercent_ = -1;
+        shownSeconds_ = -1;
     }
+    const auto now = std::chrono::steady_clock::now();
     int percent = total > 0 ? int(int64_t(done) * 100 / total) : 100;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - startTime_);
     const long seconds = std::lround(double(elapsed.count()) * 0.001);
-    SetPanelText(0, "Working ... " + QString::number(percent) + " %    " + QString::number(seconds) + " sec");
+    if (percent != shownPercent_ || seconds != shownSeconds_) {
+        shownPercent_ = percent;
+        shownSeconds_ = seconds;
+        SetPanelText(0, "Working ... " + QString::number(percent) + " %    " + QString::number(seconds) + " sec");
+    }
 
     bool stop = false;
-    if (keys) {
+    if (keys && now - lastPoll_ >= kPollInterval) {
+        lastPoll_ = now;
         keys->Poll();
-        if (keys->IsHeld(Qt::Key_Escape)) {
-            RefreshView();
-            while (QApplication::overrideCursor())
-                QApplication::restoreOverrideCursor();
-            stop = true;
-            percent = 100;
-        }
     }
-    if (percent >= 100)
+    // A key delivered outside the polls (sent straight to a window) counts too.
+    if (keys && keys->IsHeld(Qt::Key_Escape)) {
+        RefreshView();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        stop = true;
+        percent = 100;
+    }
+    if (percent >= 100) {
         SetPanelText(0, savedStatus_);
-    StatusBar->repaint();
+        shownPercent_ = -1;
+    }
     return stop;
 }
 

@@ -270,6 +270,10 @@ private:
     // The picture being read was stopped with Escape.
     bool readStopped_ = false;
     std::chrono::steady_clock::time_point startTime_{};
+    // When events were last let in, and the figures the status panel shows.
+    std::chrono::steady_clock::time_point lastPoll_{};
+    int shownPercent_ = -1;
+    long shownSeconds_ = -1;
     // Pan: the picture point and the screen point of the press.
     int panX_ = 0, panY_ = 0, panScrX_ = 0, panScrY_ = 0;
     int previousActionKind_ = 8;

@@ -357,6 +357,82 @@ void PainterState::BlendColourIntoPixel(uint8_t* pixel, int32_t alpha, const Col
     }
 }
 
+namespace {
+
+// Draw modes whose result in a channel depends on that channel of the pixel
+// alone and which leave the paint term unscaled: the pass can then be read
+// from one table of 256 results per channel.
+bool ChannelWiseDrawMode(int32_t mode)
+{
+    return (mode >= 0 && mode <= 10) || (mode >= 15 && mode <= 18);
+}
+
+} // namespace
+
+bool PainterState::DrawModePass()
+{
+    const ColorSpec paint = PaintColor;
+    const int32_t alpha = Channels.Transparency;
+    const bool restricted = Restrict.RestrictIndex > 0;
+    // Random draws elsewhere than in the restriction test depend on the
+    // pixel's turn; the tables would lose their order.
+    const bool random = Channels.PixelVary > 0 || Channels.Mutation != 0 || DrawMode == 12;
+    auto stopAt = [&](int32_t row) { return Progress && Progress(row, ImageHeight); };
+
+    if (!random && ChannelWiseDrawMode(DrawMode)) {
+        // The tables come from the one-pixel path itself, so the two agree
+        // by construction.
+        std::array<std::array<uint8_t, 256>, 3> table;
+        for (int32_t v = 0; v < 256; ++v) {
+            uint8_t px[3] = {uint8_t(v), uint8_t(v), uint8_t(v)};
+            const ColorSpec c =
+                CombineDrawMode(px, paint.Bgr[0], paint.Bgr[1], paint.Bgr[2], DrawModeParam, DrawComplement, DrawMode);
+            BlendColourIntoPixel(px, alpha, c);
+            for (size_t i = 0; i < 3; ++i)
+                table[i][size_t(v)] = px[i];
+        }
+        const uint8_t* const t0 = table[0].data();
+        const uint8_t* const t1 = table[1].data();
+        const uint8_t* const t2 = table[2].data();
+        for (int32_t row = 0; row < ImageHeight; ++row) {
+            if (stopAt(row))
+                return false;
+            uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
+            uint8_t* const end = p + size_t(ImageWidth) * 3;
+            if (restricted) {
+                for (; p != end; p += 3)
+                    if (PassesRestriction(p, Restrict)) {
+                        p[0] = t0[p[0]];
+                        p[1] = t1[p[1]];
+                        p[2] = t2[p[2]];
+                    }
+            } else {
+                for (; p != end; p += 3) {
+                    p[0] = t0[p[0]];
+                    p[1] = t1[p[1]];
+                    p[2] = t2[p[2]];
+                }
+            }
+        }
+    } else {
+        for (int32_t row = 0; row < ImageHeight; ++row) {
+            if (stopAt(row))
+                return false;
+            uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
+            for (int32_t col = 0; col < ImageWidth; ++col, p += 3) {
+                if (restricted && !PassesRestriction(p, Restrict))
+                    continue;
+                const ColorSpec c = CombineDrawMode(p, paint.Bgr[0], paint.Bgr[1], paint.Bgr[2], DrawModeParam,
+                                                    DrawComplement, DrawMode);
+                BlendColourIntoPixel(p, alpha, c);
+            }
+        }
+    }
+    if (Progress)
+        Progress(100, 100);
+    return true;
+}
+
 bool PainterState::ApplyWithCapacity(uint8_t* picture, const uint8_t* result, int32_t alpha)
 {
     for (int32_t row = 0; row < ImageHeight; ++row) {

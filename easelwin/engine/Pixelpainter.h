@@ -158,6 +158,13 @@ struct PainterState : PixelCursor, BrushTypeSettings, BumpSettings {
     void BlendDrawModePixel(bool solid);
     void BlendPixelInPlace();
     void BlendColourIntoPixel(uint8_t* pixel, int32_t alpha, const ColorSpec& colour);
+    // The Draw page over the whole display picture: every pixel that passes
+    // the restriction is combined with the paint colour by the draw mode and
+    // blended in by the whole-picture transparency, exactly as
+    // CombineDrawMode and BlendColourIntoPixel do it one pixel at a time.
+    // Progress is asked before each row; false when it stopped the pass
+    // (the rows done stay).
+    bool DrawModePass();
     bool ApplyWithCapacity(uint8_t* picture, const uint8_t* result, int32_t alpha);
     // ApplyWithCapacity's blend of rows rowFrom..rowTo (ends exclusive),
     // without progress; both buffers are given by their row 0.

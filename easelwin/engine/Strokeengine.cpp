@@ -462,25 +462,10 @@ bool TStrokeEngine::ImgDrawClick()
     PrepareDraw();
     if (OnPushUndo)
         OnPushUndo();
-    bool stopped = false;
-    for (int32_t row = 0; row < ImageHeight; ++row) {
-        // A stop keeps the rows done: they go into the picture as the one
-        // step the snapshot above takes back, so the screen never shows
-        // what a save would not write.
-        stopped = Progress && Progress(row, ImageHeight);
-        if (stopped)
-            break;
-        uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
-        for (int32_t col = 0; col < ImageWidth; ++col, p += 3) {
-            if (Restrict.RestrictIndex > 0 && !PassesRestriction(p, Restrict))
-                continue;
-            const ColorSpec c = CombineDrawMode(p, PaintColor.Bgr[0], PaintColor.Bgr[1], PaintColor.Bgr[2],
-                                                DrawModeParam, DrawComplement, DrawMode);
-            BlendColourIntoPixel(p, Channels.Transparency, c);
-        }
-    }
-    if (Progress && !stopped)
-        Progress(100, 100);
+    // A stop keeps the rows done: they go into the picture as the one step
+    // the snapshot above takes back, so the screen never shows what a save
+    // would not write.
+    const bool stopped = !DrawModePass();
     CommitImage();
     if (OnRefreshView)
         OnRefreshView();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 void TUndoRing::TakePngLevel()
 {
@@ -45,7 +46,7 @@ void TUndoRing::ApplyRingPreferences()
 void TUndoRing::ReleaseSlot(int slot)
 {
     UndoRing& r = UndoSlots;
-    r.Clones[slot].reset();
+    KeepSpare(std::move(r.Clones[slot]));
     r.Streams[slot].reset();
     r.Used[slot] = false;
 }
@@ -75,11 +76,16 @@ bool TUndoRing::PushSnapshot(TPictureDocument& doc)
             iplCopy(doc.WorkImage.get(), clone);
         } else {
             r.Clones[i].reset();
-            r.Clones[i] = iplCloneImage(doc.WorkImage.get());
+            if (IplImagePtr spare = TakeSpare(*doc.WorkImage)) {
+                iplCopy(doc.WorkImage.get(), spare.get());
+                r.Clones[i] = std::move(spare);
+            } else {
+                r.Clones[i] = iplCloneImage(doc.WorkImage.get());
+            }
         }
         taken = r.Clones[i] != nullptr;
     } else {
-        r.Clones[i].reset();
+        KeepSpare(std::move(r.Clones[i]));
         if (!r.Streams[i])
             r.Streams[i] = std::make_unique<std::vector<uint8_t>>();
         r.Streams[i]->clear();
@@ -93,7 +99,87 @@ bool TUndoRing::PushSnapshot(TPictureDocument& doc)
     // A snapshot that could not be taken leaves its slot unused, so undo
     // stops there instead of restoring something else.
     r.Used[i] = taken;
+    PrepareNextSnapshot(doc);
     return true;
+}
+
+void TUndoRing::PrepareNextSnapshot(const TPictureDocument& doc)
+{
+    const UndoRing& r = UndoSlots;
+    const IplImage* work = doc.WorkImage.get();
+    if (!doc.HasDocument() || !work || !r.UseClones) {
+        spares_.clear();
+        return;
+    }
+    // Blocks of another size serve no snapshot of this picture.
+    std::erase_if(spares_, [&](const Spare& s) { return s.width != work->width || s.height != work->height; });
+    size_t wanted = 0;
+    for (int i = 0; i < r.Count; ++i) {
+        const IplImage* there = r.Clones[size_t(i)].get();
+        if (!there || there->width != work->width || there->height != work->height)
+            ++wanted;
+    }
+    while (spares_.size() > wanted)
+        spares_.pop_back();
+    // Every slot still to fill gets its block now, while the person looks at
+    // the picture: one block ahead is not enough when operations follow
+    // each other faster than a block is faulted in.
+    while (spares_.size() < wanted) {
+        // The header is made here: the library's error state is the window
+        // thread's. The worker only fills the pixel memory, which faults it in.
+        IplImagePtr header = iplCreateImageHeader(work->nChannels, work->alphaChannel, work->depth, work->colorModel,
+                                                  work->channelSeq, work->dataOrder, work->origin, work->align,
+                                                  work->width, work->height);
+        if (!header)
+            return;
+        Spare spare;
+        spare.width = work->width;
+        spare.height = work->height;
+        try {
+            spare.image = std::async(std::launch::async, [image = std::move(header)]() mutable -> IplImagePtr {
+                try {
+                    image->ownData.assign(image->imageSize, 0);
+                } catch (const std::bad_alloc&) {
+                    return nullptr;
+                }
+                image->imageData = image->ownData.data();
+                image->imageDataOrigin = image->imageData;
+                return std::move(image);
+            });
+        } catch (const std::system_error&) {
+            return; // no thread to spare: the snapshot takes its memory itself
+        }
+        spares_.push_back(std::move(spare));
+    }
+}
+
+void TUndoRing::KeepSpare(IplImagePtr image)
+{
+    if (!image || !image->imageData)
+        return;
+    Spare spare;
+    spare.width = image->width;
+    spare.height = image->height;
+    std::promise<IplImagePtr> ready;
+    ready.set_value(std::move(image));
+    spare.image = ready.get_future();
+    spares_.push_front(std::move(spare));
+}
+
+IplImagePtr TUndoRing::TakeSpare(const IplImage& work)
+{
+    while (!spares_.empty()) {
+        Spare spare = std::move(spares_.front());
+        spares_.pop_front();
+        IplImagePtr image = spare.image.valid() ? spare.image.get() : nullptr;
+        if (!image || image->width != work.width || image->height != work.height || image->widthStep != work.widthStep ||
+            image->nChannels != work.nChannels || image->depth != work.depth)
+            continue;
+        std::copy(std::begin(work.BorderMode), std::end(work.BorderMode), image->BorderMode);
+        std::copy(std::begin(work.BorderConst), std::end(work.BorderConst), image->BorderConst);
+        return image;
+    }
+    return nullptr;
 }
 
 bool TUndoRing::CountStroke(TPictureDocument& doc)
@@ -127,7 +213,7 @@ bool TUndoRing::RestoreSlot(TPictureDocument& doc, int i, const DocumentResizer&
     }
     if (r.IsClone[i]) {
         iplCopy(r.Clones[i].get(), doc.WorkImage.get());
-        r.Clones[i].reset();
+        KeepSpare(std::move(r.Clones[i]));
     } else {
         const size_t bytes = size_t(doc.ImageWidth) * 3;
         for (int32_t row = 0; row < doc.ImageHeight; ++row)
@@ -156,5 +242,7 @@ TUndoRing::UndoResult TUndoRing::RestoreNewest(TPictureDocument& doc, const Docu
     if (r.Index < 0 && r.Used[r.Count - 1])
         r.Index = r.Count - 1;
     r.StrokeCounter = r.StrokesPerSnapshot;
+    // The restored slot gave its memory back; the next snapshot goes there.
+    PrepareNextSnapshot(doc);
     return UndoResult::Restored;
 }

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -72,9 +74,30 @@ public:
     bool HasSnapshots() const { return UndoSlots.Index >= 0; }
     // The picture was saved: no snapshot is the file's picture any more.
     void MarkRingSaved() { UndoSlots.Clean.fill(false); }
+    // Makes the memory of the in-memory snapshots still to come ready on a
+    // worker thread, while the person looks at the picture: a block taken
+    // fresh at the snapshot would be faulted in page by page in the middle
+    // of the operation, which costs more than the operation itself. Memory
+    // of snapshots let go (undone, cleared) is kept for the next ones; the
+    // ring never holds more blocks than its slot count. PushSnapshot and
+    // RestoreNewest call it themselves; the window calls it when a picture
+    // is opened.
+    void PrepareNextSnapshot(const TPictureDocument& doc);
 
 private:
+    // A prepared block with the work copy's layout, else null.
+    IplImagePtr TakeSpare(const IplImage& work);
+    void KeepSpare(IplImagePtr image);
     void ReleaseSlot(int slot);
     void TakePngLevel();
     bool RestoreSlot(TPictureDocument& doc, int slot, const DocumentResizer& resize);
+
+    // Blocks for snapshots to come. A worker hands its image over through
+    // the future alone: it touches nothing else, and the window thread reads
+    // the image only after get(). The deque is the window thread's.
+    struct Spare {
+        std::future<IplImagePtr> image;
+        int32_t width = 0, height = 0;
+    };
+    std::deque<Spare> spares_;
 };

@@ -3,6 +3,7 @@
 #include "PainterTestSupport.h"
 
 #include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,6 +294,101 @@ TEST(PainterModes, LineGeometryAndRotation)
     const LineRecord back = PainterState::RotatePoint(seg, -90); // taken as 270
     EXPECT_NEAR(back.RotX, 2, 1e-9);
     EXPECT_NEAR(back.RotY, -7, 1e-9);
+}
+
+// The Draw page's pass as it was first written: the two pixel calls per
+// pixel, the restriction test first.
+void PixelByPixelDrawPass(PainterState& s)
+{
+    const ColorSpec paint = s.PaintColor;
+    for (int32_t row = 0; row < s.ImageHeight; ++row) {
+        uint8_t* p = s.DisplayBits + size_t(row) * size_t(s.RowStride24);
+        for (int32_t col = 0; col < s.ImageWidth; ++col, p += 3) {
+            if (s.Restrict.RestrictIndex > 0 && !s.PassesRestriction(p, s.Restrict))
+                continue;
+            const ColorSpec c = s.CombineDrawMode(p, paint.Bgr[0], paint.Bgr[1], paint.Bgr[2], s.DrawModeParam,
+                                                  s.DrawComplement, s.DrawMode);
+            s.BlendColourIntoPixel(p, s.Channels.Transparency, c);
+        }
+    }
+}
+
+TEST(PainterModes, DrawModePassMatchesThePixelPath)
+{
+    // Every mode under random settings, on a random picture whose rows are
+    // padded: the same bytes and the same random draws as pixel by pixel.
+    uint32_t seed = 2024;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto colour = [&] { return BgrColour({uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256))}); };
+    for (int mode = 0; mode <= 23; ++mode) {
+        for (int variant = 0; variant < 10; ++variant) {
+            PaintRig fast(37, 11), slow(37, 11);
+            for (size_t i = 0; i < fast.display.ByteSize(); ++i)
+                fast.display.Bits8()[i] = slow.display.Bits8()[i] = uint8_t(next(256));
+            PainterState settings;
+            settings.DrawMode = mode;
+            settings.PaintColor = colour();
+            settings.DrawComplement = next(2) == 1;
+            settings.DrawModeParam = variant < 3 ? 0 : int32_t(next(19)) - 9;
+            const int32_t alphas[3] = {0, int32_t(next(kCapacity)), kCapacity};
+            settings.Channels.Transparency = alphas[next(3)];
+            settings.Channels.ChannelB = next(4) != 0;
+            settings.Channels.ChannelG = next(4) != 0;
+            settings.Channels.ChannelR = next(4) != 0;
+            settings.Channels.PixelVary = variant % 4 == 1 ? int32_t(next(40)) : 0;
+            settings.Channels.Mutation = variant % 5 == 2 ? int32_t(next(8)) : 0;
+            if (variant % 3 == 1) {
+                settings.LowColor = colour();
+                settings.HighColor = colour();
+            }
+            settings.DivColor = colour();
+            settings.DivColor.Bgr[1] = 0;
+            settings.BackColor = colour();
+            settings.BumpFactor = float(next(5)) * 0.25f;
+            settings.Restrict.RestrictIndex = variant % 2 ? int32_t(next(17)) : 0;
+            settings.Restrict.RestrictEpsilon = int32_t(next(60));
+            for (PaintRig* rig : {&fast, &slow}) {
+                PainterState& s = rig->state;
+                s.DrawMode = settings.DrawMode;
+                s.PaintColor = settings.PaintColor;
+                s.DrawComplement = settings.DrawComplement;
+                s.DrawModeParam = settings.DrawModeParam;
+                s.Channels = settings.Channels;
+                s.LowColor = settings.LowColor;
+                s.HighColor = settings.HighColor;
+                s.DivColor = settings.DivColor;
+                s.BackColor = settings.BackColor;
+                s.BumpFactor = settings.BumpFactor;
+                s.Restrict = settings.Restrict;
+            }
+            ASSERT_TRUE(fast.state.DrawModePass());
+            PixelByPixelDrawPass(slow.state);
+            ASSERT_EQ(std::vector<uint8_t>(fast.display.Bits8(), fast.display.Bits8() + fast.display.ByteSize()),
+                      std::vector<uint8_t>(slow.display.Bits8(), slow.display.Bits8() + slow.display.ByteSize()))
+                << "mode " << mode << " variant " << variant;
+            EXPECT_EQ(fast.state.Random.Next(), slow.state.Random.Next()) << "mode " << mode << " variant " << variant;
+        }
+    }
+}
+
+TEST(PainterModes, DrawModePassStopsWhereProgressSays)
+{
+    PaintRig rig(8, 6);
+    rig.display.Fill(10, 20, 30);
+    rig.state.DrawMode = 1; // XOR
+    rig.state.PaintColor = BgrColour({0xFF, 0, 0});
+    std::vector<int> asked;
+    rig.state.Progress = [&asked](int row, int total) {
+        asked.push_back(row * 1000 + total);
+        return row == 4;
+    };
+    EXPECT_FALSE(rig.state.DrawModePass());
+    EXPECT_EQ(asked, (std::vector<int>{6, 1006, 2006, 3006, 4006}));
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(rig.display.Row(row)[0], row < 4 ? 0xFF - 10 : 10) << row;
 }
 
 TEST(PainterModes, PainterSlotCallsTheInstalledMember)

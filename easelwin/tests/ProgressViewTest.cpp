@@ -8,8 +8,10 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStatusBar>
+#include <chrono>
 #include <cmath>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -36,6 +38,8 @@ TEST_F(FormTest, ProgressWritesPercentAndRestoresTheText)
 TEST_F(FormTest, EscapeStopsALongLoop)
 {
     form->SetPanelText(0, "Noise ...");
+    // Events are let in at the next poll after the key, a few rows on; each
+    // row here takes a millisecond, so a thousand rows leave ample time.
     int stoppedAt = -1;
     for (int i = 0; i <= 1000; ++i) {
         if (i == 40)
@@ -44,8 +48,10 @@ TEST_F(FormTest, EscapeStopsALongLoop)
             stoppedAt = i;
             break;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(stoppedAt, 40);
+    EXPECT_GE(stoppedAt, 40);
+    EXPECT_LT(stoppedAt, 1000);
     EXPECT_EQ(form->PanelText(0), "Noise ..."); // restored at the moment of stopping
 
     // The Escape still held does not stop the next operation: its start waits

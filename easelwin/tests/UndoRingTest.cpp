@@ -2,6 +2,9 @@
 // kinds, resizing and a snapshot that cannot be read.
 #include "CommandsFixture.h"
 
+#include <set>
+#include <vector>
+
 namespace {
 
 class UndoRingTest : public CommandsTest {
@@ -200,6 +203,36 @@ TEST_F(UndoRingTest, LoweringTheCountNeverLeavesSlotsBeyondIt)
     for (int k = 0; k < 5; ++k)
         form->PushUndo();
     EXPECT_LT(form->UndoSlots.Index, 3);
+}
+
+TEST_F(UndoRingTest, SnapshotMemoryIsReusedWithinTheSlotCount)
+{
+    // Blocks of undone snapshots serve the next ones: after the ring has
+    // held three, no other block is ever taken, and every undo still
+    // restores its own picture.
+    UsePrefs(3, 10, true);
+    form->PrepareNextSnapshot(*form);
+    std::set<const void*> blocks;
+    std::vector<std::vector<uint8_t>> states;
+    for (int k = 0; k < 3; ++k) {
+        Paint(k);
+        form->PushUndo();
+        blocks.insert(form->UndoSlots.Clones[size_t(form->UndoSlots.Index)]->imageData);
+    }
+    ASSERT_EQ(blocks.size(), 3u);
+    form->Undo();
+    form->Undo();
+    for (int k = 0; k < 4; ++k) {
+        Paint(10 + k);
+        states.push_back(WorkPixels());
+        form->PushUndo();
+        EXPECT_EQ(blocks.count(form->UndoSlots.Clones[size_t(form->UndoSlots.Index)]->imageData), 1u) << k;
+    }
+    Paint(99);
+    for (int k = 3; k >= 1; --k) {
+        form->Undo();
+        EXPECT_EQ(WorkPixels(), states[size_t(k)]) << k;
+    }
 }
 
 TEST_F(UndoRingTest, UndoWithoutSnapshotsChangesNothing)
