@@ -122,9 +122,20 @@ void TFilterAPage::ApplyToImage()
         return;
     Prepare();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Form.PushUndo();
-    Engine.Filter3Image(Form.WorkImage.get(), Form.DisplayImage.get());
-    Form.CommitImage();
+    // The linear pass reads the picture through a header and the commit then
+    // writes every pixel of the work copy, so the ring may keep the work
+    // copy's block and the pass read the old picture from there.
+    const uint8_t* before = nullptr;
+    if (Engine.CanRunLinearPass())
+        before = Form.PushUndoTakingWork();
+    else
+        Form.PushUndo();
+    IplImage* source = before ? Form.NewestClone() : Form.WorkImage.get();
+    Engine.Filter3Image(source, Form.DisplayImage.get());
+    if (before)
+        Form.CommitImageOver(before);
+    else
+        Form.CommitImage();
     QApplication::restoreOverrideCursor();
     Form.RefreshView();
 }

@@ -143,6 +143,7 @@ TEaselwinForm::TEaselwinForm(QWidget* owner) : QMainWindow(owner), Settings(kSet
     setFont(tahoma);
     // Strokes and whole-picture passes take their snapshots on the one ring.
     OnPushUndo = [this] { PushUndo(); };
+    OnPushUndoTakingWork = [this] { return PushUndoTakingWork(); };
     OnCountStroke = [this] { CountStrokeForUndo(); };
 
     BuildStatusBar();
@@ -1146,6 +1147,16 @@ void TEaselwinForm::PushUndo()
 {
     PushSnapshot(*this);
     ShowUndoState();
+}
+
+const uint8_t* TEaselwinForm::PushUndoTakingWork()
+{
+    const IplImage* clone = TakeWorkIntoSnapshot(*this) ? NewestClone() : nullptr;
+    const uint8_t* before = clone ? clone->imageData : nullptr;
+    if (!before)
+        PushSnapshot(*this);
+    ShowUndoState();
+    return before;
 }
 
 void TEaselwinForm::CountStrokeForUndo()

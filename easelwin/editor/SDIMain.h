@@ -105,6 +105,9 @@ public:
 
     // --- the undo ring ---
     void PushUndo();
+    // PushUndo for a pass that writes the whole work copy before reading it:
+    // the old picture's pixels when the ring took the work copy's block.
+    const uint8_t* PushUndoTakingWork();
     void Undo();
     void ClearUndo();
     void InitUndo();

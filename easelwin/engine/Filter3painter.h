@@ -31,13 +31,14 @@ public:
     // library header is `work`, the display's `display`), row by row with
     // progress; false when stopped (the rows done stay filtered).
     bool Filter3Image(IplImage* work = nullptr, IplImage* display = nullptr);
+    // The pass reads the picture through `work` alone (the library's pass).
+    bool CanRunLinearPass() const;
 
 private:
     // "Linear" over the whole picture in the library's own pass, when each
     // pixel is written as filtered within the full channel range; false
     // when stopped.
     bool LinearImage(IplImage* work, IplImage* display);
-    bool CanRunLinearPass() const;
 
     // The nine neighbours of (col, row), element order, as pixel pointers.
     void Neighbours(int32_t col, int32_t row, const uint8_t* (&n)[9]) const;

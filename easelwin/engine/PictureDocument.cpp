@@ -241,6 +241,28 @@ void TPictureDocument::CommitImage()
     iplCopy(DisplayImage.get(), WorkImage.get());
 }
 
+void TPictureDocument::CommitImageOver(const uint8_t* before)
+{
+    if (!WorkDib || !DisplayImage || !WorkImage || !before)
+        return;
+    if (!Modified && std::memcmp(DisplayBitmap->Bits8(), before, WorkBitmap->ByteSize()) != 0)
+        Modified = true;
+    iplCopy(DisplayImage.get(), WorkImage.get());
+}
+
+void TPictureDocument::RelayWorkCopy()
+{
+    WorkDib = WorkBitmap.get();
+    GetDibInfo(WorkBitmap.get(), WorkDibSpec);
+    WorkBits = WorkDibSpec.Bits;
+    if (WorkImage) {
+        WorkImage->imageData = WorkDibSpec.Bits2;
+        WorkImage->imageDataOrigin = WorkDibSpec.Bits2;
+    }
+    MGL_destroyDC(WorkDC);
+    WorkDC = MGL_createCustomDC(ImageWidth, ImageHeight, 24, &MGL_PF_BGR24, RowStride24, WorkBits);
+}
+
 void TPictureDocument::RestoreImage()
 {
     if (DisplayDib && DisplayImage && WorkImage)

@@ -62,6 +62,13 @@ public:
     void CommitImage();
     // Work copy to display: drops what was painted but not committed.
     void RestoreImage();
+    // Display to work copy as CommitImage, with `before` (laid out as the
+    // work copy) the picture the change is measured against: for a work
+    // copy whose block went to the undo ring.
+    void CommitImageOver(const uint8_t* before);
+    // Lays the work copy's header, context and pointers over WorkBitmap's
+    // current block, after the block was exchanged.
+    void RelayWorkCopy();
 
     // (Re)makes the text tool's 8-bit bitmap.
     void CreateTextBitmap(int width, int height);

@@ -460,13 +460,21 @@ bool TStrokeEngine::ImgDrawClick()
     if (!HasDocument())
         return false;
     PrepareDraw();
-    if (OnPushUndo)
+    // The pass works on the display alone and the commit then writes every
+    // pixel of the work copy, so the ring may keep the work copy's block.
+    const uint8_t* before = nullptr;
+    if (OnPushUndoTakingWork)
+        before = OnPushUndoTakingWork();
+    else if (OnPushUndo)
         OnPushUndo();
     // A stop keeps the rows done: they go into the picture as the one step
     // the snapshot above takes back, so the screen never shows what a save
     // would not write.
     const bool stopped = !DrawModePass();
-    CommitImage();
+    if (before)
+        CommitImageOver(before);
+    else
+        CommitImage();
     if (OnRefreshView)
         OnRefreshView();
     return !stopped;

@@ -57,6 +57,11 @@ public:
 
     // --- hooks for the window and for tools that come later ---------------
     std::function<void()> OnPushUndo;         // the undo ring's snapshot
+    // The snapshot of a pass that writes every pixel of the work copy before
+    // reading it: the ring may take the work copy's block itself. Returns the
+    // old picture's pixels when it did (the work copy's content is then
+    // undefined), else null after an ordinary snapshot.
+    std::function<const uint8_t*()> OnPushUndoTakingWork;
     // Counts a stroke towards the next snapshot; when set it replaces the
     // engine's own counter, so the undo ring keeps the one count.
     std::function<void()> OnCountStroke;

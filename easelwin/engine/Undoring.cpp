@@ -43,10 +43,16 @@ void TUndoRing::ApplyRingPreferences()
     r.StrokeCounter = r.StrokesPerSnapshot;
 }
 
+void TUndoRing::KeepSlotBlock(int slot)
+{
+    UndoRing& r = UndoSlots;
+    KeepSpare({std::move(r.Clones[size_t(slot)]), std::move(r.Blocks[size_t(slot)])});
+}
+
 void TUndoRing::ReleaseSlot(int slot)
 {
     UndoRing& r = UndoSlots;
-    KeepSpare(std::move(r.Clones[slot]));
+    KeepSlotBlock(slot);
     r.Streams[slot].reset();
     r.Used[slot] = false;
 }
@@ -65,7 +71,7 @@ bool TUndoRing::PushSnapshot(TPictureDocument& doc)
     if (!doc.HasDocument())
         return false;
     UndoRing& r = UndoSlots;
-    r.Index = r.Index + 1 >= r.Count ? 0 : r.Index + 1;
+    r.Index = NextIndex();
     const int i = r.Index;
     r.IsClone[i] = r.UseClones;
     bool taken = false;
@@ -76,16 +82,18 @@ bool TUndoRing::PushSnapshot(TPictureDocument& doc)
             iplCopy(doc.WorkImage.get(), clone);
         } else {
             r.Clones[i].reset();
-            if (IplImagePtr spare = TakeSpare(*doc.WorkImage)) {
-                iplCopy(doc.WorkImage.get(), spare.get());
-                r.Clones[i] = std::move(spare);
+            r.Blocks[i].reset();
+            if (Block spare = TakeSpare(*doc.WorkImage); spare.image) {
+                iplCopy(doc.WorkImage.get(), spare.image.get());
+                r.Clones[i] = std::move(spare.image);
+                r.Blocks[i] = std::move(spare.pixels);
             } else {
                 r.Clones[i] = iplCloneImage(doc.WorkImage.get());
             }
         }
         taken = r.Clones[i] != nullptr;
     } else {
-        KeepSpare(std::move(r.Clones[i]));
+        KeepSlotBlock(i);
         if (!r.Streams[i])
             r.Streams[i] = std::make_unique<std::vector<uint8_t>>();
         r.Streams[i]->clear();
@@ -101,6 +109,64 @@ bool TUndoRing::PushSnapshot(TPictureDocument& doc)
     r.Used[i] = taken;
     PrepareNextSnapshot(doc);
     return true;
+}
+
+int TUndoRing::NextIndex() const
+{
+    const UndoRing& r = UndoSlots;
+    return r.Index + 1 >= r.Count ? 0 : r.Index + 1;
+}
+
+bool TUndoRing::TakeWorkIntoSnapshot(TPictureDocument& doc)
+{
+    UndoRing& r = UndoSlots;
+    if (!doc.HasDocument() || !r.UseClones || !doc.WorkBitmap || !doc.WorkImage)
+        return false;
+    const dib::Dib& work = *doc.WorkBitmap;
+    auto fits = [&](const Block& b) {
+        return b.image && b.pixels && b.pixels->SameSize(work) && b.pixels->Stride() == work.Stride() &&
+               b.image->widthStep == doc.WorkImage->widthStep && b.image->imageData == b.pixels->Bits8();
+    };
+    // The block for the work copy: the one of the snapshot about to be
+    // overwritten, else a prepared one.
+    const int i = NextIndex();
+    Block fresh{std::move(r.Clones[size_t(i)]), std::move(r.Blocks[size_t(i)])};
+    if (!fits(fresh)) {
+        KeepSpare(std::move(fresh));
+        fresh = TakeSpare(*doc.WorkImage);
+        if (!fits(fresh)) {
+            KeepSpare(std::move(fresh));
+            // The slot gave its block to the spares; it holds no snapshot now.
+            r.Used[size_t(i)] = false;
+            return false;
+        }
+    }
+    r.Index = i;
+    r.Streams[size_t(i)].reset();
+    // The old picture's block becomes the snapshot, the fresh one the work copy.
+    std::swap(fresh.pixels, doc.WorkBitmap);
+    doc.RelayWorkCopy();
+    fresh.image->imageData = fresh.pixels->Bits8();
+    fresh.image->imageDataOrigin = fresh.image->imageData;
+    std::copy(std::begin(doc.WorkImage->BorderMode), std::end(doc.WorkImage->BorderMode), fresh.image->BorderMode);
+    std::copy(std::begin(doc.WorkImage->BorderConst), std::end(doc.WorkImage->BorderConst), fresh.image->BorderConst);
+    r.Clones[size_t(i)] = std::move(fresh.image);
+    r.Blocks[size_t(i)] = std::move(fresh.pixels);
+    r.IsClone[size_t(i)] = true;
+    r.Widths[size_t(i)] = doc.ImageWidth;
+    r.Heights[size_t(i)] = doc.ImageHeight;
+    r.Clean[size_t(i)] = !doc.Modified;
+    r.Used[size_t(i)] = true;
+    PrepareNextSnapshot(doc);
+    return true;
+}
+
+IplImage* TUndoRing::NewestClone()
+{
+    const UndoRing& r = UndoSlots;
+    if (r.Index < 0 || r.Index >= r.Count || !r.Used[size_t(r.Index)] || !r.IsClone[size_t(r.Index)])
+        return nullptr;
+    return r.Clones[size_t(r.Index)].get();
 }
 
 void TUndoRing::PrepareNextSnapshot(const TPictureDocument& doc)
@@ -126,7 +192,8 @@ void TUndoRing::PrepareNextSnapshot(const TPictureDocument& doc)
     // each other faster than a block is faulted in.
     while (spares_.size() < wanted) {
         // The header is made here: the library's error state is the window
-        // thread's. The worker only fills the pixel memory, which faults it in.
+        // thread's. The worker only makes the pixel memory, zero-filled,
+        // which faults it in, and lays the header over it.
         IplImagePtr header = iplCreateImageHeader(work->nChannels, work->alphaChannel, work->depth, work->colorModel,
                                                   work->channelSeq, work->dataOrder, work->origin, work->align,
                                                   work->width, work->height);
@@ -136,15 +203,19 @@ void TUndoRing::PrepareNextSnapshot(const TPictureDocument& doc)
         spare.width = work->width;
         spare.height = work->height;
         try {
-            spare.image = std::async(std::launch::async, [image = std::move(header)]() mutable -> IplImagePtr {
+            spare.image = std::async(std::launch::async, [image = std::move(header)]() mutable -> Block {
+                Block block;
                 try {
-                    image->ownData.assign(image->imageSize, 0);
+                    block.pixels = std::make_unique<dib::Dib>();
                 } catch (const std::bad_alloc&) {
-                    return nullptr;
+                    return {};
                 }
-                image->imageData = image->ownData.data();
+                if (!block.pixels->Create(image->width, image->height, 24))
+                    return {};
+                image->imageData = block.pixels->Bits8();
                 image->imageDataOrigin = image->imageData;
-                return std::move(image);
+                block.image = std::move(image);
+                return block;
             });
         } catch (const std::system_error&) {
             return; // no thread to spare: the snapshot takes its memory itself
@@ -153,33 +224,34 @@ void TUndoRing::PrepareNextSnapshot(const TPictureDocument& doc)
     }
 }
 
-void TUndoRing::KeepSpare(IplImagePtr image)
+void TUndoRing::KeepSpare(Block block)
 {
-    if (!image || !image->imageData)
+    if (!block.image || !block.image->imageData)
         return;
     Spare spare;
-    spare.width = image->width;
-    spare.height = image->height;
-    std::promise<IplImagePtr> ready;
-    ready.set_value(std::move(image));
+    spare.width = block.image->width;
+    spare.height = block.image->height;
+    std::promise<Block> ready;
+    ready.set_value(std::move(block));
     spare.image = ready.get_future();
     spares_.push_front(std::move(spare));
 }
 
-IplImagePtr TUndoRing::TakeSpare(const IplImage& work)
+TUndoRing::Block TUndoRing::TakeSpare(const IplImage& work)
 {
     while (!spares_.empty()) {
         Spare spare = std::move(spares_.front());
         spares_.pop_front();
-        IplImagePtr image = spare.image.valid() ? spare.image.get() : nullptr;
+        Block block = spare.image.valid() ? spare.image.get() : Block{};
+        IplImage* image = block.image.get();
         if (!image || image->width != work.width || image->height != work.height || image->widthStep != work.widthStep ||
             image->nChannels != work.nChannels || image->depth != work.depth)
             continue;
         std::copy(std::begin(work.BorderMode), std::end(work.BorderMode), image->BorderMode);
         std::copy(std::begin(work.BorderConst), std::end(work.BorderConst), image->BorderConst);
-        return image;
+        return block;
     }
-    return nullptr;
+    return {};
 }
 
 bool TUndoRing::CountStroke(TPictureDocument& doc)
@@ -213,7 +285,7 @@ bool TUndoRing::RestoreSlot(TPictureDocument& doc, int i, const DocumentResizer&
     }
     if (r.IsClone[i]) {
         iplCopy(r.Clones[i].get(), doc.WorkImage.get());
-        KeepSpare(std::move(r.Clones[i]));
+        KeepSlotBlock(i);
     } else {
         const size_t bytes = size_t(doc.ImageWidth) * 3;
         for (int32_t row = 0; row < doc.ImageHeight; ++row)

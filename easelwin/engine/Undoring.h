@@ -21,6 +21,9 @@ public:
     struct UndoRing {
         std::array<std::unique_ptr<std::vector<uint8_t>>, kUndoSlots> Streams; // PNG snapshot, or null
         std::array<IplImagePtr, kUndoSlots> Clones;                          // own pixels, or null
+        // The memory a clone lies over when it is not its own: a block the
+        // work copy handed over, or one prepared for a snapshot; else null.
+        std::array<std::unique_ptr<dib::Dib>, kUndoSlots> Blocks;
         int32_t Index = -1;                                                  // newest snapshot; -1 empty
         std::array<bool, kUndoSlots> Used{};
         std::array<int32_t, kUndoSlots> Widths{};
@@ -66,6 +69,15 @@ public:
     void ClearRing();
     // A snapshot of the work copy into the next slot; false without a picture.
     bool PushSnapshot(TPictureDocument& doc);
+    // A snapshot of the work copy that takes the work copy's own block
+    // instead of copying it, for an operation that writes every pixel of the
+    // work copy before anyone reads it: the work copy gets a prepared block
+    // of the same layout whose content is left as it is. False, with nothing
+    // done, when no block is ready or snapshots are compressed; the caller
+    // then takes a copy with PushSnapshot.
+    bool TakeWorkIntoSnapshot(TPictureDocument& doc);
+    // The newest snapshot when it is a clone, else null.
+    IplImage* NewestClone();
     // A stroke starts: true when it opened a new group and took a snapshot.
     bool CountStroke(TPictureDocument& doc);
     // The newest snapshot back into the work copy (the display is the
@@ -85,9 +97,17 @@ public:
     void PrepareNextSnapshot(const TPictureDocument& doc);
 
 private:
-    // A prepared block with the work copy's layout, else null.
-    IplImagePtr TakeSpare(const IplImage& work);
-    void KeepSpare(IplImagePtr image);
+    // A snapshot's memory: a header, over `pixels` when that is set, else
+    // over the header's own data.
+    struct Block {
+        IplImagePtr image;
+        std::unique_ptr<dib::Dib> pixels;
+    };
+    // A prepared block with the work copy's layout, else an empty one.
+    Block TakeSpare(const IplImage& work);
+    void KeepSpare(Block block);
+    void KeepSlotBlock(int slot);
+    int NextIndex() const;
     void ReleaseSlot(int slot);
     void TakePngLevel();
     bool RestoreSlot(TPictureDocument& doc, int slot, const DocumentResizer& resize);
@@ -96,7 +116,7 @@ private:
     // the future alone: it touches nothing else, and the window thread reads
     // the image only after get(). The deque is the window thread's.
     struct Spare {
-        std::future<IplImagePtr> image;
+        std::future<Block> image;
         int32_t width = 0, height = 0;
     };
     std::deque<Spare> spares_;

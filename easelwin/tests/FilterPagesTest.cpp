@@ -141,6 +141,56 @@ TEST_F(FilterPagesTest, WholePictureStrokeAndMaskWithUndo)
     }
 }
 
+TEST_F(FilterPagesTest, RepeatedImagePassesHandThePictureToTheRingAndUndoEachOne)
+{
+    // The Draw page and the 3x3 page give the old picture's block to the
+    // ring instead of copying it; past the ring's count and back, every undo
+    // restores its own picture, and a pass that changes nothing leaves the
+    // picture unmodified.
+    const PageCase cases[] = {
+        {"PageDraw", "Draw_LB1", 0},
+        {"PageFilterA", "FilterA_LB1", 2}, // Sharpen: Linear
+    };
+    for (const PageCase& c : cases) {
+        const std::string name = Name(c);
+        MakePicture();
+        Colourful();
+        Choose(c);
+        const int count = form->UndoSlots.Count;
+        std::vector<std::vector<uint8_t>> states;
+        for (int k = 0; k < count + 2; ++k) {
+            states.push_back(Work());
+            const uint8_t* block = form->WorkBitmap->Bits8();
+            TEaselwinForm::SetColour(form->ForeColor, 0x3C9AE1u + 0x112233u * uint32_t(k));
+            form->AppImage->click();
+            ASSERT_NE(form->NewestClone(), nullptr) << name << k;
+            EXPECT_EQ(form->NewestClone()->imageData, block) << name << " pass " << k << " copied the picture";
+            EXPECT_EQ(Display(), Work()) << name << k;
+            EXPECT_NE(Work(), states.back()) << name << k;
+        }
+        for (int k = count + 1; k >= 2; --k) {
+            form->Undo();
+            ASSERT_EQ(Work(), states[size_t(k)]) << name << " undo to " << k;
+            ASSERT_EQ(Display(), states[size_t(k)]) << name << " undo to " << k;
+        }
+        form->Undo();
+        EXPECT_EQ(Work(), states[2]) << name << " the ring holds its count";
+    }
+    // A pass stopped before its first row changes nothing: the picture
+    // stays unmodified, measured against the block the ring took.
+    MakePicture();
+    Choose(cases[0]);
+    ASSERT_FALSE(form->Modified);
+    const std::vector<uint8_t> before = Work();
+    form->PainterState::Progress = [](int, int) { return true; };
+    form->AppImage->click();
+    form->PainterState::Progress = nullptr;
+    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(Work(), before);
+    form->AppImage->click();
+    EXPECT_TRUE(form->Modified);
+}
+
 TEST_F(FilterPagesTest, EscapeKeepsTheRowsDoneAsOneUndoStep)
 {
     const std::vector<uint8_t> original = Work();
