@@ -130,12 +130,19 @@ void TFilterAPage::ApplyToImage()
         before = Form.PushUndoTakingWork();
     else
         Form.PushUndo();
-    IplImage* source = before ? Form.NewestClone() : Form.WorkImage.get();
-    Engine.Filter3Image(source, Form.DisplayImage.get());
-    if (before)
-        Form.CommitImageOver(before);
-    else
+    if (before) {
+        // Each band goes into the work copy as soon as it is filtered, while
+        // it is still in the cache; the rows a stop left go after.
+        int32_t committed = 0;
+        Engine.Filter3Image(Form.NewestClone(), Form.DisplayImage.get(), [&](int32_t rowFrom, int32_t rowTo) {
+            Form.CommitRows(before, rowFrom, rowTo);
+            committed = rowTo;
+        });
+        Form.CommitRows(before, committed, Form.ImageHeight);
+    } else {
+        Engine.Filter3Image(Form.WorkImage.get(), Form.DisplayImage.get());
         Form.CommitImage();
+    }
     QApplication::restoreOverrideCursor();
     Form.RefreshView();
 }

@@ -142,13 +142,13 @@ bool TFilter3Painter::CanRunLinearPass() const
     return true;
 }
 
-bool TFilter3Painter::LinearImage(IplImage* work, IplImage* display)
+bool TFilter3Painter::LinearImage(IplImage* work, IplImage* display, const std::function<void(int32_t, int32_t)>& rowsDone)
 {
     // Beyond the edges the rule repeats the edge pixels, or wraps.
     iplSetBorderMode(work, wrap_ ? IPL_BORDER_WRAP : IPL_BORDER_REPLICATE, IPL_SIDE_ALL, 0);
     const int32_t done = RunInBands(s_, work, display, true, [this](const IplImage* src, IplImage* dst) {
         iplFilter3x3(src, dst, block_.data(), block_[filterword::Divisor], block_[filterword::Bias]);
-    });
+    }, rowsDone);
     iplSetBorderMode(work, IPL_BORDER_CONSTANT, IPL_SIDE_ALL, 0);
     const bool stopped = done < s_.ImageHeight;
     if (!stopped && s_.Progress)
@@ -156,10 +156,10 @@ bool TFilter3Painter::LinearImage(IplImage* work, IplImage* display)
     return !stopped;
 }
 
-bool TFilter3Painter::Filter3Image(IplImage* work, IplImage* display)
+bool TFilter3Painter::Filter3Image(IplImage* work, IplImage* display, const std::function<void(int32_t, int32_t)>& rowsDone)
 {
     if (work && display && CanRunLinearPass())
-        return LinearImage(work, display);
+        return LinearImage(work, display, rowsDone);
     const ChannelSpec& ch = s_.Channels;
     const bool blend = ch.Transparency > 0 || ch.PixelVary > 0 || ch.Mutation > 0 || !ch.ChannelB || !ch.ChannelG ||
                        !ch.ChannelR;

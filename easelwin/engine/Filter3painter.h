@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class TFilter3Painter {
 public:
@@ -30,7 +31,8 @@ public:
     // Filters the whole display picture from the work picture (whose
     // library header is `work`, the display's `display`), row by row with
     // progress; false when stopped (the rows done stay filtered).
-    bool Filter3Image(IplImage* work = nullptr, IplImage* display = nullptr);
+    // The library's pass tells `rowsDone` each band it finished.
+    bool Filter3Image(IplImage* work = nullptr, IplImage* display = nullptr, const std::function<void(int32_t, int32_t)>& rowsDone = {});
     // The pass reads the picture through `work` alone (the library's pass).
     bool CanRunLinearPass() const;
 
@@ -38,7 +40,7 @@ private:
     // "Linear" over the whole picture in the library's own pass, when each
     // pixel is written as filtered within the full channel range; false
     // when stopped.
-    bool LinearImage(IplImage* work, IplImage* display);
+    bool LinearImage(IplImage* work, IplImage* display, const std::function<void(int32_t, int32_t)>& rowsDone);
 
     // The nine neighbours of (col, row), element order, as pixel pointers.
     void Neighbours(int32_t col, int32_t row, const uint8_t* (&n)[9]) const;

@@ -16,7 +16,8 @@ void SetBorders(IplImage* image, int mode)
 
 } // namespace
 
-int32_t RunInBands(PainterState& s, const IplImage* src, IplImage* dst, bool banded, const IplOperation& op)
+int32_t RunInBands(PainterState& s, const IplImage* src, IplImage* dst, bool banded, const IplOperation& op,
+                   const RowsDone& rowsDone)
 {
     const int32_t height = s.ImageHeight;
     const int32_t band = banded ? std::max<int32_t>(1, (height + kBands - 1) / kBands) : height;
@@ -32,6 +33,8 @@ int32_t RunInBands(PainterState& s, const IplImage* src, IplImage* dst, bool ban
         dst->roi = was[1];
         if (iplGetErrStatus() < 0)
             break;
+        if (rowsDone)
+            rowsDone(done, done + rows.height);
         done += rows.height;
     }
     return done;

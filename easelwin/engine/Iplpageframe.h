@@ -16,11 +16,15 @@
 
 // One library operation from src into dst over their regions of interest.
 using IplOperation = std::function<void(const IplImage* src, IplImage* dst)>;
+// Told the rows rowFrom..rowTo (end exclusive) a pass has just finished,
+// while they are still in the cache.
+using RowsDone = std::function<void(int32_t rowFrom, int32_t rowTo)>;
 
 // Runs `op` from src into dst over the whole picture of `state`, in bands
 // of rows (or in one band) with the state's progress before each, until
 // Escape or a refusal of the library. Returns the rows done.
-int32_t RunInBands(PainterState& state, const IplImage* src, IplImage* dst, bool banded, const IplOperation& op);
+int32_t RunInBands(PainterState& state, const IplImage* src, IplImage* dst, bool banded, const IplOperation& op,
+                   const RowsDone& rowsDone = {});
 
 class TIplPageFrame {
 public:

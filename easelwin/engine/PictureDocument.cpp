@@ -1,5 +1,6 @@
 #include "PictureDocument.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -243,11 +244,23 @@ void TPictureDocument::CommitImage()
 
 void TPictureDocument::CommitImageOver(const uint8_t* before)
 {
-    if (!WorkDib || !DisplayImage || !WorkImage || !before)
+    CommitRows(before, 0, ImageHeight);
+}
+
+void TPictureDocument::CommitRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo)
+{
+    if (!WorkDib || !DisplayBitmap || !before || !WorkBitmap->SameSize(*DisplayBitmap))
         return;
-    if (!Modified && std::memcmp(DisplayBitmap->Bits8(), before, WorkBitmap->ByteSize()) != 0)
+    rowFrom = std::max(rowFrom, 0);
+    rowTo = std::min(rowTo, ImageHeight);
+    if (rowFrom >= rowTo)
+        return;
+    const size_t offset = WorkBitmap->Stride() * size_t(rowFrom);
+    const size_t bytes = WorkBitmap->Stride() * size_t(rowTo - rowFrom);
+    const uint8_t* shown = DisplayBitmap->Bits8() + offset;
+    if (!Modified && std::memcmp(shown, before + offset, bytes) != 0)
         Modified = true;
-    iplCopy(DisplayImage.get(), WorkImage.get());
+    std::memcpy(WorkBitmap->Bits8() + offset, shown, bytes);
 }
 
 void TPictureDocument::RelayWorkCopy()

@@ -66,6 +66,8 @@ public:
     // work copy) the picture the change is measured against: for a work
     // copy whose block went to the undo ring.
     void CommitImageOver(const uint8_t* before);
+    // CommitImageOver for the rows rowFrom..rowTo (end exclusive) alone.
+    void CommitRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo);
     // Lays the work copy's header, context and pointers over WorkBitmap's
     // current block, after the block was exchanged.
     void RelayWorkCopy();

@@ -369,8 +369,17 @@ bool ChannelWiseDrawMode(int32_t mode)
 
 } // namespace
 
-bool PainterState::DrawModePass()
+bool PainterState::DrawModePass(const std::function<void(int32_t rowFrom, int32_t rowTo)>& rowsDone)
 {
+    // Rows are handed on in groups small enough to be still in the cache.
+    constexpr int32_t kRowsPerHand = 16;
+    int32_t handed = 0;
+    auto hand = [&](int32_t row, bool all) {
+        if (rowsDone && row > handed && (all || row - handed >= kRowsPerHand)) {
+            rowsDone(handed, row);
+            handed = row;
+        }
+    };
     const ColorSpec paint = PaintColor;
     const int32_t alpha = Channels.Transparency;
     const bool restricted = Restrict.RestrictIndex > 0;
@@ -395,8 +404,11 @@ bool PainterState::DrawModePass()
         const uint8_t* const t1 = table[1].data();
         const uint8_t* const t2 = table[2].data();
         for (int32_t row = 0; row < ImageHeight; ++row) {
-            if (stopAt(row))
+            hand(row, false);
+            if (stopAt(row)) {
+                hand(row, true);
                 return false;
+            }
             uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
             uint8_t* const end = p + size_t(ImageWidth) * 3;
             if (restricted) {
@@ -416,8 +428,11 @@ bool PainterState::DrawModePass()
         }
     } else {
         for (int32_t row = 0; row < ImageHeight; ++row) {
-            if (stopAt(row))
+            hand(row, false);
+            if (stopAt(row)) {
+                hand(row, true);
                 return false;
+            }
             uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
             for (int32_t col = 0; col < ImageWidth; ++col, p += 3) {
                 if (restricted && !PassesRestriction(p, Restrict))
@@ -428,6 +443,7 @@ bool PainterState::DrawModePass()
             }
         }
     }
+    hand(ImageHeight, true);
     if (Progress)
         Progress(100, 100);
     return true;

@@ -164,7 +164,9 @@ struct PainterState : PixelCursor, BrushTypeSettings, BumpSettings {
     // CombineDrawMode and BlendColourIntoPixel do it one pixel at a time.
     // Progress is asked before each row; false when it stopped the pass
     // (the rows done stay).
-    bool DrawModePass();
+    // `rowsDone` (optional) is told every few rows finished, while they are
+    // still in the cache.
+    bool DrawModePass(const std::function<void(int32_t rowFrom, int32_t rowTo)>& rowsDone = {});
     bool ApplyWithCapacity(uint8_t* picture, const uint8_t* result, int32_t alpha);
     // ApplyWithCapacity's blend of rows rowFrom..rowTo (ends exclusive),
     // without progress; both buffers are given by their row 0.

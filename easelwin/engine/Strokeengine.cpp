@@ -470,11 +470,20 @@ bool TStrokeEngine::ImgDrawClick()
     // A stop keeps the rows done: they go into the picture as the one step
     // the snapshot above takes back, so the screen never shows what a save
     // would not write.
-    const bool stopped = !DrawModePass();
-    if (before)
-        CommitImageOver(before);
-    else
+    bool stopped = false;
+    if (before) {
+        // Each group of rows goes into the work copy as soon as it is done,
+        // while it is still in the cache; the rows a stop left go after.
+        int32_t committed = 0;
+        stopped = !DrawModePass([&](int32_t rowFrom, int32_t rowTo) {
+            CommitRows(before, rowFrom, rowTo);
+            committed = rowTo;
+        });
+        CommitRows(before, committed, ImageHeight);
+    } else {
+        stopped = !DrawModePass();
         CommitImage();
+    }
     if (OnRefreshView)
         OnRefreshView();
     return !stopped;
