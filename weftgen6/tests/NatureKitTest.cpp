@@ -15,15 +15,8 @@
 
 namespace {
 
-COLORREF At(const CDADC& p, int x, int y)
-{
-    return gdi::paint24::Get(p.Dib(), x, y);
-}
-
-void Uniform(CDADC& p, COLORREF c)
-{
-    p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
-}
+using effecttest::At;
+using effecttest::Uniform;
 
 } // namespace
 
