@@ -60,6 +60,14 @@ public:
 
     COLORREF m_crColour = 0x78FFFF;
     int32_t m_iPasses = 1;
+
+private:
+    struct Line {
+        gdi::POINT a, b;
+        int top, bottom; // the rows the widest pass may reach
+    };
+    static bool MergedGlow(gdi::DC& dc, const std::vector<Line>& lines, const std::vector<gdi::Pen>& pens, int top,
+                           int bottom, std::vector<int>& deepest);
 };
 
 // A glowing circle (shape 2), square (1) or triangle (any other) at a
