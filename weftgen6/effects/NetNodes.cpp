@@ -3,6 +3,7 @@
 #include "DrawHelpers.h"
 #include "Geometry.h"
 #include "Grids.h"
+#include "Paint24.h"
 #include "Raster.h"
 #include "Region.h"
 
@@ -192,10 +193,12 @@ void CPrimitiveNoderFunc::Draw(gdi::DC& dc, const NetNode& node)
             const double angle = double(i) / s * TWO_PI + a0;
             vertices[i] = {gdi::TruncToInt(std::sin(angle) * r + cx), gdi::TruncToInt(std::cos(angle) * r + cy)};
         }
+    const int b = std::max(1, m_iGlowPasses + 1);
+    if (MergedNode(dc, cx, cy, r, vertices, s, b))
+        return;
     const gdi::Brush oldBrush = dc.GetCurrentBrush();
     const gdi::Pen oldPen = dc.GetCurrentPen();
     const int oldRop = dc.GetROP2();
-    const int b = std::max(1, m_iGlowPasses + 1);
     for (int c = 0; c < b; ++c) {
         const double f = double(c + 1) / b;
         const bool last = c == b - 1;
@@ -213,6 +216,62 @@ void CPrimitiveNoderFunc::Draw(gdi::DC& dc, const NetNode& node)
     dc.SelectObject(oldPen);
     dc.SetROP2(oldRop);
     dc.SelectObject(oldBrush);
+}
+
+// A node's passes painted at once. Where every pass's outline lies inside
+// the wider one before it, the part of each outline outside the next is
+// or-ed once with the colours of all the passes up to it (an or is the
+// same whatever the order and however often); then the last pass's
+// interior and outline are copied over, as drawn one pass after the other.
+// False, with nothing drawn, on a clipped or covered context, or where the
+// outlines do not nest.
+bool CPrimitiveNoderFunc::MergedNode(gdi::DC& dc, int cx, int cy, int r, const gdi::POINT* vertices, int count,
+                                     int passes)
+{
+    const gdi::RECT clip = dc.GetClipBox();
+    if (!(clip == gdi::RECT{0, 0, dc.Width(), dc.Height()}) || dc.HasCover() || !dc.CanDraw() ||
+        dc.Picture().Bits() != 24)
+        return false;
+    m_Outlines.resize(size_t(passes));
+    m_Interior.Clear();
+    std::vector<COLORREF> colours(static_cast<size_t>(passes));
+    for (int c = 0; c < passes; ++c) {
+        const gdi::Pen pen(gdi::PS_SOLID, (passes - c) * m_iScale, ScaleColor(m_crOutline, double(c + 1) / passes));
+        colours[size_t(c)] = pen.Color();
+        gdi::SpanSet& stroke = m_Outlines[size_t(c)];
+        stroke.Clear();
+        const bool last = c == passes - 1;
+        if (m_iShape == 2) {
+            gdi::raster::Box box;
+            const int d = int(std::min<int64_t>(std::abs(2 * int64_t(r)), INT32_MAX));
+            if (gdi::raster::MakeBox(box, cx - r, cy - r, cx + r, cy + r, d, d))
+                gdi::raster::BoxOutline(stroke, last ? &m_Interior : nullptr, box, pen.Width(), clip);
+        } else {
+            if (last)
+                gdi::raster::FillPolygon(m_Interior, vertices, count, dc.GetPolyFillMode(), clip);
+            gdi::raster::StrokePath(stroke, vertices, count, true, pen.Width(), clip);
+        }
+        stroke.Normalize();
+    }
+    for (int c = 0; c + 1 < passes; ++c) {
+        m_Ring = m_Outlines[size_t(c) + 1];
+        m_Ring.Subtract(m_Outlines[size_t(c)]);
+        if (!m_Ring.Empty())
+            return false;
+    }
+    dib::Dib& picture = dc.Picture();
+    COLORREF merged = 0;
+    for (int c = 0; c + 1 < passes; ++c) {
+        merged |= colours[size_t(c)] & 0xFFFFFF;
+        m_Ring = m_Outlines[size_t(c)];
+        m_Ring.Subtract(m_Outlines[size_t(c) + 1]);
+        gdi::paint24::Spans(picture, m_Ring.Spans(), merged, gdi::R2_MERGEPEN);
+    }
+    m_Interior.Normalize();
+    m_Interior.Subtract(m_Outlines.back());
+    gdi::paint24::Spans(picture, m_Interior.Spans(), gdi::Brush(m_crFill).Color(), gdi::R2_COPYPEN);
+    gdi::paint24::Spans(picture, m_Outlines.back().Spans(), colours.back(), gdi::R2_COPYPEN);
+    return true;
 }
 
 int IvySizeFromPercent(double percent, SIZE size)

@@ -83,6 +83,11 @@ public:
     int32_t m_iSize = 7;
     int32_t m_iGlowPasses = 2;
     int32_t m_iShape = 2;
+
+private:
+    bool MergedNode(gdi::DC& dc, int cx, int cy, int r, const gdi::POINT* vertices, int count, int passes);
+    std::vector<gdi::SpanSet> m_Outlines; // by pass, kept for the next node
+    gdi::SpanSet m_Interior, m_Ring;
 };
 
 // Stems that wander from node to node in a few jittered segments, with
