@@ -21,37 +21,13 @@ namespace {
 
 using effectbench::PaintPhoto;
 
-struct Pictures {
-    CDADC in{2000, 1500}, out{8000, 6000}, view{2000, 1500};
-    Pictures() { PaintPhoto(in); }
-};
-
-Pictures& Shared()
-{
-    static Pictures p;
-    return p;
-}
+using effectbench::Pictures;
+using effectbench::Shared;
 
 // Args: effect, seed.
 void BM_Idea(benchmark::State& state)
 {
-    Pictures& p = Shared();
-    CFilSpec spec;
-    spec.SetType(int(state.range(0)));
-    const int seed = int(state.range(1));
-    spec.SetAllWizardFlags(seed != 0 ? 1 : 0);
-    if (int32_t* flag = spec.WizardFlag(spec.GetType()); flag && seed == 0)
-        *flag = 0;
-    spec.m_bWizardChoosesAll = seed != 0;
-    SeedRandom(uint32_t(seed));
-    spec.GoodParams(SIZE{2000, 1500});
-    spec.AutoChooseParams(&p.in);
-    spec.m_iSeed = seed;
-    spec.SetDCs(&p.view, &p.out, &p.in);
-    spec.Context().progress = nullptr;
-    AbortFlag() = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(spec.Apply());
+    effectbench::DrawSeededIdea(state);
 }
 BENCHMARK(BM_Idea)
     ->ArgsProduct({{9, 10, 15, 26, 31, 40, 41}, {0, 1, 2, 3, 4, 5, 6, 7}})
