@@ -2,6 +2,7 @@
 // and Pop-Art on a 2000 × 1500 photo-like picture at quality 4:
 // the record a new idea chooses from its seed, drawn as the worker draws it
 // before the mix. Seed 0 draws the effect's default record.
+#include "EffectBench.h"
 #include "FilSpec.h"
 
 #include <benchmark/benchmark.h>
@@ -9,60 +10,15 @@
 
 namespace {
 
-// Smooth shapes with edges and fine texture, as a photo has.
-void PaintPhoto(CDADC& p)
-{
-    const int w = p.Width(), h = p.Height();
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = p.Bits() + size_t(h - 1 - y) * size_t(p.RowBytes());
-        for (int x = 0; x < w; ++x) {
-            const double u = double(x) / w, v = double(y) / h;
-            const bool disc = (u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4) < 0.04;
-            const double sky = 1.0 - v;
-            const int texture = (x * 7 + y * 13 + (x ^ y)) & 15;
-            int r = int(60 + 150 * sky + 30 * std::sin(u * 9)) + texture;
-            int g = int(80 + 120 * sky * (0.5 + 0.5 * std::cos(v * 7))) + texture;
-            int b = int(140 + 100 * sky) - texture;
-            if (disc)
-                r = 230, g = 200 - texture, b = 60;
-            row[3 * x] = uint8_t(std::clamp(b, 0, 255));
-            row[3 * x + 1] = uint8_t(std::clamp(g, 0, 255));
-            row[3 * x + 2] = uint8_t(std::clamp(r, 0, 255));
-        }
-    }
-}
+using effectbench::PaintPhoto;
 
-struct Pictures {
-    CDADC in{2000, 1500}, out{8000, 6000}, view{2000, 1500};
-    Pictures() { PaintPhoto(in); }
-};
-
-Pictures& Shared()
-{
-    static Pictures p;
-    return p;
-}
+using effectbench::Pictures;
+using effectbench::Shared;
 
 // Args: effect, seed.
 void BM_Idea(benchmark::State& state)
 {
-    Pictures& p = Shared();
-    CFilSpec spec;
-    spec.SetType(int(state.range(0)));
-    const int seed = int(state.range(1));
-    spec.SetAllWizardFlags(seed != 0 ? 1 : 0);
-    if (int32_t* flag = spec.WizardFlag(spec.GetType()); flag && seed == 0)
-        *flag = 0;
-    spec.m_bWizardChoosesAll = seed != 0;
-    SeedRandom(uint32_t(seed));
-    spec.GoodParams(SIZE{2000, 1500});
-    spec.AutoChooseParams(&p.in);
-    spec.m_iSeed = seed;
-    spec.SetDCs(&p.view, &p.out, &p.in);
-    spec.Context().progress = nullptr;
-    AbortFlag() = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(spec.Apply());
+    effectbench::DrawSeededIdea(state);
 }
 BENCHMARK(BM_Idea)
     ->ArgsProduct({{1, 6, 8, 18, 36}, {0, 1, 2, 3, 4, 5, 6, 7}})

@@ -3,6 +3,7 @@
 // chooses from its seed, drawn as the worker draws it before the mix. Seed
 // 0 draws the effect's default record; the last rows the heaviest records
 // the dialogs allow (numbered contours, the largest letters).
+#include "EffectBench.h"
 #include "FallenLetters.h"
 #include "FilSpec.h"
 #include "Indigo.h"
@@ -17,28 +18,7 @@
 
 namespace {
 
-// Smooth shapes with edges and fine texture, as a photo has.
-void PaintPhoto(CDADC& p)
-{
-    const int w = p.Width(), h = p.Height();
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = p.Bits() + size_t(h - 1 - y) * size_t(p.RowBytes());
-        for (int x = 0; x < w; ++x) {
-            const double u = double(x) / w, v = double(y) / h;
-            const bool disc = (u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4) < 0.04;
-            const double sky = 1.0 - v;
-            const int texture = (x * 7 + y * 13 + (x ^ y)) & 15;
-            int r = int(60 + 150 * sky + 30 * std::sin(u * 9)) + texture;
-            int g = int(80 + 120 * sky * (0.5 + 0.5 * std::cos(v * 7))) + texture;
-            int b = int(140 + 100 * sky) - texture;
-            if (disc)
-                r = 230, g = 200 - texture, b = 60;
-            row[3 * x] = uint8_t(std::clamp(b, 0, 255));
-            row[3 * x + 1] = uint8_t(std::clamp(g, 0, 255));
-            row[3 * x + 2] = uint8_t(std::clamp(r, 0, 255));
-        }
-    }
-}
+using effectbench::PaintPhoto;
 
 struct Pictures {
     CDADC in{2000, 1500}, out{8000, 6000}, view{2000, 1500};

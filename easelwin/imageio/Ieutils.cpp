@@ -210,13 +210,15 @@ void SwapRedBlueBytes(const uint8_t* src, uint8_t* dst, size_t pixels)
 }
 
 #if defined(__x86_64__)
-// Sixteen pixels a step: three 16-byte loads are cut into four 12-byte
-// groups, shuffled and packed into three whole 16-byte stores, all loads of
-// a step before its stores, so it works in place.
-__attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, uint8_t* dst, size_t pixels)
+// Swaps sixteen pixels a step from pixel `i` while sixteen are left, with
+// ordinary or streaming stores, and answers where it stopped: three 16-byte
+// loads are cut into four 12-byte groups, shuffled and packed into three
+// whole 16-byte stores, all loads of a step before its stores, so it works
+// in place.
+template <bool streamed>
+__attribute__((target("ssse3"))) size_t SwapRedBlueSixteens(const uint8_t* src, uint8_t* dst, size_t i, size_t pixels)
 {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
-    size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
         const uint8_t* s = src + 3 * i;
         _mm_prefetch(reinterpret_cast<const char*>(s) + 768, _MM_HINT_T0);
@@ -228,11 +230,24 @@ __attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, ui
         const __m128i b = _mm_shuffle_epi8(_mm_alignr_epi8(v1, v0, 12), order);
         const __m128i c = _mm_shuffle_epi8(_mm_alignr_epi8(v2, v1, 8), order);
         const __m128i d = _mm_shuffle_epi8(_mm_srli_si128(v2, 4), order);
-        __m128i* out = reinterpret_cast<__m128i*>(dst + 3 * i);
-        _mm_storeu_si128(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
-        _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
-        _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+        const __m128i out[3] = {_mm_or_si128(a, _mm_slli_si128(b, 12)),
+                                _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)),
+                                _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4))};
+        __m128i* to = reinterpret_cast<__m128i*>(dst + 3 * i);
+        for (int k = 0; k < 3; ++k) {
+            if constexpr (streamed)
+                _mm_stream_si128(to + k, out[k]);
+            else
+                _mm_storeu_si128(to + k, out[k]);
+        }
     }
+    return i;
+}
+
+// With ordinary stores; works in place.
+__attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+    const size_t i = SwapRedBlueSixteens<false>(src, dst, 0, pixels);
     SwapRedBlueBytes(src + 3 * i, dst + 3 * i, pixels - i);
 }
 
@@ -243,24 +258,7 @@ __attribute__((target("ssse3"))) void SwapRedBlueStreamed(const uint8_t* src, ui
     // 3 k + address = 0 (mod 16) for k = 11 * (-address) mod 16, as 3 * 11 = 1.
     const size_t head = std::min(pixels, size_t(11 * (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
     SwapRedBlueBytes(src, dst, head);
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
-    size_t i = head;
-    for (; i + 16 <= pixels; i += 16) {
-        const uint8_t* s = src + 3 * i;
-        _mm_prefetch(reinterpret_cast<const char*>(s) + 768, _MM_HINT_T0);
-        // Three loads of the 48 bytes, the four 12-byte groups cut from them.
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
-        const __m128i a = _mm_shuffle_epi8(v0, order);
-        const __m128i b = _mm_shuffle_epi8(_mm_alignr_epi8(v1, v0, 12), order);
-        const __m128i c = _mm_shuffle_epi8(_mm_alignr_epi8(v2, v1, 8), order);
-        const __m128i d = _mm_shuffle_epi8(_mm_srli_si128(v2, 4), order);
-        __m128i* out = reinterpret_cast<__m128i*>(dst + 3 * i);
-        _mm_stream_si128(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
-        _mm_stream_si128(out + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
-        _mm_stream_si128(out + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
-    }
+    const size_t i = SwapRedBlueSixteens<true>(src, dst, head, pixels);
     _mm_sfence();
     SwapRedBlueBytes(src + 3 * i, dst + 3 * i, pixels - i);
 }

@@ -1,4 +1,5 @@
 #include "Tiflzw.h"
+#include "LzwStrings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,40 +21,6 @@ constexpr size_t kRoom = size_t(1) << 20;
 // Short strings move as one 16-byte block.
 constexpr size_t kCopySlack = 16;
 } // namespace
-
-// The strings seen so far, keyed by their prefix code and last byte, in an
-// open-addressed table of twice the most entries there can be: one 32-bit
-// word a slot (the key above, the code below; 0 is empty, as no string's
-// code is), so a probe is one load and a clear one small fill.
-class Encoder::StringDictionary {
-public:
-    StringDictionary() { Clear(); }
-    void Clear() { std::memset(slots_, 0, sizeof slots_); }
-    // The slot of `key` (prefix | byte << 12): `code` is its code, or -1
-    // when it is not there and the slot is where it goes.
-    uint32_t* Find(uint32_t key, int& code)
-    {
-        size_t h = (key * 0x9E3779B1u) >> (32 - kBits);
-        for (;;) {
-            const uint32_t e = slots_[h];
-            if (e == 0) {
-                code = -1;
-                return slots_ + h;
-            }
-            if (e >> 12 == key) {
-                code = int(e & 0xFFF);
-                return slots_ + h;
-            }
-            h = (h + 1) & (kSlots - 1);
-        }
-    }
-    static void Enter(uint32_t* slot, uint32_t key, int code) { *slot = key << 12 | uint32_t(code); }
-
-private:
-    static constexpr int kBits = 13;
-    static constexpr size_t kSlots = size_t(1) << kBits;
-    uint32_t slots_[kSlots];
-};
 
 
 
@@ -267,7 +234,7 @@ const uint8_t* Decoder::NextRow()
 }
 
 Encoder::Encoder(Sink sink, void* context)
-    : sink_(sink), context_(context), strings_(std::make_unique<StringDictionary>())
+    : sink_(sink), context_(context), strings_(std::make_unique<lzw::StringDictionary>())
 {
     out_.reserve(254);
 }
@@ -332,7 +299,7 @@ void Encoder::Row(const uint8_t* bytes, size_t count)
         prefix_ = bytes[0];
         i = 1;
     }
-    StringDictionary& strings = *strings_;
+    lzw::StringDictionary& strings = *strings_;
     for (; i < count; ++i) {
         const int c = bytes[i];
         const uint32_t key = uint32_t(c) << 12 | uint32_t(prefix_);
@@ -350,7 +317,7 @@ void Encoder::Row(const uint8_t* bytes, size_t count)
             clearFlag_ = true;
             Output(kClear);
         } else {
-            StringDictionary::Enter(slot, key, nextFree_++);
+            lzw::StringDictionary::Enter(slot, key, nextFree_++);
         }
     }
 }

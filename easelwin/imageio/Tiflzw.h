@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace lzw {
+class StringDictionary;
+}
+
 namespace tiflzw {
 
 // Decodes one strip. Rows come out in order; a string that crosses a row's
@@ -74,7 +78,6 @@ private:
     void PutByte(uint8_t b);
     void ClearHash();
 
-    class StringDictionary;
     Sink sink_;
     void* context_;
     uint32_t acc_ = 0;
@@ -85,7 +88,7 @@ private:
     int nextFree_ = 258;
     bool clearFlag_ = false;
     bool started_ = false;
-    std::unique_ptr<StringDictionary> strings_;
+    std::unique_ptr<lzw::StringDictionary> strings_;
     std::vector<uint8_t> out_;
 };
 

@@ -3,6 +3,8 @@
 #include "DrawHelpers.h"
 #include "Geometry.h"
 #include "Grids.h"
+#include "Paint24.h"
+#include "Raster.h"
 #include "Region.h"
 
 #include <algorithm>
@@ -27,10 +29,6 @@ void CPrimitiveConnexFunc::Draw(gdi::DC& dc, const std::vector<NetConnex>& conne
                                 const std::vector<NetNode>& nodes, int aa)
 {
     const int n = std::max(1, int(m_iPasses));
-    struct Line {
-        gdi::POINT a, b;
-        int top, bottom; // the rows the widest pass may reach
-    };
     std::vector<Line> lines;
     const int reach = aa * n / 2 + 2;
     const int count = int(nodes.size());
@@ -41,25 +39,31 @@ void CPrimitiveConnexFunc::Draw(gdi::DC& dc, const std::vector<NetConnex>& conne
         const gdi::POINT a{p.x * aa, p.y * aa}, b{r.x * aa, r.y * aa};
         lines.push_back({a, b, std::min(a.y, b.y) - reach, std::max(a.y, b.y) + reach});
     }
+    const gdi::RECT box = dc.GetClipBox();
+    const bool whole = box == gdi::RECT{0, 0, dc.Width(), dc.Height()};
+    constexpr int kBandRows = 64;
+    std::vector<gdi::Pen> pens;
+    for (int q = 0; q < n; ++q)
+        pens.emplace_back(gdi::PS_SOLID, aa * (n - q), ScaleColor(m_crColour, double(q + 1) / n));
+    const bool direct = whole && !dc.HasCover() && dc.CanDraw() && dc.Picture().Bits() == 24;
     // Every pass goes over every line, so the passes are drawn band of rows
     // by band of rows: a pixel meets the same passes in the same order, and
     // the band stays in the cache between them. Only an unclipped context
     // is cut into bands (a band is a clip of its own).
-    const gdi::RECT box = dc.GetClipBox();
-    const bool whole = box == gdi::RECT{0, 0, dc.Width(), dc.Height()};
-    constexpr int kBandRows = 64;
     const int band = whole ? kBandRows : std::max(1, box.bottom - box.top);
+    std::vector<int> deepest;
     const int saved = dc.SaveDC();
     for (int top = box.top; top < box.bottom; top += band) {
         const int bottom = std::min(box.bottom, top + band);
+        if (direct && MergedGlow(dc, lines, pens, top, bottom, deepest))
+            continue;
         if (whole) {
             const gdi::Region clip = gdi::Region::CreateRect(box.left, top, box.right, bottom);
             dc.SelectClipRgn(&clip);
         }
         dc.SetROP2(gdi::R2_MERGEPEN);
         for (int q = 0; q < n; ++q) {
-            const double f = double(q + 1) / n;
-            dc.SelectObject(gdi::Pen(gdi::PS_SOLID, aa * (n - q), ScaleColor(m_crColour, f)));
+            dc.SelectObject(pens[size_t(q)]);
             if (q == n - 1)
                 dc.SetROP2(gdi::R2_COPYPEN);
             for (const Line& l : lines) {
@@ -71,6 +75,100 @@ void CPrimitiveConnexFunc::Draw(gdi::DC& dc, const std::vector<NetConnex>& conne
         }
     }
     dc.RestoreDC(saved);
+}
+
+// One band of the passes merged into the picture at once. A pixel outside
+// the last pass ends up as itself or-ed with the colour of every earlier
+// pass that covers it (an or is the same whatever the order and however
+// often), one inside the last pass as that pass's colour. Where each line's
+// narrower pass lies inside its wider one on every row, the passes covering
+// a pixel are all those up to the deepest one, so the band keeps only the
+// deepest pass by pixel and writes each pixel once. False, with the band
+// untouched, where some row breaks that nesting.
+bool CPrimitiveConnexFunc::MergedGlow(gdi::DC& dc, const std::vector<Line>& lines, const std::vector<gdi::Pen>& pens,
+                                      int top, int bottom, std::vector<int>& deepest)
+{
+    const int n = int(pens.size());
+    const int width = dc.Width();
+    const int rows = bottom - top;
+    const gdi::RECT clip{0, top, width, bottom};
+    deepest.assign(size_t(rows) * size_t(width), -1);
+    std::vector<int> lo(static_cast<size_t>(rows)), hi(static_cast<size_t>(rows)); // the previous pass's run by row; lo >= hi: none
+    std::vector<int> rowLo(static_cast<size_t>(rows), width), rowHi(static_cast<size_t>(rows), 0);
+    gdi::SpanSet spans;
+    const auto mark = [&](int row, int x0, int x1, int q) {
+        int* d = deepest.data() + size_t(row) * size_t(width);
+        for (int x = x0; x < x1; ++x)
+            d[x] = std::max(d[x], q);
+    };
+    for (const Line& l : lines) {
+        if (l.bottom < top || l.top >= bottom)
+            continue;
+        std::fill(lo.begin(), lo.end(), 0);
+        std::fill(hi.begin(), hi.end(), 0);
+        for (int q = 0; q < n; ++q) {
+            const gdi::POINT path[2] = {l.a, l.b};
+            spans.Clear();
+            gdi::raster::StrokePath(spans, path, 2, false, pens[size_t(q)].Width(), clip);
+            spans.Normalize();
+            int last = -1;
+            for (const gdi::Span& s : spans.Spans()) {
+                const int r = s.y - top;
+                if (r == last)
+                    return false; // two runs on a row
+                // Rows of the previous pass this pass left: handled below.
+                for (int k = last + 1; k < r; ++k)
+                    if (lo[size_t(k)] < hi[size_t(k)]) {
+                        mark(k, lo[size_t(k)], hi[size_t(k)], q - 1);
+                        lo[size_t(k)] = hi[size_t(k)] = 0;
+                    }
+                last = r;
+                if (q > 0 && !(lo[size_t(r)] <= s.x0 && s.x1 <= hi[size_t(r)] && lo[size_t(r)] < hi[size_t(r)]))
+                    return false; // wider than the pass before
+                if (q > 0) {
+                    mark(r, lo[size_t(r)], s.x0, q - 1);
+                    mark(r, s.x1, hi[size_t(r)], q - 1);
+                } else {
+                    rowLo[size_t(r)] = std::min(rowLo[size_t(r)], s.x0);
+                    rowHi[size_t(r)] = std::max(rowHi[size_t(r)], s.x1);
+                }
+                lo[size_t(r)] = s.x0;
+                hi[size_t(r)] = s.x1;
+            }
+            for (int k = last + 1; k < rows; ++k)
+                if (lo[size_t(k)] < hi[size_t(k)]) {
+                    mark(k, lo[size_t(k)], hi[size_t(k)], q - 1);
+                    lo[size_t(k)] = hi[size_t(k)] = 0;
+                }
+        }
+        for (int k = 0; k < rows; ++k)
+            if (lo[size_t(k)] < hi[size_t(k)])
+                mark(k, lo[size_t(k)], hi[size_t(k)], n - 1);
+    }
+    // The or of the passes up to each one.
+    std::vector<COLORREF> upTo(static_cast<size_t>(n));
+    COLORREF merged = 0;
+    for (int q = 0; q < n; ++q)
+        upTo[size_t(q)] = merged |= pens[size_t(q)].Color() & 0xFFFFFF;
+    const COLORREF lastColour = pens.back().Color() & 0xFFFFFF;
+    dib::Dib& picture = dc.Picture();
+    for (int r = 0; r < rows; ++r) {
+        uint8_t* p = picture.ViewRow(top + r);
+        const int* d = deepest.data() + size_t(r) * size_t(width);
+        for (int x = rowLo[size_t(r)]; x < rowHi[size_t(r)]; ++x) {
+            const int q = d[x];
+            if (q < 0)
+                continue;
+            uint8_t* px = p + size_t(x) * 3;
+            if (q == n - 1) {
+                px[0] = uint8_t(lastColour >> 16), px[1] = uint8_t(lastColour >> 8), px[2] = uint8_t(lastColour);
+            } else {
+                const COLORREF c = upTo[size_t(q)];
+                px[0] |= uint8_t(c >> 16), px[1] |= uint8_t(c >> 8), px[2] |= uint8_t(c);
+            }
+        }
+    }
+    return true;
 }
 
 CPrimitiveNoderFunc::CPrimitiveNoderFunc() = default;
@@ -95,10 +193,12 @@ void CPrimitiveNoderFunc::Draw(gdi::DC& dc, const NetNode& node)
             const double angle = double(i) / s * TWO_PI + a0;
             vertices[i] = {gdi::TruncToInt(std::sin(angle) * r + cx), gdi::TruncToInt(std::cos(angle) * r + cy)};
         }
+    const int b = std::max(1, m_iGlowPasses + 1);
+    if (MergedNode(dc, cx, cy, r, vertices, s, b))
+        return;
     const gdi::Brush oldBrush = dc.GetCurrentBrush();
     const gdi::Pen oldPen = dc.GetCurrentPen();
     const int oldRop = dc.GetROP2();
-    const int b = std::max(1, m_iGlowPasses + 1);
     for (int c = 0; c < b; ++c) {
         const double f = double(c + 1) / b;
         const bool last = c == b - 1;
@@ -116,6 +216,62 @@ void CPrimitiveNoderFunc::Draw(gdi::DC& dc, const NetNode& node)
     dc.SelectObject(oldPen);
     dc.SetROP2(oldRop);
     dc.SelectObject(oldBrush);
+}
+
+// A node's passes painted at once. Where every pass's outline lies inside
+// the wider one before it, the part of each outline outside the next is
+// or-ed once with the colours of all the passes up to it (an or is the
+// same whatever the order and however often); then the last pass's
+// interior and outline are copied over, as drawn one pass after the other.
+// False, with nothing drawn, on a clipped or covered context, or where the
+// outlines do not nest.
+bool CPrimitiveNoderFunc::MergedNode(gdi::DC& dc, int cx, int cy, int r, const gdi::POINT* vertices, int count,
+                                     int passes)
+{
+    const gdi::RECT clip = dc.GetClipBox();
+    if (!(clip == gdi::RECT{0, 0, dc.Width(), dc.Height()}) || dc.HasCover() || !dc.CanDraw() ||
+        dc.Picture().Bits() != 24)
+        return false;
+    m_Outlines.resize(size_t(passes));
+    m_Interior.Clear();
+    std::vector<COLORREF> colours(static_cast<size_t>(passes));
+    for (int c = 0; c < passes; ++c) {
+        const gdi::Pen pen(gdi::PS_SOLID, (passes - c) * m_iScale, ScaleColor(m_crOutline, double(c + 1) / passes));
+        colours[size_t(c)] = pen.Color();
+        gdi::SpanSet& stroke = m_Outlines[size_t(c)];
+        stroke.Clear();
+        const bool last = c == passes - 1;
+        if (m_iShape == 2) {
+            gdi::raster::Box box;
+            const int d = int(std::min<int64_t>(std::abs(2 * int64_t(r)), INT32_MAX));
+            if (gdi::raster::MakeBox(box, cx - r, cy - r, cx + r, cy + r, d, d))
+                gdi::raster::BoxOutline(stroke, last ? &m_Interior : nullptr, box, pen.Width(), clip);
+        } else {
+            if (last)
+                gdi::raster::FillPolygon(m_Interior, vertices, count, dc.GetPolyFillMode(), clip);
+            gdi::raster::StrokePath(stroke, vertices, count, true, pen.Width(), clip);
+        }
+        stroke.Normalize();
+    }
+    for (int c = 0; c + 1 < passes; ++c) {
+        m_Ring = m_Outlines[size_t(c) + 1];
+        m_Ring.Subtract(m_Outlines[size_t(c)]);
+        if (!m_Ring.Empty())
+            return false;
+    }
+    dib::Dib& picture = dc.Picture();
+    COLORREF merged = 0;
+    for (int c = 0; c + 1 < passes; ++c) {
+        merged |= colours[size_t(c)] & 0xFFFFFF;
+        m_Ring = m_Outlines[size_t(c)];
+        m_Ring.Subtract(m_Outlines[size_t(c) + 1]);
+        gdi::paint24::Spans(picture, m_Ring.Spans(), merged, gdi::R2_MERGEPEN);
+    }
+    m_Interior.Normalize();
+    m_Interior.Subtract(m_Outlines.back());
+    gdi::paint24::Spans(picture, m_Interior.Spans(), gdi::Brush(m_crFill).Color(), gdi::R2_COPYPEN);
+    gdi::paint24::Spans(picture, m_Outlines.back().Spans(), colours.back(), gdi::R2_COPYPEN);
+    return true;
 }
 
 int IvySizeFromPercent(double percent, SIZE size)

@@ -60,6 +60,14 @@ public:
 
     COLORREF m_crColour = 0x78FFFF;
     int32_t m_iPasses = 1;
+
+private:
+    struct Line {
+        gdi::POINT a, b;
+        int top, bottom; // the rows the widest pass may reach
+    };
+    static bool MergedGlow(gdi::DC& dc, const std::vector<Line>& lines, const std::vector<gdi::Pen>& pens, int top,
+                           int bottom, std::vector<int>& deepest);
 };
 
 // A glowing circle (shape 2), square (1) or triangle (any other) at a
@@ -75,6 +83,11 @@ public:
     int32_t m_iSize = 7;
     int32_t m_iGlowPasses = 2;
     int32_t m_iShape = 2;
+
+private:
+    bool MergedNode(gdi::DC& dc, int cx, int cy, int r, const gdi::POINT* vertices, int count, int passes);
+    std::vector<gdi::SpanSet> m_Outlines; // by pass, kept for the next node
+    gdi::SpanSet m_Interior, m_Ring;
 };
 
 // Stems that wander from node to node in a few jittered segments, with

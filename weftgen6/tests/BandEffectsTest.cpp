@@ -32,15 +32,8 @@ void Photo(CDADC& p)
                               RGB(x * 255 / p.Width(), y * 255 / p.Height(), (x * y * 7 + (x ^ y) * 13) & 255));
 }
 
-void Uniform(CDADC& p, COLORREF c)
-{
-    p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
-}
-
-COLORREF At(const CDADC& p, int x, int y)
-{
-    return gdi::paint24::Get(p.Dib(), x, y);
-}
+using effecttest::Uniform;
+using effecttest::At;
 
 bool Draw(CFilSpec& spec, EffectRun& run, int seed)
 {

@@ -26,12 +26,7 @@ namespace {
 
 constexpr int kEffects[] = {0, 3, 11, 17, 22, 24, 25, 47, 48, 49};
 
-void Gradient(CDADC& p)
-{
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x)
-            gdi::paint24::Set(p.Dib(), x, y, RGB(x * 255 / p.Width(), y * 255 / p.Height(), (x * y) & 255));
-}
+using effecttest::Gradient;
 
 // Effect N's record filled with the bytes of a small generator: every bit
 // pattern a damaged copy could hold.

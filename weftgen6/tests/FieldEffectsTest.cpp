@@ -19,15 +19,8 @@
 
 namespace {
 
-COLORREF At(const CDADC& p, int x, int y)
-{
-    return gdi::paint24::Get(p.Dib(), x, y);
-}
-
-void Uniform(CDADC& p, COLORREF c)
-{
-    p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
-}
+using effecttest::At;
+using effecttest::Uniform;
 
 // Left half black, right half white: a force field of 0 and 255.
 void Halves(CDADC& p)
@@ -38,12 +31,7 @@ void Halves(CDADC& p)
 }
 
 // A smooth picture with some texture, never uniform.
-void Gradient(CDADC& p)
-{
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x)
-            gdi::paint24::Set(p.Dib(), x, y, RGB(x * 255 / p.Width(), y * 255 / p.Height(), (x * y) & 255));
-}
+using effecttest::Gradient;
 
 // Every pixel within one step of `c` in each channel: a blend of a colour
 // with itself truncates to the colour or one below.
@@ -59,14 +47,7 @@ bool NearlyFlat(const CDADC& p, COLORREF c)
     return true;
 }
 
-std::set<COLORREF> Colours(const CDADC& p)
-{
-    std::set<COLORREF> s;
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x)
-            s.insert(At(p, x, y));
-    return s;
-}
+using effecttest::Colours;
 
 // Every A × A block of the drawing is one colour.
 bool Blocky(const CDADC& p, int A)

@@ -28,10 +28,7 @@ void PositionCoded(CDADC& p)
                               RGB(30 + x * 200 / (p.Width() - 1), 30 + y * 200 / (p.Height() - 1), 128));
 }
 
-void Uniform(CDADC& p, COLORREF c)
-{
-    p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
-}
+using effecttest::Uniform;
 
 struct MosaicRun : EffectRun {
     using EffectRun::EffectRun;

@@ -20,31 +20,10 @@
 
 namespace {
 
-COLORREF At(const CDADC& p, int x, int y)
-{
-    return gdi::paint24::Get(p.Dib(), x, y);
-}
-
-void Uniform(CDADC& p, COLORREF c)
-{
-    p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
-}
-
-void Gradient(CDADC& p)
-{
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x)
-            gdi::paint24::Set(p.Dib(), x, y, RGB(x * 255 / p.Width(), y * 255 / p.Height(), (x * y) & 255));
-}
-
-std::set<COLORREF> Colours(const CDADC& p)
-{
-    std::set<COLORREF> s;
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x)
-            s.insert(At(p, x, y));
-    return s;
-}
+using effecttest::At;
+using effecttest::Uniform;
+using effecttest::Gradient;
+using effecttest::Colours;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const int kEffects[] = {13, 20, 32, 33, 37};

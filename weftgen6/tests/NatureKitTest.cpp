@@ -8,6 +8,7 @@
 #include "NetNodes.h"
 #include "Paint24.h"
 #include "Pearl.h"
+#include "Region.h"
 #include "TestSupport.h"
 
 #include <cstdlib>
@@ -15,15 +16,8 @@
 
 namespace {
 
-COLORREF At(const CDADC& p, int x, int y)
-{
-    return gdi::paint24::Get(p.Dib(), x, y);
-}
-
-void Uniform(CDADC& p, COLORREF c)
-{
-    p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
-}
+using effecttest::At;
+using effecttest::Uniform;
 
 } // namespace
 
@@ -278,6 +272,49 @@ TEST(NetNodes, PrimitiveLinesGlowWithTheirColourAtTheCentre)
             wide += At(picture, x, yy) == colour;
         EXPECT_EQ(wide, aa);
     }
+}
+
+// The glowing lines and nodes drawn at once on an unclipped picture are
+// the same pixels as drawn pass after pass through a clip, over a noisy
+// ground: crossing lines, lines off the picture, every shape, odd and even
+// pens.
+TEST(NetNodes, PrimitiveGlowsDrawnAtOnceMatchPassAfterPass)
+{
+    const std::vector<NetNode> nodes = {{200, 10, 20}, {90, 90, 25}, {250, 50, 2}, {130, 20, 38},
+                                        {40, 118, 30}, {255, 70, 5}, {160, 60, 45}, {180, 140, 60}};
+    const std::vector<NetConnex> lines = {{0, 1}, {2, 4}, {3, 5}, {1, 6}, {0, 6}, {5, 5}, {6, 7}};
+    const int w = 120, h = 50;
+    for (const int aa : {1, 2, 4})
+        for (const int passes : {1, 2, 7}) {
+            CDADC fast(w * aa, h * aa), slow(w * aa + 3, h * aa + 2);
+            SeedRandom(9);
+            for (int y = 0; y < h * aa; ++y)
+                for (int x = 0; x < w * aa; ++x) {
+                    const COLORREF c = RGB(RandomInt(0, 255), RandomInt(0, 255), RandomInt(0, 255));
+                    gdi::paint24::Set(fast.Dib(), x, y, c);
+                    gdi::paint24::Set(slow.Dib(), x, y, c);
+                }
+            gdi::DC a(fast.Dib()), b(slow.Dib());
+            const gdi::Region clip = gdi::Region::CreateRect(0, 0, w * aa, h * aa);
+            b.SelectClipRgn(&clip);
+            CPrimitiveConnexFunc glow(RGB(0xC0, 0x31, 0x8A), passes);
+            glow.Draw(a, lines, nodes, aa);
+            glow.Draw(b, lines, nodes, aa);
+            for (const int shape : {1, 2, 3}) {
+                CPrimitiveNoderFunc node(RGB(0x35, 0xA2, 0x1C), RGB(0x08, 0x10, 0x60), 12, passes, shape, aa);
+                SeedRandom(uint32_t(shape));
+                for (const NetNode& n : nodes)
+                    node.Draw(a, n);
+                SeedRandom(uint32_t(shape));
+                for (const NetNode& n : nodes)
+                    node.Draw(b, n);
+            }
+            int differ = 0;
+            for (int y = 0; y < h * aa; ++y)
+                for (int x = 0; x < w * aa; ++x)
+                    differ += At(fast, x, y) != At(slow, x, y);
+            EXPECT_EQ(differ, 0) << aa << " " << passes;
+        }
 }
 
 TEST(NetNodes, IvyDrawersGrowLeavesAndStemsAndStop)

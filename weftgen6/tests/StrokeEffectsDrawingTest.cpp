@@ -19,15 +19,8 @@
 
 namespace {
 
-void Uniform(CDADC& p, COLORREF c)
-{
-    p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
-}
-
-COLORREF At(const CDADC& p, int x, int y)
-{
-    return gdi::paint24::Get(p.Dib(), x, y);
-}
+using effecttest::Uniform;
+using effecttest::At;
 
 // Pixels of the drawing in colour c.
 int Count(const CDADC& p, COLORREF c)
@@ -39,14 +32,7 @@ int Count(const CDADC& p, COLORREF c)
     return n;
 }
 
-std::set<COLORREF> Colours(const CDADC& p)
-{
-    std::set<COLORREF> s;
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x)
-            s.insert(At(p, x, y));
-    return s;
-}
+using effecttest::Colours;
 
 struct Drawing : EffectRun {
     using EffectRun::EffectRun;

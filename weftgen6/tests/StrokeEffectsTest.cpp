@@ -37,10 +37,7 @@ void Photo(CDADC& p)
                               RGB(x * 255 / p.Width(), y * 255 / p.Height(), (x * y * 7 + (x ^ y) * 13) & 255));
 }
 
-void Uniform(CDADC& p, COLORREF c)
-{
-    p.Dib().Fill(uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)));
-}
+using effecttest::Uniform;
 
 const int kEffects[] = {2, 12, 21, 23, 28, 30, 35, 39, 42};
 

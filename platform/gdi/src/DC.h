@@ -153,6 +153,7 @@ public:
     // would. Fills, pixels, blits and text ignore the cover. The cover must
     // outlive its use and span the picture's rows.
     void SetCover(Cover* cover) { cover_ = cover; }
+    bool HasCover() const { return cover_ != nullptr; }
 
 private:
     struct State {
