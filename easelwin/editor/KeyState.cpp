@@ -4,8 +4,33 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 KeyState* instance = nullptr;
+
+#if defined(__x86_64__) || defined(__i386__)
+// The event handling inside a poll runs library code that can leave the
+// upper halves of the wide vector registers in use. The passes around the
+// poll are built for the 128-bit instructions, and with that state left
+// over their float and narrowing loops ran up to half again slower until
+// the pass ended. Clearing the halves costs one instruction.
+__attribute__((target("avx"))) void ClearUpperHalvesAvx()
+{
+    _mm256_zeroupper();
+}
+
+void ClearUpperVectorHalves()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        ClearUpperHalvesAvx();
+}
+#else
+void ClearUpperVectorHalves() {}
+#endif
 
 bool IsUserInput(QEvent::Type t)
 {
@@ -60,6 +85,7 @@ void KeyState::Poll()
     ++polling_;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     --polling_;
+    ClearUpperVectorHalves();
 }
 
 bool KeyState::eventFilter(QObject* watched, QEvent* event)
