@@ -7,11 +7,12 @@
 // start-up is reported apart from the median of the later ones.
 //
 // One case per process, so every first run is a true first run:
-//   easelwin_window_timing CASE [--runs=N] [--size=WxH] [--pause=MS]
+//   easelwin_window_timing CASE [--runs=N] [--size=WxH] [--pause=MS] [--zoom=PERCENT]
 // CASE: draw-normal, draw-xor, adjust-hsv, filter3x3, twist, histo, noise,
 // colors, shift, ipl, convolve (the pages with an Image pass).
 // Between clicks the window runs its event loop for MS milliseconds (300 by
-// default), as it does while a person looks at the result.
+// default), as it does while a person looks at the result. The view shows
+// the picture at PERCENT (100 by default).
 // Prints one line: case, first ms, median of the later runs ms, each run's
 // wall time, then the CPU time this process spent on each run (all its
 // threads; on a machine shared with other work this is the figure to set
@@ -161,14 +162,14 @@ uint64_t Checksum(const TEaselwinForm& f)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CASE [--runs=N] [--size=WxH] [--pause=MS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CASE [--runs=N] [--size=WxH] [--pause=MS] [--zoom=PERCENT]\n", argv[0]);
         return 2;
     }
     const std::string which = argv[1];
-    int runs = 5, width = 4000, height = 3000, pause = 300;
+    int runs = 5, width = 4000, height = 3000, pause = 300, zoom = 100;
     for (int i = 2; i < argc; ++i) {
         if (std::sscanf(argv[i], "--runs=%d", &runs) == 1 || std::sscanf(argv[i], "--size=%dx%d", &width, &height) == 2 ||
-            std::sscanf(argv[i], "--pause=%d", &pause) == 1)
+            std::sscanf(argv[i], "--pause=%d", &pause) == 1 || std::sscanf(argv[i], "--zoom=%d", &zoom) == 1)
             continue;
         std::fprintf(stderr, "unknown argument %s\n", argv[i]);
         return 2;
@@ -210,6 +211,10 @@ int main(int argc, char** argv)
         return 1;
     }
     FillPhoto(f);
+    if (zoom > 0 && zoom != 100) {
+        f.ZoomPercent = zoom;
+        f.Paint1->SetZoom(zoom);
+    }
     f.RefreshView();
 
     const std::span<const PageRow> rows = PageTable();

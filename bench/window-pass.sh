@@ -4,20 +4,20 @@
 # run is a true first run), pinned to one core, the builds alternating, and
 # the median over the rounds of each build's "first" and "later median" is
 # printed. Under Xvfb when DISPLAY is set, else Qt's offscreen platform.
-# Usage: bench/window-pass.sh [-c CORE] [-r ROUNDS] [-n RUNS] [-s WxH] [-k CASES] BUILD_DIR...
+# Usage: bench/window-pass.sh [-c CORE] [-r ROUNDS] [-n RUNS] [-s WxH] [-z ZOOM] [-k CASES] BUILD_DIR...
 #   BUILD_DIR: Release builds with -DSUITE_BENCH=ON (the harness is
 #   BUILD_DIR/bench/easelwin_window_timing; a file path is taken as it is).
 set -euo pipefail
-core=0 rounds=3 runs=4 size=4000x3000
+core=0 rounds=3 runs=4 size=4000x3000 zoom=100
 cases="draw-normal draw-xor adjust-hsv filter3x3"
-while getopts "c:r:n:s:k:" o; do
+while getopts "c:r:n:s:z:k:" o; do
     case $o in
-    c) core=$OPTARG ;; r) rounds=$OPTARG ;; n) runs=$OPTARG ;; s) size=$OPTARG ;; k) cases=$OPTARG ;;
+    c) core=$OPTARG ;; r) rounds=$OPTARG ;; n) runs=$OPTARG ;; s) size=$OPTARG ;; z) zoom=$OPTARG ;; k) cases=$OPTARG ;;
     *) exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-c CORE] [-r ROUNDS] [-n RUNS] [-s WxH] [-k CASES] BUILD_DIR..." >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [-c CORE] [-r ROUNDS] [-n RUNS] [-s WxH] [-z ZOOM] [-k CASES] BUILD_DIR..." >&2; exit 2; }
 if [ -n "${DISPLAY:-}" ]; then export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}; else export QT_QPA_PLATFORM=offscreen; fi
 
 harness() { if [ -f "$1" ]; then echo "$1"; else echo "$1/bench/easelwin_window_timing"; fi; }
@@ -28,7 +28,7 @@ for ((r = 0; r < rounds; ++r)); do
     for k in $cases; do
         i=0
         for b in "$@"; do
-            taskset -c "$core" "$(harness "$b")" "$k" --runs="$runs" --size="$size" >>"$WORK/$i.$k" 2>>"$WORK/err"
+            taskset -c "$core" "$(harness "$b")" "$k" --runs="$runs" --size="$size" --zoom="$zoom" >>"$WORK/$i.$k" 2>>"$WORK/err"
             i=$((i + 1))
         done
     done

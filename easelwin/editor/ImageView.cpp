@@ -6,6 +6,11 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -175,35 +180,99 @@ void TImageView::ClearRubberBand()
     viewport()->update();
 }
 
-void TImageView::paintEvent(QPaintEvent*)
+namespace {
+
+void BgrToXrgbPlain(const uint8_t* src, uint32_t* dst, int n)
+{
+    for (int x = 0; x < n; ++x, src += 3)
+        dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step: twelve bytes spread into four words by one shuffle.
+__attribute__((target("ssse3"))) void BgrToXrgbShuffled(const uint8_t* src, uint32_t* dst, int n)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    // Each load reads 16 bytes: it stays within the row while 6 pixels are left.
+    for (; x + 6 <= n; x += 4, src += 12) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(bgr, spread), opaque));
+    }
+    BgrToXrgbPlain(src, dst + x, n - x);
+}
+#endif
+
+// A run of picture pixels into the screen's 32-bit pixels.
+void BgrToXrgb(const uint8_t* src, uint32_t* dst, int n)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        BgrToXrgbShuffled(src, dst, n);
+        return;
+    }
+#endif
+    BgrToXrgbPlain(src, dst, n);
+}
+
+} // namespace
+
+void TImageView::paintEvent(QPaintEvent* event)
 {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), background_);
-    if (bitmap_.Empty() || bitmap_.Bits() != 24)
+    const QRect area = event->rect();
+    if (bitmap_.Empty() || bitmap_.Bits() != 24) {
+        p.fillRect(area, background_);
         return;
-
-    // Only the visible part of the picture is converted: its rows are turned
-    // top-down here, where the memory meets the screen.
-    const int x0 = std::max(0, XScr2Bmp(0));
-    const int y0 = std::max(0, YScr2Bmp(0));
-    const int x1 = std::min(bitmap_.Width() - 1, XScr2Bmp(viewport()->width() - 1));
-    const int y1 = std::min(bitmap_.Height() - 1, YScr2Bmp(viewport()->height() - 1));
-    if (x1 < x0 || y1 < y0)
-        return;
-    // One pass turns the band upright and into the screen's 32-bit pixels,
-    // so drawing it at 100 % is a plain copy.
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    QImage upright(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* src = bitmap_.Row(bitmap_.MaxY() - (y0 + y)) + size_t(x0) * 3;
-        auto* dst = reinterpret_cast<uint32_t*>(upright.scanLine(y));
-        for (int x = 0; x < w; ++x, src += 3)
-            dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
     }
-    const QRect target(QPoint(XBmp2Scr(x0), YBmp2Scr(y0)), QPoint(XBmp2Scr(x1 + 1) - 1, YBmp2Scr(y1 + 1) - 1));
-    p.drawImage(target, upright);
-    DrawQuadrangle(p);
-    DrawRubberBand(p);
+    // The screen rectangle the picture covers, cut to what is to be painted.
+    const QRect covered(OffsetX() - viewX_, OffsetY() - viewY_, ExtentW(), ExtentH());
+    const QRect shown = covered & area;
+    for (const QRect& r : QRegion(area).subtracted(QRegion(shown)))
+        p.fillRect(r, background_);
+    if (!shown.isEmpty()) {
+        DrawPicture(p, shown);
+        DrawQuadrangle(p);
+        DrawRubberBand(p);
+    }
+}
+
+void TImageView::DrawPicture(QPainter& p, const QRect& shown)
+{
+    // Each screen pixel takes the picture pixel that XScr2Bmp/YScr2Bmp name
+    // for it, so what is shown is what a click picks, at every zoom. Only the
+    // shown screen pixels are converted, never the picture beyond them; rows
+    // are turned upright here, where the memory meets the screen.
+    const int w = shown.width(), h = shown.height();
+    if (screen_.width() < w || screen_.height() < h)
+        screen_ = QImage(std::max(w, screen_.width()), std::max(h, screen_.height()), QImage::Format_RGB32);
+    columns_.resize(size_t(w));
+    for (int i = 0; i < w; ++i)
+        columns_[size_t(i)] = std::clamp(XScr2Bmp(shown.left() + i), 0, bitmap_.Width() - 1);
+    // At 100 % a screen row is one run of picture pixels.
+    const bool run = Scale() == 1.0;
+    int lastRow = -1;
+    for (int i = 0; i < h; ++i) {
+        auto* dst = reinterpret_cast<uint32_t*>(screen_.scanLine(i));
+        const int y = std::clamp(YScr2Bmp(shown.top() + i), 0, bitmap_.MaxY());
+        if (y == lastRow) { // zoomed in: the row above shows the same picture row
+            std::memcpy(dst, screen_.constScanLine(i - 1), size_t(w) * 4);
+            continue;
+        }
+        lastRow = y;
+        const uint8_t* src = bitmap_.ViewRow(y);
+        if (run) {
+            BgrToXrgb(src + size_t(columns_.front()) * 3, dst, w);
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* px = src + size_t(columns_[size_t(x)]) * 3;
+                dst[x] = 0xFF000000u | uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+            }
+        }
+    }
+    p.drawImage(shown.topLeft(), screen_, QRect(0, 0, w, h));
 }
 
 void TImageView::SetQuadrangle(const std::vector<QPoint>& corners)

@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <vector>
 
@@ -95,6 +96,7 @@ private:
     int OffsetY() const;
     void ClampOrigin();
     void UpdateScrollBars();
+    void DrawPicture(class QPainter& p, const QRect& shown);
     void DrawRubberBand(class QPainter& p) const;
     void DrawQuadrangle(class QPainter& p) const;
 
@@ -106,4 +108,8 @@ private:
     QColor background_;
     RubberBand rubber_;
     std::vector<QPoint> quad_;
+    // The screen copy of the shown part, kept between paintings so its
+    // memory is not made anew each time, and its columns' picture columns.
+    QImage screen_;
+    std::vector<int> columns_;
 };

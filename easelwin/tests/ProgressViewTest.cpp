@@ -291,6 +291,48 @@ TEST_F(ViewTest, DrawsTheBottomUpMemoryUpright)
     EXPECT_EQ(c, QColor(1, 2, 250));
 }
 
+TEST_F(ViewTest, ShowsEachPicturePixelWhereAClickPicksIt)
+{
+    // Every screen pixel against the picture pixel under it, worked out here
+    // from the zoom and the origin: in steps of whole screen pixels when
+    // zoomed in, every fourth or second picture pixel when zoomed out.
+    struct Case {
+        int zoom;
+        int viewX, viewY;
+        bool centred;
+    };
+    const Case cases[] = {
+        {100, 0, 0, false}, {100, 0, 0, true}, {25, 0, 0, false}, {25, 0, 0, true}, {50, 0, 0, true},
+        {200, 37, 21, false}, {400, 101, 123, false}, {1600, 1000, 700, false},
+    };
+    const QColor background(1, 2, 250);
+    view.SetBackground(background);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << "% at " << c.viewX << "," << c.viewY << (c.centred ? " centred" : ""));
+        view.SetCentered(c.centred);
+        view.SetZoom(c.zoom);
+        view.SetViewXY(c.viewX, c.viewY);
+        view.Update();
+        const QImage shot = view.viewport()->grab().toImage();
+        ASSERT_EQ(shot.size(), QSize(300, 200));
+        const int extentW = 100 * c.zoom / 100, extentH = 80 * c.zoom / 100;
+        const int offX = c.centred && extentW < 300 ? (300 - extentW) / 2 : 0;
+        const int offY = c.centred && extentH < 200 ? (200 - extentH) / 2 : 0;
+        int wrong = 0;
+        for (int Y = 0; Y < 200; ++Y)
+            for (int X = 0; X < 300; ++X) {
+                const int sx = X - offX + view.ViewX(), sy = Y - offY + view.ViewY();
+                QColor want = background;
+                if (sx >= 0 && sy >= 0 && sx < extentW && sy < extentH)
+                    want = QColor(200, sy * 100 / c.zoom, sx * 100 / c.zoom);
+                if (shot.pixelColor(X, Y) != want && ++wrong == 1)
+                    ADD_FAILURE() << "screen " << X << "," << Y << " shows " << shot.pixelColor(X, Y).name().toStdString()
+                                  << ", the picture there is " << want.name().toStdString();
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(ViewTest, RubberBandIsDrawnOverThePictureOnly)
 {
     view.SetZoom(100);
