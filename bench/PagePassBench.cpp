@@ -4,12 +4,14 @@
 // brightness and saturation) and the Warp page's "Full twirl" (a quarter
 // turn about the centre, as -swirl 90). page-bench.sh runs ImageMagick on the
 // same picture for the ratios; --write-ppm=FILE writes the picture and ends.
-// The 3x3 page's pass with its first preset (the one start-up loads) runs on
-// a picture document, as the window runs it.
+// The 3x3 page's pass and the 7x7 page's convolution, each with its first
+// preset (the one start-up loads), run on a picture document, as the window
+// runs them.
 #include "Colorexchange.h"
 #include "Dib.h"
 #include "Filter3painter.h"
 #include "Imagewarp.h"
+#include "Iplfilters.h"
 #include "PictureDocument.h"
 #include "Pixelpainter.h"
 
@@ -110,16 +112,23 @@ void BM_WarpFullTwirl(benchmark::State& state)
     }
 }
 
-void BM_Filter3Image(benchmark::State& state)
+// The picture document the window's passes run on, over the shared picture.
+TPictureDocument& Document()
 {
-    Picture& p = Shared();
     static TPictureDocument doc;
     static dib::Dib display;
     if (!doc.HasDocument()) {
+        Picture& p = Shared();
         display.Create(kWidth, kHeight, 24);
         std::memcpy(display.Bits8(), p.work.Bits8(), p.work.ByteSize());
         doc.LayDocument(display);
     }
+    return doc;
+}
+
+void BM_Filter3Image(benchmark::State& state)
+{
+    TPictureDocument& doc = Document();
     TFilter3Painter filter(doc);
     FilterBlock block{};
     LoadFilter3Preset(block, 0);
@@ -130,11 +139,25 @@ void BM_Filter3Image(benchmark::State& state)
     }
 }
 
+// The 7x7 page's first preset (the one start-up loads) over the whole
+// picture in one call, from the work picture into the display.
+void BM_Convolve7Image(benchmark::State& state)
+{
+    TPictureDocument& doc = Document();
+    FilterBlock block{};
+    LoadConvolvePreset(block, 0);
+    for (auto _ : state) {
+        Convolve7(block, doc.WorkImage.get(), doc.DisplayImage.get());
+        benchmark::DoNotOptimize(doc.DisplayBits[0]);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AdjustHsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WarpFullTwirl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter3Image)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convolve7Image)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "Iplpageframe.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -119,37 +120,66 @@ bool TIplPageFrame::NeedsBlend() const
            e_.Restrict.RestrictIndex > 0;
 }
 
-TIplPageFrame::Outcome TIplPageFrame::WholePicture(const Operation& op, bool wrap, bool banded)
+TIplPageFrame::Outcome TIplPageFrame::WholePicture(const Operation& op, bool wrap, bool banded, IplImage* old)
 {
     IplImage* display = e_.DisplayImage.get();
     IplImage* work = e_.WorkImage.get();
     if (!e_.HasDocument() || !display || !work || !op)
         return Outcome::Refused;
+    if (old && (old->widthStep != display->widthStep || old->width != display->width || old->height != display->height))
+        return Outcome::Refused;
+    const uint8_t* before = old ? old->imageData : nullptr;
+    // The old picture, read around each band while the display changes.
+    IplImage* source = old ? old : display;
+    int wasBorders[4] = {};
+    std::copy(std::begin(source->BorderMode), std::end(source->BorderMode), wasBorders);
     if (wrap)
-        SetBorders(display, IPL_BORDER_WRAP);
+        SetBorders(source, IPL_BORDER_WRAP);
     iplSetErrStatus(IPL_StsOk);
-    const int32_t done = RunInBands(e_, display, work, banded, op);
-    SetBorders(display, IPL_BORDER_CONSTANT);
+    const bool blend = NeedsBlend();
+    // Unblended, each band done goes to the display at once.
+    RowsDone show;
+    if (before && !blend)
+        show = [&](int32_t rowFrom, int32_t rowTo) { e_.ShowRows(before, rowFrom, rowTo); };
+    const int32_t done = RunInBands(e_, source, work, banded, op, show);
+    if (old)
+        std::copy(std::begin(wasBorders), std::end(wasBorders), source->BorderMode);
+    else
+        SetBorders(display, IPL_BORDER_CONSTANT);
     const bool refused = iplGetErrStatus() < 0;
     bool stopped = !refused && done < e_.ImageHeight;
     iplSetErrStatus(IPL_StsOk);
     if (refused) {
-        // Bands done before a refusal are put back from the display.
-        e_.CommitImage();
+        // Bands done before a refusal are put back from the display, which
+        // first gets back any band already shown.
+        if (show && done > 0)
+            std::memcpy(e_.DisplayBits, before, size_t(done) * size_t(e_.RowStride24));
+        PutDisplayIntoWork(before);
         if (e_.Progress)
             e_.Progress(100, 100);
         return Outcome::Refused;
     }
     if (!stopped && e_.Progress)
         e_.Progress(100, 100);
-    if (NeedsBlend()) {
+    if (blend) {
         if (stopped)
             e_.BlendResultRows(e_.DisplayBits, e_.WorkBits, e_.Channels.Transparency, 0, done);
         else
             stopped = e_.ApplyWithCapacity(e_.DisplayBits, e_.WorkBits, e_.Channels.Transparency);
-        e_.CommitImage();
+        PutDisplayIntoWork(before);
+    } else if (show) {
+        // The rows a stop left are the old picture's, on the display.
+        e_.CommitRows(before, done, e_.ImageHeight);
     } else {
         e_.RestoreImage();
     }
     return stopped ? Outcome::Stopped : Outcome::Done;
+}
+
+void TIplPageFrame::PutDisplayIntoWork(const uint8_t* before)
+{
+    if (before)
+        e_.CommitRows(before, 0, e_.ImageHeight);
+    else
+        e_.CommitImage();
 }

@@ -64,9 +64,17 @@ public:
     // blended into the display and committed, or copied to the display.
     // Escape keeps the rows done. When the library refuses the operation
     // the picture is left as it was.
-    Outcome WholePicture(const Operation& op, bool wrap, bool banded = true);
+    // `old` is the header over the old picture when the undo ring took the
+    // work copy's block (the work copy's content is then undefined until the
+    // pass writes it): the pass reads it in place of the display, and shows
+    // each band as soon as it is done, while it is still in the cache.
+    Outcome WholePicture(const Operation& op, bool wrap, bool banded = true, IplImage* old = nullptr);
 
 private:
+    // The display into the work copy, the change measured against `before`
+    // when the ring holds the old picture there.
+    void PutDisplayIntoWork(const uint8_t* before);
+
     TStrokeEngine& e_;
     int32_t kind_;
     Operation op_;

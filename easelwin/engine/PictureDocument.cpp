@@ -249,6 +249,16 @@ void TPictureDocument::CommitImageOver(const uint8_t* before)
 
 void TPictureDocument::CommitRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo)
 {
+    CopyRows(true, before, rowFrom, rowTo);
+}
+
+void TPictureDocument::ShowRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo)
+{
+    CopyRows(false, before, rowFrom, rowTo);
+}
+
+void TPictureDocument::CopyRows(bool toWork, const uint8_t* before, int32_t rowFrom, int32_t rowTo)
+{
     if (!WorkDib || !DisplayBitmap || !before || !WorkBitmap->SameSize(*DisplayBitmap))
         return;
     rowFrom = std::max(rowFrom, 0);
@@ -257,10 +267,12 @@ void TPictureDocument::CommitRows(const uint8_t* before, int32_t rowFrom, int32_
         return;
     const size_t offset = WorkBitmap->Stride() * size_t(rowFrom);
     const size_t bytes = WorkBitmap->Stride() * size_t(rowTo - rowFrom);
-    const uint8_t* shown = DisplayBitmap->Bits8() + offset;
-    if (!Modified && std::memcmp(shown, before + offset, bytes) != 0)
+    uint8_t* const shown = DisplayBitmap->Bits8() + offset;
+    uint8_t* const work = WorkBitmap->Bits8() + offset;
+    const uint8_t* from = toWork ? shown : work;
+    if (!Modified && std::memcmp(from, before + offset, bytes) != 0)
         Modified = true;
-    std::memcpy(WorkBitmap->Bits8() + offset, shown, bytes);
+    std::memcpy(toWork ? work : shown, from, bytes);
 }
 
 void TPictureDocument::RelayWorkCopy()

@@ -68,6 +68,10 @@ public:
     void CommitImageOver(const uint8_t* before);
     // CommitImageOver for the rows rowFrom..rowTo (end exclusive) alone.
     void CommitRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo);
+    // The other way, for a pass that wrote the work copy: its rows
+    // rowFrom..rowTo (end exclusive) to the display, the change measured
+    // against `before` as in CommitRows.
+    void ShowRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo);
     // Lays the work copy's header, context and pointers over WorkBitmap's
     // current block, after the block was exchanged.
     void RelayWorkCopy();
@@ -115,6 +119,9 @@ public:
     uint8_t ContourMax = 255;
 
 private:
+    // Rows of the display into the work copy or back, the change measured
+    // against `before`.
+    void CopyRows(bool toWork, const uint8_t* before, int32_t rowFrom, int32_t rowTo);
     void TakeDownViews();
     bool MakeMasks(int width, int height);
     void ReadSizes();

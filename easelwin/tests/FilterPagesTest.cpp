@@ -143,19 +143,27 @@ TEST_F(FilterPagesTest, WholePictureStrokeAndMaskWithUndo)
 
 TEST_F(FilterPagesTest, RepeatedImagePassesHandThePictureToTheRingAndUndoEachOne)
 {
-    // The Draw page and the 3x3 page give the old picture's block to the
-    // ring instead of copying it; past the ring's count and back, every undo
-    // restores its own picture, and a pass that changes nothing leaves the
-    // picture unmodified.
-    const PageCase cases[] = {
-        {"PageDraw", "Draw_LB1", 0},
-        {"PageFilterA", "FilterA_LB1", 2}, // Sharpen: Linear
+    // The Draw page, the 3x3 page and the pages on the library's frame give
+    // the old picture's block to the ring instead of copying it; past the
+    // ring's count and back, every undo restores its own picture, and a pass
+    // that changes nothing leaves the picture unmodified.
+    struct Case {
+        PageCase page;
+        bool changesEachPass;
     };
-    for (const PageCase& c : cases) {
-        const std::string name = Name(c);
+    const Case cases[] = {
+        {{"PageDraw", "Draw_LB1", 0}, true},
+        {{"PageFilterA", "FilterA_LB1", 2}, true}, // Sharpen: Linear
+        {{"PageFilterB", "FilterB_LB1", 6}, true}, // Gauss 3x3
+        {{"PageConvolve", "Conv_LB1", 0}, true},   // Blur 7x7
+        {{"PageTwist", "Twist_LB1", 10}, true},    // Darken
+        {{"PageHisto", "Histo_LB1", 5}, false},    // Logarithm
+    };
+    for (const Case& c : cases) {
+        const std::string name = Name(c.page);
         MakePicture();
         Colourful();
-        Choose(c);
+        Choose(c.page);
         const int count = form->UndoSlots.Count;
         std::vector<std::vector<uint8_t>> states;
         for (int k = 0; k < count + 2; ++k) {
@@ -166,7 +174,9 @@ TEST_F(FilterPagesTest, RepeatedImagePassesHandThePictureToTheRingAndUndoEachOne
             ASSERT_NE(form->NewestClone(), nullptr) << name << k;
             EXPECT_EQ(form->NewestClone()->imageData, block) << name << " pass " << k << " copied the picture";
             EXPECT_EQ(Display(), Work()) << name << k;
-            EXPECT_NE(Work(), states.back()) << name << k;
+            if (c.changesEachPass) {
+                EXPECT_NE(Work(), states.back()) << name << k;
+            }
         }
         for (int k = count + 1; k >= 2; --k) {
             form->Undo();
@@ -177,18 +187,24 @@ TEST_F(FilterPagesTest, RepeatedImagePassesHandThePictureToTheRingAndUndoEachOne
         EXPECT_EQ(Work(), states[2]) << name << " the ring holds its count";
     }
     // A pass stopped before its first row changes nothing: the picture
-    // stays unmodified, measured against the block the ring took.
-    MakePicture();
-    Choose(cases[0]);
-    ASSERT_FALSE(form->Modified);
-    const std::vector<uint8_t> before = Work();
-    form->PainterState::Progress = [](int, int) { return true; };
-    form->AppImage->click();
-    form->PainterState::Progress = nullptr;
-    EXPECT_FALSE(form->Modified);
-    EXPECT_EQ(Work(), before);
-    form->AppImage->click();
-    EXPECT_TRUE(form->Modified);
+    // stays unmodified, measured against the block the ring took; a pass
+    // that changes it marks it modified.
+    for (const Case& c : cases) {
+        const std::string name = Name(c.page);
+        MakePicture();
+        Choose(c.page);
+        ASSERT_FALSE(form->Modified) << name;
+        const std::vector<uint8_t> before = Work();
+        form->PainterState::Progress = [](int, int) { return true; };
+        form->AppImage->click();
+        form->PainterState::Progress = nullptr;
+        EXPECT_FALSE(form->Modified) << name;
+        EXPECT_EQ(Work(), before) << name;
+        EXPECT_EQ(Display(), before) << name;
+        form->AppImage->click();
+        EXPECT_NE(Work(), before) << name;
+        EXPECT_TRUE(form->Modified) << name;
+    }
 }
 
 TEST_F(FilterPagesTest, EscapeKeepsTheRowsDoneAsOneUndoStep)
