@@ -130,9 +130,7 @@ void TAdjustPage::ApplyToImage()
         return;
     Prepare();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Form.PushUndo();
-    Engine.AdjustImage(Form.Restrict);
-    Form.CommitImage();
+    Form.RunDisplayPass([&] { Engine.AdjustImage(Form.Restrict); });
     QApplication::restoreOverrideCursor();
     Form.RefreshView();
 }

@@ -93,16 +93,15 @@ void TColorsPage::ApplyToImage()
     if (!Form.HasDocument())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Form.PushUndo();
     Prepare();
     if (Engine.ExchangeKind == kExchangeReduction) {
         // The reduction works on the work copy itself.
+        Form.PushUndo();
         if (Engine.ReduceColors(*Form.WorkBitmap, Colors_ed1->value()))
             Form.Modified = true;
         Form.CommitImage();
     } else {
-        Engine.ExchangeImage(Engine.ExchangeKind, Form.Restrict);
-        Form.CommitImage();
+        Form.RunDisplayPass([&] { Engine.ExchangeImage(Engine.ExchangeKind, Form.Restrict); });
     }
     QApplication::restoreOverrideCursor();
     Form.RefreshView();

@@ -1159,6 +1159,28 @@ const uint8_t* TEaselwinForm::PushUndoTakingWork()
     return before;
 }
 
+void TEaselwinForm::RunDisplayPass(const std::function<void()>& pass)
+{
+    const uint8_t* before = PushUndoTakingWork();
+    if (!before) {
+        pass();
+        CommitImage();
+        return;
+    }
+    {
+        // Read only, by the contract above; the work copy's own pointer comes
+        // back however the pass ends.
+        struct Lend {
+            uint8_t*& bits;
+            uint8_t* const own;
+            ~Lend() { bits = own; }
+        } lend{WorkBits, WorkBits};
+        WorkBits = const_cast<uint8_t*>(before);
+        pass();
+    }
+    CommitRows(before, 0, ImageHeight);
+}
+
 void TEaselwinForm::CountStrokeForUndo()
 {
     if (CountStroke(*this))

@@ -108,6 +108,11 @@ public:
     // PushUndo for a pass that writes the whole work copy before reading it:
     // the old picture's pixels when the ring took the work copy's block.
     const uint8_t* PushUndoTakingWork();
+    // The undo step and commit around a whole-picture pass that writes only
+    // the display and reads the old picture only through WorkBits: the ring
+    // keeps the work copy's block, the pass reads the old picture there, and
+    // the display becomes the work copy after (a stop's rows included).
+    void RunDisplayPass(const std::function<void()>& pass);
     void Undo();
     void ClearUndo();
     void InitUndo();

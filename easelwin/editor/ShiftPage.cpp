@@ -135,9 +135,7 @@ void TShiftPage::ApplyToImage()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Prepare();
-    Form.PushUndo();
-    Engine.ShiftCombineImage();
-    Form.CommitImage();
+    Form.RunDisplayPass([&] { Engine.ShiftCombineImage(); });
     QApplication::restoreOverrideCursor();
     Form.RefreshView();
 }

@@ -11,6 +11,7 @@
 #include "FilterPageFixture.h"
 #include "Ipl.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSlider>
@@ -204,6 +205,54 @@ TEST_F(FilterPagesTest, RepeatedImagePassesHandThePictureToTheRingAndUndoEachOne
         form->AppImage->click();
         EXPECT_NE(Work(), before) << name;
         EXPECT_TRUE(form->Modified) << name;
+    }
+}
+
+TEST_F(FilterPagesTest, HandingThePictureToTheRingGivesWhatACopiedSnapshotGives)
+{
+    // Each page's "Image" once with snapshots that are copies (compressed:
+    // the ring cannot take the work copy's block) and once with the block
+    // handed over: the same picture, and Undo gives the old one back.
+    struct Case {
+        const char* page;
+        std::function<void()> setUp;
+    };
+    const Case cases[] = {
+        {"PageDraw", [this] { List("Draw_LB1")->setCurrentRow(1); }},                          // XOR
+        {"PageFilterA", [this] { List("FilterA_LB1")->setCurrentRow(2); }},                    // Sharpen
+        {"PageFilterB", [this] { List("FilterB_LB1")->setCurrentRow(12); }},                   // Median
+        {"PageConvolve", [this] { List("Conv_LB1")->setCurrentRow(1); }},                      // Sharpen+ 7x7
+        {"PageTwist", [this] { List("Twist_LB1")->setCurrentRow(15); }},                       // Rotate colors
+        {"PageHisto", [this] { List("Histo_LB1")->setCurrentRow(1); }},                        // Eq. channels
+        {"PageAdjust", [this] { Control<QSlider>("Adjust_trk1")->setValue(60); }},             // reads the old picture
+        {"PageColors", [this] { List("Colors_LB1")->setCurrentRow(12); }},                     // Circular
+        {"PageShift", [this] { Control<QAbstractButton>("ShiftE")->click(); }},                // the old picture shifted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        MakePicture();
+        Turn(c.page);
+        c.setUp();
+        const std::vector<uint8_t> original = Work();
+
+        const uint8_t* block = form->WorkBitmap->Bits8();
+        form->AppImage->click();
+        ASSERT_NE(form->NewestClone(), nullptr);
+        EXPECT_EQ(form->NewestClone()->imageData, block) << "the picture was copied";
+        EXPECT_NE(form->WorkBits, block) << "the work copy still lies over the ring's block";
+        const std::vector<uint8_t> handed = Work();
+        EXPECT_NE(handed, original);
+        EXPECT_EQ(Display(), handed);
+        form->Undo();
+        ASSERT_EQ(Work(), original);
+        ASSERT_EQ(Display(), original);
+
+        form->UndoSlots.UseClones = false;
+        form->AppImage->click();
+        EXPECT_EQ(Work(), handed);
+        form->Undo();
+        EXPECT_EQ(Work(), original);
+        EXPECT_EQ(Display(), original);
     }
 }
 
