@@ -171,7 +171,9 @@ TIplPageFrame::Outcome TIplPageFrame::WholePicture(const Operation& op, bool wra
         // The rows a stop left are the old picture's, on the display.
         e_.CommitRows(before, done, e_.ImageHeight);
     } else {
-        e_.RestoreImage();
+        // The display still holds the old picture: the work copy goes there,
+        // its change measured against it.
+        e_.ShowRows(e_.DisplayBits, 0, e_.ImageHeight);
     }
     return stopped ? Outcome::Stopped : Outcome::Done;
 }

@@ -248,8 +248,10 @@ TEST_F(FilterPagesTest, HandingThePictureToTheRingGivesWhatACopiedSnapshotGives)
         ASSERT_EQ(Display(), original);
 
         form->UndoSlots.UseClones = false;
+        form->Modified = false;
         form->AppImage->click();
         EXPECT_EQ(Work(), handed);
+        EXPECT_TRUE(form->Modified) << "a changed picture must ask to be saved";
         form->Undo();
         EXPECT_EQ(Work(), original);
         EXPECT_EQ(Display(), original);
