@@ -349,7 +349,7 @@ void ForEachPixel(int height, int width, bool interlaced, const uint8_t* index, 
     }
 }
 
-using lzw::StringDictionary;
+using lzw::StringSlots;
 
 class LzwEncoder {
 public:
@@ -365,22 +365,21 @@ public:
 
     void Pixel(uint8_t raw)
     {
-        const int c = raw & mask_;
-        if (prefix_ < 0) {
-            prefix_ = c;
+        const uint32_t c = raw & uint32_t(mask_);
+        if (!started_) {
+            prefix_ = StringSlots::Root(c);
+            started_ = true;
             return;
         }
-        const uint32_t key = uint32_t(c) << 12 | uint32_t(prefix_);
-        int code = 0;
-        uint32_t* slot = strings_.Find(key, code);
-        if (code >= 0) {
-            prefix_ = code;
+        uint32_t slot = 0, distance = 0;
+        if (strings_.Find(prefix_, c, slot, distance)) {
+            prefix_ = slot;
             return;
         }
-        Output(prefix_);
-        prefix_ = c;
+        Output(strings_.Code(prefix_));
+        prefix_ = StringSlots::Root(c);
         if (nextFree_ < kMaxCodes) {
-            StringDictionary::Enter(slot, key, nextFree_++);
+            strings_.Enter(slot, distance, c, nextFree_++);
         } else {
             strings_.Clear();
             nextFree_ = clear_ + 2;
@@ -391,8 +390,8 @@ public:
 
     void Finish()
     {
-        if (prefix_ >= 0)
-            Output(prefix_);
+        if (started_)
+            Output(strings_.Code(prefix_));
         Output(end_);
         writer_.Finish();
     }
@@ -416,9 +415,10 @@ private:
     BlockWriter writer_;
     const int initBits_, clear_, end_, mask_;
     int codeWidth_ = 0, maxCode_ = 0, nextFree_ = 0;
-    int prefix_ = -1;
+    uint32_t prefix_ = 0; // the slot of the string read so far
+    bool started_ = false;
     bool clearFlag_ = false;
-    StringDictionary strings_;
+    StringSlots strings_;
 };
 
 int EncoderCodeSize(int bitsPerPixel)
