@@ -244,44 +244,6 @@ __attribute__((target("ssse3"))) size_t SwapRedBlueSixteens(const uint8_t* src, 
     return i;
 }
 
-// Thirty-two pixels a step with 32-byte streaming stores (the destination
-// 32-byte aligned): the sixteen-pixel step twice, its six 16-byte results
-// paired into three stores, so each store fills half a cache line.
-__attribute__((target("avx2"))) size_t SwapRedBlueThirtyTwos(const uint8_t* src, uint8_t* dst, size_t i, size_t pixels)
-{
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
-    for (; i + 32 <= pixels; i += 32) {
-        __m128i out[6];
-        for (int half = 0; half < 2; ++half) {
-            const uint8_t* s = src + 3 * (i + 16 * size_t(half));
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-            const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
-            const __m128i a = _mm_shuffle_epi8(v0, order);
-            const __m128i b = _mm_shuffle_epi8(_mm_alignr_epi8(v1, v0, 12), order);
-            const __m128i c = _mm_shuffle_epi8(_mm_alignr_epi8(v2, v1, 8), order);
-            const __m128i d = _mm_shuffle_epi8(_mm_srli_si128(v2, 4), order);
-            out[3 * half] = _mm_or_si128(a, _mm_slli_si128(b, 12));
-            out[3 * half + 1] = _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8));
-            out[3 * half + 2] = _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4));
-        }
-        __m256i* to = reinterpret_cast<__m256i*>(dst + 3 * i);
-        for (int k = 0; k < 3; ++k)
-            _mm256_stream_si256(to + k, _mm256_set_m128i(out[2 * k + 1], out[2 * k]));
-    }
-    return i;
-}
-
-__attribute__((target("avx2"))) void SwapRedBlueStreamedWide(const uint8_t* src, uint8_t* dst, size_t pixels)
-{
-    // 3 k + address = 0 (mod 32) for k = 11 * (-address) mod 32, as 3 * 11 = 1.
-    const size_t head = std::min(pixels, size_t(11 * (32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31));
-    SwapRedBlueBytes(src, dst, head);
-    const size_t i = SwapRedBlueThirtyTwos(src, dst, head, pixels);
-    _mm_sfence();
-    SwapRedBlueBytes(src + 3 * i, dst + 3 * i, pixels - i);
-}
-
 // With ordinary stores; works in place.
 __attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, uint8_t* dst, size_t pixels)
 {
@@ -317,9 +279,6 @@ void IESwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels)
 void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels)
 {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide)
-        return SwapRedBlueStreamedWide(src, dst, pixels);
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (shuffle)
         return SwapRedBlueStreamed(src, dst, pixels);
