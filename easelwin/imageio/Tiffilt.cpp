@@ -772,8 +772,10 @@ class StripDecoder {
 public:
     enum class Row { Whole, Short, Damaged };
 
-    StripDecoder(TiffFile& f, const TTIFFVars& v, size_t rowLength, IEBuffer& buffer)
-        : f_(f), v_(v), rowLength_(rowLength), data_(buffer)
+    // `buffer` holds coded data read from the stream, `block` inflated rows;
+    // both outlive the strip, so that strips after the first allocate nothing.
+    StripDecoder(TiffFile& f, const TTIFFVars& v, size_t rowLength, IEBuffer& buffer, IEBuffer& block)
+        : f_(f), v_(v), rowLength_(rowLength), data_(buffer), block_(block)
     {
     }
     ~StripDecoder()
@@ -1004,7 +1006,7 @@ private:
     // Inflated rows: blockRows_ of them from the last block, blockNext_ the
     // next one handed out, blockBytes_ the bytes that came; rowsLeft_ rows
     // of the strip are not in a block yet.
-    IEBuffer block_;
+    IEBuffer& block_;
     size_t rowsLeft_ = 0, blockRows_ = 0, blockNext_ = 0, blockBytes_ = 0;
     bool blockDamaged_ = false;
 };
@@ -1134,7 +1136,7 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
     const bool streaming = IEStreamingSize(uint64_t(width) * 3 * uint64_t(height));
     // One row of every plane, then the planes interleaved.
     std::vector<uint8_t> rows(l.rowLength * size_t(planes) + 8), chunky(l.planar ? samples * size_t(l.bits / 8) : 0);
-    std::vector<IEBuffer> buffers(static_cast<size_t>(planes));
+    std::vector<IEBuffer> buffers(static_cast<size_t>(planes)), blocks(static_cast<size_t>(planes));
     for (size_t s = 0; s < strips; ++s) {
         const int first = int(uint64_t(s) * rowsPerStrip);
         const int last = int(std::min<uint64_t>(uint64_t(height), uint64_t(first) + rowsPerStrip));
@@ -1142,7 +1144,7 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
         for (int p = 0; p < planes; ++p) {
             const StripPlace place = PlaceOf(f, v, s + size_t(p) * strips);
             cut = cut || place.cut;
-            dec.push_back(std::make_unique<StripDecoder>(f, v, l.rowLength, buffers[size_t(p)]));
+            dec.push_back(std::make_unique<StripDecoder>(f, v, l.rowLength, buffers[size_t(p)], blocks[size_t(p)]));
             if (!dec.back()->Begin(place, size_t(last - first))) {
                 progress.Fail("The TIFF picture's data cannot be read");
                 return false;
