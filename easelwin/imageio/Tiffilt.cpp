@@ -651,7 +651,7 @@ public:
             if (l_.kind == Kind::Bilevel && invert_)
                 for (size_t i = 0; i < n; ++i)
                     dst[i] = uint8_t(~s[i]);
-            else
+            else if (s != dst)
                 std::memcpy(dst, s, n);
             return;
         }
@@ -1134,6 +1134,9 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
     // the decoder leaves them.
     const bool rgbDifferences = l.predictor && l.bits == 8 && !l.planar && l.kind == Kind::Rgb && l.samples == 3;
     const bool streaming = IEStreamingSize(uint64_t(width) * 3 * uint64_t(height));
+    // Fax rows are whole rows of the picture (inverted in place where
+    // white is 0): they are decoded where they go.
+    const bool faxIntoPicture = IsCCITT(v.Compression) && !l.planar && (l.kind == Kind::Bilevel || l.kind == Kind::Palette1);
     // One row of every plane, then the planes interleaved.
     std::vector<uint8_t> rows(l.rowLength * size_t(planes) + 8), chunky(l.planar ? samples * size_t(l.bits / 8) : 0);
     std::vector<IEBuffer> buffers(static_cast<size_t>(planes)), blocks(static_cast<size_t>(planes));
@@ -1154,7 +1157,7 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
             const uint8_t* decoded[kMaxSamples] = {};
             uint8_t* const dst = bitmap.ViewRow(y);
             for (int p = 0; p < planes; ++p) {
-                uint8_t* row = rows.data() + size_t(p) * l.rowLength;
+                uint8_t* row = faxIntoPicture ? dst : rows.data() + size_t(p) * l.rowLength;
                 const StripDecoder::Row got = dec[size_t(p)]->Next(row, decoded[p]);
                 if (got == StripDecoder::Row::Damaged) {
                     progress.Fail(v.Compression == 5 ? "The TIFF picture's LZW data is damaged"
