@@ -354,7 +354,8 @@ using lzw::StringSlots;
 class LzwEncoder {
 public:
     LzwEncoder(std::vector<uint8_t>& out, int m)
-        : writer_(out, 254), initBits_(m + 1), clear_(1 << m), end_(clear_ + 1), mask_(clear_ - 1)
+        : writer_(out, 254), initBits_(m + 1), clear_(1 << m), end_(clear_ + 1), mask_(clear_ - 1),
+          strings_(uint32_t(clear_))
     {
         codeWidth_ = initBits_;
         maxCode_ = (1 << codeWidth_) - 1;

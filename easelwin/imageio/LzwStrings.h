@@ -7,41 +7,7 @@
 
 namespace lzw {
 
-// The strings seen so far, keyed by their prefix code and last byte, in an
-// open-addressed table of twice the most entries there can be: one 32-bit
-// word a slot (the key above, the code below; 0 is empty, as no string's
-// code is), so a probe is one load and a clear one small fill.
-class StringDictionary {
-public:
-    StringDictionary() { Clear(); }
-    void Clear() { std::memset(slots_, 0, sizeof slots_); }
-    // The slot of `key` (prefix | byte << 12): `code` is its code, or -1
-    // when it is not there and the slot is where it goes.
-    uint32_t* Find(uint32_t key, int& code)
-    {
-        size_t h = (key * 0x9E3779B1u) >> (32 - kBits);
-        for (;;) {
-            const uint32_t e = slots_[h];
-            if (e == 0) {
-                code = -1;
-                return slots_ + h;
-            }
-            if (e >> 12 == key) {
-                code = int(e & 0xFFF);
-                return slots_ + h;
-            }
-            h = (h + 1) & (kSlots - 1);
-        }
-    }
-    static void Enter(uint32_t* slot, uint32_t key, int code) { *slot = key << 12 | uint32_t(code); }
-
-private:
-    static constexpr int kBits = 13;
-    static constexpr size_t kSlots = size_t(1) << kBits;
-    uint32_t slots_[kSlots];
-};
-
-// The same strings for the GIF encoder, each known by the slot it sits in:
+// The strings an LZW encoder has seen, each known by the slot it sits in:
 // a string is its prefix's slot and its last byte, found from those by a
 // hash that, for each byte, is a one-to-one map of the prefix's slot, so a
 // slot need hold only the byte, its distance from where the hash put it
@@ -53,12 +19,14 @@ class StringSlots {
 public:
     static constexpr int kBits = 15;
 
-    StringSlots()
+    // `roots` one-byte strings, 0 .. roots - 1 (at most 256). With the
+    // codes after them that fit in 12 bits, at most 4094 slots are ever
+    // full, so a probe ends within 4094 steps and roots carry a distance no
+    // look-up reaches.
+    explicit StringSlots(uint32_t roots = 256)
     {
         std::memset(slots_, 0, sizeof slots_);
-        // Roots carry a distance no look-up reaches: at most 4094 slots are
-        // ever full, so a probe ends within 4094 steps.
-        for (uint32_t c = 0; c < 256; ++c)
+        for (uint32_t c = 0; c < roots && c < 256; ++c)
             slots_[Root(c)] = kRootMark | c;
     }
 
