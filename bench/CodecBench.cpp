@@ -37,6 +37,7 @@
 
 #include <jpeglib.h>
 #include <malloc.h>
+#include <zlib.h>
 
 using namespace imageio;
 
@@ -313,6 +314,46 @@ void LibtiffDecode(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetLabel(kTiffNames[state.range(0)]);
+}
+
+// The floor under any Deflate TIFF reader built on zlib: the bare inflate
+// of the Deflate file's strips, one call a strip, into memory reserved once
+// (no predictor, no colour order, no picture).
+void ZlibFloorDecode(benchmark::State& state)
+{
+    Bytes file = LibtiffFile(kDeflate);
+    std::vector<std::pair<size_t, size_t>> strips;
+    size_t decoded = 0;
+    {
+        MemFile f{&file};
+        TIFF* t = OpenMem(f, "r");
+        uint64_t* offsets = nullptr;
+        uint64_t* counts = nullptr;
+        TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets);
+        TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts);
+        for (uint32_t s = 0; s < TIFFNumberOfStrips(t); ++s)
+            strips.emplace_back(size_t(offsets[s]), size_t(counts[s]));
+        decoded = size_t(TIFFStripSize(t)) * TIFFNumberOfStrips(t);
+        TIFFClose(t);
+    }
+    Bytes out(decoded);
+    for (auto _ : state) {
+        uint8_t* at = out.data();
+        for (const auto& [offset, count] : strips) {
+            z_stream z{};
+            inflateInit(&z);
+            z.next_in = file.data() + offset;
+            z.avail_in = uInt(count);
+            z.next_out = at;
+            z.avail_out = uInt(out.data() + out.size() - at);
+            if (inflate(&z, Z_FINISH) != Z_STREAM_END)
+                state.SkipWithError("zlib inflate failed");
+            at = z.next_out;
+            inflateEnd(&z);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel("Deflate");
 }
 
 void OurTiffEncode(benchmark::State& state)
@@ -679,6 +720,7 @@ const int kInstalled = [] {
 
 BENCHMARK(OurTiffDecode)->Apply(TiffArgs);
 BENCHMARK(LibtiffDecode)->Apply(TiffArgs);
+BENCHMARK(ZlibFloorDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(OurTiffEncode)->Apply(TiffArgs);
 BENCHMARK(LibtiffEncode)->Apply(TiffArgs);
 BENCHMARK(OurJpegDecode)->Unit(benchmark::kMillisecond);

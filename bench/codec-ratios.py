@@ -43,6 +43,9 @@ def main():
     for op in ("Decode", "Encode"):
         for i, kind in enumerate(TIFF):
             rows.append((f"TIFF {kind} {op.lower()}", f"OurTiff{op}/{i}", f"Libtiff{op}/{i}", 1.0))
+            if kind == "Deflate" and op == "Decode":
+                # zlib's bare inflate of the same strips: the floor of a reader on zlib.
+                rows.append(("  zlib floor", "ZlibFloorDecode", f"Libtiff{op}/{i}", None))
         rows.append((f"JPEG {op.lower()}", f"OurJpeg{op}", f"Turbo{op}", 1.05))
         rows.append((f"GIF {op.lower()}", f"OurGif{op}", f"Giflib{op}", 1.0))
         for i, kind in enumerate(PNG):
@@ -54,6 +57,9 @@ def main():
         if ours not in t or ref not in t:
             continue
         ratio = t[ours] / t[ref]
+        if bound is None:
+            print(f"{label:24} {t[ours]:9.1f} {t[ref]:9.1f} {ratio:6.2f} {'-':>6}")
+            continue
         mark = "" if ratio <= bound else "  over"
         print(f"{label:24} {t[ours]:9.1f} {t[ref]:9.1f} {ratio:6.2f} {bound:6.2f}{mark}")
 

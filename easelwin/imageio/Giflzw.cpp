@@ -349,12 +349,13 @@ void ForEachPixel(int height, int width, bool interlaced, const uint8_t* index, 
     }
 }
 
-using lzw::StringDictionary;
+using lzw::StringSlots;
 
 class LzwEncoder {
 public:
     LzwEncoder(std::vector<uint8_t>& out, int m)
-        : writer_(out, 254), initBits_(m + 1), clear_(1 << m), end_(clear_ + 1), mask_(clear_ - 1)
+        : writer_(out, 254), initBits_(m + 1), clear_(1 << m), end_(clear_ + 1), mask_(clear_ - 1),
+          strings_(uint32_t(clear_))
     {
         codeWidth_ = initBits_;
         maxCode_ = (1 << codeWidth_) - 1;
@@ -365,22 +366,21 @@ public:
 
     void Pixel(uint8_t raw)
     {
-        const int c = raw & mask_;
-        if (prefix_ < 0) {
-            prefix_ = c;
+        const uint32_t c = raw & uint32_t(mask_);
+        if (!started_) {
+            prefix_ = StringSlots::Root(c);
+            started_ = true;
             return;
         }
-        const uint32_t key = uint32_t(c) << 12 | uint32_t(prefix_);
-        int code = 0;
-        uint32_t* slot = strings_.Find(key, code);
-        if (code >= 0) {
-            prefix_ = code;
+        uint32_t slot = 0, distance = 0;
+        if (strings_.Find(prefix_, c, slot, distance)) {
+            prefix_ = slot;
             return;
         }
-        Output(prefix_);
-        prefix_ = c;
+        Output(strings_.Code(prefix_));
+        prefix_ = StringSlots::Root(c);
         if (nextFree_ < kMaxCodes) {
-            StringDictionary::Enter(slot, key, nextFree_++);
+            strings_.Enter(slot, distance, c, nextFree_++);
         } else {
             strings_.Clear();
             nextFree_ = clear_ + 2;
@@ -391,8 +391,8 @@ public:
 
     void Finish()
     {
-        if (prefix_ >= 0)
-            Output(prefix_);
+        if (started_)
+            Output(strings_.Code(prefix_));
         Output(end_);
         writer_.Finish();
     }
@@ -416,9 +416,10 @@ private:
     BlockWriter writer_;
     const int initBits_, clear_, end_, mask_;
     int codeWidth_ = 0, maxCode_ = 0, nextFree_ = 0;
-    int prefix_ = -1;
+    uint32_t prefix_ = 0; // the slot of the string read so far
+    bool started_ = false;
     bool clearFlag_ = false;
-    StringDictionary strings_;
+    StringSlots strings_;
 };
 
 int EncoderCodeSize(int bitsPerPixel)

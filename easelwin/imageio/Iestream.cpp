@@ -191,6 +191,17 @@ size_t TMemoryStream::Write(const void* buffer, size_t count)
     return count;
 }
 
+uint8_t* TMemoryStream::WriteRoom(size_t count)
+{
+    if (count > data_.max_size() - pos_)
+        return nullptr;
+    if (pos_ + count > data_.size())
+        data_.resize(pos_ + count);
+    uint8_t* room = data_.data() + pos_;
+    pos_ += count;
+    return room;
+}
+
 const uint8_t* TMemoryStream::Mapped(int64_t position, size_t& count) const
 {
     if (position < 0 || uint64_t(position) > data_.size()) {

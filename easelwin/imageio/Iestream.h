@@ -35,6 +35,17 @@ public:
         return nullptr;
     }
 
+    // Room for `count` bytes at the position, to be filled by the caller
+    // in any order, where the stream keeps its bytes in memory; the
+    // position moves past them. The room is good until the stream is next
+    // written to or moved. nullptr (and nothing changed) where the bytes
+    // must go through Write.
+    virtual uint8_t* WriteRoom(size_t count)
+    {
+        (void)count;
+        return nullptr;
+    }
+
     int64_t Remaining() const { return Size() - Position(); }
     // True only when all `count` bytes were read.
     bool ReadExact(void* buffer, size_t count) { return Read(buffer, count) == count; }
@@ -99,6 +110,7 @@ public:
     int64_t Position() const override { return int64_t(pos_); }
     int64_t Size() const override { return int64_t(data_.size()); }
     const uint8_t* Mapped(int64_t position, size_t& count) const override;
+    uint8_t* WriteRoom(size_t count) override;
 
     const std::vector<uint8_t>& Data() const { return data_; }
     std::vector<uint8_t>& Data() { return data_; }

@@ -221,7 +221,9 @@ __attribute__((target("ssse3"))) size_t SwapRedBlueSixteens(const uint8_t* src, 
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
     for (; i + 16 <= pixels; i += 16) {
         const uint8_t* s = src + 3 * i;
-        _mm_prefetch(reinterpret_cast<const char*>(s) + 768, _MM_HINT_T0);
+        // Far ahead where the rows go past the cache: the memory's latency
+        // grows when other cores share it.
+        _mm_prefetch(reinterpret_cast<const char*>(s) + (streamed ? 4096 : 768), _MM_HINT_T0);
         // Three loads of the 48 bytes, the four 12-byte groups cut from them.
         const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));

@@ -13,6 +13,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace imageio {
 
 // ---------------------------------------------------------------- row helpers
@@ -132,6 +136,99 @@ void PredictorDecode(uint8_t* row, size_t pixels, int channels)
 {
     for (size_t i = size_t(channels); i < pixels * size_t(channels); ++i)
         row[i] = uint8_t(row[i] + row[i - size_t(channels)]);
+}
+
+namespace {
+
+// Pixels `from` .. `pixels` one at a time; `r`, `g`, `b` carry the pixel
+// before `from` in and the last pixel out.
+void PredictorDecodeBytes(const uint8_t* src, uint8_t* dst, size_t from, size_t pixels, uint8_t& r, uint8_t& g,
+                          uint8_t& b)
+{
+    for (size_t i = from; i < pixels; ++i) {
+        r = uint8_t(r + src[3 * i]);
+        g = uint8_t(g + src[3 * i + 1]);
+        b = uint8_t(b + src[3 * i + 2]);
+        dst[3 * i] = b;
+        dst[3 * i + 1] = g;
+        dst[3 * i + 2] = r;
+    }
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels a step from pixel `i`, as four groups of four: a group's
+// running sums come from two shifted adds inside the register, then the
+// pixel before the group is added to all four and the group's last pixel
+// is spread for the next one. The groups are put in blue-first order and
+// packed into three whole 16-byte stores. The last group's load reaches
+// four bytes past the step, so a step needs two more pixels behind it.
+template <bool streamed>
+__attribute__((target("ssse3"))) size_t PredictorDecodeSixteens(const uint8_t* src, uint8_t* dst, size_t i,
+                                                                size_t pixels, uint8_t& r, uint8_t& g, uint8_t& b)
+{
+    const __m128i spread = _mm_setr_epi8(9, 10, 11, 9, 10, 11, 9, 10, 11, 9, 10, 11, -1, -1, -1, -1);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
+    __m128i carry = _mm_setr_epi8(char(r), char(g), char(b), char(r), char(g), char(b), char(r), char(g), char(b),
+                                  char(r), char(g), char(b), 0, 0, 0, 0);
+    for (; i + 18 <= pixels; i += 16) {
+        const uint8_t* s = src + 3 * i;
+        __m128i group[4];
+        for (int k = 0; k < 4; ++k) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12 * k));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+            x = _mm_add_epi8(x, carry);
+            carry = _mm_shuffle_epi8(x, spread);
+            group[k] = _mm_shuffle_epi8(x, order);
+        }
+        const __m128i out[3] = {_mm_or_si128(group[0], _mm_slli_si128(group[1], 12)),
+                                _mm_or_si128(_mm_srli_si128(group[1], 4), _mm_slli_si128(group[2], 8)),
+                                _mm_or_si128(_mm_srli_si128(group[2], 8), _mm_slli_si128(group[3], 4))};
+        __m128i* to = reinterpret_cast<__m128i*>(dst + 3 * i);
+        for (int k = 0; k < 3; ++k) {
+            if constexpr (streamed)
+                _mm_stream_si128(to + k, out[k]);
+            else
+                _mm_storeu_si128(to + k, out[k]);
+        }
+    }
+    const uint32_t last = uint32_t(_mm_cvtsi128_si32(carry));
+    r = uint8_t(last);
+    g = uint8_t(last >> 8);
+    b = uint8_t(last >> 16);
+    return i;
+}
+
+__attribute__((target("ssse3"))) void PredictorDecodeShuffled(const uint8_t* src, uint8_t* dst, size_t pixels,
+                                                              bool streaming)
+{
+    uint8_t r = 0, g = 0, b = 0;
+    size_t i = 0;
+    if (streaming) {
+        // 3 k + address = 0 (mod 16) for k = 11 * (-address) mod 16, as 3 * 11 = 1.
+        const size_t head = std::min(pixels, size_t(11 * (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
+        PredictorDecodeBytes(src, dst, 0, head, r, g, b);
+        i = PredictorDecodeSixteens<true>(src, dst, head, pixels, r, g, b);
+        _mm_sfence();
+    } else {
+        i = PredictorDecodeSixteens<false>(src, dst, 0, pixels, r, g, b);
+    }
+    PredictorDecodeBytes(src, dst, i, pixels, r, g, b);
+}
+#endif
+
+} // namespace
+
+void PredictorDecodeToBgr(const uint8_t* src, uint8_t* dst, size_t pixels, bool streaming)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        return PredictorDecodeShuffled(src, dst, pixels, streaming);
+#endif
+    (void)streaming;
+    uint8_t r = 0, g = 0, b = 0;
+    PredictorDecodeBytes(src, dst, 0, pixels, r, g, b);
 }
 
 namespace {
@@ -554,7 +651,7 @@ public:
             if (l_.kind == Kind::Bilevel && invert_)
                 for (size_t i = 0; i < n; ++i)
                     dst[i] = uint8_t(~s[i]);
-            else
+            else if (s != dst)
                 std::memcpy(dst, s, n);
             return;
         }
@@ -675,8 +772,10 @@ class StripDecoder {
 public:
     enum class Row { Whole, Short, Damaged };
 
-    StripDecoder(TiffFile& f, const TTIFFVars& v, size_t rowLength, IEBuffer& buffer)
-        : f_(f), v_(v), rowLength_(rowLength), data_(buffer)
+    // `buffer` holds coded data read from the stream, `block` inflated rows;
+    // both outlive the strip, so that strips after the first allocate nothing.
+    StripDecoder(TiffFile& f, const TTIFFVars& v, size_t rowLength, IEBuffer& buffer, IEBuffer& block)
+        : f_(f), v_(v), rowLength_(rowLength), data_(buffer), block_(block)
     {
     }
     ~StripDecoder()
@@ -689,10 +788,14 @@ public:
     StripDecoder(const StripDecoder&) = delete;
     StripDecoder& operator=(const StripDecoder&) = delete;
 
-    // Starts the strip at `place`; false when its data cannot be read.
-    bool Begin(const StripPlace& place)
+    // Starts the strip at `place`, which holds `rows` rows; false when its
+    // data cannot be read.
+    bool Begin(const StripPlace& place, size_t rows)
     {
         place_ = place;
+        rowsLeft_ = rows;
+        blockRows_ = blockNext_ = blockBytes_ = 0;
+        blockDamaged_ = false;
         bytePos_ = 0;
         size_ = 0;
         readAt_ = 0;
@@ -789,38 +892,84 @@ public:
             return filled == rowLength_ ? Row::Whole : Row::Short;
         }
         default: {
-            zlib_.next_out = row;
-            zlib_.avail_out = uInt(rowLength_);
-            int result = Z_STREAM_ERROR;
-            while (zlibOpen_) {
-                if (zlib_.avail_in == 0) {
-                    if (mapped_) {
-                        zlib_.next_in = const_cast<uint8_t*>(mapped_ + chunkPos_);
-                        zlib_.avail_in = uInt(std::min<size_t>(size_ - chunkPos_, UINT32_MAX));
-                        chunkPos_ += zlib_.avail_in;
-                    } else {
-                        chunkPos_ = chunkEnd_;
-                        Refill();
-                        chunkPos_ = chunkEnd_;
-                        zlib_.next_in = data_.Data();
-                        zlib_.avail_in = uInt(chunkEnd_);
-                    }
-                }
-                result = inflate(&zlib_, Z_SYNC_FLUSH);
-                if (result != Z_OK || zlib_.avail_out == 0 || (zlib_.avail_in == 0 && (mapped_ ? chunkPos_ >= size_ : readAt_ >= place_.size)))
-                    break;
-            }
-            const size_t filled = rowLength_ - zlib_.avail_out;
-            std::memset(row + filled, 0, rowLength_ - filled);
-            if (result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
+            // Rows come from a block of them inflated at once: zlib keeps a
+            // copy of the last 32 KiB of every call's output, and small calls
+            // would copy everything once more.
+            if (blockNext_ == blockRows_)
+                InflateBlock();
+            const size_t begin = blockNext_++ * rowLength_;
+            uint8_t* at = block_.Data() + begin;
+            out = at;
+            if (blockBytes_ >= begin + rowLength_)
+                return Row::Whole;
+            if (blockDamaged_)
                 return Row::Damaged;
-            return filled == rowLength_ ? Row::Whole : Row::Short;
+            const size_t filled = blockBytes_ > begin ? blockBytes_ - begin : 0;
+            std::memset(at + filled, 0, rowLength_ - filled);
+            return Row::Short;
         }
         }
     }
 
 private:
     static constexpr size_t kChunk = 65536;
+    static constexpr size_t kBlock = 262144;
+
+    // Inflates the next block of the strip's rows (as many as fit in
+    // kBlock, at least one, at most those left) into block_: blockBytes_
+    // tells how much came, blockDamaged_ whether the data broke off there.
+    void InflateBlock()
+    {
+        blockRows_ = std::clamp<size_t>(kBlock / rowLength_, 1, std::max<size_t>(rowsLeft_, 1));
+        rowsLeft_ -= std::min(rowsLeft_, blockRows_);
+        blockNext_ = 0;
+        blockBytes_ = 0;
+        if (blockDamaged_)
+            return;
+        const size_t bytes = blockRows_ * rowLength_;
+        uint8_t* const block = block_.Get(bytes);
+        size_t produced = 0;
+        int result = Z_STREAM_ERROR;
+        while (zlibOpen_ && produced < bytes) {
+            // zlib counts its output in 32 bits too.
+            zlib_.next_out = block + produced;
+            zlib_.avail_out = uInt(std::min<size_t>(bytes - produced, UINT32_MAX));
+            const uInt asked = zlib_.avail_out;
+            result = InflateSome();
+            produced += asked - zlib_.avail_out;
+            if (result != Z_OK || zlib_.avail_out != 0)
+                break;
+        }
+        blockBytes_ = produced;
+        blockDamaged_ = result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR
+                        || result == Z_STREAM_ERROR;
+    }
+
+    // Inflates into zlib_'s output until it is full, the data ends or
+    // breaks off; zlib's last result.
+    int InflateSome()
+    {
+        int result = Z_STREAM_ERROR;
+        while (zlibOpen_) {
+            if (zlib_.avail_in == 0) {
+                if (mapped_) {
+                    zlib_.next_in = const_cast<uint8_t*>(mapped_ + chunkPos_);
+                    zlib_.avail_in = uInt(std::min<size_t>(size_ - chunkPos_, UINT32_MAX));
+                    chunkPos_ += zlib_.avail_in;
+                } else {
+                    chunkPos_ = chunkEnd_;
+                    Refill();
+                    chunkPos_ = chunkEnd_;
+                    zlib_.next_in = data_.Data();
+                    zlib_.avail_in = uInt(chunkEnd_);
+                }
+            }
+            result = inflate(&zlib_, Z_SYNC_FLUSH);
+            if (result != Z_OK || zlib_.avail_out == 0 || (zlib_.avail_in == 0 && (mapped_ ? chunkPos_ >= size_ : readAt_ >= place_.size)))
+                break;
+        }
+        return result;
+    }
 
     // Moves the bytes not yet decoded to the front of the buffer and reads
     // as much more of the strip as fits after them.
@@ -854,6 +1003,12 @@ private:
     TTIFFLZWDecompState* lzwState_ = nullptr;
     z_stream zlib_{};
     bool zlibOpen_ = false;
+    // Inflated rows: blockRows_ of them from the last block, blockNext_ the
+    // next one handed out, blockBytes_ the bytes that came; rowsLeft_ rows
+    // of the strip are not in a block yet.
+    IEBuffer& block_;
+    size_t rowsLeft_ = 0, blockRows_ = 0, blockNext_ = 0, blockBytes_ = 0;
+    bool blockDamaged_ = false;
 };
 
 void SetParams(const TTIFFVars& v, TIOParamsVals& p)
@@ -975,9 +1130,16 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
     const size_t strips = size_t((uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip);
     const size_t samples = size_t(width) * size_t(l.samples);
     RowConverter convert(v, l, map, f.BigEndian());
+    // Differenced colour rows go to the picture in one pass from where
+    // the decoder leaves them.
+    const bool rgbDifferences = l.predictor && l.bits == 8 && !l.planar && l.kind == Kind::Rgb && l.samples == 3;
+    const bool streaming = IEStreamingSize(uint64_t(width) * 3 * uint64_t(height));
+    // Fax rows are whole rows of the picture (inverted in place where
+    // white is 0): they are decoded where they go.
+    const bool faxIntoPicture = IsCCITT(v.Compression) && !l.planar && (l.kind == Kind::Bilevel || l.kind == Kind::Palette1);
     // One row of every plane, then the planes interleaved.
     std::vector<uint8_t> rows(l.rowLength * size_t(planes) + 8), chunky(l.planar ? samples * size_t(l.bits / 8) : 0);
-    std::vector<IEBuffer> buffers(static_cast<size_t>(planes));
+    std::vector<IEBuffer> buffers(static_cast<size_t>(planes)), blocks(static_cast<size_t>(planes));
     for (size_t s = 0; s < strips; ++s) {
         const int first = int(uint64_t(s) * rowsPerStrip);
         const int last = int(std::min<uint64_t>(uint64_t(height), uint64_t(first) + rowsPerStrip));
@@ -985,16 +1147,17 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
         for (int p = 0; p < planes; ++p) {
             const StripPlace place = PlaceOf(f, v, s + size_t(p) * strips);
             cut = cut || place.cut;
-            dec.push_back(std::make_unique<StripDecoder>(f, v, l.rowLength, buffers[size_t(p)]));
-            if (!dec.back()->Begin(place)) {
+            dec.push_back(std::make_unique<StripDecoder>(f, v, l.rowLength, buffers[size_t(p)], blocks[size_t(p)]));
+            if (!dec.back()->Begin(place, size_t(last - first))) {
                 progress.Fail("The TIFF picture's data cannot be read");
                 return false;
             }
         }
         for (int y = first; y < last; ++y) {
             const uint8_t* decoded[kMaxSamples] = {};
+            uint8_t* const dst = bitmap.ViewRow(y);
             for (int p = 0; p < planes; ++p) {
-                uint8_t* row = rows.data() + size_t(p) * l.rowLength;
+                uint8_t* row = faxIntoPicture ? dst : rows.data() + size_t(p) * l.rowLength;
                 const StripDecoder::Row got = dec[size_t(p)]->Next(row, decoded[p]);
                 if (got == StripDecoder::Row::Damaged) {
                     progress.Fail(v.Compression == 5 ? "The TIFF picture's LZW data is damaged"
@@ -1002,7 +1165,7 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
                     return false;
                 }
                 cut = cut || got == StripDecoder::Row::Short;
-                if (l.predictor) {
+                if (l.predictor && !rgbDifferences) {
                     if (decoded[p] != row)
                         std::memcpy(row, decoded[p], l.rowLength);
                     decoded[p] = row;
@@ -1025,7 +1188,10 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
                 }
                 src = chunky.data();
             }
-            convert(src, bitmap.ViewRow(y));
+            if (rgbDifferences)
+                PredictorDecodeToBgr(src, dst, size_t(width), streaming);
+            else
+                convert(src, dst);
             written.Set(y + 1);
             progress.Report(int(int64_t(y + 1) * 100 / height));
             if (progress.Aborted())
@@ -1284,6 +1450,42 @@ int FindInsertField(TStream& s, int64_t start, int index, int64_t& field, uint32
     return count;
 }
 
+// Uncompressed colour rows, red and blue swapped, written where the stream
+// lends its memory: the picture is walked from its lowest address up (its
+// bottom row first), each row stored at its place in the file, which keeps
+// the reads in the order the memory prefetches them. False when stopped.
+bool WritePlainRows(TStream& stream, const dib::Dib& src, TProgressRec& progress)
+{
+    const int width = src.Width(), height = src.Height();
+    const size_t rowLength = size_t(width) * 3;
+    uint8_t* room = stream.WriteRoom(rowLength * size_t(height));
+    if (!room) {
+        std::vector<uint8_t> row(rowLength);
+        for (int y = 0; y < height; ++y) {
+            progress.Report(int(int64_t(y) * 100 / height));
+            if (progress.Aborted())
+                return false;
+            IESwapRedBlue(src.ViewRow(y), row.data(), size_t(width));
+            stream.Write(row.data(), rowLength);
+        }
+        return true;
+    }
+    // A large picture is not read back soon: its rows bypass the cache.
+    const bool streaming = IEStreamingSize(uint64_t(rowLength) * uint64_t(height));
+    for (int done = 0; done < height; ++done) {
+        progress.Report(int(int64_t(done) * 100 / height));
+        if (progress.Aborted())
+            return false;
+        const int y = height - 1 - done;
+        uint8_t* to = room + rowLength * size_t(y);
+        if (streaming)
+            IESwapRedBlueStreaming(src.ViewRow(y), to, size_t(width));
+        else
+            IESwapRedBlue(src.ViewRow(y), to, size_t(width));
+    }
+    return true;
+}
+
 bool DarkAtZero(const dib::Dib& b)
 {
     const auto& p = b.Palette();
@@ -1405,7 +1607,10 @@ int TIFFWriteStream(TStream& stream, bool append, dib::Dib& bitmap, TIOParamsVal
         coded.clear();
     };
     bool aborted = false;
-    for (int y = 0; y < height; ++y) {
+    const bool plainRgb = compression == 1 && !oneBit && !cmyk;
+    if (plainRgb)
+        aborted = !WritePlainRows(stream, *src, progress);
+    for (int y = 0; y < height && !plainRgb; ++y) {
         progress.Report(int(int64_t(y) * 100 / height));
         if (progress.Aborted()) {
             aborted = true;

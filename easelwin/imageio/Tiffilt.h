@@ -53,5 +53,9 @@ size_t UnpackBitsRow(const uint8_t* data, size_t size, uint8_t* row, size_t leng
 // Horizontal differencing of 8-bit samples with `channels` interleaved samples.
 void PredictorEncode(uint8_t* row, size_t pixels, int channels);
 void PredictorDecode(uint8_t* row, size_t pixels, int channels);
+// Differencing undone on a row of red, green and blue samples and the row
+// stored blue first at `dst` (which must not overlap `src`), with
+// streaming stores where `streaming` (a large picture).
+void PredictorDecodeToBgr(const uint8_t* src, uint8_t* dst, size_t pixels, bool streaming);
 
 } // namespace imageio

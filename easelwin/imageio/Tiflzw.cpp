@@ -234,7 +234,7 @@ const uint8_t* Decoder::NextRow()
 }
 
 Encoder::Encoder(Sink sink, void* context)
-    : sink_(sink), context_(context), strings_(std::make_unique<lzw::StringDictionary>())
+    : sink_(sink), context_(context), strings_(std::make_unique<lzw::StringSlots>())
 {
     out_.reserve(254);
 }
@@ -293,31 +293,30 @@ void Encoder::Row(const uint8_t* bytes, size_t count)
         started_ = true;
         Output(kClear);
     }
-    if (prefix_ < 0) {
+    if (!havePrefix_) {
         if (count == 0)
             return;
-        prefix_ = bytes[0];
+        prefix_ = lzw::StringSlots::Root(bytes[0]);
+        havePrefix_ = true;
         i = 1;
     }
-    lzw::StringDictionary& strings = *strings_;
+    lzw::StringSlots& strings = *strings_;
     for (; i < count; ++i) {
-        const int c = bytes[i];
-        const uint32_t key = uint32_t(c) << 12 | uint32_t(prefix_);
-        int code = 0;
-        uint32_t* slot = strings.Find(key, code);
-        if (code >= 0) {
-            prefix_ = code;
+        const uint32_t c = bytes[i];
+        uint32_t slot = 0, distance = 0;
+        if (strings.Find(prefix_, c, slot, distance)) {
+            prefix_ = slot;
             continue;
         }
-        Output(prefix_);
-        prefix_ = c;
+        Output(strings.Code(prefix_));
+        prefix_ = lzw::StringSlots::Root(c);
         if (nextFree_ >= 4094) {
             ClearHash();
             nextFree_ = kFirstFree;
             clearFlag_ = true;
             Output(kClear);
         } else {
-            lzw::StringDictionary::Enter(slot, key, nextFree_++);
+            strings.Enter(slot, distance, c, nextFree_++);
         }
     }
 }
@@ -327,9 +326,9 @@ void Encoder::Finish()
     if (!started_)
         Output(kClear);
     started_ = true;
-    if (prefix_ >= 0)
-        Output(prefix_);
-    prefix_ = -1;
+    if (havePrefix_)
+        Output(strings_->Code(prefix_));
+    havePrefix_ = false;
     Output(kEnd);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace lzw {
-class StringDictionary;
+class StringSlots;
 }
 
 namespace tiflzw {
@@ -82,13 +82,14 @@ private:
     void* context_;
     uint32_t acc_ = 0;
     int accBits_ = 0;
-    int prefix_ = -1;
+    uint32_t prefix_ = 0; // the slot of the string read so far, when havePrefix_
+    bool havePrefix_ = false;
     int codeWidth_ = 9;
     int maxCode_ = 511;
     int nextFree_ = 258;
     bool clearFlag_ = false;
     bool started_ = false;
-    std::unique_ptr<lzw::StringDictionary> strings_;
+    std::unique_ptr<lzw::StringSlots> strings_;
     std::vector<uint8_t> out_;
 };
 

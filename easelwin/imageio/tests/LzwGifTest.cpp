@@ -28,7 +28,7 @@ std::vector<uint8_t> BandedPixels(int w, int h, int bits)
 }
 
 // Packs codes least significant bit first into one data sub-block sequence.
-std::vector<uint8_t> PackGif(int m, const std::vector<std::pair<int, int>>& codesAndWidths)
+std::vector<uint8_t> PackGif(int m, const std::vector<std::pair<int, int>>& codesAndWidths, size_t block = 255)
 {
     std::vector<uint8_t> bytes;
     uint32_t acc = 0;
@@ -45,8 +45,8 @@ std::vector<uint8_t> PackGif(int m, const std::vector<std::pair<int, int>>& code
     if (bits)
         bytes.push_back(uint8_t(acc));
     std::vector<uint8_t> out{uint8_t(m)};
-    for (size_t i = 0; i < bytes.size(); i += 255) {
-        size_t n = std::min<size_t>(255, bytes.size() - i);
+    for (size_t i = 0; i < bytes.size(); i += block) {
+        size_t n = std::min(block, bytes.size() - i);
         out.push_back(uint8_t(n));
         out.insert(out.end(), bytes.begin() + ptrdiff_t(i), bytes.begin() + ptrdiff_t(i + n));
     }
@@ -84,6 +84,82 @@ std::vector<std::pair<int, int>> DeferredClearCodes(const std::vector<uint8_t>& 
         ++width;
     codes.push_back({clear + 1, width});
     return codes;
+}
+
+// A plain LZW encoder that clears its table once the last code is taken:
+// the codes the encoder must send, found by whole strings in a map.
+std::vector<std::pair<int, int>> ClearingCodes(const std::vector<uint8_t>& px, int m)
+{
+    const int clear = 1 << m;
+    std::map<std::string, int> table;
+    int next = clear + 2, width = m + 1;
+    std::vector<std::pair<int, int>> codes;
+    bool cleared = false;
+    auto emit = [&](int code) {
+        codes.push_back({code, width});
+        if (cleared) {
+            width = m + 1;
+            cleared = false;
+        } else if (next > (1 << width) - 1 && width < 12) {
+            ++width;
+        }
+    };
+    auto code = [&](const std::string& w) { return w.size() == 1 ? int(uint8_t(w[0])) : table.at(w); };
+    emit(clear);
+    std::string w;
+    for (uint8_t p : px) {
+        const std::string wc = w + char(p);
+        if (w.empty() || table.count(wc)) {
+            w = wc;
+            continue;
+        }
+        emit(code(w));
+        if (next < 4096) {
+            table[wc] = next++;
+        } else {
+            table.clear();
+            next = clear + 2;
+            cleared = true;
+            emit(clear);
+        }
+        w = std::string(1, char(p));
+    }
+    if (!w.empty())
+        emit(code(w));
+    emit(clear + 1);
+    return codes;
+}
+
+// The encoder sends exactly the codes of whole-string matching, clears
+// included: random pixels of every depth (many clears), banded pixels, long
+// runs of one value and of two, interlaced rows.
+TEST(GifLzw, EncoderFindsEveryStringAPlainTableFinds)
+{
+    struct C {
+        int w, h, bits;
+        bool interlaced;
+        int shape; // 0 random, 1 banded, 2 one value, 3 two values in long runs
+    };
+    const C cases[] = {{300, 200, 8, false, 0}, {250, 90, 1, false, 0}, {123, 77, 2, true, 0},
+                       {320, 240, 4, false, 0}, {640, 100, 8, true, 1},  {3000, 40, 8, false, 2},
+                       {999, 50, 3, false, 3},  {1, 1, 8, false, 0},     {7, 3, 5, true, 1}};
+    for (const auto& c : cases) {
+        const size_t n = size_t(c.w) * size_t(c.h);
+        std::vector<uint8_t> px = c.shape == 0 ? RandomPixels(n, c.bits, uint32_t(c.w)) : BandedPixels(c.w, c.h, c.bits);
+        if (c.shape == 2)
+            std::fill(px.begin(), px.end(), uint8_t(5));
+        if (c.shape == 3)
+            for (size_t i = 0; i < n; ++i)
+                px[i] = uint8_t(i / 1000 % 2 + 1);
+        std::vector<uint8_t> ordered;
+        for (int r : giflzw::RowOrder(c.h, c.interlaced))
+            ordered.insert(ordered.end(), px.begin() + ptrdiff_t(size_t(r) * size_t(c.w)),
+                           px.begin() + ptrdiff_t(size_t(r + 1) * size_t(c.w)));
+        std::vector<uint8_t> data;
+        giflzw::EncodeLzw(data, c.h, c.w, c.interlaced, px.data(), c.bits);
+        const int m = std::max(2, c.bits);
+        EXPECT_EQ(data, PackGif(m, ClearingCodes(ordered, m), 254)) << c.w << "x" << c.h << " bits " << c.bits;
+    }
 }
 
 using Encoder = void (*)(std::vector<uint8_t>&, int, int, bool, const uint8_t*, int);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -36,6 +38,63 @@ std::vector<uint8_t> DecodeRows(const std::vector<uint8_t>& strip, size_t rowLen
         out.insert(out.end(), row, row + rowLength);
     }
     return out;
+}
+
+// A plain TIFF LZW encoder over whole strings in a map: the width grows one
+// code early and the table is cleared once code 4093 is taken.
+std::vector<std::pair<int, int>> PlainTiffCodes(const std::vector<uint8_t>& bytes)
+{
+    std::map<std::string, int> table;
+    int next = 258, width = 9;
+    bool cleared = false;
+    std::vector<std::pair<int, int>> codes;
+    auto emit = [&](int code) {
+        codes.push_back({code, width});
+        if (cleared) {
+            width = 9;
+            cleared = false;
+        } else if (next >= (1 << width) - 1 && width < 12) {
+            ++width;
+        }
+    };
+    auto code = [&](const std::string& w) { return w.size() == 1 ? int(uint8_t(w[0])) : table.at(w); };
+    emit(256);
+    std::string w;
+    for (uint8_t b : bytes) {
+        const std::string wb = w + char(b);
+        if (w.empty() || table.count(wb)) {
+            w = wb;
+            continue;
+        }
+        emit(code(w));
+        if (next >= 4094) {
+            table.clear();
+            next = 258;
+            cleared = true;
+            emit(256);
+        } else {
+            table[wb] = next++;
+        }
+        w = std::string(1, char(b));
+    }
+    if (!w.empty())
+        emit(code(w));
+    emit(257);
+    return codes;
+}
+
+// The encoder sends exactly the codes of whole-string matching, clears
+// included, on strips of random bytes, a ramp, one value and long runs.
+TEST(TiffLzw, EncoderFindsEveryStringAPlainTableFinds)
+{
+    std::mt19937 rng(9);
+    for (int kind = 0; kind < 4; ++kind) {
+        const size_t rowLength = 301, rows = 200;
+        std::vector<uint8_t> src(rowLength * rows);
+        for (size_t i = 0; i < src.size(); ++i)
+            src[i] = kind == 0 ? uint8_t(rng()) : kind == 1 ? uint8_t(i / 7) : kind == 2 ? 9 : uint8_t(i / 900 % 3);
+        EXPECT_EQ(tiflzw::EncodeStrip(src.data(), rowLength, rows), PackTiff(PlainTiffCodes(src))) << kind;
+    }
 }
 
 struct Case {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <random>
 
 #include <zlib.h>
 
@@ -364,7 +366,7 @@ namespace {
 // in `offsets` replace the strips' own.
 struct Layout {
     int w = 2, h = 1, bits = 8, spp = 1, photometric = 1;
-    int compression = 1, rowsPerStrip = 0;
+    int compression = 1, rowsPerStrip = 0, predictor = 0;
     std::string software;
     std::vector<uint32_t> offsets;
 };
@@ -418,6 +420,8 @@ std::vector<uint8_t> BuildTiff(const Layout& l, const std::vector<std::vector<ui
         e.push_back({278, 3, 1, uint32_t(l.rowsPerStrip)});
     if (!l.software.empty())
         e.push_back({305, 2, uint32_t(l.software.size() + 1), softAt});
+    if (l.predictor)
+        e.push_back({317, 3, 1, uint32_t(l.predictor)});
     std::sort(e.begin(), e.end(), [](const E& a, const E& b) { return a.tag < b.tag; });
     p16(uint32_t(e.size()));
     for (const auto& x : e) {
@@ -530,6 +534,190 @@ TEST(TiffReader, StripsLargerThanTheReadBufferDecodeWhole)
 } // namespace
 
 namespace {
+
+// The same bytes, read only through Read(): the strips come through the
+// reader's own buffer instead of where the stream keeps them.
+class UnmappedStream : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+    const uint8_t* Mapped(int64_t, size_t& count) const override
+    {
+        count = 0;
+        return nullptr;
+    }
+};
+
+// Deflate strips of `l`'s picture made from `pic` (with `extra` samples of
+// 0 behind each pixel's three), differenced when l.predictor is 2.
+std::vector<uint8_t> DeflateTiff(const dib::Dib& pic, Layout l, int extra = 0)
+{
+    l.w = pic.Width();
+    l.h = pic.Height();
+    l.spp = 3 + extra;
+    l.photometric = 2;
+    l.compression = 8;
+    const int rows = l.rowsPerStrip ? l.rowsPerStrip : l.h;
+    std::vector<std::vector<uint8_t>> strips;
+    for (int first = 0; first < l.h; first += rows) {
+        std::vector<uint8_t> raw;
+        for (int y = first; y < std::min(l.h, first + rows); ++y) {
+            std::vector<uint8_t> row;
+            for (int x = 0; x < l.w; ++x) {
+                const TRGB c = PixelRGB(pic, x, y);
+                row.insert(row.end(), {c.r, c.g, c.b});
+                row.insert(row.end(), size_t(extra), 0);
+            }
+            if (l.predictor == 2)
+                PredictorEncode(row.data(), size_t(l.w), l.spp);
+            raw.insert(raw.end(), row.begin(), row.end());
+        }
+        uLongf size = compressBound(uLong(raw.size()));
+        std::vector<uint8_t> deflated(size);
+        EXPECT_EQ(compress2(deflated.data(), &size, raw.data(), uLong(raw.size()), 6), Z_OK);
+        deflated.resize(size);
+        strips.push_back(std::move(deflated));
+    }
+    return BuildTiff(l, strips);
+}
+
+// Deflate rows are inflated many at a time and differencing is undone on
+// the way into the picture: every width around the sixteen-pixel steps,
+// strips of one row, of a few and of all, rows longer than a whole block,
+// read where the stream keeps its bytes and through the reader's buffer.
+TEST(TiffReader, DeflateStripsDecodeInEveryShape)
+{
+    struct C {
+        int w, h, rowsPerStrip, predictor, extra;
+    };
+    const C cases[] = {{1, 3, 0, 2, 0},     {5, 40, 7, 2, 0},   {17, 9, 0, 2, 0},    {18, 9, 4, 2, 0},
+                       {19, 9, 1, 2, 0},    {33, 100, 0, 1, 0}, {34, 50, 3, 2, 0},   {401, 300, 0, 2, 0},
+                       {4000, 30, 0, 2, 0}, {5461, 40, 0, 2, 0}, {60000, 3, 0, 2, 2}, {300, 200, 0, 2, 1}};
+    for (const auto& c : cases) {
+        const dib::Dib pic = Picture24(c.w, c.h, uint32_t(c.w));
+        Layout l;
+        l.rowsPerStrip = c.rowsPerStrip;
+        l.predictor = c.predictor;
+        const std::vector<uint8_t> file = DeflateTiff(pic, l, c.extra);
+        for (bool mapped : {true, false}) {
+            std::unique_ptr<TMemoryStream> s = mapped ? std::make_unique<TMemoryStream>(file)
+                                                      : std::make_unique<UnmappedStream>(file);
+            TIOParamsVals p = CodecParams();
+            dib::Dib out;
+            Progress pr;
+            int n = 0;
+            TIFFReadStream(out, *s, n, &p, pr.rec, false);
+            EXPECT_FALSE(pr.abort) << pr.error;
+            EXPECT_TRUE(SamePixels(pic, out)) << c.w << "x" << c.h << " mapped " << mapped;
+        }
+    }
+}
+
+// A Deflate strip that breaks off keeps the rows before the break (the
+// rest cleared, with a warning); one whose data is damaged is refused.
+TEST(TiffReader, DeflateStripsCutOrDamaged)
+{
+    const dib::Dib pic = Picture24(401, 300, 3);
+    Layout l;
+    l.predictor = 2;
+    const std::vector<uint8_t> file = DeflateTiff(pic, l);
+    const size_t at = Tag(file, 273), bytes = Tag(file, 279);
+    const std::vector<uint8_t> strip(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(at + bytes));
+
+    std::vector<uint8_t> cut = strip;
+    cut.resize(cut.size() / 2);
+    TIOParamsVals p = CodecParams();
+    bool aborted = false;
+    std::string warning;
+    l.w = pic.Width();
+    l.h = pic.Height();
+    l.spp = 3;
+    l.photometric = 2;
+    l.compression = 8;
+    const dib::Dib part = Read(BuildTiff(l, {cut}), p, nullptr, &aborted, &warning);
+    ASSERT_FALSE(aborted);
+    EXPECT_FALSE(warning.empty());
+    int whole = 0;
+    while (whole < pic.Height() && PixelRGB(part, 200, whole) == PixelRGB(pic, 200, whole)
+           && PixelRGB(part, 400, whole) == PixelRGB(pic, 400, whole))
+        ++whole;
+    EXPECT_GT(whole, 100);
+    EXPECT_LT(whole, pic.Height());
+    for (int y = 0; y < whole; ++y)
+        for (int x = 0; x < pic.Width(); ++x)
+            ASSERT_EQ(PixelRGB(part, x, y), PixelRGB(pic, x, y)) << x << "," << y;
+    EXPECT_EQ(PixelRGB(part, 0, pic.Height() - 1), (TRGB{0, 0, 0}));
+
+    std::vector<uint8_t> damaged = strip;
+    std::fill(damaged.begin() + ptrdiff_t(damaged.size() / 3), damaged.end(), 0xFF);
+    p = CodecParams();
+    Progress pr;
+    TMemoryStream s(BuildTiff(l, {damaged}));
+    dib::Dib out;
+    int n = 0;
+    TIFFReadStream(out, s, n, &p, pr.rec, false);
+    EXPECT_TRUE(pr.abort);
+    EXPECT_NE(pr.error.find("Deflate"), std::string::npos) << pr.error;
+}
+
+// Differencing undone straight into blue-first order matches the plain
+// loop followed by the swap, at every width around the sixteen-pixel steps
+// and every alignment of the target, with and without streaming stores.
+TEST(TiffPredictor, UndoneIntoBlueFirstOrderAsByTheRowLoop)
+{
+    std::mt19937 rng(5);
+    for (size_t pixels : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(17), size_t(18),
+                          size_t(19), size_t(33), size_t(34), size_t(35), size_t(50), size_t(64), size_t(4001)}) {
+        std::vector<uint8_t> src(pixels * 3);
+        for (auto& b : src)
+            b = uint8_t(rng());
+        std::vector<uint8_t> want = src;
+        PredictorDecode(want.data(), pixels, 3);
+        for (size_t i = 0; i < pixels; ++i)
+            std::swap(want[3 * i], want[3 * i + 2]);
+        for (size_t offset = 0; offset < 16; ++offset)
+            for (bool streaming : {false, true}) {
+                // Guard bytes on both sides must stay as they are.
+                std::vector<uint8_t> out(pixels * 3 + 32, 0xA5);
+                PredictorDecodeToBgr(src.data(), out.data() + offset, pixels, streaming);
+                ASSERT_TRUE(std::equal(want.begin(), want.end(), out.begin() + ptrdiff_t(offset)))
+                    << pixels << " pixels, offset " << offset << ", streaming " << streaming;
+                for (size_t i = 0; i < out.size(); ++i)
+                    if (i < offset || i >= offset + pixels * 3)
+                        ASSERT_EQ(out[i], 0xA5) << pixels << " pixels, offset " << offset << ", byte " << i;
+            }
+    }
+}
+
+// Uncompressed colour rows are stored straight into a memory stream's own
+// bytes: the file is the one written row by row through a stream that lends
+// no memory, also as a page appended behind another.
+TEST(TiffWriter, UncompressedRowsWrittenInPlaceAsThroughWrite)
+{
+    class WriteOnlyStream : public TMemoryStream {
+    public:
+        uint8_t* WriteRoom(size_t) override { return nullptr; }
+    };
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{17, 9}, std::pair{401, 300}}) {
+        dib::Dib pic = Picture24(w, h, uint32_t(w + h));
+        std::vector<uint8_t> files[2];
+        for (int lend = 0; lend < 2; ++lend) {
+            std::unique_ptr<TMemoryStream> s = lend ? std::make_unique<TMemoryStream>()
+                                                    : std::make_unique<WriteOnlyStream>();
+            TIOParamsVals p = CodecParams();
+            Progress pr;
+            ASSERT_EQ(TIFFWriteStream(*s, false, pic, p, pr.rec), 1);
+            s->Seek(0);
+            ASSERT_EQ(TIFFWriteStream(*s, true, pic, p, pr.rec), 2);
+            files[lend] = s->Data();
+        }
+        EXPECT_EQ(files[0], files[1]) << w << "x" << h;
+        for (int page : {0, 1}) {
+            TIOParamsVals q = CodecParams();
+            q.TIFF_ImageIndex = page;
+            EXPECT_TRUE(SamePixels(pic, Read(files[1], q))) << w << "x" << h << " page " << page;
+        }
+    }
+}
 
 // Strips whose offsets lie outside the file, or nowhere, are missing rows.
 TEST(TiffReader, StripsOutsideTheFileAreMissingRows)
