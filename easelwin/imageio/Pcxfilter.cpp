@@ -146,6 +146,96 @@ void InterleavePlanes(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint
     InterleaveBytes(b, g, r, out, n);
 }
 
+#if defined(__x86_64__)
+// For each 8-bit mask: the positions of its set bits in order, then 0x80
+// (a shuffle index that gives 0).
+alignas(64) const auto kCompress = [] {
+    std::array<std::array<uint8_t, 8>, 256> t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        size_t k = 0;
+        for (uint8_t i = 0; i < 8; ++i)
+            if (m & (1u << i))
+                t[m][k++] = i;
+        for (; k < 8; ++k)
+            t[m][k] = 0x80;
+    }
+    return t;
+}();
+
+// Run-length data decoded sixteen coded bytes a step, while at least 17
+// bytes are at `in` and room for 80 more at `out`. The step parses its
+// bytes at once: a run code is a byte of 0xC0 and above that does not follow
+// a run code (a value may itself be 0xC0 and above), which an addition over
+// the mask of such bytes tells for every stretch of them. Literals and
+// values are then gathered by shuffles; a run code of 2 gives its first
+// copy in its own place. Codes of other counts than 1 and 2 end the step
+// and are filled apart. Returns the bytes taken; `produced` the bytes made.
+__attribute__((target("ssse3,popcnt"))) size_t DecodeRunBlocks(const uint8_t* in, size_t count, uint8_t* out,
+                                                                 size_t room, size_t& produced)
+{
+    const uint8_t* const start = in;
+    uint8_t* o = out;
+    if (count < 17 || room < 80) {
+        produced = 0;
+        return 0;
+    }
+    const uint8_t* const last = in + count - 17;
+    uint8_t* const roomEnd = out + room - 80;
+    const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+    const __m128i upper = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+    const __m128i code = _mm_set1_epi8(char(0xC0)), two = _mm_set1_epi8(char(0xC2)),
+                  three = _mm_set1_epi8(char(0xC3));
+    // Whether the step's first byte is the value of a code that ended the
+    // step before.
+    unsigned carry = 0;
+    while (in <= last && o <= roomEnd) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+        const unsigned marked = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, code), x))) & ~carry;
+        // In each stretch of marked bytes the codes are every other byte from
+        // its first: stretches from an even place keep their even bytes.
+        const unsigned first = marked & ~(marked << 1);
+        const unsigned passed = marked + (first & 0x5555u);
+        const unsigned codes = (marked & ~passed & 0x5555u) | (marked & passed & 0xAAAAu);
+        const unsigned other =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, code), _mm_cmpeq_epi8(_mm_max_epu8(x, three), x)))) &
+            codes;
+        const unsigned twos = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, two))) & codes;
+        const unsigned stop = unsigned(__builtin_ctz(other | 0x10000u));
+        const unsigned emit = (~codes | twos) & ((1u << stop) - 1);
+        // A code's place takes its value, the byte after it.
+        const __m128i isCode =
+            _mm_cmpeq_epi8(_mm_and_si128(_mm_shuffle_epi8(_mm_cvtsi32_si128(int(codes)), spread), bits), bits);
+        const __m128i source = _mm_or_si128(_mm_and_si128(isCode, next), _mm_andnot_si128(isCode, x));
+        const __m128i order = _mm_add_epi8(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[emit & 255].data())),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[(emit >> 8) & 255].data()))),
+            upper);
+        const __m128i gathered = _mm_shuffle_epi8(source, order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), gathered);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + __builtin_popcount(emit & 255)), _mm_srli_si128(gathered, 8));
+        o += __builtin_popcount(emit);
+        if (other) {
+            // At most 63 copies: four stores of 16.
+            const __m128i fill = _mm_set1_epi8(char(in[stop + 1]));
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o) + k, fill);
+            o += in[stop] - 0xC0;
+            in += stop + 2;
+            carry = 0;
+        } else {
+            in += 16;
+            carry = codes >> 15;
+        }
+    }
+    if (carry)
+        *o++ = *in++; // the value of the step's last code
+    produced = size_t(o - out);
+    return size_t(in - start);
+}
+#endif
+
 // Picture data of a PCX, decoded line by line from the stream. A run may
 // continue into the next line, so what lies beyond one line stays pending
 // for the next.
@@ -169,6 +259,14 @@ public:
                 const uint8_t* p = in_.Window(count);
                 if (count == 0)
                     break;
+#if defined(__x86_64__)
+                if (blocks_ && count >= 17 && n - filled >= 80) {
+                    size_t produced = 0;
+                    in_.Consume(DecodeRunBlocks(p, count, line + filled, n - filled, produced));
+                    filled += produced;
+                    continue;
+                }
+#endif
                 const uint8_t* end = p + count;
                 const uint8_t* q = p;
                 while (filled < n && q < end) {
@@ -239,6 +337,9 @@ private:
     bool rle_;
     size_t pending_ = 0;
     uint8_t pendingValue_ = 0;
+#if defined(__x86_64__)
+    const bool blocks_ = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+#endif
 };
 
 struct Header {
@@ -395,9 +496,8 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         progress.Report(int(y * progress.Factor));
         if (progress.Aborted())
             return 0;
-        bool complete = true;
-        for (size_t p = 0; p < h.planes; ++p)
-            complete = decoder.Decode(lines.data() + p * bpl, bpl) && complete;
+        // The planes of a line follow each other in the data: one piece.
+        const bool complete = decoder.Decode(lines.data(), lines.size());
         uint8_t* row = bitmap.ViewRow(y);
         const uint8_t* l = lines.data();
         switch (layout) {
