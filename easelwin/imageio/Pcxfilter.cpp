@@ -561,6 +561,76 @@ void ReadPcx(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& param
 
 namespace {
 
+#if defined(__x86_64__)
+// The bytes of `pairs` that `mask` marks, in order, to `o`.
+__attribute__((target("ssse3,popcnt"))) inline void GatherMarked(__m128i pairs, unsigned mask, uint8_t*& o)
+{
+    const __m128i upper = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+    const __m128i order = _mm_add_epi8(
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[mask & 255].data())),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[(mask >> 8) & 255].data()))),
+        upper);
+    const __m128i g = _mm_shuffle_epi8(pairs, order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), g);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + __builtin_popcount(mask & 255)), _mm_srli_si128(g, 8));
+    o += __builtin_popcount(mask);
+}
+
+// Sixteen bytes a step while seventeen are left: every byte that starts a
+// run (of one byte or more) gives its code and its value, a byte of a run
+// nothing; the lengths of all runs come from the equal-to-next mask by
+// doubling, and the pairs are gathered by shuffles. A step stops before a
+// run that goes on past its sixteen bytes; a step that is all one run codes
+// that run alone. Returns the bytes coded; `o` moves past the codes.
+__attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* data, size_t n, uint8_t*& o)
+{
+    size_t i = 0;
+    const __m128i high = _mm_set1_epi8(char(0xC0)), one = _mm_set1_epi8(1);
+    const __m128i base = _mm_set1_epi8(char(0xC1));
+    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    while (i + 17 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+        const __m128i equal = _mm_cmpeq_epi8(x, next);
+        const unsigned eq = unsigned(_mm_movemask_epi8(equal));
+        // The steps' bytes up to the start of a run that goes on past them.
+        unsigned take = 16;
+        if (eq & 0x8000u) {
+            take = 16 - unsigned(__builtin_clz(~(eq << 16)));
+            if (take == 0) {
+                const uint8_t v = data[i];
+                size_t run = 16;
+                while (run < 63 && i + run < n && data[i + run] == v)
+                    ++run;
+                *o++ = uint8_t(0xC0 + run);
+                *o++ = v;
+                i += run;
+                continue;
+            }
+        }
+        // Equal bytes following each byte, by doubling: 0 to 15.
+        __m128i follow = _mm_and_si128(equal, one), chain = equal;
+        auto step = [&](__m128i followOn, __m128i chainOn) {
+            follow = _mm_add_epi8(follow, _mm_and_si128(chain, followOn));
+            chain = _mm_and_si128(chain, chainOn);
+        };
+        step(_mm_srli_si128(follow, 1), _mm_srli_si128(chain, 1));
+        step(_mm_srli_si128(follow, 2), _mm_srli_si128(chain, 2));
+        step(_mm_srli_si128(follow, 4), _mm_srli_si128(chain, 4));
+        step(_mm_srli_si128(follow, 8), _mm_srli_si128(chain, 8));
+        const __m128i codes = _mm_add_epi8(base, follow);
+        const __m128i inside = _mm_cmpgt_epi8(_mm_set1_epi8(char(take)), places);
+        const __m128i starts = _mm_andnot_si128(_mm_slli_si128(equal, 1), inside);
+        const __m128i coded =
+            _mm_and_si128(starts, _mm_or_si128(equal, _mm_cmpeq_epi8(_mm_max_epu8(x, high), x)));
+        GatherMarked(_mm_unpacklo_epi8(codes, x), unsigned(_mm_movemask_epi8(_mm_unpacklo_epi8(coded, starts))), o);
+        GatherMarked(_mm_unpackhi_epi8(codes, x), unsigned(_mm_movemask_epi8(_mm_unpackhi_epi8(coded, starts))), o);
+        i += take;
+    }
+    return i;
+}
+#endif
+
 // A contiguous line coded: bytes below 192 and unlike the next go out as
 // they are (looked at eight together), the others as run codes.
 void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
@@ -570,6 +640,11 @@ void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
     out.resize(before + 2 * n + 1 + 8);
     uint8_t* o = out.data() + before;
     size_t i = 0;
+#if defined(__x86_64__)
+    static const bool blocks = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    if (blocks)
+        i = EncodeRunBlocks(data, n, o);
+#endif
     while (i < n) {
         // Plain bytes go out eight at a time, those past the stretch
         // written over by what follows.
