@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace imageio {
@@ -209,6 +209,91 @@ void PutPixel(uint8_t* row, int x, TRGB c)
     p[2] = c.r;
 }
 
+constexpr size_t kLongestPacket = 1 + 128 * 3;
+
+// Packets of 24-bit pixels from `p` into the row from pixel `x`, while a
+// whole packet of the longest kind and its room are there: a raw packet is
+// copied in one fixed-size block (the pixels beyond it are written over by
+// the packets that follow), a run filled likewise. Returns where it stopped.
+const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int width)
+{
+    while (width - x >= 128 && size_t(end - p) >= kLongestPacket) {
+        const uint8_t h = *p++;
+        const int k = (h & 127) + 1;
+        uint8_t* o = row + size_t(x) * 3;
+        if (h & 128) {
+            const uint8_t b = p[0], g = p[1], r = p[2];
+            p += 3;
+            for (int i = 0; i < k; ++i, o += 3) {
+                o[0] = b;
+                o[1] = g;
+                o[2] = r;
+            }
+        } else {
+            // Most raw packets are short: a small block does for them.
+            if (k <= 16)
+                std::memcpy(o, p, 16 * 3);
+            else
+                std::memcpy(o, p, 128 * 3);
+            p += size_t(k) * 3;
+        }
+        x += k;
+    }
+    return p;
+}
+
+#if defined(__x86_64__)
+// The same without a branch between raw packets and runs up to sixteen
+// pixels: both kinds make the same three vectors, a run's by repeating
+// its pixel with shuffles.
+__attribute__((target("ssse3"))) const uint8_t* DecodeWholePacketsShuffled(const uint8_t* p, const uint8_t* end,
+                                                                          uint8_t* row, int& x, int width)
+{
+    const __m128i repeat0 = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0);
+    const __m128i repeat1 = _mm_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1);
+    const __m128i repeat2 = _mm_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2);
+    while (width - x >= 128 && size_t(end - p) >= kLongestPacket) {
+        const unsigned h = p[0];
+        const unsigned k = (h & 127) + 1;
+        const bool run = h & 128;
+        __m128i* o = reinterpret_cast<__m128i*>(row + size_t(x) * 3);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 33));
+        const __m128i isRun = _mm_set1_epi8(char(run ? 0xFF : 0));
+        const __m128i v0 = _mm_shuffle_epi8(a, repeat0), v1 = _mm_shuffle_epi8(a, repeat1),
+                      v2 = _mm_shuffle_epi8(a, repeat2);
+        _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(isRun, v0), _mm_andnot_si128(isRun, a)));
+        _mm_storeu_si128(o + 1, _mm_or_si128(_mm_and_si128(isRun, v1), _mm_andnot_si128(isRun, b)));
+        _mm_storeu_si128(o + 2, _mm_or_si128(_mm_and_si128(isRun, v2), _mm_andnot_si128(isRun, c)));
+        // Longer packets sixteen pixels a step (a string copy's start-up
+        // costs more than the copy of a few hundred bytes).
+        for (unsigned i = 16; i < k; i += 16) {
+            o += 3;
+            const __m128i* from = reinterpret_cast<const __m128i*>(p + 1 + 3 * i);
+            _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(isRun, v0), _mm_andnot_si128(isRun, _mm_loadu_si128(from))));
+            _mm_storeu_si128(o + 1,
+                             _mm_or_si128(_mm_and_si128(isRun, v1), _mm_andnot_si128(isRun, _mm_loadu_si128(from + 1))));
+            _mm_storeu_si128(o + 2,
+                             _mm_or_si128(_mm_and_si128(isRun, v2), _mm_andnot_si128(isRun, _mm_loadu_si128(from + 2))));
+        }
+        p += 1 + (run ? 3 : 3 * k);
+        x += int(k);
+    }
+    return p;
+}
+#endif
+
+const uint8_t* DecodeWholePackets(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int width)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        return DecodeWholePacketsShuffled(p, end, row, x, width);
+#endif
+    return DecodeWholePacketsBytes(p, end, row, x, width);
+}
+
 // The packet a row ended inside: older writers let packets run across the
 // end of a row, and the rest belongs to the start of the next.
 struct PendingPacket {
@@ -235,35 +320,10 @@ void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::ar
     while (x < width) {
         if (depth == 24 && pending.left == 0 && width - x >= 128) {
             // Whole packets with room for the longest one in the row and
-            // the data: a raw packet is copied in one fixed-size block (the
-            // pixels beyond it are written over by the packets that follow).
-            constexpr size_t kLongest = 1 + 128 * 3;
+            // the data, in fixed-size blocks.
             size_t n = 0;
-            const uint8_t* const from = in.Window(kLongest, n);
-            const uint8_t* p = from;
-            const uint8_t* const end = from + n;
-            while (width - x >= 128 && size_t(end - p) >= kLongest) {
-                const uint8_t h = *p++;
-                const int k = (h & 127) + 1;
-                uint8_t* o = row + size_t(x) * 3;
-                if (h & 128) {
-                    const uint8_t b = p[0], g = p[1], r = p[2];
-                    p += 3;
-                    for (int i = 0; i < k; ++i, o += 3) {
-                        o[0] = b;
-                        o[1] = g;
-                        o[2] = r;
-                    }
-                } else {
-                    // Most raw packets are short: a small block does for them.
-                    if (k <= 16)
-                        std::memcpy(o, p, 16 * 3);
-                    else
-                        std::memcpy(o, p, 128 * 3);
-                    p += size_t(k) * 3;
-                }
-                x += k;
-            }
+            const uint8_t* const from = in.Window(kLongestPacket, n);
+            const uint8_t* const p = DecodeWholePackets(from, from + n, row, x, width);
             in.Advance(size_t(p - from));
             if (p != from)
                 continue;
