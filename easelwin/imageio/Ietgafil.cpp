@@ -615,11 +615,163 @@ int NextRepeat(const uint8_t* row, int from, int last, size_t pb)
     return last;
 }
 
+// Bit i of `bits` set where 24-bit pixel i equals pixel i + 1, for the
+// pixels before `last`; sixteen pixels a step while seventeen are there.
+void EqualNextBytes(const uint8_t* row, size_t from, size_t last, uint64_t* bits)
+{
+    for (size_t i = from; i < last; ++i)
+        if (std::memcmp(row + 3 * i, row + 3 * i + 3, 3) == 0)
+            bits[i >> 6] |= uint64_t(1) << (i & 63);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void EqualNextShuffled(const uint8_t* row, size_t last, uint64_t* bits)
+{
+    // For byte plane p and input vector k: byte j takes byte 3 j + p - 16 k.
+    alignas(16) static const auto masks = [] {
+        std::array<std::array<int8_t, 16>, 9> m{};
+        for (int plane = 0; plane < 3; ++plane)
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 16; ++j) {
+                    const int at = 3 * j + plane - 16 * k;
+                    m[size_t(plane * 3 + k)][size_t(j)] = int8_t(at >= 0 && at < 16 ? at : -1);
+                }
+        return m;
+    }();
+    auto mask = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[size_t(i)].data())); };
+    size_t i = 0;
+    for (; i + 17 <= last + 1; i += 16) {
+        const uint8_t* p = row + 3 * i;
+        // Rows are read from the bottom of memory up: the hardware's own
+        // prefetch starts late in each.
+        _mm_prefetch(reinterpret_cast<const char*>(p) + 1024, _MM_HINT_T0);
+        __m128i e[3];
+        for (int k = 0; k < 3; ++k)
+            e[k] = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 + 16 * k)));
+        __m128i all = _mm_set1_epi8(-1);
+        for (int plane = 0; plane < 3; ++plane)
+            all = _mm_and_si128(all, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(e[0], mask(3 * plane)),
+                                                               _mm_shuffle_epi8(e[1], mask(3 * plane + 1))),
+                                                  _mm_shuffle_epi8(e[2], mask(3 * plane + 2))));
+        bits[i >> 6] |= uint64_t(uint16_t(_mm_movemask_epi8(all))) << (i & 63);
+    }
+    EqualNextBytes(row, i, last, bits);
+}
+#endif
+
+// Room for a coded 24-bit row: a header for every pixel, and for a block
+// copy's overrun.
+constexpr size_t CodedRow24Room(size_t n) { return n * 4 + 1 + 128 * 3; }
+
+// One packet from `pos` the long way: a run of up to 128 from two equal
+// pixels, else a raw packet up to the pixel that starts a repeat, at most
+// 128, the row's last pixel joining it. Returns where the next one starts.
+size_t EncodePacket24(const uint8_t* row, size_t n, const uint64_t* equal, size_t pos, uint8_t*& o)
+{
+    auto at = [equal](size_t i) { return (equal[i >> 6] >> (i & 63)) & 1; };
+    const uint8_t* from = row + 3 * pos;
+    if (at(pos)) {
+        size_t r = 1;
+        while (r < 128 && at(pos + r - 1))
+            ++r;
+        *o++ = uint8_t(127 + r);
+        std::memcpy(o, from, 3);
+        o += 3;
+        return pos + r;
+    }
+    const size_t limit = std::min(n - 1, pos + 128);
+    size_t i = pos;
+    while (i < limit && !at(i))
+        ++i;
+    if (i == n - 1 && i - pos < 128)
+        ++i;
+    const size_t k = i - pos;
+    *o++ = uint8_t(k - 1);
+    std::memcpy(o, from, 3 * k);
+    o += 3 * k;
+    return i;
+}
+
+// 24-bit rows: the equal-to-next bits first, from them the bits of the
+// pixels where packets start (where a stretch of equal pixels starts, and
+// one pixel past where it ends), then the packets from one start to the
+// next. Packets longer than 128, and those near the row's end, go the long
+// way until a start of the bits comes round again.
+void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& o)
+{
+    thread_local std::vector<uint64_t> equal, starts;
+    const size_t words = n / 64 + 2;
+    equal.assign(words, 0);
+    starts.resize(words);
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        EqualNextShuffled(row, n - 1, equal.data());
+    else
+#endif
+        EqualNextBytes(row, 0, n - 1, equal.data());
+    const uint64_t* const e = equal.data();
+    uint64_t* const st = starts.data();
+    for (size_t w = 0; w < words; ++w) {
+        const uint64_t before = w ? e[w - 1] : 0;
+        const uint64_t back1 = (e[w] << 1) | (before >> 63), back2 = (e[w] << 2) | (before >> 62);
+        st[w] = (e[w] | back2) & ~back1;
+    }
+    st[0] |= 1;
+    // Nothing starts at the row's end or beyond it.
+    st[n >> 6] &= (uint64_t(1) << (n & 63)) - 1;
+    for (size_t w = (n >> 6) + 1; w < words; ++w)
+        st[w] = 0;
+    auto isStart = [st](size_t i) { return (st[i >> 6] >> (i & 63)) & 1; };
+
+    size_t pos = 0, w = 0;
+    uint64_t ahead = st[0] & ~uint64_t(1); // the starts after `pos` in word `w`
+    while (pos < n) {
+        while (ahead == 0 && ++w < words)
+            ahead = st[w];
+        const size_t next = ahead ? w * 64 + size_t(__builtin_ctzll(ahead)) : n;
+        ahead &= ahead - 1;
+        const size_t k = next - pos;
+        if (k > 128 || pos + 144 > n) {
+            do
+                pos = EncodePacket24(row, n, e, pos, o);
+            while (pos < n && !isStart(pos));
+            if (pos >= n)
+                break;
+            w = pos >> 6;
+            ahead = st[w] & ~((uint64_t(2) << (pos & 63)) - 1);
+            continue;
+        }
+        // Chosen by masks: which kind comes next is as good as random.
+        const unsigned run = 0u - unsigned((e[pos >> 6] >> (pos & 63)) & 1);
+        const unsigned pixels = unsigned(k), copied = (1u & run) | (pixels & ~run);
+        *o = uint8_t(((127 + pixels) & run) | ((pixels - 1) & ~run));
+        // The packet's pixels, or a run's first, in blocks of 32 (the
+        // first always: few packets are longer).
+        const uint8_t* from = row + 3 * pos;
+        std::memcpy(o + 1, from, 96);
+        for (unsigned c = 32; c < copied; c += 32)
+            std::memcpy(o + 1 + 3 * c, from + 3 * c, 96);
+        o += 1 + 3 * copied;
+        pos = next;
+    }
+}
+
 } // namespace
 
 void TGAEncodeRow(const uint8_t* row, int n, int pixelBytes, std::vector<uint8_t>& out)
 {
     const size_t pb = size_t(pixelBytes);
+    if (pb == 3 && n > 0) {
+        // The longest coding, and room for a block copy's overrun.
+        const size_t before = out.size();
+        out.resize(before + CodedRow24Room(size_t(n)));
+        uint8_t* o = out.data() + before;
+        EncodeRow24(row, size_t(n), o);
+        out.resize(size_t(o - out.data()));
+        return;
+    }
     // The longest coding (a header for every pixel), and room for a block
     // copy's overrun.
     const size_t before = out.size();
@@ -744,6 +896,7 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         return uint8_t((21 * c.r + 71 * c.g + 7 * c.b) / 100);
     };
     std::vector<uint8_t> line(size_t(width) * 3);
+    const auto coded = std::make_unique_for_overwrite<uint8_t[]>(CodedRow24Room(size_t(width)));
     progress.Factor = 100.0 / height;
     progress.Count = 0;
     for (int y = 0; y < height && ok; ++y) {
@@ -766,7 +919,12 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
                 line[size_t(x)] = index(row + size_t(x) * 3);
             data = line.data();
         }
-        if (rle) {
+        if (rle && pixelBytes == 3) {
+            // Coded into memory that is never cleared first.
+            uint8_t* o = coded.get();
+            EncodeRow24(data, size_t(width), o);
+            ok = stream.WriteExact(coded.get(), size_t(o - coded.get()));
+        } else if (rle) {
             out.clear();
             TGAEncodeRow(data, width, pixelBytes, out);
             ok = stream.WriteExact(out.data(), out.size());
