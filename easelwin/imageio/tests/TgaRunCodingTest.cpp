@@ -177,7 +177,13 @@ TEST(TgaRunCoding, WriterCodesAsAPlainEncoder)
         {"random", [](size_t, Random& r) { return r.Next(1u << 24); }},
         {"grain: pairs and triples", [](size_t i, Random& r) { return uint32_t(i / 50 * 0x010101 + r.Next(3)); }},
         {"two values", [](size_t, Random& r) { return r.Next(2) ? 0x102030u : 0x102031u; }},
-        {"runs of 127 to 130", [](size_t i, Random&) { return uint32_t(i / 127 + i / 258 + i / 390); }},
+        {"runs and raw stretches of 127 to 130", [](size_t i, Random&) {
+             // Run, raw, run, raw...: the lengths about the longest packet.
+             const size_t lengths[] = {129, 129, 130, 130, 128, 128, 127, 127, 2, 1, 131, 3};
+             for (size_t at = i % 1165, s = 0;; at -= lengths[s++])
+                 if (at < lengths[s])
+                     return s % 2 ? uint32_t(i * 7919 % 0xFFFFFF) : uint32_t(0xFF000000u >> 8 | s);
+         }},
         {"one value", [](size_t, Random&) { return 0xABCDEFu; }},
         {"all different", [](size_t i, Random&) { return uint32_t(i * 0x010203); }},
         {"different in one byte only", [](size_t i, Random&) { return uint32_t((i % 2) << 16 | 0x0505); }},
