@@ -287,8 +287,7 @@ __attribute__((target("ssse3"))) const uint8_t* DecodeWholePacketsShuffled(const
 const uint8_t* DecodeWholePackets(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int width)
 {
 #if defined(__x86_64__)
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (shuffle)
+    if (IEHasVectors(IEVectors::Ssse3))
         return DecodeWholePacketsShuffled(p, end, row, x, width);
 #endif
     return DecodeWholePacketsBytes(p, end, row, x, width);
@@ -705,8 +704,7 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& o)
     equal.assign(words, 0);
     starts.resize(words);
 #if defined(__x86_64__)
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (shuffle)
+    if (IEHasVectors(IEVectors::Ssse3))
         EqualNextShuffled(row, n - 1, equal.data());
     else
 #endif

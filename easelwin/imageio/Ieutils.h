@@ -105,6 +105,13 @@ void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels);
 // larger than the caches.
 constexpr bool IEStreamingSize(uint64_t bytes) { return bytes >= (uint64_t(16) << 20); }
 
+// The widest vector instructions the codecs' run-length loops may use: the
+// best the processor has unless limited (tests run every path that way).
+enum class IEVectors { None, Ssse3, Avx2 };
+void IELimitVectors(IEVectors widest);
+// Whether the processor has `kind` (with popcnt) and the limit allows it.
+bool IEHasVectors(IEVectors kind);
+
 // Rounds to the nearest integer, halves to even.
 int IERound(double value);
 

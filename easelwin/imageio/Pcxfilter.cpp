@@ -234,6 +234,79 @@ __attribute__((target("ssse3,popcnt"))) size_t DecodeRunBlocks(const uint8_t* in
     produced = size_t(o - out);
     return size_t(in - start);
 }
+
+// The same thirty-two coded bytes a step, while at least 33 bytes are at
+// `in` and room for 96 more at `out`.
+__attribute__((target("avx2,popcnt"))) size_t DecodeRunBlocksWide(const uint8_t* in, size_t count, uint8_t* out,
+                                                                   size_t room, size_t& produced)
+{
+    const uint8_t* const start = in;
+    uint8_t* o = out;
+    produced = 0;
+    if (count < 33 || room < 96)
+        return 0;
+    const uint8_t* const last = in + count - 33;
+    uint8_t* const roomEnd = out + room - 96;
+    const __m256i bits = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3,
+                                            3, 3, 3, 3, 3, 3, 3);
+    const __m256i upper = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8,
+                                           8, 8, 8, 8, 8, 8, 8);
+    const __m256i code = _mm256_set1_epi8(char(0xC0)), two = _mm256_set1_epi8(char(0xC2)),
+                  three = _mm256_set1_epi8(char(0xC3));
+    uint64_t carry = 0;
+    while (in <= last && o <= roomEnd) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+        const uint64_t marked =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(x, code), x))) & ~carry;
+        const uint64_t first = marked & ~(marked << 1);
+        const uint64_t passed = marked + (first & 0x55555555u);
+        const uint64_t codes = (marked & ~passed & 0x55555555u) | (marked & passed & 0xAAAAAAAAu);
+        const uint64_t other =
+            uint32_t(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(x, code),
+                                                          _mm256_cmpeq_epi8(_mm256_max_epu8(x, three), x)))) &
+            codes;
+        const uint64_t twos = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, two))) & codes;
+        const unsigned stop = unsigned(__builtin_ctzll(other | (uint64_t(1) << 32)));
+        const uint64_t emit = (~codes | twos) & ((uint64_t(1) << stop) - 1);
+        const __m256i isCode = _mm256_cmpeq_epi8(
+            _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(int(uint32_t(codes))), spread), bits), bits);
+        const __m256i source = _mm256_blendv_epi8(x, next, isCode);
+        auto entry = [](uint64_t m) {
+            int64_t e;
+            std::memcpy(&e, kCompress[m & 255].data(), 8);
+            return e;
+        };
+        const __m256i order = _mm256_add_epi8(
+            _mm256_setr_epi64x(entry(emit), entry(emit >> 8), entry(emit >> 16), entry(emit >> 24)), upper);
+        const __m256i gathered = _mm256_shuffle_epi8(source, order);
+        const __m128i low = _mm256_castsi256_si128(gathered), high = _mm256_extracti128_si256(gathered, 1);
+        const unsigned c0 = unsigned(__builtin_popcountll(emit & 0xFF)),
+                       c1 = unsigned(__builtin_popcountll(emit & 0xFFFF)),
+                       c2 = unsigned(__builtin_popcountll(emit & 0xFFFFFF));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), low);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + c0), _mm_srli_si128(low, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + c1), high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + c2), _mm_srli_si128(high, 8));
+        o += __builtin_popcountll(emit);
+        if (other) {
+            const __m256i fill = _mm256_set1_epi8(char(in[stop + 1]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), fill);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o) + 1, fill);
+            o += in[stop] - 0xC0;
+            in += stop + 2;
+            carry = 0;
+        } else {
+            in += 32;
+            carry = codes >> 31;
+        }
+    }
+    if (carry)
+        *o++ = *in++;
+    produced = size_t(o - out);
+    return size_t(in - start);
+}
 #endif
 
 // Picture data of a PCX, decoded line by line from the stream. A run may
@@ -260,6 +333,12 @@ public:
                 if (count == 0)
                     break;
 #if defined(__x86_64__)
+                if (wide_ && count >= 33 && n - filled >= 96) {
+                    size_t produced = 0;
+                    in_.Consume(DecodeRunBlocksWide(p, count, line + filled, n - filled, produced));
+                    filled += produced;
+                    continue;
+                }
                 if (blocks_ && count >= 17 && n - filled >= 80) {
                     size_t produced = 0;
                     in_.Consume(DecodeRunBlocks(p, count, line + filled, n - filled, produced));
@@ -338,7 +417,8 @@ private:
     size_t pending_ = 0;
     uint8_t pendingValue_ = 0;
 #if defined(__x86_64__)
-    const bool blocks_ = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    const bool blocks_ = IEHasVectors(IEVectors::Ssse3);
+    const bool wide_ = IEHasVectors(IEVectors::Avx2);
 #endif
 };
 
@@ -641,8 +721,7 @@ void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
     uint8_t* o = out.data() + before;
     size_t i = 0;
 #if defined(__x86_64__)
-    static const bool blocks = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-    if (blocks)
+    if (IEHasVectors(IEVectors::Ssse3))
         i = EncodeRunBlocks(data, n, o);
 #endif
     while (i < n) {

@@ -3,6 +3,7 @@
 // and bytes on random and edge data (raw packets and runs of every length
 // up to 128, packets across rows, rows of every width, data cut short).
 #include "Ietgafil.h"
+#include "Ieutils.h"
 #include "Imageio.h"
 #include "ImageioTestUtil.h"
 
@@ -26,6 +27,21 @@ public:
         return nullptr;
     }
 };
+
+// Every path of the coders: plain loops, 16-byte and 32-byte vectors (as
+// far as the processor has them).
+const IEVectors kPaths[] = {IEVectors::None, IEVectors::Ssse3, IEVectors::Avx2};
+
+// Limits the coders to one path for its lifetime.
+struct OnePath {
+    explicit OnePath(IEVectors widest) { IELimitVectors(widest); }
+    ~OnePath() { IELimitVectors(IEVectors::Avx2); }
+};
+
+const char* Name(IEVectors v)
+{
+    return v == IEVectors::None ? "plain loops" : v == IEVectors::Ssse3 ? "16-byte vectors" : "32-byte vectors";
+}
 
 struct Random {
     uint32_t seed;
@@ -119,7 +135,10 @@ TEST(TgaRunCoding, ReaderDecodesAsAPlainDecoder)
         {"more than the reader's buffer", 4000, 4, 8, 128, false},
     };
     Random rnd{5};
+    for (const IEVectors path : kPaths)
     for (const Case& c : cases) {
+        const OnePath only(path);
+        SCOPED_TRACE(Name(path));
         for (int stream = 0; stream < 2; ++stream) {
             SCOPED_TRACE(std::string(c.what) + (stream ? ", read through a buffer" : ", lent"));
             const size_t total = size_t(c.width) * size_t(c.height);
@@ -189,7 +208,10 @@ TEST(TgaRunCoding, WriterCodesAsAPlainEncoder)
         {"different in one byte only", [](size_t i, Random&) { return uint32_t((i % 2) << 16 | 0x0505); }},
     };
     Random rnd{11};
+    for (const IEVectors path : kPaths)
     for (const Case& c : cases) {
+        const OnePath only(path);
+        SCOPED_TRACE(Name(path));
         SCOPED_TRACE(c.what);
         for (size_t n : {size_t(1), size_t(2), size_t(3), size_t(16), size_t(17), size_t(18), size_t(33), size_t(64),
                          size_t(127), size_t(128), size_t(129), size_t(130), size_t(257), size_t(1000), size_t(4000)}) {
