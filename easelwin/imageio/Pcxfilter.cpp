@@ -111,6 +111,9 @@ __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n,
     size_t x = 0;
     for (; x + 16 <= n; x += 16) {
         const uint8_t* s = in + 3 * x;
+        // Rows are read from the bottom of memory up: the hardware's own
+        // prefetch starts late in each.
+        _mm_prefetch(reinterpret_cast<const char*>(s) + 1024, _MM_HINT_T0);
         const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32))};
