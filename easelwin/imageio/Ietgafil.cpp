@@ -697,8 +697,9 @@ size_t EncodePacket24(const uint8_t* row, size_t n, const uint64_t* equal, size_
 // one pixel past where it ends), then the packets from one start to the
 // next. Packets longer than 128, and those near the row's end, go the long
 // way until a start of the bits comes round again.
-void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& o)
+void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
 {
+    uint8_t* o = coded; // kept in a register, not behind the reference
     thread_local std::vector<uint64_t> equal, starts;
     const size_t words = n / 64 + 2;
     equal.assign(words, 0);
@@ -754,6 +755,7 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& o)
         o += 1 + 3 * copied;
         pos = next;
     }
+    coded = o;
 }
 
 } // namespace

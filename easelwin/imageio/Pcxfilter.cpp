@@ -665,8 +665,9 @@ __attribute__((target("ssse3,popcnt"))) inline void GatherMarked(__m128i pairs, 
 // doubling, and the pairs are gathered by shuffles. A step stops before a
 // run that goes on past its sixteen bytes; a step that is all one run codes
 // that run alone. Returns the bytes coded; `o` moves past the codes.
-__attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* data, size_t n, uint8_t*& o)
+__attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* data, size_t n, uint8_t*& coded)
 {
+    uint8_t* o = coded; // kept in a register, not behind the reference
     size_t i = 0;
     const __m128i high = _mm_set1_epi8(char(0xC0)), one = _mm_set1_epi8(1);
     const __m128i base = _mm_set1_epi8(char(0xC1));
@@ -710,6 +711,7 @@ __attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* da
         GatherMarked(_mm_unpackhi_epi8(codes, x), unsigned(_mm_movemask_epi8(_mm_unpackhi_epi8(coded, starts))), o);
         i += take;
     }
+    coded = o;
     return i;
 }
 #endif
