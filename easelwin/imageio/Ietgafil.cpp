@@ -282,11 +282,49 @@ __attribute__((target("ssse3"))) const uint8_t* DecodeWholePacketsShuffled(const
     }
     return p;
 }
+
+// The same 32 pixels a step, with 32-byte vectors.
+__attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint8_t* p, const uint8_t* end,
+                                                                     uint8_t* row, int& x, int width)
+{
+    // A run's pixel repeated over 96 bytes: the three vectors' byte orders.
+    const __m256i repeat0 = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+                                             0, 1, 2, 0, 1, 2, 0, 1);
+    const __m256i repeat1 = _mm256_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1,
+                                             2, 0, 1, 2, 0, 1, 2, 0);
+    const __m256i repeat2 = _mm256_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                             1, 2, 0, 1, 2, 0, 1, 2);
+    while (width - x >= 128 && size_t(end - p) >= kLongestPacket) {
+        const unsigned h = p[0];
+        const unsigned k = (h & 127) + 1;
+        const bool run = h & 128;
+        __m256i* o = reinterpret_cast<__m256i*>(row + size_t(x) * 3);
+        const __m256i first =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
+        const __m256i isRun = _mm256_set1_epi8(char(run ? 0xFF : 0));
+        const __m256i same0 = _mm256_shuffle_epi8(first, repeat0), same1 = _mm256_shuffle_epi8(first, repeat1),
+                      same2 = _mm256_shuffle_epi8(first, repeat2);
+        unsigned i = 0;
+        do {
+            const __m256i* from = reinterpret_cast<const __m256i*>(p + 1 + 3 * i);
+            _mm256_storeu_si256(o, _mm256_blendv_epi8(_mm256_loadu_si256(from), same0, isRun));
+            _mm256_storeu_si256(o + 1, _mm256_blendv_epi8(_mm256_loadu_si256(from + 1), same1, isRun));
+            _mm256_storeu_si256(o + 2, _mm256_blendv_epi8(_mm256_loadu_si256(from + 2), same2, isRun));
+            o += 3;
+            i += 32;
+        } while (i < k);
+        p += 1 + (run ? 3 : 3 * k);
+        x += int(k);
+    }
+    return p;
+}
 #endif
 
 const uint8_t* DecodeWholePackets(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int width)
 {
 #if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Avx2))
+        return DecodeWholePacketsWide(p, end, row, x, width);
     if (IEHasVectors(IEVectors::Ssse3))
         return DecodeWholePacketsShuffled(p, end, row, x, width);
 #endif
