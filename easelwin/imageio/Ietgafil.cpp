@@ -590,6 +590,8 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
             DecodePackedRow(in, depth, width, palette, row.data());
         // Rows of 24-bit pixels are decoded where they go.
         uint8_t* const dest = topDown ? bitmap.ViewRow(i) : bitmap.Row(i);
+        if (topDown && i + 1 < height)
+            IEPrefetchRowStart(bitmap.ViewRow(i + 1), bitmap.Stride());
         uint8_t* const out = depth < 8 ? row.data() : dest;
         if (depth >= 8)
             DecodeRow(in, rle, depth, width, palette, out, pending);
@@ -939,6 +941,8 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     progress.Count = 0;
     for (int y = 0; y < height && ok; ++y) {
         const uint8_t* row = source->ViewRow(y);
+        if (y + 1 < height)
+            IEPrefetchRowStart(source->ViewRow(y + 1), source->Stride());
         const uint8_t* data = row;
         size_t bytes = size_t(width) * 3;
         int pixelBytes = 3;

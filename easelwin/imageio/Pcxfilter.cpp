@@ -582,6 +582,8 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         // The planes of a line follow each other in the data: one piece.
         const bool complete = decoder.Decode(lines.data(), lines.size());
         uint8_t* row = bitmap.ViewRow(y);
+        if (y + 1 < h.height)
+            IEPrefetchRowStart(bitmap.ViewRow(y + 1), bitmap.Stride());
         const uint8_t* l = lines.data();
         switch (layout) {
         case Layout::Mono:
@@ -874,6 +876,8 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         if (progress.Aborted())
             return;
         const uint8_t* row = source->ViewRow(y);
+        if (y + 1 < height)
+            IEPrefetchRowStart(source->ViewRow(y + 1), source->Stride());
         out.clear();
         auto emit = [&](const uint8_t* data, size_t stride) {
             if (rle) {
