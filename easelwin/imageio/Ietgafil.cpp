@@ -211,13 +211,15 @@ void PutPixel(uint8_t* row, int x, TRGB c)
 
 constexpr size_t kLongestPacket = 1 + 128 * 3;
 
-// Packets of 24-bit pixels from `p` into the row from pixel `x`, while a
-// whole packet of the longest kind and its room are there: a raw packet is
-// copied in one fixed-size block (the pixels beyond it are written over by
-// the packets that follow), a run filled likewise. Returns where it stopped.
-const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int width)
+// Packets of 24-bit pixels from `p` into `row` from pixel `x`, while a
+// whole packet of the longest kind is in the data, the packet ends by pixel
+// `last` and there is room for 128 pixels up to pixel `room`: a raw packet
+// is copied in one fixed-size block (the pixels beyond it are written over
+// by the packets that follow), a run filled likewise. Returns where it
+// stopped.
+const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int last, int room)
 {
-    while (width - x >= 128 && size_t(end - p) >= kLongestPacket) {
+    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + (p[0] & 127) + 1 <= last) {
         const uint8_t h = *p++;
         const int k = (h & 127) + 1;
         uint8_t* o = row + size_t(x) * 3;
@@ -247,12 +249,12 @@ const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uin
 // pixels: both kinds make the same three vectors, a run's by repeating
 // its pixel with shuffles.
 __attribute__((target("ssse3"))) const uint8_t* DecodeWholePacketsShuffled(const uint8_t* p, const uint8_t* end,
-                                                                          uint8_t* row, int& x, int width)
+                                                                          uint8_t* row, int& x, int last, int room)
 {
     const __m128i repeat0 = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0);
     const __m128i repeat1 = _mm_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1);
     const __m128i repeat2 = _mm_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2);
-    while (width - x >= 128 && size_t(end - p) >= kLongestPacket) {
+    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + int(p[0] & 127) + 1 <= last) {
         const unsigned h = p[0];
         const unsigned k = (h & 127) + 1;
         const bool run = h & 128;
@@ -285,7 +287,7 @@ __attribute__((target("ssse3"))) const uint8_t* DecodeWholePacketsShuffled(const
 
 // The same 32 pixels a step, with 32-byte vectors.
 __attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint8_t* p, const uint8_t* end,
-                                                                     uint8_t* row, int& x, int width)
+                                                                     uint8_t* row, int& x, int last, int room)
 {
     // A run's pixel repeated over 96 bytes: the three vectors' byte orders.
     const __m256i repeat0 = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
@@ -294,7 +296,7 @@ __attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint
                                              2, 0, 1, 2, 0, 1, 2, 0);
     const __m256i repeat2 = _mm256_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
                                              1, 2, 0, 1, 2, 0, 1, 2);
-    while (width - x >= 128 && size_t(end - p) >= kLongestPacket) {
+    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + int(p[0] & 127) + 1 <= last) {
         const unsigned h = p[0];
         const unsigned k = (h & 127) + 1;
         const bool run = h & 128;
@@ -320,15 +322,15 @@ __attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint
 }
 #endif
 
-const uint8_t* DecodeWholePackets(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int width)
+const uint8_t* DecodeWholePackets(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int last, int room)
 {
 #if defined(__x86_64__)
     if (IEHasVectors(IEVectors::Avx2))
-        return DecodeWholePacketsWide(p, end, row, x, width);
+        return DecodeWholePacketsWide(p, end, row, x, last, room);
     if (IEHasVectors(IEVectors::Ssse3))
-        return DecodeWholePacketsShuffled(p, end, row, x, width);
+        return DecodeWholePacketsShuffled(p, end, row, x, last, room);
 #endif
-    return DecodeWholePacketsBytes(p, end, row, x, width);
+    return DecodeWholePacketsBytes(p, end, row, x, last, room);
 }
 
 // The packet a row ended inside: older writers let packets run across the
@@ -339,9 +341,15 @@ struct PendingPacket {
     TRGB colour;
 };
 
-// One row of 24-bit pixels (blue, green, red) at 8 bits and more.
+// Room for the end of a row decoded apart: up to 127 pixels, and the
+// blocks' overrun (up to 128 pixels).
+constexpr int kRowEndPixels = 256;
+constexpr size_t kRowEndBytes = kRowEndPixels * 3;
+
+// One row of 24-bit pixels (blue, green, red) at 8 bits and more; `rowEnd`
+// holds kRowEndBytes.
 void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::array<TRGB, 256>& palette,
-               uint8_t* row, PendingPacket& pending)
+               uint8_t* row, uint8_t* rowEnd, PendingPacket& pending)
 {
     int x = 0;
     // Stored 24-bit pixels are already the picture's bytes.
@@ -360,10 +368,23 @@ void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::ar
             // the data, in fixed-size blocks.
             size_t n = 0;
             const uint8_t* const from = in.Window(kLongestPacket, n);
-            const uint8_t* const p = DecodeWholePackets(from, from + n, row, x, width);
+            const uint8_t* const p = DecodeWholePackets(from, from + n, row, x, width, width);
             in.Advance(size_t(p - from));
             if (p != from)
                 continue;
+        }
+        if (depth == 24 && pending.left == 0 && width - x < 128) {
+            // The row's last packets the same way, apart (the blocks would
+            // write past the row), as far as they end inside it.
+            size_t n = 0;
+            const uint8_t* const from = in.Window(kLongestPacket, n);
+            int done = 0;
+            const uint8_t* const p = DecodeWholePackets(from, from + n, rowEnd, done, width - x, kRowEndPixels);
+            in.Advance(size_t(p - from));
+            std::memcpy(row + size_t(x) * 3, rowEnd, size_t(done) * 3);
+            x += done;
+            if (x == width)
+                break;
         }
         if (pending.left == 0) {
             const uint8_t h = in.Byte();
@@ -578,7 +599,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         bitmap.Palette() = {dib::RGBQuad{palette[0].b, palette[0].g, palette[0].r, 0},
                             dib::RGBQuad{palette[1].b, palette[1].g, palette[1].r, 0}};
 
-    std::vector<uint8_t> row(size_t(width) * 3 + 8);
+    std::vector<uint8_t> row(size_t(width) * 3 + 8), rowEnd(kRowEndBytes);
     const size_t rowBytes = bits == 1 ? size_t(width + 7) / 8 : size_t(width) * 3;
     const bool topDown = descriptor & 0x20;
     IERowsWritten written(bitmap, topDown);
@@ -594,7 +615,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
             IEPrefetchRowStart(bitmap.ViewRow(i + 1), bitmap.Stride());
         uint8_t* const out = depth < 8 ? row.data() : dest;
         if (depth >= 8)
-            DecodeRow(in, rle, depth, width, palette, out, pending);
+            DecodeRow(in, rle, depth, width, palette, out, rowEnd.data(), pending);
         if (descriptor & 0x10)
             MirrorRow(out, width, bits);
         if (out != dest)
