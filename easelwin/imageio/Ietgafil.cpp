@@ -756,8 +756,8 @@ size_t EncodePacket24(const uint8_t* row, size_t n, const uint64_t* equal, size_
 // 24-bit rows: the equal-to-next bits first, from them the bits of the
 // pixels where packets start (where a stretch of equal pixels starts, and
 // one pixel past where it ends), then the packets from one start to the
-// next. Packets longer than 128, and those near the row's end, go the long
-// way until a start of the bits comes round again.
+// next. Packets longer than 128 go the long way until a start of the bits
+// comes round again.
 void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
 {
     uint8_t* o = coded; // kept in a register, not behind the reference
@@ -793,7 +793,7 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
         const size_t next = ahead ? w * 64 + size_t(__builtin_ctzll(ahead)) : n;
         ahead &= ahead - 1;
         const size_t k = next - pos;
-        if (k > 128 || pos + 144 > n) {
+        if (k > 128) {
             do
                 pos = EncodePacket24(row, n, e, pos, o);
             while (pos < n && !isStart(pos));
@@ -808,11 +808,16 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
         const unsigned pixels = unsigned(k), copied = (1u & run) | (pixels & ~run);
         *o = uint8_t(((127 + pixels) & run) | ((pixels - 1) & ~run));
         // The packet's pixels, or a run's first, in blocks of 32 (the
-        // first always: few packets are longer).
+        // first always: few packets are longer); near the row's end, as
+        // many as there are.
         const uint8_t* from = row + 3 * pos;
-        std::memcpy(o + 1, from, 96);
-        for (unsigned c = 32; c < copied; c += 32)
-            std::memcpy(o + 1 + 3 * c, from + 3 * c, 96);
+        if (pos + 160 <= n) {
+            std::memcpy(o + 1, from, 96);
+            for (unsigned c = 32; c < copied; c += 32)
+                std::memcpy(o + 1 + 3 * c, from + 3 * c, 96);
+        } else {
+            std::memcpy(o + 1, from, 3 * size_t(copied));
+        }
         o += 1 + 3 * copied;
         pos = next;
     }
