@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace imageio {
@@ -209,6 +209,130 @@ void PutPixel(uint8_t* row, int x, TRGB c)
     p[2] = c.r;
 }
 
+constexpr size_t kLongestPacket = 1 + 128 * 3;
+
+// Packets of 24-bit pixels from `p` into `row` from pixel `x`, while a
+// whole packet of the longest kind is in the data, the packet ends by pixel
+// `last` and there is room for 128 pixels up to pixel `room`: a raw packet
+// is copied in one fixed-size block (the pixels beyond it are written over
+// by the packets that follow), a run filled likewise. Returns where it
+// stopped.
+const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int last, int room)
+{
+    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + (p[0] & 127) + 1 <= last) {
+        const uint8_t h = *p++;
+        const int k = (h & 127) + 1;
+        uint8_t* o = row + size_t(x) * 3;
+        if (h & 128) {
+            const uint8_t b = p[0], g = p[1], r = p[2];
+            p += 3;
+            for (int i = 0; i < k; ++i, o += 3) {
+                o[0] = b;
+                o[1] = g;
+                o[2] = r;
+            }
+        } else {
+            // Most raw packets are short: a small block does for them.
+            if (k <= 16)
+                std::memcpy(o, p, 16 * 3);
+            else
+                std::memcpy(o, p, 128 * 3);
+            p += size_t(k) * 3;
+        }
+        x += k;
+    }
+    return p;
+}
+
+#if defined(__x86_64__)
+// The same without a branch between raw packets and runs up to sixteen
+// pixels: both kinds make the same three vectors, a run's by repeating
+// its pixel with shuffles.
+__attribute__((target("ssse3"))) const uint8_t* DecodeWholePacketsShuffled(const uint8_t* p, const uint8_t* end,
+                                                                          uint8_t* row, int& x, int last, int room)
+{
+    const __m128i repeat0 = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0);
+    const __m128i repeat1 = _mm_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1);
+    const __m128i repeat2 = _mm_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2);
+    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + int(p[0] & 127) + 1 <= last) {
+        const unsigned h = p[0];
+        const unsigned k = (h & 127) + 1;
+        const bool run = h & 128;
+        __m128i* o = reinterpret_cast<__m128i*>(row + size_t(x) * 3);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 33));
+        const __m128i isRun = _mm_set1_epi8(char(run ? 0xFF : 0));
+        const __m128i v0 = _mm_shuffle_epi8(a, repeat0), v1 = _mm_shuffle_epi8(a, repeat1),
+                      v2 = _mm_shuffle_epi8(a, repeat2);
+        _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(isRun, v0), _mm_andnot_si128(isRun, a)));
+        _mm_storeu_si128(o + 1, _mm_or_si128(_mm_and_si128(isRun, v1), _mm_andnot_si128(isRun, b)));
+        _mm_storeu_si128(o + 2, _mm_or_si128(_mm_and_si128(isRun, v2), _mm_andnot_si128(isRun, c)));
+        // Longer packets sixteen pixels a step (a string copy's start-up
+        // costs more than the copy of a few hundred bytes).
+        for (unsigned i = 16; i < k; i += 16) {
+            o += 3;
+            const __m128i* from = reinterpret_cast<const __m128i*>(p + 1 + 3 * i);
+            _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(isRun, v0), _mm_andnot_si128(isRun, _mm_loadu_si128(from))));
+            _mm_storeu_si128(o + 1,
+                             _mm_or_si128(_mm_and_si128(isRun, v1), _mm_andnot_si128(isRun, _mm_loadu_si128(from + 1))));
+            _mm_storeu_si128(o + 2,
+                             _mm_or_si128(_mm_and_si128(isRun, v2), _mm_andnot_si128(isRun, _mm_loadu_si128(from + 2))));
+        }
+        p += 1 + (run ? 3 : 3 * k);
+        x += int(k);
+    }
+    return p;
+}
+
+// The same 32 pixels a step, with 32-byte vectors.
+__attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint8_t* p, const uint8_t* end,
+                                                                     uint8_t* row, int& x, int last, int room)
+{
+    // A run's pixel repeated over 96 bytes: the three vectors' byte orders.
+    const __m256i repeat0 = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+                                             0, 1, 2, 0, 1, 2, 0, 1);
+    const __m256i repeat1 = _mm256_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1,
+                                             2, 0, 1, 2, 0, 1, 2, 0);
+    const __m256i repeat2 = _mm256_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                             1, 2, 0, 1, 2, 0, 1, 2);
+    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + int(p[0] & 127) + 1 <= last) {
+        const unsigned h = p[0];
+        const unsigned k = (h & 127) + 1;
+        const bool run = h & 128;
+        __m256i* o = reinterpret_cast<__m256i*>(row + size_t(x) * 3);
+        const __m256i first =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
+        const __m256i isRun = _mm256_set1_epi8(char(run ? 0xFF : 0));
+        const __m256i same0 = _mm256_shuffle_epi8(first, repeat0), same1 = _mm256_shuffle_epi8(first, repeat1),
+                      same2 = _mm256_shuffle_epi8(first, repeat2);
+        unsigned i = 0;
+        do {
+            const __m256i* from = reinterpret_cast<const __m256i*>(p + 1 + 3 * i);
+            _mm256_storeu_si256(o, _mm256_blendv_epi8(_mm256_loadu_si256(from), same0, isRun));
+            _mm256_storeu_si256(o + 1, _mm256_blendv_epi8(_mm256_loadu_si256(from + 1), same1, isRun));
+            _mm256_storeu_si256(o + 2, _mm256_blendv_epi8(_mm256_loadu_si256(from + 2), same2, isRun));
+            o += 3;
+            i += 32;
+        } while (i < k);
+        p += 1 + (run ? 3 : 3 * k);
+        x += int(k);
+    }
+    return p;
+}
+#endif
+
+const uint8_t* DecodeWholePackets(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int last, int room)
+{
+#if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Avx2))
+        return DecodeWholePacketsWide(p, end, row, x, last, room);
+    if (IEHasVectors(IEVectors::Ssse3))
+        return DecodeWholePacketsShuffled(p, end, row, x, last, room);
+#endif
+    return DecodeWholePacketsBytes(p, end, row, x, last, room);
+}
+
 // The packet a row ended inside: older writers let packets run across the
 // end of a row, and the rest belongs to the start of the next.
 struct PendingPacket {
@@ -217,9 +341,15 @@ struct PendingPacket {
     TRGB colour;
 };
 
-// One row of 24-bit pixels (blue, green, red) at 8 bits and more.
+// Room for the end of a row decoded apart: up to 127 pixels, and the
+// blocks' overrun (up to 128 pixels).
+constexpr int kRowEndPixels = 256;
+constexpr size_t kRowEndBytes = kRowEndPixels * 3;
+
+// One row of 24-bit pixels (blue, green, red) at 8 bits and more; `rowEnd`
+// holds kRowEndBytes.
 void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::array<TRGB, 256>& palette,
-               uint8_t* row, PendingPacket& pending)
+               uint8_t* row, uint8_t* rowEnd, PendingPacket& pending)
 {
     int x = 0;
     // Stored 24-bit pixels are already the picture's bytes.
@@ -235,38 +365,26 @@ void DecodeRow(BufferedReader& in, bool rle, int depth, int width, const std::ar
     while (x < width) {
         if (depth == 24 && pending.left == 0 && width - x >= 128) {
             // Whole packets with room for the longest one in the row and
-            // the data: a raw packet is copied in one fixed-size block (the
-            // pixels beyond it are written over by the packets that follow).
-            constexpr size_t kLongest = 1 + 128 * 3;
+            // the data, in fixed-size blocks.
             size_t n = 0;
-            const uint8_t* const from = in.Window(kLongest, n);
-            const uint8_t* p = from;
-            const uint8_t* const end = from + n;
-            while (width - x >= 128 && size_t(end - p) >= kLongest) {
-                const uint8_t h = *p++;
-                const int k = (h & 127) + 1;
-                uint8_t* o = row + size_t(x) * 3;
-                if (h & 128) {
-                    const uint8_t b = p[0], g = p[1], r = p[2];
-                    p += 3;
-                    for (int i = 0; i < k; ++i, o += 3) {
-                        o[0] = b;
-                        o[1] = g;
-                        o[2] = r;
-                    }
-                } else {
-                    // Most raw packets are short: a small block does for them.
-                    if (k <= 16)
-                        std::memcpy(o, p, 16 * 3);
-                    else
-                        std::memcpy(o, p, 128 * 3);
-                    p += size_t(k) * 3;
-                }
-                x += k;
-            }
+            const uint8_t* const from = in.Window(kLongestPacket, n);
+            const uint8_t* const p = DecodeWholePackets(from, from + n, row, x, width, width);
             in.Advance(size_t(p - from));
             if (p != from)
                 continue;
+        }
+        if (depth == 24 && pending.left == 0 && width - x < 128) {
+            // The row's last packets the same way, apart (the blocks would
+            // write past the row), as far as they end inside it.
+            size_t n = 0;
+            const uint8_t* const from = in.Window(kLongestPacket, n);
+            int done = 0;
+            const uint8_t* const p = DecodeWholePackets(from, from + n, rowEnd, done, width - x, kRowEndPixels);
+            in.Advance(size_t(p - from));
+            std::memcpy(row + size_t(x) * 3, rowEnd, size_t(done) * 3);
+            x += done;
+            if (x == width)
+                break;
         }
         if (pending.left == 0) {
             const uint8_t h = in.Byte();
@@ -481,7 +599,7 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         bitmap.Palette() = {dib::RGBQuad{palette[0].b, palette[0].g, palette[0].r, 0},
                             dib::RGBQuad{palette[1].b, palette[1].g, palette[1].r, 0}};
 
-    std::vector<uint8_t> row(size_t(width) * 3 + 8);
+    std::vector<uint8_t> row(size_t(width) * 3 + 8), rowEnd(kRowEndBytes);
     const size_t rowBytes = bits == 1 ? size_t(width + 7) / 8 : size_t(width) * 3;
     const bool topDown = descriptor & 0x20;
     IERowsWritten written(bitmap, topDown);
@@ -493,9 +611,11 @@ int ReadTGAStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
             DecodePackedRow(in, depth, width, palette, row.data());
         // Rows of 24-bit pixels are decoded where they go.
         uint8_t* const dest = topDown ? bitmap.ViewRow(i) : bitmap.Row(i);
+        if (topDown && i + 1 < height)
+            IEPrefetchRowStart(bitmap.ViewRow(i + 1), bitmap.Stride());
         uint8_t* const out = depth < 8 ? row.data() : dest;
         if (depth >= 8)
-            DecodeRow(in, rle, depth, width, palette, out, pending);
+            DecodeRow(in, rle, depth, width, palette, out, rowEnd.data(), pending);
         if (descriptor & 0x10)
             MirrorRow(out, width, bits);
         if (out != dest)
@@ -555,11 +675,169 @@ int NextRepeat(const uint8_t* row, int from, int last, size_t pb)
     return last;
 }
 
+// Bit i of `bits` set where 24-bit pixel i equals pixel i + 1, for the
+// pixels before `last`; sixteen pixels a step while seventeen are there.
+void EqualNextBytes(const uint8_t* row, size_t from, size_t last, uint64_t* bits)
+{
+    for (size_t i = from; i < last; ++i)
+        if (std::memcmp(row + 3 * i, row + 3 * i + 3, 3) == 0)
+            bits[i >> 6] |= uint64_t(1) << (i & 63);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void EqualNextShuffled(const uint8_t* row, size_t last, uint64_t* bits)
+{
+    // For byte plane p and input vector k: byte j takes byte 3 j + p - 16 k.
+    alignas(16) static const auto masks = [] {
+        std::array<std::array<int8_t, 16>, 9> m{};
+        for (int plane = 0; plane < 3; ++plane)
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 16; ++j) {
+                    const int at = 3 * j + plane - 16 * k;
+                    m[size_t(plane * 3 + k)][size_t(j)] = int8_t(at >= 0 && at < 16 ? at : -1);
+                }
+        return m;
+    }();
+    auto mask = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[size_t(i)].data())); };
+    size_t i = 0;
+    for (; i + 17 <= last + 1; i += 16) {
+        const uint8_t* p = row + 3 * i;
+        // Rows are read from the bottom of memory up: the hardware's own
+        // prefetch starts late in each.
+        _mm_prefetch(reinterpret_cast<const char*>(p) + 1024, _MM_HINT_T0);
+        __m128i e[3];
+        for (int k = 0; k < 3; ++k)
+            e[k] = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 + 16 * k)));
+        __m128i all = _mm_set1_epi8(-1);
+        for (int plane = 0; plane < 3; ++plane)
+            all = _mm_and_si128(all, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(e[0], mask(3 * plane)),
+                                                               _mm_shuffle_epi8(e[1], mask(3 * plane + 1))),
+                                                  _mm_shuffle_epi8(e[2], mask(3 * plane + 2))));
+        bits[i >> 6] |= uint64_t(uint16_t(_mm_movemask_epi8(all))) << (i & 63);
+    }
+    EqualNextBytes(row, i, last, bits);
+}
+#endif
+
+// Room for a coded 24-bit row: a header for every pixel, and for a block
+// copy's overrun.
+constexpr size_t CodedRow24Room(size_t n) { return n * 4 + 1 + 128 * 3; }
+
+// One packet from `pos` the long way: a run of up to 128 from two equal
+// pixels, else a raw packet up to the pixel that starts a repeat, at most
+// 128, the row's last pixel joining it. Returns where the next one starts.
+size_t EncodePacket24(const uint8_t* row, size_t n, const uint64_t* equal, size_t pos, uint8_t*& o)
+{
+    auto at = [equal](size_t i) { return (equal[i >> 6] >> (i & 63)) & 1; };
+    const uint8_t* from = row + 3 * pos;
+    if (at(pos)) {
+        size_t r = 1;
+        while (r < 128 && at(pos + r - 1))
+            ++r;
+        *o++ = uint8_t(127 + r);
+        std::memcpy(o, from, 3);
+        o += 3;
+        return pos + r;
+    }
+    const size_t limit = std::min(n - 1, pos + 128);
+    size_t i = pos;
+    while (i < limit && !at(i))
+        ++i;
+    if (i == n - 1 && i - pos < 128)
+        ++i;
+    const size_t k = i - pos;
+    *o++ = uint8_t(k - 1);
+    std::memcpy(o, from, 3 * k);
+    o += 3 * k;
+    return i;
+}
+
+// 24-bit rows: the equal-to-next bits first, from them the bits of the
+// pixels where packets start (where a stretch of equal pixels starts, and
+// one pixel past where it ends), then the packets from one start to the
+// next. Packets longer than 128 go the long way until a start of the bits
+// comes round again.
+void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
+{
+    uint8_t* o = coded; // kept in a register, not behind the reference
+    thread_local std::vector<uint64_t> equal, starts;
+    const size_t words = n / 64 + 2;
+    equal.assign(words, 0);
+    starts.resize(words);
+#if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Ssse3))
+        EqualNextShuffled(row, n - 1, equal.data());
+    else
+#endif
+        EqualNextBytes(row, 0, n - 1, equal.data());
+    const uint64_t* const e = equal.data();
+    uint64_t* const st = starts.data();
+    for (size_t w = 0; w < words; ++w) {
+        const uint64_t before = w ? e[w - 1] : 0;
+        const uint64_t back1 = (e[w] << 1) | (before >> 63), back2 = (e[w] << 2) | (before >> 62);
+        st[w] = (e[w] | back2) & ~back1;
+    }
+    st[0] |= 1;
+    // Nothing starts at the row's end or beyond it.
+    st[n >> 6] &= (uint64_t(1) << (n & 63)) - 1;
+    for (size_t w = (n >> 6) + 1; w < words; ++w)
+        st[w] = 0;
+    auto isStart = [st](size_t i) { return (st[i >> 6] >> (i & 63)) & 1; };
+
+    size_t pos = 0, w = 0;
+    uint64_t ahead = st[0] & ~uint64_t(1); // the starts after `pos` in word `w`
+    while (pos < n) {
+        while (ahead == 0 && ++w < words)
+            ahead = st[w];
+        const size_t next = ahead ? w * 64 + size_t(__builtin_ctzll(ahead)) : n;
+        ahead &= ahead - 1;
+        const size_t k = next - pos;
+        if (k > 128) {
+            do
+                pos = EncodePacket24(row, n, e, pos, o);
+            while (pos < n && !isStart(pos));
+            if (pos >= n)
+                break;
+            w = pos >> 6;
+            ahead = st[w] & ~((uint64_t(2) << (pos & 63)) - 1);
+            continue;
+        }
+        // Chosen by masks: which kind comes next is as good as random.
+        const unsigned run = 0u - unsigned((e[pos >> 6] >> (pos & 63)) & 1);
+        const unsigned pixels = unsigned(k), copied = (1u & run) | (pixels & ~run);
+        *o = uint8_t(((127 + pixels) & run) | ((pixels - 1) & ~run));
+        // The packet's pixels, or a run's first, in blocks of 32 (the
+        // first always: few packets are longer); near the row's end, as
+        // many as there are.
+        const uint8_t* from = row + 3 * pos;
+        if (pos + 160 <= n) {
+            std::memcpy(o + 1, from, 96);
+            for (unsigned c = 32; c < copied; c += 32)
+                std::memcpy(o + 1 + 3 * c, from + 3 * c, 96);
+        } else {
+            std::memcpy(o + 1, from, 3 * size_t(copied));
+        }
+        o += 1 + 3 * copied;
+        pos = next;
+    }
+    coded = o;
+}
+
 } // namespace
 
 void TGAEncodeRow(const uint8_t* row, int n, int pixelBytes, std::vector<uint8_t>& out)
 {
     const size_t pb = size_t(pixelBytes);
+    if (pb == 3 && n > 0) {
+        // The longest coding, and room for a block copy's overrun.
+        const size_t before = out.size();
+        out.resize(before + CodedRow24Room(size_t(n)));
+        uint8_t* o = out.data() + before;
+        EncodeRow24(row, size_t(n), o);
+        out.resize(size_t(o - out.data()));
+        return;
+    }
     // The longest coding (a header for every pixel), and room for a block
     // copy's overrun.
     const size_t before = out.size();
@@ -684,10 +962,13 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         return uint8_t((21 * c.r + 71 * c.g + 7 * c.b) / 100);
     };
     std::vector<uint8_t> line(size_t(width) * 3);
+    const auto coded = std::make_unique_for_overwrite<uint8_t[]>(CodedRow24Room(size_t(width)));
     progress.Factor = 100.0 / height;
     progress.Count = 0;
     for (int y = 0; y < height && ok; ++y) {
         const uint8_t* row = source->ViewRow(y);
+        if (y + 1 < height)
+            IEPrefetchRowStart(source->ViewRow(y + 1), source->Stride());
         const uint8_t* data = row;
         size_t bytes = size_t(width) * 3;
         int pixelBytes = 3;
@@ -706,7 +987,12 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
                 line[size_t(x)] = index(row + size_t(x) * 3);
             data = line.data();
         }
-        if (rle) {
+        if (rle && pixelBytes == 3) {
+            // Coded into memory that is never cleared first.
+            uint8_t* o = coded.get();
+            EncodeRow24(data, size_t(width), o);
+            ok = stream.WriteExact(coded.get(), size_t(o - coded.get()));
+        } else if (rle) {
             out.clear();
             TGAEncodeRow(data, width, pixelBytes, out);
             ok = stream.WriteExact(out.data(), out.size());

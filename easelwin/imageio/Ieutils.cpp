@@ -3,6 +3,7 @@
 #include "PictureLimit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -286,6 +287,33 @@ void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels)
         return SwapRedBlueStreamed(src, dst, pixels);
 #endif
     SwapRedBlueBytes(src, dst, pixels);
+}
+
+namespace {
+std::atomic<int> gVectorLimit{int(IEVectors::Avx2)};
+} // namespace
+
+void IELimitVectors(IEVectors widest)
+{
+    gVectorLimit = int(widest);
+}
+
+bool IEHasVectors(IEVectors kind)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    static const bool avx2 = ssse3 && __builtin_cpu_supports("avx2");
+    if (int(kind) > gVectorLimit)
+        return false;
+    switch (kind) {
+    case IEVectors::None: return true;
+    case IEVectors::Ssse3: return ssse3;
+    case IEVectors::Avx2: return avx2;
+    }
+    return false;
+#else
+    return kind == IEVectors::None;
+#endif
 }
 
 int IERound(double value)

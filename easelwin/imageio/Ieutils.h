@@ -6,6 +6,7 @@
 #include "Dib.h"
 #include "Imageio.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -104,6 +105,22 @@ void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels);
 // Whether a picture of `bytes` is large enough for streaming stores: far
 // larger than the caches.
 constexpr bool IEStreamingSize(uint64_t bytes) { return bytes >= (uint64_t(16) << 20); }
+
+// Asks for the first bytes of the row a coder will take next. Rows are
+// walked from the top of the picture, the bottom of memory up: the
+// processor's own prefetch sees each row only once it is well under way.
+inline void IEPrefetchRowStart(const uint8_t* row, size_t bytes)
+{
+    for (size_t at = 0; at < std::min<size_t>(bytes, 2048); at += 64)
+        __builtin_prefetch(row + at);
+}
+
+// The widest vector instructions the codecs' run-length loops may use: the
+// best the processor has unless limited (tests run every path that way).
+enum class IEVectors { None, Ssse3, Avx2 };
+void IELimitVectors(IEVectors widest);
+// Whether the processor has `kind` (with popcnt) and the limit allows it.
+bool IEHasVectors(IEVectors kind);
 
 // Rounds to the nearest integer, halves to even.
 int IERound(double value);

@@ -111,6 +111,9 @@ __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n,
     size_t x = 0;
     for (; x + 16 <= n; x += 16) {
         const uint8_t* s = in + 3 * x;
+        // Rows are read from the bottom of memory up: the hardware's own
+        // prefetch starts late in each.
+        _mm_prefetch(reinterpret_cast<const char*>(s) + 1024, _MM_HINT_T0);
         const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32))};
@@ -146,6 +149,169 @@ void InterleavePlanes(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint
     InterleaveBytes(b, g, r, out, n);
 }
 
+#if defined(__x86_64__)
+// For each 8-bit mask: the positions of its set bits in order, then 0x80
+// (a shuffle index that gives 0).
+alignas(64) const auto kCompress = [] {
+    std::array<std::array<uint8_t, 8>, 256> t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        size_t k = 0;
+        for (uint8_t i = 0; i < 8; ++i)
+            if (m & (1u << i))
+                t[m][k++] = i;
+        for (; k < 8; ++k)
+            t[m][k] = 0x80;
+    }
+    return t;
+}();
+
+// Run-length data decoded sixteen coded bytes a step, while at least 17
+// bytes are at `in` and room for 80 more at `out`. The step parses its
+// bytes at once: a run code is a byte of 0xC0 and above that does not follow
+// a run code (a value may itself be 0xC0 and above), which an addition over
+// the mask of such bytes tells for every stretch of them. Literals and
+// values are then gathered by shuffles; a run code of 2 gives its first
+// copy in its own place. Codes of other counts than 1 and 2 end the step
+// and are filled apart. Returns the bytes taken; `produced` the bytes made.
+__attribute__((target("ssse3,popcnt"))) size_t DecodeRunBlocks(const uint8_t* in, size_t count, uint8_t* out,
+                                                                 size_t room, size_t& produced)
+{
+    const uint8_t* const start = in;
+    uint8_t* o = out;
+    if (count < 17 || room < 80) {
+        produced = 0;
+        return 0;
+    }
+    const uint8_t* const last = in + count - 17;
+    uint8_t* const roomEnd = out + room - 80;
+    const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+    const __m128i upper = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+    const __m128i code = _mm_set1_epi8(char(0xC0)), two = _mm_set1_epi8(char(0xC2)),
+                  three = _mm_set1_epi8(char(0xC3));
+    // Whether the step's first byte is the value of a code that ended the
+    // step before.
+    unsigned carry = 0;
+    while (in <= last && o <= roomEnd) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+        const unsigned marked = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, code), x))) & ~carry;
+        // In each stretch of marked bytes the codes are every other byte from
+        // its first: stretches from an even place keep their even bytes.
+        const unsigned first = marked & ~(marked << 1);
+        const unsigned passed = marked + (first & 0x5555u);
+        const unsigned codes = (marked & ~passed & 0x5555u) | (marked & passed & 0xAAAAu);
+        const unsigned other =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, code), _mm_cmpeq_epi8(_mm_max_epu8(x, three), x)))) &
+            codes;
+        const unsigned twos = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, two))) & codes;
+        const unsigned stop = unsigned(__builtin_ctz(other | 0x10000u));
+        const unsigned emit = (~codes | twos) & ((1u << stop) - 1);
+        // A code's place takes its value, the byte after it.
+        const __m128i isCode =
+            _mm_cmpeq_epi8(_mm_and_si128(_mm_shuffle_epi8(_mm_cvtsi32_si128(int(codes)), spread), bits), bits);
+        const __m128i source = _mm_or_si128(_mm_and_si128(isCode, next), _mm_andnot_si128(isCode, x));
+        const __m128i order = _mm_add_epi8(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[emit & 255].data())),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[(emit >> 8) & 255].data()))),
+            upper);
+        const __m128i gathered = _mm_shuffle_epi8(source, order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), gathered);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + __builtin_popcount(emit & 255)), _mm_srli_si128(gathered, 8));
+        o += __builtin_popcount(emit);
+        if (other) {
+            // At most 63 copies: four stores of 16.
+            const __m128i fill = _mm_set1_epi8(char(in[stop + 1]));
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o) + k, fill);
+            o += in[stop] - 0xC0;
+            in += stop + 2;
+            carry = 0;
+        } else {
+            in += 16;
+            carry = codes >> 15;
+        }
+    }
+    if (carry)
+        *o++ = *in++; // the value of the step's last code
+    produced = size_t(o - out);
+    return size_t(in - start);
+}
+
+// The same thirty-two coded bytes a step, while at least 33 bytes are at
+// `in` and room for 96 more at `out`.
+__attribute__((target("avx2,popcnt"))) size_t DecodeRunBlocksWide(const uint8_t* in, size_t count, uint8_t* out,
+                                                                   size_t room, size_t& produced)
+{
+    const uint8_t* const start = in;
+    uint8_t* o = out;
+    produced = 0;
+    if (count < 33 || room < 96)
+        return 0;
+    const uint8_t* const last = in + count - 33;
+    uint8_t* const roomEnd = out + room - 96;
+    const __m256i bits = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3,
+                                            3, 3, 3, 3, 3, 3, 3);
+    const __m256i upper = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8,
+                                           8, 8, 8, 8, 8, 8, 8);
+    const __m256i code = _mm256_set1_epi8(char(0xC0)), two = _mm256_set1_epi8(char(0xC2)),
+                  three = _mm256_set1_epi8(char(0xC3));
+    uint64_t carry = 0;
+    while (in <= last && o <= roomEnd) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+        const uint64_t marked =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(x, code), x))) & ~carry;
+        const uint64_t first = marked & ~(marked << 1);
+        const uint64_t passed = marked + (first & 0x55555555u);
+        const uint64_t codes = (marked & ~passed & 0x55555555u) | (marked & passed & 0xAAAAAAAAu);
+        const uint64_t other =
+            uint32_t(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(x, code),
+                                                          _mm256_cmpeq_epi8(_mm256_max_epu8(x, three), x)))) &
+            codes;
+        const uint64_t twos = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, two))) & codes;
+        const unsigned stop = unsigned(__builtin_ctzll(other | (uint64_t(1) << 32)));
+        const uint64_t emit = (~codes | twos) & ((uint64_t(1) << stop) - 1);
+        const __m256i isCode = _mm256_cmpeq_epi8(
+            _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(int(uint32_t(codes))), spread), bits), bits);
+        const __m256i source = _mm256_blendv_epi8(x, next, isCode);
+        auto entry = [](uint64_t m) {
+            int64_t e;
+            std::memcpy(&e, kCompress[m & 255].data(), 8);
+            return e;
+        };
+        const __m256i order = _mm256_add_epi8(
+            _mm256_setr_epi64x(entry(emit), entry(emit >> 8), entry(emit >> 16), entry(emit >> 24)), upper);
+        const __m256i gathered = _mm256_shuffle_epi8(source, order);
+        const __m128i low = _mm256_castsi256_si128(gathered), high = _mm256_extracti128_si256(gathered, 1);
+        const unsigned c0 = unsigned(__builtin_popcountll(emit & 0xFF)),
+                       c1 = unsigned(__builtin_popcountll(emit & 0xFFFF)),
+                       c2 = unsigned(__builtin_popcountll(emit & 0xFFFFFF));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), low);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + c0), _mm_srli_si128(low, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + c1), high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + c2), _mm_srli_si128(high, 8));
+        o += __builtin_popcountll(emit);
+        if (other) {
+            const __m256i fill = _mm256_set1_epi8(char(in[stop + 1]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), fill);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o) + 1, fill);
+            o += in[stop] - 0xC0;
+            in += stop + 2;
+            carry = 0;
+        } else {
+            in += 32;
+            carry = codes >> 31;
+        }
+    }
+    if (carry)
+        *o++ = *in++;
+    produced = size_t(o - out);
+    return size_t(in - start);
+}
+#endif
+
 // Picture data of a PCX, decoded line by line from the stream. A run may
 // continue into the next line, so what lies beyond one line stays pending
 // for the next.
@@ -169,6 +335,20 @@ public:
                 const uint8_t* p = in_.Window(count);
                 if (count == 0)
                     break;
+#if defined(__x86_64__)
+                if (wide_ && count >= 33 && n - filled >= 96) {
+                    size_t produced = 0;
+                    in_.Consume(DecodeRunBlocksWide(p, count, line + filled, n - filled, produced));
+                    filled += produced;
+                    continue;
+                }
+                if (blocks_ && count >= 17 && n - filled >= 80) {
+                    size_t produced = 0;
+                    in_.Consume(DecodeRunBlocks(p, count, line + filled, n - filled, produced));
+                    filled += produced;
+                    continue;
+                }
+#endif
                 const uint8_t* end = p + count;
                 const uint8_t* q = p;
                 while (filled < n && q < end) {
@@ -239,6 +419,10 @@ private:
     bool rle_;
     size_t pending_ = 0;
     uint8_t pendingValue_ = 0;
+#if defined(__x86_64__)
+    const bool blocks_ = IEHasVectors(IEVectors::Ssse3);
+    const bool wide_ = IEHasVectors(IEVectors::Avx2);
+#endif
 };
 
 struct Header {
@@ -395,10 +579,11 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
         progress.Report(int(y * progress.Factor));
         if (progress.Aborted())
             return 0;
-        bool complete = true;
-        for (size_t p = 0; p < h.planes; ++p)
-            complete = decoder.Decode(lines.data() + p * bpl, bpl) && complete;
+        // The planes of a line follow each other in the data: one piece.
+        const bool complete = decoder.Decode(lines.data(), lines.size());
         uint8_t* row = bitmap.ViewRow(y);
+        if (y + 1 < h.height)
+            IEPrefetchRowStart(bitmap.ViewRow(y + 1), bitmap.Stride());
         const uint8_t* l = lines.data();
         switch (layout) {
         case Layout::Mono:
@@ -461,6 +646,78 @@ void ReadPcx(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& param
 
 namespace {
 
+#if defined(__x86_64__)
+// The bytes of `pairs` that `mask` marks, in order, to `o`.
+__attribute__((target("ssse3,popcnt"))) inline void GatherMarked(__m128i pairs, unsigned mask, uint8_t*& o)
+{
+    const __m128i upper = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+    const __m128i order = _mm_add_epi8(
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[mask & 255].data())),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[(mask >> 8) & 255].data()))),
+        upper);
+    const __m128i g = _mm_shuffle_epi8(pairs, order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), g);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + __builtin_popcount(mask & 255)), _mm_srli_si128(g, 8));
+    o += __builtin_popcount(mask);
+}
+
+// Sixteen bytes a step while seventeen are left: every byte that starts a
+// run (of one byte or more) gives its code and its value, a byte of a run
+// nothing; the lengths of all runs come from the equal-to-next mask by
+// doubling, and the pairs are gathered by shuffles. A step stops before a
+// run that goes on past its sixteen bytes; a step that is all one run codes
+// that run alone. Returns the bytes coded; `o` moves past the codes.
+__attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* data, size_t n, uint8_t*& coded)
+{
+    uint8_t* o = coded; // kept in a register, not behind the reference
+    size_t i = 0;
+    const __m128i high = _mm_set1_epi8(char(0xC0)), one = _mm_set1_epi8(1);
+    const __m128i base = _mm_set1_epi8(char(0xC1));
+    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    while (i + 17 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+        const __m128i equal = _mm_cmpeq_epi8(x, next);
+        const unsigned eq = unsigned(_mm_movemask_epi8(equal));
+        // The steps' bytes up to the start of a run that goes on past them.
+        unsigned take = 16;
+        if (eq & 0x8000u) {
+            take = 16 - unsigned(__builtin_clz(~(eq << 16)));
+            if (take == 0) {
+                const uint8_t v = data[i];
+                size_t run = 16;
+                while (run < 63 && i + run < n && data[i + run] == v)
+                    ++run;
+                *o++ = uint8_t(0xC0 + run);
+                *o++ = v;
+                i += run;
+                continue;
+            }
+        }
+        // Equal bytes following each byte, by doubling: 0 to 15.
+        __m128i follow = _mm_and_si128(equal, one), chain = equal;
+        auto step = [&](__m128i followOn, __m128i chainOn) {
+            follow = _mm_add_epi8(follow, _mm_and_si128(chain, followOn));
+            chain = _mm_and_si128(chain, chainOn);
+        };
+        step(_mm_srli_si128(follow, 1), _mm_srli_si128(chain, 1));
+        step(_mm_srli_si128(follow, 2), _mm_srli_si128(chain, 2));
+        step(_mm_srli_si128(follow, 4), _mm_srli_si128(chain, 4));
+        step(_mm_srli_si128(follow, 8), _mm_srli_si128(chain, 8));
+        const __m128i codes = _mm_add_epi8(base, follow);
+        const __m128i inside = _mm_cmpgt_epi8(_mm_set1_epi8(char(take)), places);
+        const __m128i starts = _mm_andnot_si128(_mm_slli_si128(equal, 1), inside);
+        const __m128i coded =
+            _mm_and_si128(starts, _mm_or_si128(equal, _mm_cmpeq_epi8(_mm_max_epu8(x, high), x)));
+        GatherMarked(_mm_unpacklo_epi8(codes, x), unsigned(_mm_movemask_epi8(_mm_unpacklo_epi8(coded, starts))), o);
+        GatherMarked(_mm_unpackhi_epi8(codes, x), unsigned(_mm_movemask_epi8(_mm_unpackhi_epi8(coded, starts))), o);
+        i += take;
+    }
+    coded = o;
+    return i;
+}
+#endif
+
 // A contiguous line coded: bytes below 192 and unlike the next go out as
 // they are (looked at eight together), the others as run codes.
 void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
@@ -470,6 +727,10 @@ void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
     out.resize(before + 2 * n + 1 + 8);
     uint8_t* o = out.data() + before;
     size_t i = 0;
+#if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Ssse3))
+        i = EncodeRunBlocks(data, n, o);
+#endif
     while (i < n) {
         // Plain bytes go out eight at a time, those past the stretch
         // written over by what follows.
@@ -615,6 +876,8 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         if (progress.Aborted())
             return;
         const uint8_t* row = source->ViewRow(y);
+        if (y + 1 < height)
+            IEPrefetchRowStart(source->ViewRow(y + 1), source->Stride());
         out.clear();
         auto emit = [&](const uint8_t* data, size_t stride) {
             if (rle) {

@@ -87,8 +87,10 @@ size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t leng
     size_t in = 0;
     while (out < length && in < size) {
         if (size - in >= kLongestPacket && length - out >= 128) {
-            // The strip is read once, front to back: ask for it ahead.
-            __builtin_prefetch(data + in + 1024);
+            // The strip is read once, front to back: ask for it a row ahead,
+            // so that its next row comes in while this one is stored.
+            __builtin_prefetch(data + in + length);
+            __builtin_prefetch(data + in + length + 64);
             const int n = int8_t(data[in]);
             if (n >= 0) {
                 std::memcpy(row + out, data + in + 1, 128);
