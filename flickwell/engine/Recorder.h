@@ -60,6 +60,7 @@ class Grabber;
 namespace flickwell {
 
 class CLiveOutput;
+class CPreparedGrab;
 class CRecorderSettings;
 
 // What a take reads from the settings. The recorder keeps an immutable copy
@@ -186,6 +187,10 @@ public:
     // Before Start (tests): called on the capture thread once each frame is
     // compressed and before it is written, with the frame's index.
     void SetCompressHook(std::function<void(int64_t index)> hook) { compressHook_ = std::move(hook); }
+    // Before Start: the grabber kept ready between takes (the window's, so
+    // that it outlives each take's recorder); without one the recorder
+    // makes its own at Start.
+    void SetPreparedGrab(std::shared_ptr<CPreparedGrab> prepared) { prepared_ = std::move(prepared); }
     // Before Start (tests): the name of the live consumer's control block.
     void SetLiveControlName(std::string name) { liveControlName_ = std::move(name); }
     // Stops a running take without keeping it and waits for the thread; the
@@ -334,6 +339,7 @@ private:
     std::shared_ptr<IRegionBorder> border_;
     std::function<void(int)> sleep_;
     std::function<void(int64_t)> compressHook_;
+    std::shared_ptr<CPreparedGrab> prepared_;
 
     // The take's state (RecorderStateNo). Every change is a compare-and-swap
     // along the allowed moves, so a move made late can never undo a newer
