@@ -1,12 +1,33 @@
 #include "PreparedGrab.h"
 
+#include "Compressors.h"
 #include "Recorder.h"
 #include "VirtualScreen.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace flickwell {
+
+namespace {
+
+// The screen codec run once on a small frame: the codec library's one-time
+// set-up (its tables, its first threads) is then behind the first take.
+void WarmScreenCodec()
+{
+    const auto codec = video::Compressor::Open(video::kScreenCodec);
+    if (!codec)
+        return;
+    const int bits = codec->PreferredBits();
+    dib::Dib frame;
+    std::vector<video::Sample> samples;
+    if (frame.Create(64, 64, bits) && codec->Begin(64, 64, bits, 30, 1, {}))
+        if (codec->Compress(frame, 0, false, samples))
+            codec->End(samples);
+}
+
+} // namespace
 
 CPreparedGrab::Kit::~Kit()
 {
@@ -59,7 +80,11 @@ void CPreparedGrab::Run()
         const Request r = *std::exchange(request_, std::nullopt);
         std::unique_ptr<Kit> kit = std::move(kit_);
         busy_ = true;
+        const bool warm = !codecWarm_;
+        codecWarm_ = true;
         lock.unlock();
+        if (warm)
+            WarmScreenCodec();
         // The screen may have changed size since the kit was made.
         if (kit && !kit->conn->Broken()) {
             const auto fresh = screen::Connection::Open(r.display.empty() ? nullptr : r.display.c_str());
