@@ -19,8 +19,8 @@
 // its start until the movie is written. Run through bench/record-bench.sh,
 // which starts a 1920x1080 Xvfb; plain main (a long run does not fit the
 // benchmark library's repetitions). As in the program, the recorder's
-// grabber is made ready once while idle, before the first take, and each
-// take borrows it; a take is timed from its Start.
+// grabber is made ready while idle, before each take, and the take borrows
+// it; a take is timed from its Start.
 //   flickwell_record_bench [seconds] [pairs] [take...]
 #include "PreparedGrab.h"
 #include "Recorder.h"
@@ -234,6 +234,10 @@ Result RecordWithRecorder(const std::string& take, int seconds, const fs::path& 
     int reason = -1;
     std::string errors;
     Result r;
+    // While the program is idle its grabber is made ready for the take the
+    // settings ask for (nothing to do when it is so already).
+    prepared->Prepare(std::string(), 1 << 20, 1 << 20, true, setup.quickCapture);
+    prepared->WaitIdle();
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     const auto t0 = std::chrono::steady_clock::now();
@@ -345,10 +349,8 @@ int main(int argc, char** argv)
         }
     char t[] = "/tmp/fw-recbench-XXXXXX";
     const fs::path dir = mkdtemp(t);
-    // The program makes its grabber ready while idle: the whole screen.
+    // The grabber the program keeps ready between takes.
     const auto prepared = std::make_shared<CPreparedGrab>();
-    prepared->Prepare(std::string(), 1 << 20, 1 << 20, true);
-    prepared->WaitIdle();
     // The screen each take records: busy, busy with clicks, or still.
     pid_t painter = 0;
     int painted = -1;

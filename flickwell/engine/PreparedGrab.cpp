@@ -59,11 +59,11 @@ std::unique_ptr<CPreparedGrab::Kit> CPreparedGrab::MakeKit(const std::string& di
     return kit;
 }
 
-void CPreparedGrab::Prepare(const std::string& display, int width, int height, bool round)
+void CPreparedGrab::Prepare(const std::string& display, int width, int height, bool round, bool copying)
 {
     {
         std::lock_guard lock(mutex_);
-        request_ = Request{display, width, height, round};
+        request_ = Request{display, width, height, round, copying};
         if (!worker_.joinable())
             worker_ = std::thread([this] { Run(); });
     }
@@ -105,6 +105,11 @@ void CPreparedGrab::Run()
             const screen::Rect area{s.left, s.top, s.left + w, s.top + h};
             if (!area.Empty())
                 kit->grabber->PrepareShared(area, kTakeImages);
+            // A grab copied out goes through an image of its own.
+            if (!area.Empty() && r.copying) {
+                dib::Dib copy;
+                kit->grabber->Grab(area, copy, 32);
+            }
         }
         lock.lock();
         kit_ = std::move(kit);

@@ -50,9 +50,10 @@ public:
 
     // Makes the kit ready, in the background, for grabs of width × height
     // (cut to the screen, then with `round` each side rounded as a take
-    // rounds it) at the screen's top-left on `display` (empty: $DISPLAY). A
-    // kit lent out is prepared once it comes back.
-    void Prepare(const std::string& display, int width, int height, bool round);
+    // rounds it) at the screen's top-left on `display` (empty: $DISPLAY);
+    // with `copying` also for grabs copied out (quick capture's). A kit lent
+    // out is prepared once it comes back.
+    void Prepare(const std::string& display, int width, int height, bool round, bool copying = false);
 
     // The kit for `display` and a virtual screen of `screen` (a preparation
     // in progress is waited for): the one kept when it fits, else a new one
@@ -71,7 +72,7 @@ private:
     struct Request {
         std::string display;
         int width = 0, height = 0;
-        bool round = false;
+        bool round = false, copying = false;
     };
     std::unique_ptr<Kit> MakeKit(const std::string& display);
     void Run();

@@ -62,7 +62,7 @@ void CRecorderTake::PrepareGrab()
     } else if (st.VideoInput != 0 && st.captureRight > st.captureLeft && st.captureBottom > st.captureTop) {
         w = st.captureRight - st.captureLeft, h = st.captureBottom - st.captureTop;
     }
-    prepared_->Prepare(std::string(), w, h, st.RoundFrameSize != 0);
+    prepared_->Prepare(std::string(), w, h, st.RoundFrameSize != 0, st.QuickCapture != 0);
 }
 
 CRecorderTake::~CRecorderTake()

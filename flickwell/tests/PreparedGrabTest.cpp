@@ -73,18 +73,19 @@ TEST(PreparedGrab, KeptBetweenBorrowsAndMadeAnewForAnotherScreen)
     prepared.GiveBack(nullptr);
 }
 
-// Takes that share a prepared grabber borrow it in turn; each take's movie
-// starts with a frame at time 0.
+// Takes that share a prepared grabber borrow it in turn, a quick-capture
+// take's grab thread too; each take's movie starts with a frame at time 0.
 TEST(PreparedGrab, TakesShareItAndEachMovieStartsAtTimeZero)
 {
     if (!std::getenv("DISPLAY") || RunCommand("command -v ffprobe").empty())
         GTEST_SKIP() << "needs an X display and ffprobe";
     auto prepared = std::make_shared<CPreparedGrab>();
     prepared->Prepare(std::string(), 64, 48, true);
-    for (int take = 0; take < 2; ++take) {
+    for (int take = 0; take < 3; ++take) {
         Scratch dir;
         RecorderSetup setup;
         setup.rate = 20;
+        setup.quickCapture = take == 1;
         setup.tempDir = dir.dir.string();
         FinishWait fin;
         CRecorder rec(setup, fin.Handler());
@@ -108,7 +109,7 @@ TEST(PreparedGrab, TakesShareItAndEachMovieStartsAtTimeZero)
         EXPECT_EQ(std::atof(first.c_str()), 0.0) << first;
         EXPECT_FALSE(first.empty());
     }
-    EXPECT_EQ(prepared->Builds(), 1) << "both takes grabbed through the one kit";
+    EXPECT_EQ(prepared->Builds(), 1) << "every take grabbed through the one kit";
 }
 
 TEST(CompressPipe, FramesComeBackInOrderAndTheLastStaysInHand)
