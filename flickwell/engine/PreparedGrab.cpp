@@ -5,6 +5,7 @@
 #include "VirtualScreen.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,19 +13,26 @@ namespace flickwell {
 
 namespace {
 
-// The screen codec run once on a small frame: the codec library's one-time
-// set-up (its tables, its first threads) is then behind the first take.
-void WarmScreenCodec()
+// The screen codec run on a few frames of the take's size, on a thread
+// that ends: the codec library's one-time set-up (its tables, its first
+// threads) and the memory its frames take are then behind the first take,
+// whose threads find that memory freed and ready.
+void WarmScreenCodec(screen::Grabber& grabber, const screen::Rect& area)
 {
-    const auto codec = video::Compressor::Open(video::kScreenCodec);
-    if (!codec)
-        return;
-    const int bits = codec->PreferredBits();
-    dib::Dib frame;
-    std::vector<video::Sample> samples;
-    if (frame.Create(64, 64, bits) && codec->Begin(64, 64, bits, 30, 1, {}))
-        if (codec->Compress(frame, 0, false, samples))
-            codec->End(samples);
+    std::thread([&grabber, area] {
+        const auto codec = video::Compressor::Open(video::kScreenCodec);
+        if (!codec)
+            return;
+        const int bits = codec->PreferredBits();
+        dib::Dib frame;
+        if (!grabber.Grab(area, frame, bits) || !codec->Begin(area.Width(), area.Height(), bits, 30, 1, {}))
+            return;
+        std::vector<video::Sample> samples;
+        for (int i = 0; i < 4; ++i)
+            if (!codec->Compress(frame, i, false, samples))
+                return;
+        codec->End(samples);
+    }).join();
 }
 
 } // namespace
@@ -83,8 +91,6 @@ void CPreparedGrab::Run()
         const bool warm = !codecWarm_;
         codecWarm_ = true;
         lock.unlock();
-        if (warm)
-            WarmScreenCodec();
         // The screen may have changed size since the kit was made.
         if (kit && !kit->conn->Broken()) {
             const auto fresh = screen::Connection::Open(r.display.empty() ? nullptr : r.display.c_str());
@@ -110,6 +116,8 @@ void CPreparedGrab::Run()
                 dib::Dib copy;
                 kit->grabber->Grab(area, copy, 32);
             }
+            if (!area.Empty() && warm)
+                WarmScreenCodec(*kit->grabber, area);
         }
         lock.lock();
         kit_ = std::move(kit);

@@ -4,8 +4,9 @@
 // their memory is in place. A take borrows it and gives it back at its end,
 // so the next take finds it ready too; it is made anew only when the display
 // or the screen's size changed, or its connection broke. The first
-// preparation also runs the screen codec once on a small frame, so that the
-// codec library's one-time set-up is not the first take's.
+// preparation also runs the screen codec once on a few frames of that size,
+// so that the codec's one-time set-up and first touch of its memory are not
+// the first take's.
 //
 // Threads: Prepare belongs to the window thread, Borrow and GiveBack to the
 // capture thread of a take (one take at a time), Builds to any thread. The
