@@ -103,11 +103,12 @@ TEST(PreparedGrab, TakesShareItAndEachMovieStartsAtTimeZero)
         const auto movie = dir.dir / "take.avi";
         std::string error;
         ASSERT_TRUE(rec.SaveAs(movie, error)) << error;
+        // The movie's index lists a skipped period as an empty entry: its
+        // first entry holds a picture.
         const std::string first = RunCommand("ffprobe -v error -select_streams v:0 -read_intervals %+#1 "
-                                             "-show_entries packet=pts_time -of csv=p=0 '" +
+                                             "-show_entries packet=size -of csv=p=0 '" +
                                              movie.string() + "'");
-        EXPECT_EQ(std::atof(first.c_str()), 0.0) << first;
-        EXPECT_FALSE(first.empty());
+        EXPECT_GT(std::atoi(first.c_str()), 0) << first;
     }
     EXPECT_EQ(prepared->Builds(), 1) << "every take grabbed through the one kit";
 }
