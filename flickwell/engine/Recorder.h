@@ -9,10 +9,11 @@
 //    thread: each moves the take's state by compare-and-swap and sets
 //    events; none waits.
 //  - The capture thread runs inside the recorder, with a thread of its own
-//    that compresses one frame while it grabs the next (the compressor
-//    passes between the two by hand-over, CaptureThread.cpp). The capture
-//    thread's last act is to call the finish handler (on the capture
-//    thread), which must only post to the window thread. The handler gets
+//    that compresses the frames queued for it while it grabs the next ones
+//    (the compressor passes between the two by hand-over, CompressPipe.h);
+//    it grabs through the prepared grabber it borrows (PreparedGrab.h).
+//    The capture thread's last act is to call the finish handler (on the
+//    capture thread), which must only post to the window thread. The handler gets
 //    the end reason and the collected error texts, to be shown once.
 //  - Counters, State, FrameWritten, MovieReady and Finished may be read from
 //    any thread.
