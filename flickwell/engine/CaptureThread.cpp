@@ -293,6 +293,8 @@ CRecorder::Take::~Take()
 {
     pipe_.reset();
     shared_ = {};
+    if (quick_)
+        kit_ = quick_->TakeKit();
     if (kit_)
         rec_.prepared_->GiveBack(std::move(kit_));
 }
@@ -446,8 +448,11 @@ bool CRecorder::Take::StartQuickCapture()
 {
     if (!setup_->quickCapture)
         return true;
+    // The grab thread grabs through the take's prepared grabber.
     std::string error;
-    quick_ = CGrabThread::Start(setup_->display, bits_, error);
+    quick_ = CGrabThread::Start(kit_, bits_, error);
+    if (quick_)
+        grabber_ = nullptr;
     return quick_ || Fail(std::move(error));
 }
 

@@ -4,6 +4,7 @@
 // back in order, with the last one kept in hand.
 #include "CompressPipe.h"
 #include "Compressors.h"
+#include "GrabThread.h"
 #include "PreparedGrab.h"
 #include "RecorderTestSupport.h"
 #include "VirtualScreen.h"
@@ -71,6 +72,38 @@ TEST(PreparedGrab, KeptBetweenBorrowsAndMadeAnewForAnotherScreen)
     // A display that cannot be opened gives no kit.
     EXPECT_FALSE(prepared.Borrow(":4077", screen));
     prepared.GiveBack(nullptr);
+}
+
+// Quick capture's grab thread grabs through a borrowed kit and hands the
+// very kit back, still working, when it ends.
+TEST(PreparedGrab, TheGrabThreadHandsItsKitBack)
+{
+    const screen::Rect screen = ScreenNow();
+    if (screen.Empty())
+        GTEST_SKIP() << "needs an X display";
+    CPreparedGrab prepared;
+    auto kit = prepared.Borrow(std::string(), screen);
+    ASSERT_TRUE(kit);
+    const screen::Grabber* grabber = kit->grabber.get();
+    std::string error;
+    auto thread = CGrabThread::Start(kit, 32, error);
+    ASSERT_TRUE(thread) << error;
+    EXPECT_FALSE(kit) << "the thread holds the kit";
+    const screen::Rect area{screen.left, screen.top, screen.left + 32, screen.top + 16};
+    thread->SetSource(area);
+    ASSERT_TRUE(thread->Grab(10000));
+    dib::Dib picture;
+    bool changed = false;
+    ASSERT_TRUE(thread->CopyTo(picture, changed));
+    EXPECT_TRUE(changed);
+
+    kit = thread->TakeKit();
+    ASSERT_TRUE(kit);
+    EXPECT_EQ(kit->grabber.get(), grabber);
+    dib::Dib again;
+    EXPECT_TRUE(kit->grabber->Grab(area, again, 32));
+    prepared.GiveBack(std::move(kit));
+    EXPECT_EQ(prepared.Builds(), 1);
 }
 
 // Takes that share a prepared grabber borrow it in turn, a quick-capture
