@@ -33,7 +33,7 @@ public:
     // GrabShared images a take may hold at once: one grabbed into, the
     // frames waiting for the compressor or being compressed, and the last
     // one compressed, kept to compare with and to end the movie on.
-    static constexpr size_t kTakeImages = 5;
+    static constexpr size_t kTakeImages = 6;
 
     struct Kit {
         std::unique_ptr<screen::Connection> conn;
