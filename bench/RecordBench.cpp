@@ -18,8 +18,11 @@
 // list); CPU is the whole process's user and system time over the take, from
 // its start until the movie is written. Run through bench/record-bench.sh,
 // which starts a 1920x1080 Xvfb; plain main (a long run does not fit the
-// benchmark library's repetitions).
+// benchmark library's repetitions). As in the program, the recorder's
+// grabber is made ready while idle, before each take, and the take borrows
+// it; a take is timed from its Start.
 //   flickwell_record_bench [seconds] [pairs] [take...]
+#include "PreparedGrab.h"
 #include "Recorder.h"
 #include "RecorderSettings.h"
 
@@ -35,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +52,7 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+using flickwell::CPreparedGrab;
 using flickwell::CRecorder;
 using flickwell::CRecorderSettings;
 using flickwell::RecorderSetup;
@@ -218,7 +223,8 @@ RecorderSetup TakeSetup(const std::string& take)
     return setup;
 }
 
-Result RecordWithRecorder(const std::string& take, int seconds, const fs::path& dir)
+Result RecordWithRecorder(const std::string& take, int seconds, const fs::path& dir,
+                          const std::shared_ptr<CPreparedGrab>& prepared)
 {
     RecorderSetup setup = TakeSetup(take);
     setup.tempDir = dir.string() + "/";
@@ -228,6 +234,10 @@ Result RecordWithRecorder(const std::string& take, int seconds, const fs::path& 
     int reason = -1;
     std::string errors;
     Result r;
+    // While the program is idle its grabber is made ready for the take the
+    // settings ask for (nothing to do when it is so already).
+    prepared->Prepare(std::string(), 1 << 20, 1 << 20, true, setup.quickCapture);
+    prepared->WaitIdle();
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     const auto t0 = std::chrono::steady_clock::now();
@@ -237,6 +247,7 @@ Result RecordWithRecorder(const std::string& take, int seconds, const fs::path& 
             done = true, reason = why, errors = e;
             cv.notify_all();
         });
+        rec.SetPreparedGrab(prepared);
         if (!rec.Start(0, 0, 1 << 20, 1 << 20)) {
             std::fprintf(stderr, "%s: %s\n", take.c_str(), rec.StartError().c_str());
             return r;
@@ -338,6 +349,8 @@ int main(int argc, char** argv)
         }
     char t[] = "/tmp/fw-recbench-XXXXXX";
     const fs::path dir = mkdtemp(t);
+    // The grabber the program keeps ready between takes.
+    const auto prepared = std::make_shared<CPreparedGrab>();
     // The screen each take records: busy, busy with clicks, or still.
     pid_t painter = 0;
     int painted = -1;
@@ -370,17 +383,17 @@ int main(int argc, char** argv)
         paint(quick ? 2 : take == "effects" ? 1 : 0);
         if (quick)
             std::printf("quick: the ffmpeg columns hold the recorder's full capture (the default take) here\n");
-        auto other = [&] { return quick ? RecordWithRecorder("default", seconds, dir) : RecordWithFfmpeg(seconds, dir); };
+        auto other = [&] { return quick ? RecordWithRecorder("default", seconds, dir, prepared) : RecordWithFfmpeg(seconds, dir); };
         for (int pair = 0; pair < pairs; ++pair) {
             // Alternated: the recorder goes first in even pairs, ffmpeg in odd ones.
             Result rec, ff;
             if (pair % 2 == 0 || alone) {
-                rec = RecordWithRecorder(recorded, seconds, dir);
+                rec = RecordWithRecorder(recorded, seconds, dir, prepared);
                 if (!alone)
                     ff = other();
             } else {
                 ff = other();
-                rec = RecordWithRecorder(take, seconds, dir);
+                rec = RecordWithRecorder(take, seconds, dir, prepared);
             }
             const double ratio = ff.cpu > 0 ? rec.cpu / ff.cpu : 0;
             // A loaded machine drops frames, and a frame not taken costs

@@ -13,6 +13,7 @@
 #include "FrameScaler.h"
 #include "GrabThread.h"
 #include "LiveOutput.h"
+#include "PreparedGrab.h"
 #include "RateTest.h"
 #include "ScreenFrame.h"
 #include "ScreenGrabber.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace flickwell {
@@ -54,6 +56,12 @@ std::string CompressFailure(const video::Compressor& c)
 // gives the take up (the grab thread only stops answering when the display
 // is gone).
 constexpr int kQuickGrabWaitMs = 10000;
+
+// Frames handed to the compressor and not yet written: room for a slow frame
+// (a key frame, a busy picture, a write the disk held up) while the next
+// ones are grabbed on time. Each holds a shared image, beside the one being
+// grabbed into and the last one compressed.
+constexpr int kPipeDepth = int(CPreparedGrab::kTakeImages) - 2;
 
 // Whether two frames of one size hold the same pixels.
 bool SameFrame(const dib::FrameView& a, const dib::FrameView& b)
@@ -145,6 +153,10 @@ RegionRect CRecorder::RegionStep(ZoomPass& z, const RecorderSetup& setup, screen
 class CRecorder::Take {
 public:
     Take(CRecorder& rec, std::string& errors) : rec_(rec), errors_(errors) {}
+    // Gives the grabber back for the next take, once nothing holds its images.
+    ~Take();
+    Take(const Take&) = delete;
+    Take& operator=(const Take&) = delete;
     int Run();
 
 private:
@@ -156,8 +168,8 @@ private:
     bool OpenFile();
     bool BuildOverlays();
     bool StartQuickCapture();
-    // Grabs the region once before the movie's time starts, so that the
-    // memory the grabs go through is in place by the first frame.
+    // Makes the memory the grabs go through ready before the first frame,
+    // where the prepared grabber has not already.
     void WarmUp();
 
     // ---- the frame path, stage by stage ----
@@ -176,9 +188,12 @@ private:
     void Overlay(Layer layer);
     // To the movie's size.
     bool Convert(const RegionRect& area);
-    // The frame handed to the compressor last joins the movie (or the rate
-    // test), `costUs` being what taking it cost this thread.
-    bool Write(int64_t costUs);
+    // The frames compressed so far join the movie (or the rate test), and
+    // room is made for the next one; with `drain` every frame handed over
+    // is waited for. `costUs` is what taking this pass's frame cost this
+    // thread.
+    bool Write(int64_t costUs, bool drain);
+    bool WriteFrame(int64_t index);
     // This frame goes to the compressor while the next is grabbed; in quick
     // capture a frame equal to the one before is only counted (its place in
     // the movie repeats the picture before).
@@ -208,7 +223,10 @@ private:
     std::shared_ptr<const RecorderSetup> setup_;
 
     std::unique_ptr<screen::Connection> conn_;
-    std::optional<screen::Grabber> grabber_;
+    // The grabber and its connection, borrowed from the recorder's prepared
+    // grab for the take.
+    std::unique_ptr<CPreparedGrab::Kit> kit_;
+    screen::Grabber* grabber_ = nullptr;
     // Quick capture's grab thread; null in other takes.
     std::unique_ptr<CGrabThread> quick_;
     // The grab of this pass may differ from the one before (quick capture).
@@ -220,6 +238,7 @@ private:
     // The movie's rate is fixed when its stream is made: with the rate test
     // that happens once the test has chosen it.
     CRateTest test_;
+    int64_t testCostUs_ = 0; // the cost of the passes since the test last took a frame
     int rate_ = 0, scale_ = 1;
     std::unique_ptr<video::Compressor> compressor_;
     video::CompressSettings cs_;
@@ -270,6 +289,16 @@ private:
     std::unique_ptr<CCompressPipe> pipe_; // last: it lends the compressor to its thread
 };
 
+CRecorder::Take::~Take()
+{
+    pipe_.reset();
+    shared_ = {};
+    if (quick_)
+        kit_ = quick_->TakeKit();
+    if (kit_)
+        rec_.prepared_->GiveBack(std::move(kit_));
+}
+
 int CRecorder::RunTake(std::string& errors)
 {
     Take take(*this, errors);
@@ -305,7 +334,7 @@ int CRecorder::Take::Run()
             if (!Deliver())
                 break;
         } else {
-            if (!Write(NowUs() - costStart))
+            if (!Write(NowUs() - costStart, false))
                 break;
             Compress();
         }
@@ -354,7 +383,11 @@ bool CRecorder::Take::Prepare()
     conn_ = screen::Connection::Open(setup_->display.empty() ? nullptr : setup_->display.c_str());
     if (!conn_)
         return Fail("Unable to create display DC");
-    grabber_.emplace(*conn_);
+    const RegionRect& d = rec_.desk_;
+    kit_ = rec_.prepared_->Borrow(setup_->display, screen::Rect{d.left, d.top, d.Right(), d.Bottom()});
+    if (!kit_)
+        return Fail("Unable to create display DC");
+    grabber_ = kit_->grabber.get();
 
     rate_ = setup_->rate;
     scale_ = setup_->scale;
@@ -391,11 +424,8 @@ bool CRecorder::Take::Prepare()
     if (!test_.Running() && !OpenFile())
         return false;
     WarmUp();
-    // A take that runs at once starts its movie's time (and its sound) now
-    // that it is ready to take frames; one that waits paused starts it at
-    // Resume.
-    if (rec_.Capturing())
-        rec_.takeOriginMs_ = SteadyNowMs();
+    // The movie's time runs from Start (a take that waits paused: from
+    // Resume), so time spent getting ready shows as periods passed.
     audioEnd_.emplace(AudioEnd{&rec_});
     if (!rec_.StartTakeAudio(errors_))
         return false;
@@ -409,7 +439,7 @@ bool CRecorder::Take::Prepare()
 
     zoom_.last = rec_.Region();
     lastAutoPan_ = setup_->autoPan;
-    pipe_ = std::make_unique<CCompressPipe>(*compressor_);
+    pipe_ = std::make_unique<CCompressPipe>(*compressor_, kPipeDepth);
     return true;
 }
 
@@ -418,8 +448,11 @@ bool CRecorder::Take::StartQuickCapture()
 {
     if (!setup_->quickCapture)
         return true;
+    // The grab thread grabs through the take's prepared grabber.
     std::string error;
-    quick_ = CGrabThread::Start(setup_->display, bits_, error);
+    quick_ = CGrabThread::Start(kit_, bits_, error);
+    if (quick_)
+        grabber_ = nullptr;
     return quick_ || Fail(std::move(error));
 }
 
@@ -433,11 +466,7 @@ void CRecorder::Take::WarmUp()
         if (quick_->Grab(kQuickGrabWaitMs))
             quick_->CopyTo(frame_, copied);
     } else if (bits_ == 32) {
-        // As many as a take lends out at once: one grabbed into, one being
-        // compressed, one waiting between them.
-        screen::SharedFrame lent[3];
-        for (screen::SharedFrame& f : lent)
-            grabber_->GrabShared(area, f);
+        grabber_->PrepareShared(area, CPreparedGrab::kTakeImages);
     }
 }
 
@@ -486,7 +515,7 @@ bool CRecorder::Take::BuildOverlays()
 CRecorder::Take::Wake CRecorder::Take::WaitWhilePaused()
 {
     // What was taken is in the movie before the take waits.
-    if (!Write(0))
+    if (!Write(0, true))
         return Wake::End;
     const int s = rec_.state_.load();
     if (s == kRecStopped || s == kRecDeleted)
@@ -558,7 +587,7 @@ bool CRecorder::Take::Grab(const RegionRect& area)
         grabbed_ = shared_.view;
     } else {
         if (!grabber_->Grab(grabRect, frame_, bits_))
-            return Fail(conn_->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
+            return Fail(kit_->conn->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
         grabbed_ = dib::ViewOf(frame_);
     }
     lastScaled_ = false;
@@ -640,23 +669,39 @@ bool CRecorder::Take::Deliver()
     return true;
 }
 
-bool CRecorder::Take::Write(int64_t costUs)
+bool CRecorder::Take::Write(int64_t costUs, bool drain)
 {
-    if (!pipe_ || !pipe_->Pending())
+    testCostUs_ += costUs;
+    if (!pipe_)
         return true;
-    int64_t done = 0;
-    if (!pipe_->Collect(done, samples_))
-        return Fail(CompressFailure(*compressor_));
+    for (;;) {
+        // The rate test ends with every frame it took in hand: the
+        // compressor then starts over at the rate it chose.
+        const bool wait = drain || pipe_->Full() || test_.Due(SteadyNowMs());
+        int64_t done = 0;
+        const CCompressPipe::Ready ready = pipe_->Collect(wait, done, samples_);
+        if (ready == CCompressPipe::Ready::None)
+            break;
+        if (ready == CCompressPipe::Ready::Failed)
+            return Fail(CompressFailure(*compressor_));
+        if (!WriteFrame(done))
+            return false;
+    }
+    if (!pipe_->Pending() && test_.Due(SteadyNowMs()) && !EndRateTest())
+        return false;
+    return true;
+}
+
+bool CRecorder::Take::WriteFrame(int64_t index)
+{
     if (rec_.compressHook_)
-        rec_.compressHook_(done);
+        rec_.compressHook_(index);
     if (test_.Running()) {
-        test_.Add(samples_, SteadyNowMs(), costUs);
+        test_.Add(samples_, SteadyNowMs(), std::exchange(testCostUs_, 0));
     } else if (!WriteSamples(samples_)) {
         return Fail(WriteFailure());
     }
     rec_.frameWritten_ = true;
-    if (test_.Due(SteadyNowMs()) && !EndRateTest())
-        return false;
     file_->Tick(SteadyNowMs());
     // The room kept for the index is all that is left: the take ends as
     // Stop ends it.
@@ -689,7 +734,7 @@ void CRecorder::Take::Compress()
 
 bool CRecorder::Take::PauseAfterOneFrame(int64_t costUs)
 {
-    if (!Write(costUs))
+    if (!Write(costUs, true))
         return false;
     rec_.SignalBorder(slow_);
     Status(false);
@@ -776,14 +821,12 @@ int CRecorder::Take::Finish()
         rec_.frameWritten_ = false;
         return reason_;
     }
-    if (reason_ == kTakeOk) {
-        Write(0);
-    } else if (pipe_->Pending()) {
-        // The compressor is the capture thread's again.
-        int64_t ignored = 0;
-        pipe_->Collect(ignored, samples_);
+    if (reason_ == kTakeOk)
+        Write(0, true);
+    // After a failure the frames still in the pipe are let go: the
+    // compressor is the capture thread's again.
+    for (int64_t ignored = 0; pipe_->Collect(true, ignored, samples_) != CCompressPipe::Ready::None;)
         samples_.clear();
-    }
     // A take that ended by itself ends as Stop ends it (a Delete given
     // meanwhile still wins).
     rec_.EndState(kRecStopped);

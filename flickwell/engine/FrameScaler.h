@@ -37,6 +37,8 @@ private:
 
     int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0, bpp_ = 0;
     std::vector<Tap> taps_;
+    std::vector<uint16_t> laneW1_;      // each tap's right weight, in its pixel's four lanes
+    int firstShort_ = 0;                // the first tap whose right pixel ends within 4 bytes of the row's end
     std::vector<int> plainX_;           // byte offset of each column's source pixel
     std::vector<uint16_t> rows_[2];     // two source rows scaled across, 4 lanes a pixel
     int rowOf_[2] = {-1, -1};

@@ -26,36 +26,53 @@ int64_t AreaOf(const screen::Rect& r)
 
 std::unique_ptr<CGrabThread> CGrabThread::Start(const std::string& display, int bits, std::string& error)
 {
-    auto conn = screen::Connection::Open(display.empty() ? nullptr : display.c_str());
-    if (!conn) {
+    auto kit = std::make_unique<CPreparedGrab::Kit>();
+    kit->conn = screen::Connection::Open(display.empty() ? nullptr : display.c_str());
+    if (!kit->conn) {
         error = "Unable to create display DC";
         return nullptr;
     }
-    std::unique_ptr<CGrabThread> t(new CGrabThread(std::move(conn), bits));
-    t->damage_ = screen::DamageWatch::Open(*t->conn_);
-    if (!t->damage_) {
+    kit->grabber = std::make_unique<screen::Grabber>(*kit->conn);
+    kit->display = display;
+    return Start(kit, bits, error);
+}
+
+std::unique_ptr<CGrabThread> CGrabThread::Start(std::unique_ptr<CPreparedGrab::Kit>& kit, int bits,
+                                                std::string& error)
+{
+    auto damage = screen::DamageWatch::Open(*kit->conn);
+    if (!damage) {
         error = "Quick capture needs the display's damage reports (the DAMAGE extension), which this display "
                 "does not offer. Switch Quick Capture off to record.";
         return nullptr;
     }
+    std::unique_ptr<CGrabThread> t(new CGrabThread(std::move(kit), bits));
+    t->damage_ = std::move(damage);
     t->thread_ = std::thread([raw = t.get()] { raw->Run(); });
     return t;
 }
 
-CGrabThread::CGrabThread(std::unique_ptr<screen::Connection> conn, int bits)
-    : conn_(std::move(conn)), grabber_(std::make_unique<screen::Grabber>(*conn_)), bits_(bits)
-{
-}
+CGrabThread::CGrabThread(std::unique_ptr<CPreparedGrab::Kit> kit, int bits) : kit_(std::move(kit)), bits_(bits) {}
 
 CGrabThread::~CGrabThread()
+{
+    End();
+}
+
+void CGrabThread::End()
 {
     end_ = true;
     request_.Set();
     if (thread_.joinable())
         thread_.join();
-    // The watch and the grabber go before their connection.
+    // The watch goes before its connection.
     damage_.reset();
-    grabber_.reset();
+}
+
+std::unique_ptr<CPreparedGrab::Kit> CGrabThread::TakeKit()
+{
+    End();
+    return std::move(kit_);
 }
 
 void CGrabThread::SetSource(const screen::Rect& area)
@@ -115,7 +132,7 @@ void CGrabThread::Run()
 
 bool CGrabThread::CopyPart(const screen::Rect& part)
 {
-    if (!grabber_->GrabInto(part, picture_, part.left - source_.left, part.top - source_.top))
+    if (!kit_->grabber->GrabInto(part, picture_, part.left - source_.left, part.top - source_.top))
         return false;
     pixelsCopied_ += AreaOf(part);
     changed_ = true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Dib.h"
+#include "PreparedGrab.h"
 #include "RecorderSync.h"
 #include "XConnection.h"
 
@@ -33,8 +34,16 @@ public:
     // damage reports, and starts the thread; grabs come in `bits` (24 or 32).
     // Null with `error` when the display or its damage reports cannot be had.
     static std::unique_ptr<CGrabThread> Start(const std::string& display, int bits, std::string& error);
+    // The same on a prepared grabber and its connection, which the thread
+    // keeps until TakeKit; null (the kit handed back in `kit`) when the
+    // display offers no damage reports.
+    static std::unique_ptr<CGrabThread> Start(std::unique_ptr<CPreparedGrab::Kit>& kit, int bits,
+                                              std::string& error);
     // Sets the grab-end flag, signals a request and waits for the thread.
     ~CGrabThread();
+    // Ends the thread and hands its grabber and connection back, with the
+    // damage reports switched off.
+    std::unique_ptr<CPreparedGrab::Kit> TakeKit();
     CGrabThread(const CGrabThread&) = delete;
     CGrabThread& operator=(const CGrabThread&) = delete;
 
@@ -53,15 +62,15 @@ public:
     int64_t PixelsCopied() const { return pixelsCopied_.load(); }
 
 private:
-    CGrabThread(std::unique_ptr<screen::Connection> conn, int bits);
+    CGrabThread(std::unique_ptr<CPreparedGrab::Kit> kit, int bits);
+    void End();
     void Run();
     // Under the grab lock.
     bool GrabLocked();
     bool CopyPart(const screen::Rect& part);
 
-    std::unique_ptr<screen::Connection> conn_; // the grab thread's
-    std::unique_ptr<screen::Grabber> grabber_;
-    std::unique_ptr<screen::DamageWatch> damage_;
+    std::unique_ptr<CPreparedGrab::Kit> kit_; // the grab thread's connection and grabber
+    std::unique_ptr<screen::DamageWatch> damage_; // on the kit's connection
     const int bits_;
 
     std::mutex grabMutex_;

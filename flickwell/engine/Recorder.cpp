@@ -2,6 +2,7 @@
 
 #include "AviOut.h"
 #include "LiveOutput.h"
+#include "PreparedGrab.h"
 #include "RecorderSettings.h"
 #include "ShellFiles.h"
 #include "TakeRecovery.h"
@@ -111,6 +112,8 @@ int CRecorder::RoundSide(int v)
 
 bool CRecorder::Start(int left, int top, int right, int bottom)
 {
+    // The movie's time runs from the moment the take was asked for.
+    const int64_t asked = SteadyNowMs();
     startError_.clear();
     if (capture_.joinable()) {
         startError_ = "A take is already running.";
@@ -142,9 +145,11 @@ bool CRecorder::Start(int left, int top, int right, int bottom)
     }
     tempPath_ = temp;
     takeLock_.Acquire(tempPath_);
-    // Without the pause-on-start wait the thread takes frames at once, and
-    // the movie's time runs from now.
-    takeOriginMs_ = SteadyNowMs();
+    if (!prepared_)
+        prepared_ = std::make_shared<CPreparedGrab>();
+    // Without the pause-on-start wait the thread takes frames at once; what
+    // it takes to get ready counts as periods that passed.
+    takeOriginMs_ = asked;
     state_ = setup->pauseOnStart ? kRecPaused : kRecRecording;
     monitor_ = std::thread([this] { MonitorMain(); });
     capture_ = std::thread([this] { CaptureMain(); });

@@ -9,10 +9,11 @@
 //    thread: each moves the take's state by compare-and-swap and sets
 //    events; none waits.
 //  - The capture thread runs inside the recorder, with a thread of its own
-//    that compresses one frame while it grabs the next (the compressor
-//    passes between the two by hand-over, CaptureThread.cpp). The capture
-//    thread's last act is to call the finish handler (on the capture
-//    thread), which must only post to the window thread. The handler gets
+//    that compresses the frames queued for it while it grabs the next ones
+//    (the compressor passes between the two by hand-over, CompressPipe.h);
+//    it grabs through the prepared grabber it borrows (PreparedGrab.h).
+//    The capture thread's last act is to call the finish handler (on the
+//    capture thread), which must only post to the window thread. The handler gets
 //    the end reason and the collected error texts, to be shown once.
 //  - Counters, State, FrameWritten, MovieReady and Finished may be read from
 //    any thread.
@@ -60,6 +61,7 @@ class Grabber;
 namespace flickwell {
 
 class CLiveOutput;
+class CPreparedGrab;
 class CRecorderSettings;
 
 // What a take reads from the settings. The recorder keeps an immutable copy
@@ -186,6 +188,10 @@ public:
     // Before Start (tests): called on the capture thread once each frame is
     // compressed and before it is written, with the frame's index.
     void SetCompressHook(std::function<void(int64_t index)> hook) { compressHook_ = std::move(hook); }
+    // Before Start: the grabber kept ready between takes (the window's, so
+    // that it outlives each take's recorder); without one the recorder
+    // makes its own at Start.
+    void SetPreparedGrab(std::shared_ptr<CPreparedGrab> prepared) { prepared_ = std::move(prepared); }
     // Before Start (tests): the name of the live consumer's control block.
     void SetLiveControlName(std::string name) { liveControlName_ = std::move(name); }
     // Stops a running take without keeping it and waits for the thread; the
@@ -334,6 +340,7 @@ private:
     std::shared_ptr<IRegionBorder> border_;
     std::function<void(int)> sleep_;
     std::function<void(int64_t)> compressHook_;
+    std::shared_ptr<CPreparedGrab> prepared_;
 
     // The take's state (RecorderStateNo). Every change is a compare-and-swap
     // along the allowed moves, so a move made late can never undo a newer

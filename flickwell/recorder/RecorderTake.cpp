@@ -4,6 +4,7 @@
 #include "InterleaveProgress.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
+#include "PreparedGrab.h"
 #include "ProductInfo.h"
 #include "RecorderSettings.h"
 #include "Shell.h"
@@ -16,8 +17,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include <climits>
 
 namespace flickwell {
 
@@ -31,9 +35,34 @@ QString Caption()
 
 CRecorderTake::CRecorderTake(CRecorderSettings& settings, QWidget* window, std::function<void(int)> onFinished,
                              std::function<void(const QString&)> say)
-    : settings_(&settings), window_(window), onFinished_(std::move(onFinished)), say_(std::move(say))
+    : settings_(&settings), window_(window), onFinished_(std::move(onFinished)), say_(std::move(say)),
+      prepared_(std::make_shared<CPreparedGrab>())
 {
     prompts_.play = [](const QString& path) { return OpenAddress(QUrl::fromLocalFile(path).toString()); };
+    // Once the window is up and idle, the first take's grabber is made ready.
+    if (window_) {
+        const std::weak_ptr<bool> alive = alive_;
+        QTimer::singleShot(kPrepareDelayMs, window_, [this, alive] {
+            if (const auto a = alive.lock(); a && *a)
+                PrepareGrab();
+        });
+    }
+}
+
+void CRecorderTake::PrepareGrab()
+{
+    if (recorder_)
+        return;
+    const CRecorderSettings& st = *settings_;
+    // The area the next take is expected to grab: the whole screen, the
+    // fixed region, or the size of the region chosen last.
+    int w = INT_MAX, h = INT_MAX;
+    if (st.VideoInput == 3) {
+        w = st.VideoRectWidth, h = st.VideoRectHeight;
+    } else if (st.VideoInput != 0 && st.captureRight > st.captureLeft && st.captureBottom > st.captureTop) {
+        w = st.captureRight - st.captureLeft, h = st.captureBottom - st.captureTop;
+    }
+    prepared_->Prepare(std::string(), w, h, st.RoundFrameSize != 0, st.QuickCapture != 0);
 }
 
 CRecorderTake::~CRecorderTake()
@@ -103,6 +132,7 @@ bool CRecorderTake::StartTake()
     RecorderSetup setup = RecorderSetup::FromSettings(st, key);
     settings_->AviHandler = int32_t(setup.handler); // the compressor the take really uses
     auto rec = std::make_unique<CRecorder>(std::move(setup), handler);
+    rec->SetPreparedGrab(prepared_);
     // Sound: levels go to the meter, messages of the audio thread to the window.
     RecorderAudioSetup audio = RecorderAudioSetup::FromSettings(st);
     if (auto* frame = qobject_cast<CMainFrame*>(window_))
@@ -176,6 +206,9 @@ void CRecorderTake::OnRecorderFinished(int reason, const std::string& errors)
     }
     recorder_.reset();
     finishing_ = false;
+    // The grabber came back with the take's end; a screen that changed size
+    // meanwhile gets it made anew.
+    PrepareGrab();
     if (onFinished_)
         onFinished_(reason);
 }

@@ -19,6 +19,7 @@ namespace flickwell {
 
 class CRecorderSettings;
 class CAviProgressDlg;
+class CPreparedGrab;
 class CInterleaveProgress;
 
 // The hint that follows a saved movie, at most one a take: the codec tip,
@@ -87,8 +88,16 @@ public:
     // Answers how many were saved.
     int OfferRecovery();
 
+    // The grabber kept ready for takes (tests watch it).
+    const std::shared_ptr<CPreparedGrab>& PreparedGrab() const { return prepared_; }
+
 private:
+    // How long after the window is made the first take's grabber is made
+    // ready (the program's own start goes first).
+    static constexpr int kPrepareDelayMs = 1000;
     bool StartTake();
+    // Makes the next take's grabber ready while no take runs.
+    void PrepareGrab();
     // The recorder's border window and its reports to the window thread.
     void WireRecorder(CRecorder& rec);
     // A finished movie waiting for its name: where it lies, how it moves to
@@ -111,6 +120,8 @@ private:
     // before the recorder so that it outlives the capture thread.
     std::unique_ptr<CAviProgressDlg> progressDlg_;
     std::unique_ptr<CInterleaveProgress> progress_;
+    // Outlives each take's recorder: the next take borrows it ready.
+    std::shared_ptr<CPreparedGrab> prepared_;
     std::unique_ptr<CRecorder> recorder_;
     bool finishing_ = false;
     bool noPlayerTold_ = false;

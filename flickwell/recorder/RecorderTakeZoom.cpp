@@ -72,8 +72,10 @@ void CRecorderTake::WireRecorder(CRecorder& rec)
 
 void CRecorderTake::SettingsChanged()
 {
-    if (!recorder_)
+    if (!recorder_) {
+        PrepareGrab(); // the next take's area may have changed
         return;
+    }
     recorder_->ApplySettings(RecorderSetup::FromSettings(*settings_));
     recorder_->ApplyAudioSettings(RecorderAudioSetup::FromSettings(*settings_));
 }

@@ -2,6 +2,7 @@
 #include "Compressors.h"
 #include "RecorderTestSupport.h"
 #include "FrameTiming.h"
+#include "PreparedGrab.h"
 #include "Recorder.h"
 #include "RecorderSettings.h"
 #include "RecorderSync.h"
@@ -488,6 +489,8 @@ TEST(RecorderTake, FinishedTakesAreNumberedPlayedAndTippedOnce)
     for (const auto& e : fs::directory_iterator(dir.path))
         left += e.path().extension() == ".avi";
     EXPECT_EQ(left, 0u) << "no temporary movie is left behind";
+    // The window's takes grab through one grabber, kept ready between them.
+    EXPECT_EQ(take.PreparedGrab()->Builds(), 1);
 }
 
 TEST(RecorderTake, AFixedNameAsksBeforeReplacingAndNoKeepsTheRecording)

@@ -121,8 +121,9 @@ struct SharedSlot {
     ImagePtr image;
 };
 
-// Images lent out at once: one being grabbed into, one being compressed,
-// one waiting between them, and one to spare.
+// Images lent out at once unless the owner sets another limit: one being
+// grabbed into, one being compressed, one waiting between them, and one to
+// spare.
 constexpr size_t kSharedImages = 4;
 
 } // namespace
@@ -134,6 +135,7 @@ struct Grabber::Impl {
     ImagePtr shmImage;
     // GrabShared's images; an image is free while only this list holds it.
     std::vector<std::shared_ptr<SharedSlot>> shared;
+    size_t sharedLimit = kSharedImages;
 
     explicit Impl(const Connection& c) : conn(c)
     {
@@ -222,7 +224,7 @@ struct Grabber::Impl {
             if (slot.use_count() == 1 && slot->image->width == w && slot->image->height == h)
                 return slot;
         auto free = std::find_if(shared.begin(), shared.end(), [](const auto& slot) { return slot.use_count() == 1; });
-        if (free == shared.end() && shared.size() >= kSharedImages)
+        if (free == shared.end() && shared.size() >= sharedLimit)
             return nullptr;
         auto slot = std::make_shared<SharedSlot>();
         slot->image = NewShmImage(w, h);
@@ -302,6 +304,32 @@ bool Grabber::GrabShared(const Rect& area, SharedFrame& out)
         return false;
     out.view = dib::FrameView{reinterpret_cast<uint8_t*>(img->data), img->bytes_per_line, img->width, img->height, 32};
     out.keep = slot;
+    return true;
+}
+
+void Grabber::SetSharedLimit(size_t images)
+{
+    impl_->sharedLimit = std::max<size_t>(1, images);
+}
+
+size_t Grabber::SharedImages(int w, int h) const
+{
+    return size_t(std::count_if(impl_->shared.begin(), impl_->shared.end(), [w, h](const auto& slot) {
+        return slot->image->width == w && slot->image->height == h;
+    }));
+}
+
+bool Grabber::PrepareShared(const Rect& area, size_t count)
+{
+    count = std::min(count, impl_->sharedLimit);
+    // Holding each grab makes the next one take another image.
+    std::vector<SharedFrame> held;
+    while (SharedImages(area.Width(), area.Height()) < count) {
+        SharedFrame f;
+        if (!GrabShared(area, f))
+            return false;
+        held.push_back(std::move(f));
+    }
     return true;
 }
 

@@ -46,6 +46,17 @@ public:
     // (Grab does the work then).
     bool GrabShared(const Rect& area, SharedFrame& out);
 
+    // How many images GrabShared may lend out at once (4 unless set).
+    void SetSharedLimit(size_t images);
+    // Makes `count` (at most the limit) of GrabShared's images at `area`'s
+    // size ready, each written by one grab of `area`, so that the first
+    // frames of a take find their memory in place; images of that size made
+    // before count among them. False when fewer could be had (GrabShared's
+    // conditions, or too many lent out).
+    bool PrepareShared(const Rect& area, size_t count);
+    // GrabShared's images of w × h (lent out or not).
+    size_t SharedImages(int w, int h) const;
+
     // Copies `area` into an existing 24- or 32-bit target with the area's
     // top-left at (tx, ty) counted from the target's top row; what falls
     // outside the target or off the screen is left as it was.

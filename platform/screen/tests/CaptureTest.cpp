@@ -171,3 +171,32 @@ TEST(GrabberTest, SharedGrabsAreLentUntilLetGo)
     EXPECT_FALSE(grabber.GrabShared({vs.cx - 10, 0, vs.cx + 10, 10}, edge)) << "partly off the screen";
     EXPECT_FALSE(grabber.GrabShared({0, 0, 0, 10}, edge));
 }
+
+// Images made ready before a take are the ones its grabs go through: the
+// count asked for (no more than the limit), those already there counted.
+TEST(GrabberTest, PreparedSharedImagesAreReusedUpToTheLimit)
+{
+    REQUIRE_DISPLAY(conn);
+    screen::Grabber grabber(*conn);
+    if (!grabber.UsesShm())
+        GTEST_SKIP() << "the server offers no shared memory";
+    grabber.SetSharedLimit(3);
+    const Rect area{0, 0, 40, 20};
+    EXPECT_TRUE(grabber.PrepareShared(area, 2));
+    EXPECT_EQ(grabber.SharedImages(40, 20), 2u);
+    EXPECT_TRUE(grabber.PrepareShared(area, 8)); // up to the limit
+    EXPECT_EQ(grabber.SharedImages(40, 20), 3u);
+
+    // Grabs of that size take those images; another size makes them over.
+    std::vector<screen::SharedFrame> held(3);
+    for (auto& f : held)
+        ASSERT_TRUE(grabber.GrabShared(area, f));
+    EXPECT_EQ(grabber.SharedImages(40, 20), 3u);
+    screen::SharedFrame fourth;
+    EXPECT_FALSE(grabber.GrabShared(area, fourth));
+    EXPECT_FALSE(grabber.PrepareShared({0, 0, 30, 10}, 1)) << "every image is lent out";
+    held.clear();
+    EXPECT_TRUE(grabber.PrepareShared({0, 0, 30, 10}, 2));
+    EXPECT_EQ(grabber.SharedImages(30, 10), 2u);
+    EXPECT_EQ(grabber.SharedImages(40, 20), 1u);
+}
