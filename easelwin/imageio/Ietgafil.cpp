@@ -688,17 +688,7 @@ void EqualNextBytes(const uint8_t* row, size_t from, size_t last, uint64_t* bits
 __attribute__((target("ssse3"))) void EqualNextShuffled(const uint8_t* row, size_t last, uint64_t* bits)
 {
     // For byte plane p and input vector k: byte j takes byte 3 j + p - 16 k.
-    alignas(16) static const auto masks = [] {
-        std::array<std::array<int8_t, 16>, 9> m{};
-        for (int plane = 0; plane < 3; ++plane)
-            for (int k = 0; k < 3; ++k)
-                for (int j = 0; j < 16; ++j) {
-                    const int at = 3 * j + plane - 16 * k;
-                    m[size_t(plane * 3 + k)][size_t(j)] = int8_t(at >= 0 && at < 16 ? at : -1);
-                }
-        return m;
-    }();
-    auto mask = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[size_t(i)].data())); };
+    auto mask = [](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(IEPlaneGatherMask(i))); };
     size_t i = 0;
     for (; i + 17 <= last + 1; i += 16) {
         const uint8_t* p = row + 3 * i;

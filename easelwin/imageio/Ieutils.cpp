@@ -3,6 +3,7 @@
 #include "PictureLimit.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -296,6 +297,21 @@ std::atomic<int> gVectorLimit{int(IEVectors::Avx2)};
 void IELimitVectors(IEVectors widest)
 {
     gVectorLimit = int(widest);
+}
+
+const int8_t* IEPlaneGatherMask(int index)
+{
+    alignas(16) static const auto masks = [] {
+        std::array<std::array<int8_t, 16>, 9> m{};
+        for (int plane = 0; plane < 3; ++plane)
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 16; ++j) {
+                    const int at = 3 * j + plane - 16 * k;
+                    m[size_t(plane * 3 + k)][size_t(j)] = int8_t(at >= 0 && at < 16 ? at : -1);
+                }
+        return m;
+    }();
+    return masks[size_t(index)].data();
 }
 
 bool IEHasVectors(IEVectors kind)

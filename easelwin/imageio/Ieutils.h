@@ -122,6 +122,12 @@ void IELimitVectors(IEVectors widest);
 // Whether the processor has `kind` (with popcnt) and the limit allows it.
 bool IEHasVectors(IEVectors kind);
 
+// Shuffle masks that gather one byte plane of sixteen 3-byte pixels out of
+// their three 16-byte vectors: mask 3 * plane + k, applied to vector k, moves
+// byte 3 j + plane - 16 k to byte j and clears the bytes that lie in the
+// other vectors, so or-ing the three shuffles gives the plane. 16-byte aligned.
+const int8_t* IEPlaneGatherMask(int index);
+
 // Rounds to the nearest integer, halves to even.
 int IERound(double value);
 

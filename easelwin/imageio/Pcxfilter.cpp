@@ -96,17 +96,7 @@ void SplitBytes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 {
     // For plane p, input vector k: byte j of the output takes byte 3 j + p - 16 k.
-    alignas(16) static const auto masks = [] {
-        std::array<std::array<int8_t, 16>, 9> m{};
-        for (int plane = 0; plane < 3; ++plane)
-            for (int k = 0; k < 3; ++k)
-                for (int j = 0; j < 16; ++j) {
-                    const int at = 3 * j + plane - 16 * k;
-                    m[size_t(plane * 3 + k)][size_t(j)] = int8_t(at >= 0 && at < 16 ? at : -1);
-                }
-        return m;
-    }();
-    auto mask = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[size_t(i)].data())); };
+    auto mask = [](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(IEPlaneGatherMask(i))); };
     uint8_t* const out[3] = {b, g, r};
     size_t x = 0;
     for (; x + 16 <= n; x += 16) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "Dib.h"
+#include "Iestream.h"
+#include "Ieutils.h"
 #include "Imageio.h"
 
 #include <gtest/gtest.h>
@@ -189,5 +191,47 @@ inline std::string Capture(const std::string& command)
     }
     return out;
 }
+
+// The same bytes, read only through Read(): what a reader takes through its
+// own buffer instead of where the stream keeps them.
+class ReadOnlyStream : public imageio::TMemoryStream {
+public:
+    using imageio::TMemoryStream::TMemoryStream;
+    const uint8_t* Mapped(int64_t, size_t& count) const override
+    {
+        count = 0;
+        return nullptr;
+    }
+};
+
+// Every path of the vectorised coders: plain loops, 16-byte and 32-byte
+// vectors (as far as the processor has them).
+inline constexpr imageio::IEVectors kVectorPaths[] = {imageio::IEVectors::None, imageio::IEVectors::Ssse3,
+                                                      imageio::IEVectors::Avx2};
+
+// Limits the coders to one path for its lifetime.
+struct OnePath {
+    explicit OnePath(imageio::IEVectors widest) { imageio::IELimitVectors(widest); }
+    ~OnePath() { imageio::IELimitVectors(imageio::IEVectors::Avx2); }
+    OnePath(const OnePath&) = delete;
+    OnePath& operator=(const OnePath&) = delete;
+};
+
+inline const char* PathName(imageio::IEVectors v)
+{
+    return v == imageio::IEVectors::None    ? "plain loops"
+           : v == imageio::IEVectors::Ssse3 ? "16-byte vectors"
+                                            : "32-byte vectors";
+}
+
+// A small seeded generator for the coders' random cases.
+struct Random {
+    uint32_t seed;
+    uint32_t Next(uint32_t n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    }
+};
 
 } // namespace iotest

@@ -20,17 +20,6 @@ using namespace iotest;
 
 namespace {
 
-// The same bytes, read only through Read().
-class ReadOnlyStream : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    const uint8_t* Mapped(int64_t, size_t& count) const override
-    {
-        count = 0;
-        return nullptr;
-    }
-};
-
 // Smooth colours with grain, in places flat: runs and literal stretches of
 // every length, bytes that need PCX run codes, packets that cross rows.
 dib::Dib Grainy(int w, int h)

@@ -18,41 +18,6 @@ using namespace iotest;
 
 namespace {
 
-// The same bytes, read only through Read().
-class ReadOnlyStream : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    const uint8_t* Mapped(int64_t, size_t& count) const override
-    {
-        count = 0;
-        return nullptr;
-    }
-};
-
-// Every path of the coders: plain loops, 16-byte and 32-byte vectors (as
-// far as the processor has them).
-const IEVectors kPaths[] = {IEVectors::None, IEVectors::Ssse3, IEVectors::Avx2};
-
-// Limits the coders to one path for its lifetime.
-struct OnePath {
-    explicit OnePath(IEVectors widest) { IELimitVectors(widest); }
-    ~OnePath() { IELimitVectors(IEVectors::Avx2); }
-};
-
-const char* Name(IEVectors v)
-{
-    return v == IEVectors::None ? "plain loops" : v == IEVectors::Ssse3 ? "16-byte vectors" : "32-byte vectors";
-}
-
-struct Random {
-    uint32_t seed;
-    uint32_t Next(uint32_t n)
-    {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    }
-};
-
 // Expands run-length data byte by byte; a code whose value is missing ends it.
 std::vector<uint8_t> Expand(const std::vector<uint8_t>& data)
 {
@@ -141,10 +106,10 @@ TEST(PcxRunCoding, ReaderDecodesAsAPlainDecoder)
         {"more than the reader's buffer", 4000, 4000, 9, 5, 63, false},
     };
     Random rnd{99};
-    for (const IEVectors path : kPaths)
+    for (const IEVectors path : kVectorPaths)
     for (const Case& c : cases) {
         const OnePath only(path);
-        SCOPED_TRACE(Name(path));
+        SCOPED_TRACE(PathName(path));
         for (int stream = 0; stream < 2; ++stream) {
             SCOPED_TRACE(std::string(c.what) + (stream ? ", read through a buffer" : ", lent"));
             const size_t total = size_t(c.bpl) * 3 * size_t(c.height);
@@ -200,10 +165,10 @@ TEST(PcxRunCoding, WriterCodesAsAPlainEncoder)
         {"rising across 0xC0", [](size_t i, Random&) { return uint8_t(0xB0 + i % 32); }},
     };
     Random rnd{7};
-    for (const IEVectors path : kPaths)
+    for (const IEVectors path : kVectorPaths)
     for (const Case& c : cases) {
         const OnePath only(path);
-        SCOPED_TRACE(Name(path));
+        SCOPED_TRACE(PathName(path));
         SCOPED_TRACE(c.what);
         for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(17), size_t(31),
                          size_t(33), size_t(63), size_t(64), size_t(65), size_t(127), size_t(200), size_t(1001),

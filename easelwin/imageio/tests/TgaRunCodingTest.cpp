@@ -17,41 +17,6 @@ using namespace iotest;
 
 namespace {
 
-// The same bytes, read only through Read().
-class ReadOnlyStream : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    const uint8_t* Mapped(int64_t, size_t& count) const override
-    {
-        count = 0;
-        return nullptr;
-    }
-};
-
-// Every path of the coders: plain loops, 16-byte and 32-byte vectors (as
-// far as the processor has them).
-const IEVectors kPaths[] = {IEVectors::None, IEVectors::Ssse3, IEVectors::Avx2};
-
-// Limits the coders to one path for its lifetime.
-struct OnePath {
-    explicit OnePath(IEVectors widest) { IELimitVectors(widest); }
-    ~OnePath() { IELimitVectors(IEVectors::Avx2); }
-};
-
-const char* Name(IEVectors v)
-{
-    return v == IEVectors::None ? "plain loops" : v == IEVectors::Ssse3 ? "16-byte vectors" : "32-byte vectors";
-}
-
-struct Random {
-    uint32_t seed;
-    uint32_t Next(uint32_t n)
-    {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    }
-};
-
 // Packets of 3-byte pixels: `runs` in 16 are runs; lengths up to `longest`.
 std::vector<uint8_t> Packets(Random& rnd, size_t count, uint32_t runs, uint32_t longest, size_t& pixels)
 {
@@ -135,10 +100,10 @@ TEST(TgaRunCoding, ReaderDecodesAsAPlainDecoder)
         {"more than the reader's buffer", 4000, 4, 8, 128, false},
     };
     Random rnd{5};
-    for (const IEVectors path : kPaths)
+    for (const IEVectors path : kVectorPaths)
     for (const Case& c : cases) {
         const OnePath only(path);
-        SCOPED_TRACE(Name(path));
+        SCOPED_TRACE(PathName(path));
         for (int stream = 0; stream < 2; ++stream) {
             SCOPED_TRACE(std::string(c.what) + (stream ? ", read through a buffer" : ", lent"));
             const size_t total = size_t(c.width) * size_t(c.height);
@@ -208,10 +173,10 @@ TEST(TgaRunCoding, WriterCodesAsAPlainEncoder)
         {"different in one byte only", [](size_t i, Random&) { return uint32_t((i % 2) << 16 | 0x0505); }},
     };
     Random rnd{11};
-    for (const IEVectors path : kPaths)
+    for (const IEVectors path : kVectorPaths)
     for (const Case& c : cases) {
         const OnePath only(path);
-        SCOPED_TRACE(Name(path));
+        SCOPED_TRACE(PathName(path));
         SCOPED_TRACE(c.what);
         for (size_t n : {size_t(1), size_t(2), size_t(3), size_t(16), size_t(17), size_t(18), size_t(33), size_t(64),
                          size_t(127), size_t(128), size_t(129), size_t(130), size_t(257), size_t(1000), size_t(4000)}) {

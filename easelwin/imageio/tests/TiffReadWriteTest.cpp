@@ -1,3 +1,4 @@
+#include "ImageioTestUtil.h"
 #include "Tiffilt.h"
 #include "TiffTestUtil.h"
 
@@ -11,6 +12,7 @@
 
 using namespace imageio;
 using namespace codectest;
+using iotest::ReadOnlyStream;
 
 namespace {
 
@@ -535,18 +537,6 @@ TEST(TiffReader, StripsLargerThanTheReadBufferDecodeWhole)
 
 namespace {
 
-// The same bytes, read only through Read(): the strips come through the
-// reader's own buffer instead of where the stream keeps them.
-class UnmappedStream : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    const uint8_t* Mapped(int64_t, size_t& count) const override
-    {
-        count = 0;
-        return nullptr;
-    }
-};
-
 // Deflate strips of `l`'s picture made from `pic` (with `extra` samples of
 // 0 behind each pixel's three), differenced when l.predictor is 2.
 std::vector<uint8_t> DeflateTiff(const dib::Dib& pic, Layout l, int extra = 0)
@@ -600,7 +590,7 @@ TEST(TiffReader, DeflateStripsDecodeInEveryShape)
         const std::vector<uint8_t> file = DeflateTiff(pic, l, c.extra);
         for (bool mapped : {true, false}) {
             std::unique_ptr<TMemoryStream> s = mapped ? std::make_unique<TMemoryStream>(file)
-                                                      : std::make_unique<UnmappedStream>(file);
+                                                      : std::make_unique<ReadOnlyStream>(file);
             TIOParamsVals p = CodecParams();
             dib::Dib out;
             Progress pr;
