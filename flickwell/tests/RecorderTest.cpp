@@ -523,11 +523,14 @@ TEST(RecorderTake, AFixedNameAsksBeforeReplacingAndNoKeepsTheRecording)
 
     QWidget window;
     int finished = -1;
-    CRecorderTake take(st, &window, [&](int reason) { finished = reason; }, [](const QString&) {});
+    std::string said;
+    CRecorderTake take(st, &window, [&](int reason) { finished = reason; },
+                       [&](const QString& text) { said += text.toStdString() + "\n"; });
     CRecorderTake::Prompts prompts;
     prompts.tip = [](const QString&) { return false; };
     take.SetPrompts(std::move(prompts));
     take.Record();
+    ASSERT_TRUE(take.Recorder()) << "the take did not start: " << said;
     WaitForAFrame(take);
     take.Stop();
     EXPECT_TRUE(PumpUntil([&] { return finished >= 0; })) << "the take never finished";
