@@ -88,8 +88,6 @@ void CPreparedGrab::Run()
         const Request r = *std::exchange(request_, std::nullopt);
         std::unique_ptr<Kit> kit = std::move(kit_);
         busy_ = true;
-        const bool warm = !codecWarm_;
-        codecWarm_ = true;
         lock.unlock();
         // The screen may have changed size since the kit was made.
         if (kit && !kit->conn->Broken()) {
@@ -116,8 +114,12 @@ void CPreparedGrab::Run()
                 dib::Dib copy;
                 kit->grabber->Grab(area, copy, 32);
             }
-            if (!area.Empty() && warm)
+            // The codec's memory goes with the frame size: a take of another
+            // size (the whole screen after a region) finds it cold again.
+            if (!area.Empty() && (area.Width() != warmedWidth_ || area.Height() != warmedHeight_)) {
                 WarmScreenCodec(*kit->grabber, area);
+                warmedWidth_ = area.Width(), warmedHeight_ = area.Height();
+            }
         }
         lock.lock();
         kit_ = std::move(kit);

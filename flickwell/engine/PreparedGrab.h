@@ -3,10 +3,10 @@
 // for the area the next take is expected to grab, each written once so that
 // their memory is in place. A take borrows it and gives it back at its end,
 // so the next take finds it ready too; it is made anew only when the display
-// or the screen's size changed, or its connection broke. The first
-// preparation also runs the screen codec once on a few frames of that size,
-// so that the codec's one-time set-up and first touch of its memory are not
-// the first take's.
+// or the screen's size changed, or its connection broke. A preparation for
+// a size the codec has not run at last also runs the screen codec on a few
+// frames of that size, so that the codec's set-up and first touch of its
+// memory are not the take's.
 //
 // Threads: Prepare belongs to the window thread, Borrow and GiveBack to the
 // capture thread of a take (one take at a time), Builds to any thread. The
@@ -83,7 +83,7 @@ private:
     std::unique_ptr<Kit> kit_;       // guarded by mutex_
     std::optional<Request> request_; // guarded by mutex_
     bool lent_ = false, busy_ = false, quit_ = false; // guarded by mutex_
-    bool codecWarm_ = false;                          // guarded by mutex_
+    int warmedWidth_ = 0, warmedHeight_ = 0; // the codec last warmed at; the worker's own
     std::atomic<int64_t> builds_{0};
     std::thread worker_; // started by the first Prepare (window thread)
 };
