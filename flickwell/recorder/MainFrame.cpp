@@ -1303,6 +1303,7 @@ void CMainFrame::OnFixedRegion()
         st.VideoRectX = r.x, st.VideoRectY = r.y, st.VideoRectWidth = r.width, st.VideoRectHeight = r.height;
         st.VideoUseStartPt = r.useStartPoint;
         st.VideoInput = 3;
+        take_->SettingsChanged();
     }
     UpdateCommandStates();
 }
@@ -1510,6 +1511,7 @@ void CMainFrame::OnOutputLive()
 void CMainFrame::OnInput(int input)
 {
     settings_->VideoInput = input;
+    take_->SettingsChanged(); // the next take's grabber, for the new area
     UpdateCommandStates();
 }
 

@@ -601,3 +601,14 @@ TEST_F(MainFrameTest, CursorAndPanSwitchesReachARunningTake)
     EXPECT_EQ(frame->Settings().AutoZoom, !zoom);
 }
 
+
+TEST_F(MainFrameTest, ChoosingWhatToCaptureTellsTheTakeSoItsGrabberIsPreparedForIt)
+{
+    auto frame = MakeFrame();
+    for (const int id : {ID_INPUT_REGION, ID_INPUT_SCREEN, ID_INPUT_WINDOW}) {
+        const int before = take_->changed;
+        frame->Action(id)->trigger();
+        EXPECT_EQ(take_->changed, before + 1) << id;
+    }
+    EXPECT_EQ(frame->Settings().VideoInput, 1);
+}
