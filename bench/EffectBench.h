@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace effectbench {
 
@@ -45,10 +46,12 @@ inline Pictures& Shared()
     return p;
 }
 
-// Args: effect, seed.
-inline void DrawSeededIdea(benchmark::State& state)
+// Draws effect range(0) of `state` as a new idea of seed range(1) chooses
+// it from `in` (seed 0: the effect's defaults), once `adjust`, when given,
+// has changed the chosen record.
+inline void DrawSeededIdeaOn(benchmark::State& state, CDADC& in, CDADC& out, CDADC& view,
+                             const std::function<void(CFilSpec&)>& adjust = {})
 {
-    Pictures& p = Shared();
     CFilSpec spec;
     spec.SetType(int(state.range(0)));
     const int seed = int(state.range(1));
@@ -58,13 +61,22 @@ inline void DrawSeededIdea(benchmark::State& state)
     spec.m_bWizardChoosesAll = seed != 0;
     SeedRandom(uint32_t(seed));
     spec.GoodParams(SIZE{2000, 1500});
-    spec.AutoChooseParams(&p.in);
+    spec.AutoChooseParams(&in);
+    if (adjust)
+        adjust(spec);
     spec.m_iSeed = seed;
-    spec.SetDCs(&p.view, &p.out, &p.in);
+    spec.SetDCs(&view, &out, &in);
     spec.Context().progress = nullptr;
     AbortFlag() = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(spec.Apply());
+}
+
+// The same on the shared pictures. Args: effect, seed.
+inline void DrawSeededIdea(benchmark::State& state)
+{
+    Pictures& p = Shared();
+    DrawSeededIdeaOn(state, p.in, p.out, p.view);
 }
 
 // Draws the effect's record as `heaviest` sets it. Args: effect.

@@ -7,6 +7,7 @@
 // drawing.
 #include "Banya.h"
 #include "Clouds.h"
+#include "EffectBench.h"
 #include "Ethnic.h"
 #include "FilSpec.h"
 #include "Haaisi.h"
@@ -62,22 +63,7 @@ struct Pictures {
 void BM_Idea(benchmark::State& state)
 {
     static Pictures p(4);
-    CFilSpec spec;
-    spec.SetType(int(state.range(0)));
-    const int seed = int(state.range(1));
-    spec.SetAllWizardFlags(seed != 0 ? 1 : 0);
-    if (int32_t* flag = spec.WizardFlag(spec.GetType()); flag && seed == 0)
-        *flag = 0;
-    spec.m_bWizardChoosesAll = seed != 0;
-    SeedRandom(uint32_t(seed));
-    spec.GoodParams(SIZE{2000, 1500});
-    spec.AutoChooseParams(&p.in);
-    spec.m_iSeed = seed;
-    spec.SetDCs(&p.view, &p.out, &p.in);
-    spec.Context().progress = nullptr;
-    AbortFlag() = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(spec.Apply());
+    effectbench::DrawSeededIdeaOn(state, p.in, p.out, p.view);
 }
 BENCHMARK(BM_Idea)
     ->ArgsProduct({{0, 3, 11, 17, 22, 24, 25, 47, 48, 49}, {0, 1, 2, 3, 4, 5, 6, 7}})

@@ -21,9 +21,6 @@ namespace {
 
 using effectbench::PaintPhoto;
 
-using effectbench::Pictures;
-using effectbench::Shared;
-
 // Args: effect, seed.
 void BM_Idea(benchmark::State& state)
 {
@@ -66,24 +63,7 @@ void Heaviest(CFilSpec& spec)
     RecordOf<26>(spec).m_iTiles = FENDLAW_MAX_TILES;
 }
 
-// Args: effect.
-void BM_Heaviest(benchmark::State& state)
-{
-    Pictures& p = Shared();
-    CFilSpec spec;
-    spec.SetType(int(state.range(0)));
-    spec.SetAllWizardFlags(0);
-    spec.m_bWizardChoosesAll = 0;
-    Heaviest(spec);
-    SeedRandom(1);
-    spec.GoodParams(SIZE{2000, 1500});
-    spec.SetDCs(&p.view, &p.out, &p.in);
-    spec.Context().progress = nullptr;
-    AbortFlag() = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(spec.Apply());
-}
-BENCHMARK(BM_Heaviest)->Arg(9)->Arg(10)->Arg(15)->Arg(26)->Arg(31)->Arg(40)->Arg(41)
+BENCHMARK(effectbench::DrawHeaviest<Heaviest>)->Arg(9)->Arg(10)->Arg(15)->Arg(26)->Arg(31)->Arg(40)->Arg(41)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -41,17 +41,10 @@ Pictures& Shared()
 void BM_Idea(benchmark::State& state)
 {
     Pictures& p = Shared();
-    CFilSpec spec;
-    spec.SetType(int(state.range(0)));
-    const int seed = int(state.range(1));
-    spec.SetAllWizardFlags(seed != 0 ? 1 : 0);
-    if (int32_t* flag = spec.WizardFlag(spec.GetType()); flag && seed == 0)
-        *flag = 0;
-    spec.m_bWizardChoosesAll = seed != 0;
-    SeedRandom(uint32_t(seed));
-    spec.GoodParams(SIZE{2000, 1500});
-    spec.AutoChooseParams(&p.in);
-    if (state.range(2) == 1) {
+    const bool heaviest = state.range(2) == 1;
+    effectbench::DrawSeededIdeaOn(state, p.in, p.out, p.view, [heaviest](CFilSpec& spec) {
+        if (!heaviest)
+            return;
         RecordOf<38>(spec).m_bContours = RecordOf<38>(spec).m_bNumbered = 1;
         RecordOf<14>(spec).m_dLetterSize = 15.0;
         RecordOf<14>(spec).m_iLetters = 850;
@@ -61,13 +54,7 @@ void BM_Idea(benchmark::State& state)
         RecordOf<19>(spec).m_iLineDensity = 10;
         RecordOf<19>(spec).m_iBackgroundLevel = 0;
         RecordOf<29>(spec).m_iTilesAcross = 15;
-    }
-    spec.m_iSeed = seed;
-    spec.SetDCs(&p.view, &p.out, &p.in);
-    spec.Context().progress = nullptr;
-    AbortFlag() = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(spec.Apply());
+    });
 }
 BENCHMARK(BM_Idea)
     ->ArgsProduct({{14, 19, 29, 38, 44}, {0, 1, 2, 3, 4, 5, 6, 7}, {0}})
