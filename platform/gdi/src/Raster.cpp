@@ -495,6 +495,48 @@ private:
     FloorDivStep lo_, hi_;
 };
 
+// Row by row from row y0 down, the offsets u = X - A.x of the points within
+// R of the line through A along d that project inside the segment A .. A + d:
+// d.y u in c ± reach with c = d.x (Y - A.y), and d.x u in -p .. len2 - p with
+// p = (Y - A.y) d.y, where reach = floor(R |d|). Y moves on by 2 a row.
+class SegmentBandRows {
+public:
+    SegmentBandRows(Vec A, Vec d, i64 R, i64 y0)
+        : d_(d), len2_(Dot(d, d)), reach_(i64(ISqrt(u128(R * R) * u128(len2_)))),
+          c_(d.x * (Centre(y0) - A.y)), p_((Centre(y0) - A.y) * d.y),
+          across_(d.y != 0 ? d.y : 1, c_ - reach_, c_ + reach_, 2 * d.x),
+          along_(d.x != 0 ? d.x : 1, -p_, len2_ - p_, -2 * d.y)
+    {
+    }
+    // Whether the segment has a length (a point has no band).
+    bool HasLength() const { return len2_ > 0; }
+    // This row's offsets, ulo .. uhi (false when there are none); then moves
+    // on to the next row.
+    bool Next(i64& ulo, i64& uhi)
+    {
+        ulo = INT64_MIN / 4, uhi = INT64_MAX / 4;
+        bool inside = true;
+        if (d_.y != 0)
+            ulo = std::max(ulo, across_.Lo()), uhi = std::min(uhi, across_.Hi());
+        else
+            inside = c_ - reach_ <= 0 && 0 <= c_ + reach_;
+        if (d_.x != 0)
+            ulo = std::max(ulo, along_.Lo()), uhi = std::min(uhi, along_.Hi());
+        else
+            inside = inside && -p_ <= 0 && 0 <= len2_ - p_;
+        across_.Step();
+        along_.Step();
+        c_ += 2 * d_.x;
+        p_ += 2 * d_.y;
+        return inside && ulo <= uhi;
+    }
+
+private:
+    Vec d_;
+    i64 len2_, reach_, c_, p_;
+    MultipleRange across_, along_;
+};
+
 // The rows of one segment of a wide path, each as the run of pixels it
 // covers, handed to `emit` from the top.
 template <typename Emit>
@@ -504,46 +546,18 @@ void WideSegment(const WidePen& pen, POINT a, POINT b, const RECT& clip, Emit&& 
     b = Pinned(b);
     const i64 R = pen.R;
     const Vec A = pen.Centre(a), B = pen.Centre(b);
-    const Vec d{B.x - A.x, B.y - A.y};
-    const i64 len2 = Dot(d, d);
-    // floor(R * |d|): the reach of the slab around the segment.
-    const i64 reach = i64(ISqrt(u128(R * R) * u128(len2)));
-
     const auto [y0, y1] = RowsOf(std::min(A.y, B.y) - R, std::max(A.y, B.y) + R, clip);
     if (y0 > y1)
         return;
-    // u = X - A.x: within R of the line (d.y u in c ± reach, c = d.x (Y - A.y)),
-    // and projecting inside the segment (d.x u in -p .. len2 - p,
-    // p = (Y - A.y) d.y). Y moves on by 2 a row.
-    const i64 Y0 = Centre(y0);
-    const i64 c0 = d.x * (Y0 - A.y), p0 = (Y0 - A.y) * d.y;
-    const bool slab = len2 > 0;
-    MultipleRange across(d.y != 0 ? d.y : 1, c0 - reach, c0 + reach, 2 * d.x);
-    MultipleRange along(d.x != 0 ? d.x : 1, -p0, len2 - p0, -2 * d.y);
-    i64 c = c0, p = p0;
+    SegmentBandRows band(A, Vec{B.x - A.x, B.y - A.y}, R, y0);
+    const bool slab = band.HasLength();
     for (i64 y = y0; y <= y1; ++y) {
         i64 lo = INT64_MAX, hi = INT64_MIN;
         pen.DiscColumns(lo, hi, a, A, y);
         pen.DiscColumns(lo, hi, b, B, y);
-        if (slab) {
-            i64 ulo = INT64_MIN / 4, uhi = INT64_MAX / 4;
-            bool inside = true;
-            if (d.y != 0)
-                ulo = std::max(ulo, across.Lo()), uhi = std::min(uhi, across.Hi());
-            else
-                inside = c - reach <= 0 && 0 <= c + reach;
-            if (d.x != 0)
-                ulo = std::max(ulo, along.Lo()), uhi = std::min(uhi, along.Hi());
-            else
-                inside = inside && -p <= 0 && 0 <= len2 - p;
-            if (inside && ulo <= uhi) {
-                lo = std::min(lo, A.x + ulo);
-                hi = std::max(hi, A.x + uhi);
-            }
-            across.Step();
-            along.Step();
-            c += 2 * d.x;
-            p += 2 * d.y;
+        if (i64 ulo, uhi; slab && band.Next(ulo, uhi)) {
+            lo = std::min(lo, A.x + ulo);
+            hi = std::max(hi, A.x + uhi);
         }
         if (lo > hi)
             continue;
@@ -684,32 +698,11 @@ int BandRows(std::pair<i64, i64> out[2], const WidePen& pen, Vec A, Vec d, const
 // line, projecting inside it) on rows y0..y1, into `rows`.
 void BandSegment(RowRuns& rows, const WidePen& pen, POINT a, POINT b, i64 y0, i64 y1, const RECT& clip)
 {
-    const i64 R = pen.R;
     const Vec A = pen.Centre(a), B = pen.Centre(b);
-    const Vec d{B.x - A.x, B.y - A.y};
-    const i64 len2 = Dot(d, d);
-    const i64 reach = i64(ISqrt(u128(R * R) * u128(len2)));
-    const i64 Y0 = Centre(y0);
-    const i64 c0 = d.x * (Y0 - A.y), p0 = (Y0 - A.y) * d.y;
-    MultipleRange across(d.y != 0 ? d.y : 1, c0 - reach, c0 + reach, 2 * d.x);
-    MultipleRange along(d.x != 0 ? d.x : 1, -p0, len2 - p0, -2 * d.y);
-    i64 c = c0, p = p0;
+    SegmentBandRows band(A, Vec{B.x - A.x, B.y - A.y}, pen.R, y0);
     for (i64 y = y0; y <= y1; ++y) {
-        i64 ulo = INT64_MIN / 4, uhi = INT64_MAX / 4;
-        bool inside = true;
-        if (d.y != 0)
-            ulo = std::max(ulo, across.Lo()), uhi = std::min(uhi, across.Hi());
-        else
-            inside = c - reach <= 0 && 0 <= c + reach;
-        if (d.x != 0)
-            ulo = std::max(ulo, along.Lo()), uhi = std::min(uhi, along.Hi());
-        else
-            inside = inside && -p <= 0 && 0 <= len2 - p;
-        across.Step();
-        along.Step();
-        c += 2 * d.x;
-        p += 2 * d.y;
-        if (!inside || ulo > uhi)
+        i64 ulo, uhi;
+        if (!band.Next(ulo, uhi))
             continue;
         const Run r = PixelsOf(A.x + ulo, A.x + uhi);
         const i64 from = std::max<i64>(r.lo, clip.left), to = std::min<i64>(r.hi, i64(clip.right) - 1);
