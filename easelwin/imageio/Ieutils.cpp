@@ -291,7 +291,7 @@ void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels)
 }
 
 namespace {
-std::atomic<int> gVectorLimit{int(IEVectors::Avx2)};
+std::atomic<int> gVectorLimit{int(IEVectors::Avx512)};
 } // namespace
 
 void IELimitVectors(IEVectors widest)
@@ -319,12 +319,16 @@ bool IEHasVectors(IEVectors kind)
 #if defined(__x86_64__)
     static const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
     static const bool avx2 = ssse3 && __builtin_cpu_supports("avx2");
+    static const bool avx512 = avx2 && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                               __builtin_cpu_supports("avx512vbmi2");
     if (int(kind) > gVectorLimit)
         return false;
     switch (kind) {
     case IEVectors::None: return true;
     case IEVectors::Ssse3: return ssse3;
     case IEVectors::Avx2: return avx2;
+    case IEVectors::Avx512: return avx512;
     }
     return false;
 #else

@@ -117,7 +117,9 @@ inline void IEPrefetchRowStart(const uint8_t* row, size_t bytes)
 
 // The widest vector instructions the codecs' run-length loops may use: the
 // best the processor has unless limited (tests run every path that way).
-enum class IEVectors { None, Ssse3, Avx2 };
+// Avx512 stands for 64-byte vectors with byte compress, expand and permute
+// (AVX-512 BW, VL, VBMI and VBMI2) and BMI2's bit deposit and extract.
+enum class IEVectors { None, Ssse3, Avx2, Avx512 };
 void IELimitVectors(IEVectors widest);
 // Whether the processor has `kind` (with popcnt) and the limit allows it.
 bool IEHasVectors(IEVectors kind);

@@ -204,15 +204,15 @@ public:
     }
 };
 
-// Every path of the vectorised coders: plain loops, 16-byte and 32-byte
+// Every path of the vectorised coders: plain loops, 16-, 32- and 64-byte
 // vectors (as far as the processor has them).
 inline constexpr imageio::IEVectors kVectorPaths[] = {imageio::IEVectors::None, imageio::IEVectors::Ssse3,
-                                                      imageio::IEVectors::Avx2};
+                                                      imageio::IEVectors::Avx2, imageio::IEVectors::Avx512};
 
 // Limits the coders to one path for its lifetime.
 struct OnePath {
     explicit OnePath(imageio::IEVectors widest) { imageio::IELimitVectors(widest); }
-    ~OnePath() { imageio::IELimitVectors(imageio::IEVectors::Avx2); }
+    ~OnePath() { imageio::IELimitVectors(imageio::IEVectors::Avx512); }
     OnePath(const OnePath&) = delete;
     OnePath& operator=(const OnePath&) = delete;
 };
@@ -221,7 +221,8 @@ inline const char* PathName(imageio::IEVectors v)
 {
     return v == imageio::IEVectors::None    ? "plain loops"
            : v == imageio::IEVectors::Ssse3 ? "16-byte vectors"
-                                            : "32-byte vectors";
+           : v == imageio::IEVectors::Avx2  ? "32-byte vectors"
+                                            : "64-byte vectors";
 }
 
 // A small seeded generator for the coders' random cases.
