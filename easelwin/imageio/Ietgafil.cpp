@@ -688,7 +688,11 @@ void EqualNextBytes(const uint8_t* row, size_t from, size_t last, uint64_t* bits
 __attribute__((target("ssse3"))) void EqualNextShuffled(const uint8_t* row, size_t last, uint64_t* bits)
 {
     // For byte plane p and input vector k: byte j takes byte 3 j + p - 16 k.
-    auto mask = [](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(IEPlaneGatherMask(i))); };
+    // Fetched once: the masks live behind a call.
+    __m128i masks[9];
+    for (int k = 0; k < 9; ++k)
+        masks[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(IEPlaneGatherMask(k)));
+    auto mask = [&masks](int k) { return masks[k]; };
     size_t i = 0;
     for (; i + 17 <= last + 1; i += 16) {
         const uint8_t* p = row + 3 * i;
@@ -743,6 +747,136 @@ size_t EncodePacket24(const uint8_t* row, size_t n, const uint64_t* equal, size_
     return i;
 }
 
+#if defined(__x86_64__)
+#define IE_WIDE_VECTORS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+
+// 64 bytes from row[at], those from row[bytes] on read as 0.
+IE_WIDE_VECTORS inline __m512i LoadWithin(const uint8_t* row, size_t at, size_t bytes)
+{
+    if (at + 64 <= bytes)
+        return _mm512_loadu_si512(row + at);
+    return _mm512_maskz_loadu_epi8(at < bytes ? _bzhi_u64(~uint64_t(0), unsigned(bytes - at)) : 0, row + at);
+}
+
+// The equal-to-next bits 64 pixels a step: the 192 bytes of 64 pixels are
+// compared with the same shifted by a pixel, and a pixel's bit is the AND
+// of its three bytes' bits, gathered from every third bit.
+IE_WIDE_VECTORS void EqualNextWide(const uint8_t* row, size_t last, uint64_t* bits)
+{
+    // The pixels compared are 0 to `last`: bytes past them read as 0.
+    const size_t bytes = 3 * (last + 1);
+    for (size_t w = 0; 64 * w < last; ++w) {
+        uint64_t m[3];
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t at = 192 * w + 64 * k;
+            m[k] = _mm512_cmpeq_epi8_mask(LoadWithin(row, at, bytes), LoadWithin(row, at + 3, bytes));
+        }
+        const uint64_t t0 = m[0] & (m[0] >> 1 | m[1] << 63) & (m[0] >> 2 | m[1] << 62);
+        const uint64_t t1 = m[1] & (m[1] >> 1 | m[2] << 63) & (m[1] >> 2 | m[2] << 62);
+        const uint64_t t2 = m[2] & (m[2] >> 1) & (m[2] >> 2);
+        // Pixel 0 starts at bit 0 of the first word, 22 at bit 2 of the
+        // second, 43 at bit 1 of the third.
+        uint64_t e = _pext_u64(t0, 0x9249249249249249u) | _pext_u64(t1, 0x4924924924924924u) << 22 |
+                     _pext_u64(t2, 0x2492492492492492u) << 43;
+        if (last - 64 * w < 64)
+            e = _bzhi_u64(e, unsigned(last - 64 * w));
+        bits[w] = e;
+    }
+}
+
+// Whether no packet is longer than 128 pixels: no two starts of the row's
+// `n` pixels lie more than 128 apart (nor the last start and the row's
+// end). Such a gap holds a whole word without starts: only around those
+// is it measured.
+bool PacketsFitBlocks(const uint64_t* st, size_t n)
+{
+    const size_t full = n / 64;
+    for (size_t w = 1; w < full; ++w) {
+        if (st[w])
+            continue;
+        size_t before = w - 1;
+        while (before > 0 && st[before] == 0)
+            --before;
+        // Start 0 is always there.
+        const size_t prev = before * 64 + 63 - size_t(__builtin_clzll(st[before]));
+        size_t after = w + 1;
+        while (after * 64 < n && st[after] == 0)
+            ++after;
+        const size_t next = after * 64 < n ? after * 64 + size_t(__builtin_ctzll(st[after])) : n;
+        if (next - prev > 128)
+            return false;
+        w = after;
+    }
+    return true;
+}
+
+// The packets of a row whose packets all follow its start bits (none is
+// longer than 128), 64 pixels a step. Every pixel is given a 4-byte slot,
+// its packet's header (where one starts) and its three bytes; the slots'
+// bytes that the coding keeps are compressed together and stored at once.
+// A pixel is dropped where it repeats the one before inside a run.
+IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_t* e, const uint64_t* st,
+                                     uint8_t*& coded)
+{
+    uint8_t* o = coded;
+    alignas(64) uint8_t iotaBytes[64];
+    for (int i = 0; i < 64; ++i)
+        iotaBytes[i] = uint8_t(i);
+    const __m512i iota = _mm512_load_si512(iotaBytes);
+    const __m512i following = _mm512_add_epi8(iota, _mm512_set1_epi8(1));
+    // Slot j of step k: the header of pixel 16 k + j (from the second
+    // table), then the pixel's three bytes.
+    __m512i slots[4];
+    for (int k = 0; k < 4; ++k) {
+        alignas(64) uint8_t index[64];
+        for (int j = 0; j < 16; ++j) {
+            index[4 * j] = uint8_t(64 + 16 * k + j);
+            for (int b = 0; b < 3; ++b)
+                index[4 * j + 1 + b] = uint8_t(3 * j + b);
+        }
+        slots[k] = _mm512_load_si512(index);
+    }
+    constexpr uint64_t kNibbles = 0x1111111111111111u;
+    size_t after = 1; // the first word after the one at hand that holds a start
+    for (size_t w = 0; 64 * w < n; ++w) {
+        const size_t base = 64 * w, count = std::min<size_t>(64, n - base);
+        const uint64_t s = st[w];
+        const uint64_t repeats = e[w] << 1 | (w ? e[w - 1] >> 63 : 0);
+        const uint64_t kept = _bzhi_u64(~(repeats & ~s), unsigned(count));
+        __m512i headers = _mm512_setzero_si512();
+        if (s) {
+            if (after <= w)
+                after = w + 1;
+            while (after * 64 < n && st[after] == 0)
+                ++after;
+            const size_t next = (after * 64 < n ? after * 64 + size_t(__builtin_ctzll(st[after])) : n) - base;
+            // The starts in order, each one's next start, their lengths.
+            const __m512i at = _mm512_maskz_compress_epi8(s, iota);
+            const uint64_t lastStart = uint64_t(1) << (_mm_popcnt_u64(s) - 1);
+            const __m512i to =
+                _mm512_mask_mov_epi8(_mm512_maskz_permutexvar_epi8(~uint64_t(0), following, at), lastStart, _mm512_set1_epi8(char(next)));
+            // A raw packet's header is its length less one, a run's the same
+            // with the top bit.
+            const __m512i less = _mm512_sub_epi8(_mm512_sub_epi8(to, at), _mm512_set1_epi8(1));
+            const __m512i header = _mm512_mask_blend_epi8(_pext_u64(e[w], s), less,
+                                                          _mm512_or_si512(less, _mm512_set1_epi8(char(0x80))));
+            headers = _mm512_maskz_expand_epi8(s, header);
+        }
+        for (size_t k = 0; 16 * k < count; ++k) {
+            const size_t pixels = std::min<size_t>(16, count - 16 * k);
+            const __m512i bytes =
+                _mm512_maskz_loadu_epi8(_bzhi_u64(~uint64_t(0), unsigned(3 * pixels)), row + 3 * (base + 16 * k));
+            const __m512i v = _mm512_permutex2var_epi8(bytes, slots[k], headers);
+            const uint64_t keep = _pdep_u64((s >> (16 * k)) & 0xFFFF, kNibbles) |
+                                  _pdep_u64((kept >> (16 * k)) & 0xFFFF, kNibbles) * 14;
+            _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep, v));
+            o += _mm_popcnt_u64(keep);
+        }
+    }
+    coded = o;
+}
+#endif
+
 // 24-bit rows: the equal-to-next bits first, from them the bits of the
 // pixels where packets start (where a stretch of equal pixels starts, and
 // one pixel past where it ends), then the packets from one start to the
@@ -756,7 +890,10 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
     equal.assign(words, 0);
     starts.resize(words);
 #if defined(__x86_64__)
-    if (IEHasVectors(IEVectors::Ssse3))
+    const bool wide = IEHasVectors(IEVectors::Avx512);
+    if (wide)
+        EqualNextWide(row, n - 1, equal.data());
+    else if (IEHasVectors(IEVectors::Ssse3))
         EqualNextShuffled(row, n - 1, equal.data());
     else
 #endif
@@ -773,6 +910,13 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
     st[n >> 6] &= (uint64_t(1) << (n & 63)) - 1;
     for (size_t w = (n >> 6) + 1; w < words; ++w)
         st[w] = 0;
+#if defined(__x86_64__)
+    if (wide && PacketsFitBlocks(st, n)) {
+        EmitPacketsWide(row, n, e, st, o);
+        coded = o;
+        return;
+    }
+#endif
     auto isStart = [st](size_t i) { return (st[i >> 6] >> (i & 63)) & 1; };
 
     size_t pos = 0, w = 0;

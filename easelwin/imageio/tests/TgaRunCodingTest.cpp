@@ -168,6 +168,12 @@ TEST(TgaRunCoding, WriterCodesAsAPlainEncoder)
                  if (at < lengths[s])
                      return s % 2 ? uint32_t(i * 7919 % 0xFFFFFF) : uint32_t(0xFF000000u >> 8 | s);
          }},
+        {"runs and raw stretches of up to 128, long gaps between starts", [](size_t i, Random&) {
+             const size_t lengths[] = {128, 127, 2, 128, 3, 100, 2, 64, 65, 126, 2, 2, 2, 1, 128, 63, 3, 66};
+             for (size_t at = i % 1012, s = 0;; at -= lengths[s++])
+                 if (at < lengths[s])
+                     return s % 2 ? uint32_t(i * 7919 % 0xFFFFFF) : uint32_t(0xFF000000u >> 8 | s);
+         }},
         {"one value", [](size_t, Random&) { return 0xABCDEFu; }},
         {"all different", [](size_t i, Random&) { return uint32_t(i * 0x010203); }},
         {"different in one byte only", [](size_t i, Random&) { return uint32_t((i % 2) << 16 | 0x0505); }},
@@ -178,8 +184,8 @@ TEST(TgaRunCoding, WriterCodesAsAPlainEncoder)
         const OnePath only(path);
         SCOPED_TRACE(PathName(path));
         SCOPED_TRACE(c.what);
-        for (size_t n : {size_t(1), size_t(2), size_t(3), size_t(16), size_t(17), size_t(18), size_t(33), size_t(64),
-                         size_t(127), size_t(128), size_t(129), size_t(130), size_t(257), size_t(1000), size_t(4000)}) {
+        for (size_t n : {size_t(1), size_t(2), size_t(3), size_t(16), size_t(17), size_t(18), size_t(33), size_t(63), size_t(64),
+                         size_t(65), size_t(127), size_t(128), size_t(129), size_t(130), size_t(191), size_t(193), size_t(257), size_t(1000), size_t(4000)}) {
             for (size_t pb : {size_t(3), size_t(1)}) {
                 std::vector<uint8_t> row(n * pb);
                 for (size_t i = 0; i < n; ++i) {
