@@ -769,6 +769,9 @@ IE_WIDE_VECTORS void EqualNextWide(const uint8_t* row, size_t last, uint64_t* bi
         uint64_t m[3];
         for (size_t k = 0; k < 3; ++k) {
             const size_t at = 192 * w + 64 * k;
+            // Far ahead: the rows are read from the top of memory down, and
+            // the hardware's own prefetch starts late in each.
+            _mm_prefetch(reinterpret_cast<const char*>(row + at) + 4096, _MM_HINT_T0);
             m[k] = _mm512_cmpeq_epi8_mask(LoadWithin(row, at, bytes), LoadWithin(row, at + 3, bytes));
         }
         const uint64_t t0 = m[0] & (m[0] >> 1 | m[1] << 63) & (m[0] >> 2 | m[1] << 62);
