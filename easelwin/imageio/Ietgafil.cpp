@@ -217,8 +217,9 @@ constexpr size_t kLongestPacket = 1 + 128 * 3;
 // is copied in one fixed-size block (the pixels beyond it are written over
 // by the packets that follow), a run filled likewise. Returns where it
 // stopped.
-const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int last, int room)
+const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uint8_t* row, int& xOut, int last, int room)
 {
+    int x = xOut; // in a register: the row's bytes could alias it
     while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + (p[0] & 127) + 1 <= last) {
         const uint8_t h = *p++;
         const int k = (h & 127) + 1;
@@ -241,6 +242,7 @@ const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uin
         }
         x += k;
     }
+    xOut = x;
     return p;
 }
 
@@ -249,8 +251,9 @@ const uint8_t* DecodeWholePacketsBytes(const uint8_t* p, const uint8_t* end, uin
 // pixels: both kinds make the same three vectors, a run's by repeating
 // its pixel with shuffles.
 __attribute__((target("ssse3"))) const uint8_t* DecodeWholePacketsShuffled(const uint8_t* p, const uint8_t* end,
-                                                                          uint8_t* row, int& x, int last, int room)
+                                                                          uint8_t* row, int& xOut, int last, int room)
 {
+    int x = xOut; // in a register: the row's bytes could alias it
     const __m128i repeat0 = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0);
     const __m128i repeat1 = _mm_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1);
     const __m128i repeat2 = _mm_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2);
@@ -282,13 +285,15 @@ __attribute__((target("ssse3"))) const uint8_t* DecodeWholePacketsShuffled(const
         p += 1 + (run ? 3 : 3 * k);
         x += int(k);
     }
+    xOut = x;
     return p;
 }
 
 // The same 32 pixels a step, with 32-byte vectors.
 __attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint8_t* p, const uint8_t* end,
-                                                                     uint8_t* row, int& x, int last, int room)
+                                                                     uint8_t* row, int& xOut, int last, int room)
 {
+    int x = xOut; // in a register: the row's bytes could alias it
     // A run's pixel repeated over 96 bytes: the three vectors' byte orders.
     const __m256i repeat0 = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
                                              0, 1, 2, 0, 1, 2, 0, 1);
@@ -318,6 +323,45 @@ __attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint
         p += 1 + (run ? 3 : 3 * k);
         x += int(k);
     }
+    xOut = x;
+    return p;
+}
+
+// The same 128 bytes (42 pixels) a step with 64-byte vectors, a run's
+// pixel repeated by byte permutes under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
+const uint8_t* DecodeWholePacketsBlocks(const uint8_t* p, const uint8_t* end, uint8_t* row, int& xOut, int last,
+                                        int room)
+{
+    int x = xOut; // in a register: the row's bytes could alias it
+    // The pixel's bytes over 64 bytes that start at byte 0, 1 or 2 of it.
+    __m512i repeat[3];
+    for (int phase = 0; phase < 3; ++phase) {
+        alignas(64) uint8_t order[64];
+        for (int i = 0; i < 64; ++i)
+            order[i] = uint8_t((i + phase) % 3);
+        repeat[phase] = _mm512_load_si512(order);
+    }
+    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + int(p[0] & 127) + 1 <= last) {
+        const unsigned h = p[0];
+        const unsigned k = (h & 127) + 1;
+        const __mmask64 run = __mmask64(0) - __mmask64(h >> 7);
+        uint8_t* o = row + size_t(x) * 3;
+        __builtin_prefetch(o + 2048, 1);
+        __builtin_prefetch(p + 2048);
+        const __m512i a = _mm512_loadu_si512(p + 1);
+        _mm512_storeu_si512(o, _mm512_mask_permutexvar_epi8(a, run, repeat[0], a));
+        _mm512_storeu_si512(o + 64, _mm512_mask_permutexvar_epi8(_mm512_loadu_si512(p + 65), run, repeat[1], a));
+        for (unsigned at = 128; at < 3 * k; at += 64)
+            _mm512_storeu_si512(o + at,
+                                _mm512_mask_permutexvar_epi8(_mm512_loadu_si512(p + 1 + at), run, repeat[at % 3], a));
+        // The next header is four bytes on after a run, 3 h more after raw
+        // pixels: the one chain from packet to packet kept short.
+        const size_t more = h & 128 ? 0 : 3 * size_t(h);
+        p += 4 + more;
+        x += int(k);
+    }
+    xOut = x;
     return p;
 }
 #endif
@@ -325,6 +369,8 @@ __attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint
 const uint8_t* DecodeWholePackets(const uint8_t* p, const uint8_t* end, uint8_t* row, int& x, int last, int room)
 {
 #if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Avx512))
+        return DecodeWholePacketsBlocks(p, end, row, x, last, room);
     if (IEHasVectors(IEVectors::Avx2))
         return DecodeWholePacketsWide(p, end, row, x, last, room);
     if (IEHasVectors(IEVectors::Ssse3))
