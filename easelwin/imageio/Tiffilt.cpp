@@ -82,7 +82,10 @@ constexpr size_t kLongestPacket = 129;
 // Where a whole packet and its room are surely there, it is copied or
 // filled in one fixed-size block: the row's bytes beyond those decoded may
 // change.
-size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t& out, bool final)
+// `ready(out)` is told after each block how far the row is decoded.
+template <class Ready>
+size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t& out, bool final,
+                     Ready&& ready)
 {
     size_t in = 0;
     while (out < length && in < size) {
@@ -104,6 +107,7 @@ size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t leng
                 }
                 ++in;
             }
+            ready(out);
             continue;
         }
         if (!final && size - in < kLongestPacket)
@@ -112,6 +116,111 @@ size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t leng
     }
     return in;
 }
+
+#if defined(__x86_64__)
+// The byte orders that swap red and blue over 64 pixels: vector j of the
+// result takes its bytes from the 128 from byte 64 j - 2 on (the first
+// from 0), which hold the bytes of every pixel it touches.
+struct RedBlueOrders {
+    alignas(64) uint8_t index[3][64];
+};
+constexpr RedBlueOrders MakeRedBlueOrders()
+{
+    RedBlueOrders o{};
+    for (int j = 0; j < 3; ++j)
+        for (int b = 0; b < 64; ++b) {
+            const int q = 64 * j + b;
+            o.index[j][b] = uint8_t(q + 2 - 2 * (q % 3) - (j ? 64 * j - 2 : 0));
+        }
+    return o;
+}
+constexpr RedBlueOrders kRedBlueOrders = MakeRedBlueOrders();
+
+// `blocks` blocks of 64 pixels from `src` to `dst` with red and blue
+// swapped; `streaming` stores bypass the cache (`dst` 64-byte aligned),
+// and are fenced by the caller once the picture is done (a fence a row
+// would wait for every row to reach the memory).
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void SwapRedBlueBlocks(const uint8_t* src,
+                                                                                        uint8_t* dst, size_t blocks,
+                                                                                        bool streaming)
+{
+    const __m512i order0 = _mm512_load_si512(kRedBlueOrders.index[0]);
+    const __m512i order1 = _mm512_load_si512(kRedBlueOrders.index[1]);
+    const __m512i order2 = _mm512_load_si512(kRedBlueOrders.index[2]);
+    for (size_t b = 0; b < blocks; ++b, src += 192, dst += 192) {
+        const __m512i v0 = _mm512_permutex2var_epi8(_mm512_loadu_si512(src), order0, _mm512_loadu_si512(src + 64));
+        const __m512i v1 =
+            _mm512_permutex2var_epi8(_mm512_loadu_si512(src + 62), order1, _mm512_loadu_si512(src + 126));
+        const __m512i v2 =
+            _mm512_permutex2var_epi8(_mm512_loadu_si512(src + 126), order2, _mm512_maskz_loadu_epi8(3, src + 190));
+        if (streaming) {
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst), v0);
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + 64), v1);
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + 128), v2);
+        } else {
+            _mm512_storeu_si512(dst, v0);
+            _mm512_storeu_si512(dst + 64, v1);
+            _mm512_storeu_si512(dst + 128, v2);
+        }
+    }
+}
+
+// A row of red-green-blue samples being decoded, stored in the picture
+// blue first 64 pixels at a time as they come complete, while the row is
+// still in the cache and the strip's next bytes are on their way. Large
+// pictures go past the cache, from the pixel where the picture's memory is
+// 64-byte aligned (3 x 43 = 1 mod 64 finds it).
+class BgrRowStore {
+public:
+    BgrRowStore(const uint8_t* row, uint8_t* dst, size_t length, bool streaming)
+        : row_(row), dst_(dst), length_(length), streaming_(streaming),
+          head_(streaming ? 3 * std::min(length / 3, size_t((0 - reinterpret_cast<uintptr_t>(dst)) & 63) * 43 & 63) : 0),
+          next_(head_ + 192 + kBehind)
+    {
+    }
+    // The bytes before `out` are decoded.
+    void Ready(size_t out)
+    {
+        if (out >= next_)
+            Store(out);
+    }
+    // The rest of the row, decoded whole.
+    void Finish()
+    {
+        if (done_ < head_) {
+            IESwapRedBlue(row_, dst_, head_ / 3);
+            done_ = head_;
+        }
+        const size_t blocks = (length_ - done_) / 192;
+        SwapRedBlueBlocks(row_ + done_, dst_ + done_, blocks, streaming_);
+        done_ += 192 * blocks;
+        IESwapRedBlue(row_ + done_, dst_ + done_, (length_ - done_) / 3);
+    }
+
+private:
+    // The blocks stored trail the decoding this far: a load of bytes that
+    // several smaller stores have only just written waits for them all.
+    static constexpr size_t kBehind = 2048;
+
+    void Store(size_t out)
+    {
+        if (done_ < head_) {
+            IESwapRedBlue(row_, dst_, head_ / 3);
+            done_ = head_;
+        }
+        const size_t blocks = (out - kBehind - done_) / 192;
+        SwapRedBlueBlocks(row_ + done_, dst_ + done_, blocks, streaming_);
+        done_ += 192 * blocks;
+        next_ = done_ + 192 + kBehind;
+    }
+
+    const uint8_t* row_;
+    uint8_t* dst_;
+    size_t length_;
+    bool streaming_;
+    size_t head_, next_, done_ = 0;
+};
+#endif
 
 } // namespace
 
@@ -840,7 +949,9 @@ public:
     // Decodes the next row into `row` (rowLength bytes; bytes the data does
     // not reach are 0), or leaves it where the LZW decoder or the mapped
     // file holds it: `out` tells where the row is.
-    Row Next(uint8_t* row, const uint8_t*& out)
+    // With `bgr`, 8-bit red-green-blue PackBits rows are stored there
+    // (blue first) as they are decoded; `row` is the decoder's own.
+    Row Next(uint8_t* row, const uint8_t*& out, uint8_t* bgr = nullptr, bool streaming = false)
     {
         out = row;
         switch (v_.Compression) {
@@ -879,17 +990,20 @@ public:
             return Row::Whole;
         }
         case 32773: {
-            // A packet is decoded once the buffer holds all of it (or the strip ends).
             const uint8_t* const base = mapped_ ? mapped_ : data_.Data();
             size_t filled = 0;
-            while (filled < rowLength_) {
-                if (chunkEnd_ - chunkPos_ < kLongestPacket && !mapped_)
-                    Refill();
-                if (chunkPos_ == chunkEnd_)
-                    break;
-                chunkPos_ += UnpackBitsRun(base + chunkPos_, chunkEnd_ - chunkPos_, row, rowLength_, filled,
-                                           mapped_ || readAt_ >= place_.size);
+#if defined(__x86_64__)
+            if (bgr) {
+                BgrRowStore store(row, bgr, rowLength_, streaming);
+                filled = UnpackBitsRows(base, row, [&store](size_t done) { store.Ready(done); });
+                std::memset(row + filled, 0, rowLength_ - filled);
+                store.Finish();
+                return filled == rowLength_ ? Row::Whole : Row::Short;
             }
+#endif
+            (void)bgr;
+            (void)streaming;
+            filled = UnpackBitsRows(base, row, [](size_t) {});
             std::memset(row + filled, 0, rowLength_ - filled);
             return filled == rowLength_ ? Row::Whole : Row::Short;
         }
@@ -915,6 +1029,24 @@ public:
 
 private:
     static constexpr size_t kChunk = 65536;
+
+    // Decodes PackBits packets into the row until it is full or the strip
+    // ends; the bytes decoded.
+    template <class Ready>
+    size_t UnpackBitsRows(const uint8_t* base, uint8_t* row, Ready&& ready)
+    {
+        // A packet is decoded once the buffer holds all of it (or the strip ends).
+        size_t filled = 0;
+        while (filled < rowLength_) {
+            if (chunkEnd_ - chunkPos_ < kLongestPacket && !mapped_)
+                Refill();
+            if (chunkPos_ == chunkEnd_)
+                break;
+            chunkPos_ += UnpackBitsRun(base + chunkPos_, chunkEnd_ - chunkPos_, row, rowLength_, filled,
+                                       mapped_ || readAt_ >= place_.size, ready);
+        }
+        return filled;
+    }
     static constexpr size_t kBlock = 262144;
 
     // Inflates the next block of the strip's rows (as many as fit in
@@ -1139,9 +1271,18 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
     // Fax rows are whole rows of the picture (inverted in place where
     // white is 0): they are decoded where they go.
     const bool faxIntoPicture = IsCCITT(v.Compression) && !l.planar && (l.kind == Kind::Bilevel || l.kind == Kind::Palette1);
+    // 8-bit colour PackBits rows go to the picture as they are decoded.
+    const bool packedToBgr = IEHasVectors(IEVectors::Avx512) && v.Compression == 32773 && l.kind == Kind::Rgb &&
+                             l.bits == 8 && l.samples == 3 && !l.planar && !l.predictor;
     // One row of every plane, then the planes interleaved.
     std::vector<uint8_t> rows(l.rowLength * size_t(planes) + 8), chunky(l.planar ? samples * size_t(l.bits / 8) : 0);
     std::vector<IEBuffer> buffers(static_cast<size_t>(planes)), blocks(static_cast<size_t>(planes));
+#if defined(__x86_64__)
+    // Streaming stores reach the memory before the picture is handed on.
+    struct Fence {
+        ~Fence() { _mm_sfence(); }
+    } fence;
+#endif
     for (size_t s = 0; s < strips; ++s) {
         const int first = int(uint64_t(s) * rowsPerStrip);
         const int last = int(std::min<uint64_t>(uint64_t(height), uint64_t(first) + rowsPerStrip));
@@ -1160,7 +1301,8 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
             uint8_t* const dst = bitmap.ViewRow(y);
             for (int p = 0; p < planes; ++p) {
                 uint8_t* row = faxIntoPicture ? dst : rows.data() + size_t(p) * l.rowLength;
-                const StripDecoder::Row got = dec[size_t(p)]->Next(row, decoded[p]);
+                const StripDecoder::Row got =
+                    dec[size_t(p)]->Next(row, decoded[p], packedToBgr ? dst : nullptr, streaming);
                 if (got == StripDecoder::Row::Damaged) {
                     progress.Fail(v.Compression == 5 ? "The TIFF picture's LZW data is damaged"
                                                      : "The TIFF picture's Deflate data is damaged");
@@ -1190,7 +1332,9 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
                 }
                 src = chunky.data();
             }
-            if (rgbDifferences)
+            if (packedToBgr)
+                ; // stored by the decoder
+            else if (rgbDifferences)
                 PredictorDecodeToBgr(src, dst, size_t(width), streaming);
             else
                 convert(src, dst);
