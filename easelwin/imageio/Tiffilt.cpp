@@ -1332,11 +1332,10 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
                 }
                 src = chunky.data();
             }
-            if (packedToBgr)
-                ; // stored by the decoder
-            else if (rgbDifferences)
+            // Rows stored as they were decoded are in the picture already.
+            if (rgbDifferences)
                 PredictorDecodeToBgr(src, dst, size_t(width), streaming);
-            else
+            else if (!packedToBgr)
                 convert(src, dst);
             written.Set(y + 1);
             progress.Report(int(int64_t(y + 1) * 100 / height));
