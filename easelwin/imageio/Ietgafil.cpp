@@ -327,6 +327,36 @@ __attribute__((target("avx2"))) const uint8_t* DecodeWholePacketsWide(const uint
     return p;
 }
 
+// One packet at `p` to pixel `x` of `row`: runs and raw pixels each the
+// way they are (which kind comes next follows a pattern the processor
+// learns, and a run's next header is then known before its bytes are
+// read). `repeat` holds the orders that repeat a pixel from its byte 0, 1
+// and 2.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"), always_inline)) inline void
+DecodePacketWide(const uint8_t*& p, uint8_t* row, int& x, const __m512i* repeat)
+{
+    const unsigned h = p[0];
+    const unsigned k = (h & 127) + 1;
+    uint8_t* o = row + size_t(x) * 3;
+    __builtin_prefetch(o + 2048, 1);
+    __builtin_prefetch(p + 2048);
+    if (h & 128) {
+        const __m512i a = _mm512_loadu_si512(p + 1);
+        _mm512_storeu_si512(o, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[0], a));
+        _mm512_storeu_si512(o + 64, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[1], a));
+        for (unsigned at = 128; at < 3 * k; at += 64)
+            _mm512_storeu_si512(o + at, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[at % 3], a));
+        p += 4;
+    } else {
+        _mm512_storeu_si512(o, _mm512_loadu_si512(p + 1));
+        _mm512_storeu_si512(o + 64, _mm512_loadu_si512(p + 65));
+        for (unsigned at = 128; at < 3 * k; at += 64)
+            _mm512_storeu_si512(o + at, _mm512_loadu_si512(p + 1 + at));
+        p += 1 + 3 * k;
+    }
+    x += int(k);
+}
+
 // The same 128 bytes (42 pixels) a step with 64-byte vectors, a run's
 // pixel repeated by byte permutes under a mask.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
@@ -342,25 +372,16 @@ const uint8_t* DecodeWholePacketsBlocks(const uint8_t* p, const uint8_t* end, ui
             order[i] = uint8_t((i + phase) % 3);
         repeat[phase] = _mm512_load_si512(order);
     }
-    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + int(p[0] & 127) + 1 <= last) {
-        const unsigned h = p[0];
-        const unsigned k = (h & 127) + 1;
-        const __mmask64 run = __mmask64(0) - __mmask64(h >> 7);
-        uint8_t* o = row + size_t(x) * 3;
-        __builtin_prefetch(o + 2048, 1);
-        __builtin_prefetch(p + 2048);
-        const __m512i a = _mm512_loadu_si512(p + 1);
-        _mm512_storeu_si512(o, _mm512_mask_permutexvar_epi8(a, run, repeat[0], a));
-        _mm512_storeu_si512(o + 64, _mm512_mask_permutexvar_epi8(_mm512_loadu_si512(p + 65), run, repeat[1], a));
-        for (unsigned at = 128; at < 3 * k; at += 64)
-            _mm512_storeu_si512(o + at,
-                                _mm512_mask_permutexvar_epi8(_mm512_loadu_si512(p + 1 + at), run, repeat[at % 3], a));
-        // The next header is four bytes on after a run, 3 h more after raw
-        // pixels: the one chain from packet to packet kept short.
-        const size_t more = h & 128 ? 0 : 3 * size_t(h);
-        p += 4 + more;
-        x += int(k);
+    // While no packet can reach `last` or the room's end, none is asked;
+    // then packet by packet.
+    const int safe = std::min(last, room) - 128;
+    if (end - p >= ptrdiff_t(kLongestPacket)) {
+        const uint8_t* const stop = end - kLongestPacket;
+        while (x <= safe && p <= stop)
+            DecodePacketWide(p, row, x, repeat);
     }
+    while (room - x >= 128 && size_t(end - p) >= kLongestPacket && x + int(p[0] & 127) + 1 <= last)
+        DecodePacketWide(p, row, x, repeat);
     xOut = x;
     return p;
 }
