@@ -885,8 +885,10 @@ bool PacketsFitBlocks(const uint64_t* st, size_t n)
 // its packet's header (where one starts) and its three bytes; the slots'
 // bytes that the coding keeps are compressed together and stored at once.
 // A pixel is dropped where it repeats the one before inside a run.
+// The bytes of `ahead`, the row coded next, are asked for meanwhile, so
+// that its reading overlaps this row's coding.
 IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_t* e, const uint64_t* st,
-                                     uint8_t*& coded)
+                                     uint8_t*& coded, const uint8_t* ahead)
 {
     uint8_t* o = coded;
     alignas(64) uint8_t iotaBytes[64];
@@ -910,6 +912,9 @@ IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_
     size_t after = 1; // the first word after the one at hand that holds a start
     for (size_t w = 0; 64 * w < n; ++w) {
         const size_t base = 64 * w, count = std::min<size_t>(64, n - base);
+        if (ahead)
+            for (size_t line = 0; line < 192; line += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + 3 * base + line), _MM_HINT_T0);
         const uint64_t s = st[w];
         const uint64_t repeats = e[w] << 1 | (w ? e[w - 1] >> 63 : 0);
         const uint64_t kept = _bzhi_u64(~(repeats & ~s), unsigned(count));
@@ -952,7 +957,7 @@ IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_
 // one pixel past where it ends), then the packets from one start to the
 // next. Packets longer than 128 go the long way until a start of the bits
 // comes round again.
-void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
+void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded, const uint8_t* nextRow = nullptr)
 {
     uint8_t* o = coded; // kept in a register, not behind the reference
     thread_local std::vector<uint64_t> equal, starts;
@@ -982,7 +987,7 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded)
         st[w] = 0;
 #if defined(__x86_64__)
     if (wide && PacketsFitBlocks(st, n)) {
-        EmitPacketsWide(row, n, e, st, o);
+        EmitPacketsWide(row, n, e, st, o, nextRow);
         coded = o;
         return;
     }
@@ -1194,7 +1199,7 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         if (rle && pixelBytes == 3) {
             // Coded into memory that is never cleared first.
             uint8_t* o = coded.get();
-            EncodeRow24(data, size_t(width), o);
+            EncodeRow24(data, size_t(width), o, y + 1 < height ? source->ViewRow(y + 1) : nullptr);
             ok = stream.WriteExact(coded.get(), size_t(o - coded.get()));
         } else if (rle) {
             out.clear();
