@@ -83,11 +83,49 @@ constexpr size_t kLongestPacket = 129;
 // filled in one fixed-size block: the row's bytes beyond those decoded may
 // change.
 // `ready(out)` is told after each block how far the row is decoded.
+#if defined(__x86_64__)
+// The blocks alone with 64-byte vectors, as long as there is room for them;
+// the bytes taken.
+template <class Ready>
+__attribute__((target("avx512f,avx512bw"))) size_t UnpackBitsBlocksWide(const uint8_t* data, size_t size,
+                                                                        uint8_t* row, size_t length, size_t& out,
+                                                                        Ready&& ready)
+{
+    size_t in = 0;
+    while (out + 128 <= length && in + kLongestPacket <= size) {
+        __builtin_prefetch(data + in + length);
+        __builtin_prefetch(data + in + length + 64);
+        const int n = int8_t(data[in]);
+        if (n >= 0) {
+            _mm512_storeu_si512(row + out, _mm512_loadu_si512(data + in + 1));
+            _mm512_storeu_si512(row + out + 64, _mm512_loadu_si512(data + in + 65));
+            out += size_t(n) + 1;
+            in += size_t(n) + 2;
+        } else {
+            if (n != -128) {
+                const __m512i v = _mm512_set1_epi8(char(data[in + 1]));
+                _mm512_storeu_si512(row + out, v);
+                _mm512_storeu_si512(row + out + 64, v);
+                out += size_t(1 - n);
+                ++in;
+            }
+            ++in;
+        }
+        ready(out);
+    }
+    return in;
+}
+#endif
+
 template <class Ready>
 size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t& out, bool final,
                      Ready&& ready)
 {
     size_t in = 0;
+#if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Avx512))
+        in = UnpackBitsBlocksWide(data, size, row, length, out, ready);
+#endif
     while (out < length && in < size) {
         if (size - in >= kLongestPacket && length - out >= 128) {
             // The strip is read once, front to back: ask for it a row ahead,
@@ -175,7 +213,7 @@ public:
     BgrRowStore(const uint8_t* row, uint8_t* dst, size_t length, bool streaming)
         : row_(row), dst_(dst), length_(length), streaming_(streaming),
           head_(streaming ? 3 * std::min(length / 3, size_t((0 - reinterpret_cast<uintptr_t>(dst)) & 63) * 43 & 63) : 0),
-          next_(head_ + 192 + kBehind)
+          next_(head_ + kGroup + kBehind)
     {
     }
     // The bytes before `out` are decoded.
@@ -200,7 +238,9 @@ public:
 private:
     // The blocks stored trail the decoding this far: a load of bytes that
     // several smaller stores have only just written waits for them all.
-    static constexpr size_t kBehind = 2048;
+    // They go eight at a time: the streaming stores fill the memory's
+    // write buffers better in longer runs.
+    static constexpr size_t kBehind = 2048, kGroup = 8 * 192;
 
     void Store(size_t out)
     {
@@ -211,7 +251,7 @@ private:
         const size_t blocks = (out - kBehind - done_) / 192;
         SwapRedBlueBlocks(row_ + done_, dst_ + done_, blocks, streaming_);
         done_ += 192 * blocks;
-        next_ = done_ + 192 + kBehind;
+        next_ = done_ + kGroup + kBehind;
     }
 
     const uint8_t* row_;
