@@ -358,7 +358,7 @@ DecodePacketWide(const uint8_t*& p, uint8_t* row, int& x, const __m512i* repeat)
 }
 
 // The same 128 bytes (42 pixels) a step with 64-byte vectors, a run's
-// pixel repeated by byte permutes under a mask.
+// pixel repeated by byte permutes.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
 const uint8_t* DecodeWholePacketsBlocks(const uint8_t* p, const uint8_t* end, uint8_t* row, int& xOut, int last,
                                         int room)
@@ -884,9 +884,9 @@ bool PacketsFitBlocks(const uint64_t* st, size_t n)
 // longer than 128), 64 pixels a step. Every pixel is given a 4-byte slot,
 // its packet's header (where one starts) and its three bytes; the slots'
 // bytes that the coding keeps are compressed together and stored at once.
-// A pixel is dropped where it repeats the one before inside a run.
-// The bytes of `ahead`, the row coded next, are asked for meanwhile, so
-// that its reading overlaps this row's coding.
+// A pixel is dropped where it repeats the one before inside a run. The
+// bytes of `ahead`, the row coded next, are asked for meanwhile, so that
+// its reading overlaps this row's coding.
 IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_t* e, const uint64_t* st,
                                      uint8_t*& coded, const uint8_t* ahead)
 {
@@ -928,8 +928,8 @@ IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_
             // The starts in order, each one's next start, their lengths.
             const __m512i at = _mm512_maskz_compress_epi8(s, iota);
             const uint64_t lastStart = uint64_t(1) << (_mm_popcnt_u64(s) - 1);
-            const __m512i to =
-                _mm512_mask_mov_epi8(_mm512_maskz_permutexvar_epi8(~uint64_t(0), following, at), lastStart, _mm512_set1_epi8(char(next)));
+            const __m512i to = _mm512_mask_mov_epi8(_mm512_maskz_permutexvar_epi8(~uint64_t(0), following, at),
+                                                    lastStart, _mm512_set1_epi8(char(next)));
             // A raw packet's header is its length less one, a run's the same
             // with the top bit.
             const __m512i less = _mm512_sub_epi8(_mm512_sub_epi8(to, at), _mm512_set1_epi8(1));

@@ -76,16 +76,9 @@ size_t UnpackBitsPacket(const uint8_t* data, size_t size, uint8_t* row, size_t l
 // The most bytes one packet takes: its header and 128 literal bytes.
 constexpr size_t kLongestPacket = 129;
 
-// Packets from `data` into row[out..length) until the row is full or fewer
-// than a whole packet's bytes are left; with `final` (the data ends there)
-// the last packets are taken as far as they go. Returns the bytes taken.
-// Where a whole packet and its room are surely there, it is copied or
-// filled in one fixed-size block: the row's bytes beyond those decoded may
-// change.
-// `ready(out)` is told after each block how far the row is decoded.
 #if defined(__x86_64__)
-// The blocks alone with 64-byte vectors, as long as there is room for them;
-// the bytes taken.
+// Whole PackBits packets with 64-byte vectors while a whole packet and its
+// room are surely there (see UnpackBitsRun); the bytes taken.
 template <class Ready>
 __attribute__((target("avx512f,avx512bw"))) size_t UnpackBitsBlocksWide(const uint8_t* data, size_t size,
                                                                         uint8_t* row, size_t length, size_t& out,
@@ -117,6 +110,13 @@ __attribute__((target("avx512f,avx512bw"))) size_t UnpackBitsBlocksWide(const ui
 }
 #endif
 
+// Packets from `data` into row[out..length) until the row is full or fewer
+// than a whole packet's bytes are left; with `final` (the data ends there)
+// the last packets are taken as far as they go. Returns the bytes taken.
+// Where a whole packet and its room are surely there, it is copied or
+// filled in one fixed-size block: the row's bytes beyond those decoded may
+// change. `ready(out)` is told after each block how far the row is
+// decoded.
 template <class Ready>
 size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t length, size_t& out, bool final,
                      Ready&& ready)
@@ -1069,6 +1069,7 @@ public:
 
 private:
     static constexpr size_t kChunk = 65536;
+    static constexpr size_t kBlock = 262144;
 
     // Decodes PackBits packets into the row until it is full or the strip
     // ends; the bytes decoded.
@@ -1087,7 +1088,6 @@ private:
         }
         return filled;
     }
-    static constexpr size_t kBlock = 262144;
 
     // Inflates the next block of the strip's rows (as many as fit in
     // kBlock, at least one, at most those left) into block_: blockBytes_
