@@ -352,7 +352,8 @@ DecodePacketWide(const uint8_t*& p, uint8_t* row, int& x, const __m512i* repeat)
         _mm512_storeu_si512(o + 64, _mm512_loadu_si512(p + 65));
         for (unsigned at = 128; at < 3 * k; at += 64)
             _mm512_storeu_si512(o + at, _mm512_loadu_si512(p + 1 + at));
-        p += 1 + 3 * k;
+        // h is k - 1 here: the next header straight from it.
+        p += 4 + 3 * size_t(h);
     }
     x += int(k);
 }
