@@ -1431,8 +1431,9 @@ bool TEaselwinForm::Progress(int done, int total)
     constexpr auto kPollInterval = std::chrono::milliseconds(20);
     KeyState* keys = KeyState::Instance();
     if (done == 0) {
-        // The Escape that stopped the previous operation must not stop this one.
-        while (keys) {
+        // The Escape that stopped the previous operation must not stop this
+        // one: while it is held, wait for its release.
+        while (keys && keys->IsHeld(Qt::Key_Escape)) {
             keys->Poll();
             if (!keys->IsHeld(Qt::Key_Escape))
                 break;
