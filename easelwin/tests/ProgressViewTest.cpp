@@ -330,6 +330,23 @@ TEST_F(ViewTest, ShowsEachPicturePixelWhereAClickPicksIt)
                                   << ", the picture there is " << want.name().toStdString();
             }
         EXPECT_EQ(wrong, 0);
+        // Into a plain 32-bit image, cut to a region whose corner lands at
+        // `at`, as into the window's backing store: the picture is written
+        // there directly, and nothing outside the region is touched.
+        QImage direct(340, 230, QImage::Format_RGB32);
+        direct.fill(Qt::black);
+        const QPoint at(17, 9);
+        const QRegion part = QRegion(20, 10, 200, 150) - QRegion(60, 40, 30, 30);
+        view.viewport()->render(&direct, at, part);
+        for (int Y = 0; Y < direct.height(); ++Y)
+            for (int X = 0; X < direct.width(); ++X) {
+                const QPoint there = QPoint(X, Y) - at + part.boundingRect().topLeft();
+                const QColor want = part.contains(there) ? shot.pixelColor(there) : QColor(Qt::black);
+                if (direct.pixelColor(X, Y) != want && ++wrong == 1)
+                    ADD_FAILURE() << "image " << X << "," << Y << " holds " << direct.pixelColor(X, Y).name().toStdString()
+                                  << ", not " << want.name().toStdString();
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
