@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStatusBar>
 #include <chrono>
 #include <cmath>
@@ -33,6 +34,32 @@ TEST_F(FormTest, ProgressWritesPercentAndRestoresTheText)
     EXPECT_EQ(form->PanelText(0), "Working ... 66 %    0 sec");
     EXPECT_FALSE(form->Progress(3, 3));
     EXPECT_EQ(form->PanelText(0), "Drawing ..."); // the final percentage never stays
+}
+
+TEST_F(FormTest, ProgressTextReachesThePanelWhenEventsAreLetIn)
+{
+    // The panel can only show a text when events are let in: it gets the
+    // figures at the polls, and an operation over before the first poll
+    // never touches it (nothing to lay out and paint again afterwards).
+    QLabel* panel = form->StatusPanels[0];
+    form->SetPanelText(0, "Drawing ...");
+    EXPECT_FALSE(form->Progress(0, 4));
+    EXPECT_EQ(form->PanelText(0), "Working ... 0 %    0 sec");
+    EXPECT_EQ(panel->text(), "Drawing ...");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // past the poll interval
+    EXPECT_FALSE(form->Progress(2, 4));
+    EXPECT_EQ(panel->text(), "Working ... 50 %    0 sec");
+    EXPECT_FALSE(form->Progress(4, 4));
+    EXPECT_EQ(panel->text(), "Drawing ...");
+
+    EXPECT_FALSE(form->Progress(0, 4));
+    EXPECT_FALSE(form->Progress(4, 4));
+    EXPECT_EQ(panel->text(), "Drawing ...");
+    // A text set on purpose while the figures wait is the one shown and kept.
+    EXPECT_FALSE(form->Progress(0, 4));
+    form->SetPanelText(0, "Reading ...");
+    EXPECT_EQ(form->PanelText(0), "Reading ...");
+    EXPECT_EQ(panel->text(), "Reading ...");
 }
 
 TEST_F(FormTest, EscapeStopsALongLoop)
