@@ -205,10 +205,40 @@ __attribute__((target("ssse3"))) void BgrToXrgbShuffled(const uint8_t* src, uint
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels a step: 48 bytes spread into sixteen words by one byte
+// permutation across the whole register.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BgrToXrgbPermuted(const uint8_t* src, uint32_t* dst,
+                                                                               int n)
+{
+    alignas(64) uint8_t spread[64];
+    for (int i = 0; i < 16; ++i) {
+        spread[4 * i] = uint8_t(3 * i);
+        spread[4 * i + 1] = uint8_t(3 * i + 1);
+        spread[4 * i + 2] = uint8_t(3 * i + 2);
+        spread[4 * i + 3] = 0; // not used
+    }
+    const __m512i order = _mm512_load_si512(spread);
+    const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    // Each load reads 64 bytes: it stays within the row while 22 pixels are left.
+    // The fourth byte of each word is not taken from the picture but left opaque.
+    constexpr __mmask64 kColour = 0x7777777777777777ull;
+    for (; x + 22 <= n; x += 16, src += 48)
+        _mm512_storeu_si512(dst + x, _mm512_mask_permutexvar_epi8(opaque, kColour, order, _mm512_loadu_si512(src)));
+    BgrToXrgbShuffled(src, dst + x, n - x);
+}
+#endif
+
 // A run of picture pixels into the screen's 32-bit pixels.
 void BgrToXrgb(const uint8_t* src, uint32_t* dst, int n)
 {
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    if (vbmi) {
+        BgrToXrgbPermuted(src, dst, n);
+        return;
+    }
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     if (ssse3) {
         BgrToXrgbShuffled(src, dst, n);
