@@ -58,6 +58,31 @@ void BM_DrawPageWholePicture(benchmark::State& s)
 }
 BENCHMARK(BM_DrawPageWholePicture)->Arg(0)->Arg(1)->Arg(4)->Arg(13)->Unit(benchmark::kMillisecond);
 
+// The same pass with the work copy brought level as the editor's "Image"
+// keeps it: 0 copies each group of finished rows after the pass handed it
+// on, 1 lets the pass write each row into the work copy itself.
+void BM_DrawPageIntoWorkCopy(benchmark::State& s)
+{
+    static Picture pic;
+    PainterState& st = pic.state;
+    st.DrawMode = 0;
+    const bool mirror = s.range(0) != 0;
+    const size_t stride = pic.display.Stride();
+    auto copyRows = [&](int32_t rowFrom, int32_t rowTo) {
+        std::memcpy(pic.work.Bits8() + stride * size_t(rowFrom), pic.display.Bits8() + stride * size_t(rowFrom),
+                    stride * size_t(rowTo - rowFrom));
+    };
+    for (auto _ : s) {
+        if (mirror)
+            st.DrawModePass({}, pic.work.Bits8());
+        else
+            st.DrawModePass(copyRows);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(s);
+}
+BENCHMARK(BM_DrawPageIntoWorkCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The brush painter through the painter slot over the whole mask.
 void BM_BrushPainterThroughSlot(benchmark::State& s)
 {

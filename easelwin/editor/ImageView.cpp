@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -204,10 +205,40 @@ __attribute__((target("ssse3"))) void BgrToXrgbShuffled(const uint8_t* src, uint
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels a step: 48 bytes spread into sixteen words by one byte
+// permutation across the whole register.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BgrToXrgbPermuted(const uint8_t* src, uint32_t* dst,
+                                                                               int n)
+{
+    alignas(64) uint8_t spread[64];
+    for (int i = 0; i < 16; ++i) {
+        spread[4 * i] = uint8_t(3 * i);
+        spread[4 * i + 1] = uint8_t(3 * i + 1);
+        spread[4 * i + 2] = uint8_t(3 * i + 2);
+        spread[4 * i + 3] = 0; // not used
+    }
+    const __m512i order = _mm512_load_si512(spread);
+    const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    // Each load reads 64 bytes: it stays within the row while 22 pixels are left.
+    // The fourth byte of each word is not taken from the picture but left opaque.
+    constexpr __mmask64 kColour = 0x7777777777777777ull;
+    for (; x + 22 <= n; x += 16, src += 48)
+        _mm512_storeu_si512(dst + x, _mm512_mask_permutexvar_epi8(opaque, kColour, order, _mm512_loadu_si512(src)));
+    BgrToXrgbShuffled(src, dst + x, n - x);
+}
+#endif
+
 // A run of picture pixels into the screen's 32-bit pixels.
 void BgrToXrgb(const uint8_t* src, uint32_t* dst, int n)
 {
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    if (vbmi) {
+        BgrToXrgbPermuted(src, dst, n);
+        return;
+    }
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     if (ssse3) {
         BgrToXrgbShuffled(src, dst, n);
@@ -239,15 +270,60 @@ void TImageView::paintEvent(QPaintEvent* event)
     }
 }
 
+namespace {
+
+// The image a painter fills when the picture can be written into it
+// directly: the raster engine over 32-bit pixels, one device pixel per
+// screen pixel, moved by whole pixels. The window's backing store is such an
+// image; anything else gets the picture drawn the usual way.
+QImage* DirectTarget(QPainter& p)
+{
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping())
+        return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = p.deviceTransform();
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return nullptr;
+    return image;
+}
+
+} // namespace
+
 void TImageView::DrawPicture(QPainter& p, const QRect& shown)
+{
+    // Straight into the backing store where it can be: no picture of our own
+    // to fill and copy over. Only what the painter may touch is written.
+    if (QImage* target = DirectTarget(p)) {
+        const QPoint offset(int(p.deviceTransform().dx()), int(p.deviceTransform().dy()));
+        QRegion area = QRegion(shown.translated(offset)) & QRegion(target->rect());
+        const QRegion clip = p.paintEngine()->systemClip();
+        if (!clip.isEmpty())
+            area &= clip;
+        for (const QRect& r : area)
+            ConvertArea(r.translated(-offset), target->scanLine(r.top()) + size_t(r.left()) * 4,
+                        size_t(target->bytesPerLine()));
+        return;
+    }
+    const int w = shown.width(), h = shown.height();
+    if (screen_.width() < w || screen_.height() < h)
+        screen_ = QImage(std::max(w, screen_.width()), std::max(h, screen_.height()), QImage::Format_RGB32);
+    ConvertArea(shown, screen_.bits(), size_t(screen_.bytesPerLine()));
+    p.drawImage(shown.topLeft(), screen_, QRect(0, 0, w, h));
+}
+
+void TImageView::ConvertArea(const QRect& shown, uint8_t* to, size_t stride)
 {
     // Each screen pixel takes the picture pixel that XScr2Bmp/YScr2Bmp name
     // for it, so what is shown is what a click picks, at every zoom. Only the
     // shown screen pixels are converted, never the picture beyond them; rows
     // are turned upright here, where the memory meets the screen.
     const int w = shown.width(), h = shown.height();
-    if (screen_.width() < w || screen_.height() < h)
-        screen_ = QImage(std::max(w, screen_.width()), std::max(h, screen_.height()), QImage::Format_RGB32);
     columns_.resize(size_t(w));
     for (int i = 0; i < w; ++i)
         columns_[size_t(i)] = std::clamp(XScr2Bmp(shown.left() + i), 0, bitmap_.Width() - 1);
@@ -255,10 +331,10 @@ void TImageView::DrawPicture(QPainter& p, const QRect& shown)
     const bool run = Scale() == 1.0;
     int lastRow = -1;
     for (int i = 0; i < h; ++i) {
-        auto* dst = reinterpret_cast<uint32_t*>(screen_.scanLine(i));
+        auto* dst = reinterpret_cast<uint32_t*>(to + size_t(i) * stride);
         const int y = std::clamp(YScr2Bmp(shown.top() + i), 0, bitmap_.MaxY());
         if (y == lastRow) { // zoomed in: the row above shows the same picture row
-            std::memcpy(dst, screen_.constScanLine(i - 1), size_t(w) * 4);
+            std::memcpy(dst, to + size_t(i - 1) * stride, size_t(w) * 4);
             continue;
         }
         lastRow = y;
@@ -272,7 +348,6 @@ void TImageView::DrawPicture(QPainter& p, const QRect& shown)
             }
         }
     }
-    p.drawImage(shown.topLeft(), screen_, QRect(0, 0, w, h));
 }
 
 void TImageView::SetQuadrangle(const std::vector<QPoint>& corners)

@@ -97,6 +97,9 @@ private:
     void ClampOrigin();
     void UpdateScrollBars();
     void DrawPicture(class QPainter& p, const QRect& shown);
+    // The picture under the screen rectangle `shown` as 32-bit screen pixels,
+    // row by row into `to` (`stride` bytes apart).
+    void ConvertArea(const QRect& shown, uint8_t* to, size_t stride);
     void DrawRubberBand(class QPainter& p) const;
     void DrawQuadrangle(class QPainter& p) const;
 

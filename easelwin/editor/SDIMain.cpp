@@ -1412,27 +1412,43 @@ void TEaselwinForm::RefreshView()
 
 void TEaselwinForm::SetPanelText(int panel, const QString& text)
 {
+    if (panel == 0)
+        progressTextPending_ = false;
     if (panel >= 0 && panel < 6)
         StatusPanels[panel]->setText(text);
 }
 
 QString TEaselwinForm::PanelText(int panel) const
 {
+    if (panel == 0 && progressTextPending_)
+        return progressText_;
     return panel >= 0 && panel < 6 ? StatusPanels[panel]->text() : QString();
+}
+
+void TEaselwinForm::ShowProgressText()
+{
+    if (!progressTextPending_)
+        return;
+    progressTextPending_ = false;
+    StatusPanels[0]->setText(progressText_);
 }
 
 bool TEaselwinForm::Progress(int done, int total)
 {
     // A pass calls this before every row, thousands of times a second: the
-    // status text is set only when its figures change, and events (Escape,
+    // status text is made only when its figures change, and events (Escape,
     // the status panel's own repainting) are let in once per poll interval,
     // often enough for a stop and the progress to look immediate, rarely
-    // enough that they cost nothing beside the pass.
+    // enough that they cost nothing beside the pass. The panel itself gets
+    // the text only when events are let in, the one time it can show it: an
+    // operation over before the first poll leaves the status bar untouched,
+    // with nothing to lay out and paint again afterwards.
     constexpr auto kPollInterval = std::chrono::milliseconds(20);
     KeyState* keys = KeyState::Instance();
     if (done == 0) {
-        // The Escape that stopped the previous operation must not stop this one.
-        while (keys) {
+        // The Escape that stopped the previous operation must not stop this
+        // one: while it is held, wait for its release.
+        while (keys && keys->IsHeld(Qt::Key_Escape)) {
             keys->Poll();
             if (!keys->IsHeld(Qt::Key_Escape))
                 break;
@@ -1454,12 +1470,14 @@ bool TEaselwinForm::Progress(int done, int total)
     if (percent != shownPercent_ || seconds != shownSeconds_) {
         shownPercent_ = percent;
         shownSeconds_ = seconds;
-        SetPanelText(0, "Working ... " + QString::number(percent) + " %    " + QString::number(seconds) + " sec");
+        progressText_ = "Working ... " + QString::number(percent) + " %    " + QString::number(seconds) + " sec";
+        progressTextPending_ = true;
     }
 
     bool stop = false;
     if (keys && now - lastPoll_ >= kPollInterval) {
         lastPoll_ = now;
+        ShowProgressText();
         keys->Poll();
     }
     // A key delivered outside the polls (sent straight to a window) counts too.

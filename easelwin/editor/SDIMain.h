@@ -273,6 +273,9 @@ private:
     QAction* MenuItem(QMenu* menu, const char* name, const QString& text, int tag, const QKeySequence& key = {});
     void ColorShapeClicked(QFrame* shape, ColorSpec& spec);
 
+    // Hands a pending progress text to the status panel.
+    void ShowProgressText();
+
     // Progress of the current long operation.
     QString savedStatus_;
     // The picture being read was stopped with Escape.
@@ -282,6 +285,10 @@ private:
     std::chrono::steady_clock::time_point lastPoll_{};
     int shownPercent_ = -1;
     long shownSeconds_ = -1;
+    // The progress text not yet handed to the status panel (PanelText(0)
+    // reads it); ShowProgressText hands it over.
+    QString progressText_;
+    bool progressTextPending_ = false;
     // Pan: the picture point and the screen point of the press.
     int panX_ = 0, panY_ = 0, panScrX_ = 0, panScrY_ = 0;
     int previousActionKind_ = 8;

@@ -257,9 +257,31 @@ void TPictureDocument::ShowRows(const uint8_t* before, int32_t rowFrom, int32_t 
     CopyRows(false, before, rowFrom, rowTo);
 }
 
+void TPictureDocument::NoteChangedRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo)
+{
+    if (Modified || !WorkLikeDisplay() || !before)
+        return;
+    rowFrom = std::max(rowFrom, 0);
+    rowTo = std::min(rowTo, ImageHeight);
+    if (rowFrom >= rowTo)
+        return;
+    const size_t offset = DisplayBitmap->Stride() * size_t(rowFrom);
+    const size_t bytes = DisplayBitmap->Stride() * size_t(rowTo - rowFrom);
+    if (std::memcmp(DisplayBitmap->Bits8() + offset, before + offset, bytes) != 0)
+        Modified = true;
+}
+
+uint8_t* TPictureDocument::WorkLikeDisplay()
+{
+    if (!WorkDib || !DisplayBitmap || !WorkBitmap->SameSize(*DisplayBitmap) ||
+        WorkBitmap->Stride() != DisplayBitmap->Stride())
+        return nullptr;
+    return WorkBitmap->Bits8();
+}
+
 void TPictureDocument::CopyRows(bool toWork, const uint8_t* before, int32_t rowFrom, int32_t rowTo)
 {
-    if (!WorkDib || !DisplayBitmap || !before || !WorkBitmap->SameSize(*DisplayBitmap))
+    if (!WorkLikeDisplay() || !before)
         return;
     rowFrom = std::max(rowFrom, 0);
     rowTo = std::min(rowTo, ImageHeight);

@@ -68,6 +68,12 @@ public:
     void CommitImageOver(const uint8_t* before);
     // CommitImageOver for the rows rowFrom..rowTo (end exclusive) alone.
     void CommitRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo);
+    // The Modified part of CommitRows alone, for rows a pass already wrote
+    // into the work copy as well as the display.
+    void NoteChangedRows(const uint8_t* before, int32_t rowFrom, int32_t rowTo);
+    // The work copy's pixels when it has the display's size and layout (a
+    // pass may then write both at once), else null.
+    uint8_t* WorkLikeDisplay();
     // The other way, for a pass that wrote the work copy: its rows
     // rowFrom..rowTo (end exclusive) to the display, the change measured
     // against `before` as in CommitRows.

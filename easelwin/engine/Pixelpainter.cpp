@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -369,7 +370,7 @@ bool ChannelWiseDrawMode(int32_t mode)
 
 } // namespace
 
-bool PainterState::DrawModePass(const std::function<void(int32_t rowFrom, int32_t rowTo)>& rowsDone)
+bool PainterState::DrawModePass(const std::function<void(int32_t rowFrom, int32_t rowTo)>& rowsDone, uint8_t* mirror)
 {
     // Rows are handed on in groups small enough to be still in the cache.
     constexpr int32_t kRowsPerHand = 16;
@@ -387,6 +388,7 @@ bool PainterState::DrawModePass(const std::function<void(int32_t rowFrom, int32_
     // pixel's turn; the tables would lose their order.
     const bool random = Channels.PixelVary > 0 || Channels.Mutation != 0 || DrawMode == 12;
     auto stopAt = [&](int32_t row) { return Progress && Progress(row, ImageHeight); };
+    const size_t rowBytes = size_t(ImageWidth) * 3;
 
     if (!random && ChannelWiseDrawMode(DrawMode)) {
         // The tables come from the one-pixel path itself, so the two agree
@@ -403,14 +405,7 @@ bool PainterState::DrawModePass(const std::function<void(int32_t rowFrom, int32_
         const uint8_t* const t0 = table[0].data();
         const uint8_t* const t1 = table[1].data();
         const uint8_t* const t2 = table[2].data();
-        for (int32_t row = 0; row < ImageHeight; ++row) {
-            hand(row, false);
-            if (stopAt(row)) {
-                hand(row, true);
-                return false;
-            }
-            uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
-            uint8_t* const end = p + size_t(ImageWidth) * 3;
+        auto apply = [&](uint8_t* p, uint8_t* const end) {
             if (restricted) {
                 for (; p != end; p += 3)
                     if (PassesRestriction(p, Restrict)) {
@@ -425,6 +420,34 @@ bool PainterState::DrawModePass(const std::function<void(int32_t rowFrom, int32_
                     p[2] = t2[p[2]];
                 }
             }
+        };
+        for (int32_t row = 0; row < ImageHeight; ++row) {
+            hand(row, false);
+            if (stopAt(row)) {
+                hand(row, true);
+                return false;
+            }
+            uint8_t* const p = DisplayBits + size_t(row) * size_t(RowStride24);
+            if (!mirror) {
+                apply(p, p + rowBytes);
+                continue;
+            }
+            // The mirror gets each short stretch as soon as it is computed,
+            // from the cache. Its lines are asked for well before they are
+            // written, so the wait for them overlaps the computing instead
+            // of holding up the stores.
+            uint8_t* const m = mirror + size_t(row) * size_t(RowStride24);
+            constexpr size_t kStretch = 64 * 3, kAhead = 1024;
+            size_t at = 0;
+            for (; at + kStretch <= rowBytes; at += kStretch) {
+                for (size_t line = 0; line < kStretch; line += 64)
+                    __builtin_prefetch(m + at + kAhead + line, 1);
+                apply(p + at, p + at + kStretch);
+                std::memcpy(m + at, p + at, kStretch);
+            }
+            // The row's padding goes along, so the two stay alike byte for byte.
+            apply(p + at, p + rowBytes);
+            std::memcpy(m + at, p + at, size_t(RowStride24) - at);
         }
     } else {
         for (int32_t row = 0; row < ImageHeight; ++row) {
@@ -433,7 +456,8 @@ bool PainterState::DrawModePass(const std::function<void(int32_t rowFrom, int32_
                 hand(row, true);
                 return false;
             }
-            uint8_t* p = DisplayBits + size_t(row) * size_t(RowStride24);
+            uint8_t* const rowStart = DisplayBits + size_t(row) * size_t(RowStride24);
+            uint8_t* p = rowStart;
             for (int32_t col = 0; col < ImageWidth; ++col, p += 3) {
                 if (restricted && !PassesRestriction(p, Restrict))
                     continue;
@@ -441,6 +465,8 @@ bool PainterState::DrawModePass(const std::function<void(int32_t rowFrom, int32_
                                                     DrawComplement, DrawMode);
                 BlendColourIntoPixel(p, alpha, c);
             }
+            if (mirror)
+                std::memcpy(mirror + size_t(row) * size_t(RowStride24), rowStart, size_t(RowStride24));
         }
     }
     hand(ImageHeight, true);

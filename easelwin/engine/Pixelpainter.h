@@ -166,7 +166,11 @@ struct PainterState : PixelCursor, BrushTypeSettings, BumpSettings {
     // (the rows done stay).
     // `rowsDone` (optional) is told every few rows finished, while they are
     // still in the cache.
-    bool DrawModePass(const std::function<void(int32_t rowFrom, int32_t rowTo)>& rowsDone = {});
+    // `mirror` (optional), a picture laid out as the display, gets each row
+    // (with its padding) as the display has it once the row is done: the
+    // rows done before a stop are in both, the others are left as they were.
+    bool DrawModePass(const std::function<void(int32_t rowFrom, int32_t rowTo)>& rowsDone = {},
+                      uint8_t* mirror = nullptr);
     bool ApplyWithCapacity(uint8_t* picture, const uint8_t* result, int32_t alpha);
     // ApplyWithCapacity's blend of rows rowFrom..rowTo (ends exclusive),
     // without progress; both buffers are given by their row 0.

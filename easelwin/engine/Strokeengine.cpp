@@ -460,8 +460,8 @@ bool TStrokeEngine::ImgDrawClick()
     if (!HasDocument())
         return false;
     PrepareDraw();
-    // The pass works on the display alone and the commit then writes every
-    // pixel of the work copy, so the ring may keep the work copy's block.
+    // Every pixel of the work copy is written below, by the pass or by the
+    // commit after it, so the ring may keep the work copy's block.
     const uint8_t* before = nullptr;
     if (OnPushUndoTakingWork)
         before = OnPushUndoTakingWork();
@@ -472,14 +472,17 @@ bool TStrokeEngine::ImgDrawClick()
     // would not write.
     bool stopped = false;
     if (before) {
-        // Each group of rows goes into the work copy as soon as it is done,
-        // while it is still in the cache; the rows a stop left go after.
-        int32_t committed = 0;
-        stopped = !DrawModePass([&](int32_t rowFrom, int32_t rowTo) {
-            CommitRows(before, rowFrom, rowTo);
-            committed = rowTo;
-        });
-        CommitRows(before, committed, ImageHeight);
+        // The pass writes each row into the work copy as well as it finishes
+        // it, so those writes go out while it computes the next rows; the
+        // rows a stop left go after.
+        int32_t done = 0;
+        stopped = !DrawModePass(
+            [&](int32_t rowFrom, int32_t rowTo) {
+                NoteChangedRows(before, rowFrom, rowTo);
+                done = rowTo;
+            },
+            WorkLikeDisplay());
+        CommitRows(before, done, ImageHeight);
     } else {
         stopped = !DrawModePass();
         CommitImage();

@@ -3,6 +3,7 @@
 // the gradient table the program starts with.
 #include "CanvasMouse.h"
 #include "FormFixture.h"
+#include "RestrictForm1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -124,6 +125,52 @@ TEST_F(DrawPageTest, EscapeDuringImageKeepsTheRowsDoneAsOneUndoStep)
     form->Undo();
     EXPECT_EQ(Work(), original);
     EXPECT_EQ(Display(), original);
+}
+
+TEST_F(DrawPageTest, ImageLeavesTheWorkCopyAsTheScreenShowsIt)
+{
+    // Rows with padding, the restriction off and on (the largest channel above
+    // 200: some of the pixels), run through and stopped: the work copy is
+    // the display byte for byte, the rows not reached are the old picture,
+    // and Undo gives the old picture back to both.
+    form->NewImage.Width = 151;
+    form->NewImage.Height = 40;
+    ASSERT_TRUE(form->NewImageDocument("temp_picture.bmp"));
+    ASSERT_NE(form->WorkBitmap->Stride(), size_t(151 * 3));
+    struct Case {
+        int restriction;
+        int stopRow; // -1: runs to the end
+    };
+    const Case cases[] = {{0, -1}, {1, -1}, {0, 13}, {1, 29}};
+    std::vector<std::vector<uint8_t>> results;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "restriction " << c.restriction << " stop " << c.stopRow);
+        Colourful();
+        form->Modified = false;
+        const std::vector<uint8_t> original = Work();
+        form->Dialog<TRestrictForm>()->RestIndex = c.restriction;
+        form->Dialog<TRestrictForm>()->RestEpsilon = 200;
+        form->PainterState::Progress = [stop = c.stopRow](int row, int total) { return row < total && row == stop; };
+        const uint8_t* block = form->WorkBitmap->Bits8();
+        form->AppImage->click();
+        form->PainterState::Progress = nullptr;
+        ASSERT_NE(form->NewestClone(), nullptr);
+        EXPECT_EQ(form->NewestClone()->imageData, block) << "the old picture went to the ring";
+        EXPECT_EQ(Display(), Work());
+        EXPECT_NE(Work(), original);
+        EXPECT_TRUE(form->Modified);
+        if (c.stopRow >= 0) {
+            const size_t reached = size_t(c.stopRow) * form->WorkBitmap->Stride();
+            EXPECT_TRUE(std::equal(original.begin() + std::ptrdiff_t(reached), original.end(),
+                                   Work().begin() + std::ptrdiff_t(reached)));
+        }
+        results.push_back(Work());
+        form->Undo();
+        EXPECT_EQ(Work(), original);
+        EXPECT_EQ(Display(), original);
+    }
+    EXPECT_NE(results[0], results[1]) << "the restriction kept some pixels";
+    form->Dialog<TRestrictForm>()->RestIndex = 0;
 }
 
 TEST_F(DrawPageTest, EveryColourSourceGivesItsOwnResult)

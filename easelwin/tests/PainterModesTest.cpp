@@ -391,6 +391,63 @@ TEST(PainterModes, DrawModePassStopsWhereProgressSays)
         EXPECT_EQ(rig.display.Row(row)[0], row < 4 ? 0xFF - 10 : 10) << row;
 }
 
+TEST(PainterModes, DrawModePassMirrorGetsEachRowDoneAndNothingElse)
+{
+    // Widths around the stretches the pass mirrors, rows with padding, the
+    // table path with and without the restriction, the pixel path, and a stop
+    // midway: the display is what the pass gives without a mirror, the mirror
+    // holds exactly the display's rows done (padding included) and keeps its
+    // own bytes in the rows not reached.
+    struct Case {
+        int width;
+        int32_t restrictIndex;
+        int32_t pixelVary;
+        int stopRow; // -1: runs to the end
+    };
+    const Case cases[] = {
+        {5, 0, 0, -1},  {63, 0, 0, -1},  {64, 0, 0, -1}, {65, 0, 0, 3}, {130, 0, 0, -1},
+        {129, 4, 0, -1}, {64, 9, 0, 2},  {67, 0, 30, -1}, {67, 4, 30, 5}, {200, 0, 0, 0},
+    };
+    constexpr int kHeight = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " restrict " << c.restrictIndex << " vary "
+                                        << c.pixelVary << " stop " << c.stopRow);
+        PaintRig plain(c.width, kHeight), mirrored(c.width, kHeight);
+        dib::Dib mirror;
+        mirror.Create(c.width, kHeight, 24);
+        uint32_t seed = uint32_t(c.width * 31 + c.stopRow);
+        auto next = [&seed] { return uint8_t((seed = seed * 1664525u + 1013904223u) >> 24); };
+        for (size_t i = 0; i < plain.display.ByteSize(); ++i) {
+            plain.display.Bits8()[i] = mirrored.display.Bits8()[i] = next();
+            mirror.Bits8()[i] = next();
+        }
+        const std::vector<uint8_t> mirrorBefore(mirror.Bits8(), mirror.Bits8() + mirror.ByteSize());
+        for (PaintRig* rig : {&plain, &mirrored}) {
+            PainterState& s = rig->state;
+            s.DrawMode = 1; // XOR
+            s.PaintColor = BgrColour({0x5A, 0xC3, 0x17});
+            s.Channels.Transparency = kCapacity / 3;
+            s.Channels.PixelVary = c.pixelVary;
+            s.Restrict.RestrictIndex = c.restrictIndex;
+            s.Restrict.RestrictEpsilon = 40;
+            s.Progress = [stop = c.stopRow](int row, int total) { return row < total && row == stop; };
+        }
+        const bool whole = c.stopRow < 0;
+        EXPECT_EQ(plain.state.DrawModePass(), whole);
+        EXPECT_EQ(mirrored.state.DrawModePass({}, mirror.Bits8()), whole);
+        const size_t stride = mirror.Stride();
+        const size_t done = whole ? kHeight : size_t(c.stopRow);
+        const uint8_t* shown = mirrored.display.Bits8();
+        ASSERT_EQ(std::vector<uint8_t>(shown, shown + mirrored.display.ByteSize()),
+                  std::vector<uint8_t>(plain.display.Bits8(), plain.display.Bits8() + plain.display.ByteSize()));
+        EXPECT_EQ(std::vector<uint8_t>(mirror.Bits8(), mirror.Bits8() + done * stride),
+                  std::vector<uint8_t>(shown, shown + done * stride));
+        EXPECT_EQ(std::vector<uint8_t>(mirror.Bits8() + done * stride, mirror.Bits8() + mirror.ByteSize()),
+                  std::vector<uint8_t>(mirrorBefore.begin() + std::ptrdiff_t(done * stride), mirrorBefore.end()));
+        EXPECT_EQ(mirrored.state.Random.Next(), plain.state.Random.Next());
+    }
+}
+
 TEST(PainterModes, PainterSlotCallsTheInstalledMember)
 {
     struct Counter {

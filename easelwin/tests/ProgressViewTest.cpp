@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStatusBar>
 #include <chrono>
 #include <cmath>
@@ -33,6 +34,32 @@ TEST_F(FormTest, ProgressWritesPercentAndRestoresTheText)
     EXPECT_EQ(form->PanelText(0), "Working ... 66 %    0 sec");
     EXPECT_FALSE(form->Progress(3, 3));
     EXPECT_EQ(form->PanelText(0), "Drawing ..."); // the final percentage never stays
+}
+
+TEST_F(FormTest, ProgressTextReachesThePanelWhenEventsAreLetIn)
+{
+    // The panel can only show a text when events are let in: it gets the
+    // figures at the polls, and an operation over before the first poll
+    // never touches it (nothing to lay out and paint again afterwards).
+    QLabel* panel = form->StatusPanels[0];
+    form->SetPanelText(0, "Drawing ...");
+    EXPECT_FALSE(form->Progress(0, 4));
+    EXPECT_EQ(form->PanelText(0), "Working ... 0 %    0 sec");
+    EXPECT_EQ(panel->text(), "Drawing ...");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // past the poll interval
+    EXPECT_FALSE(form->Progress(2, 4));
+    EXPECT_EQ(panel->text(), "Working ... 50 %    0 sec");
+    EXPECT_FALSE(form->Progress(4, 4));
+    EXPECT_EQ(panel->text(), "Drawing ...");
+
+    EXPECT_FALSE(form->Progress(0, 4));
+    EXPECT_FALSE(form->Progress(4, 4));
+    EXPECT_EQ(panel->text(), "Drawing ...");
+    // A text set on purpose while the figures wait is the one shown and kept.
+    EXPECT_FALSE(form->Progress(0, 4));
+    form->SetPanelText(0, "Reading ...");
+    EXPECT_EQ(form->PanelText(0), "Reading ...");
+    EXPECT_EQ(panel->text(), "Reading ...");
 }
 
 TEST_F(FormTest, EscapeStopsALongLoop)
@@ -328,6 +355,23 @@ TEST_F(ViewTest, ShowsEachPicturePixelWhereAClickPicksIt)
                 if (shot.pixelColor(X, Y) != want && ++wrong == 1)
                     ADD_FAILURE() << "screen " << X << "," << Y << " shows " << shot.pixelColor(X, Y).name().toStdString()
                                   << ", the picture there is " << want.name().toStdString();
+            }
+        EXPECT_EQ(wrong, 0);
+        // Into a plain 32-bit image, cut to a region whose corner lands at
+        // `at`, as into the window's backing store: the picture is written
+        // there directly, and nothing outside the region is touched.
+        QImage direct(340, 230, QImage::Format_RGB32);
+        direct.fill(Qt::black);
+        const QPoint at(17, 9);
+        const QRegion part = QRegion(20, 10, 200, 150) - QRegion(60, 40, 30, 30);
+        view.viewport()->render(&direct, at, part);
+        for (int Y = 0; Y < direct.height(); ++Y)
+            for (int X = 0; X < direct.width(); ++X) {
+                const QPoint there = QPoint(X, Y) - at + part.boundingRect().topLeft();
+                const QColor want = part.contains(there) ? shot.pixelColor(there) : QColor(Qt::black);
+                if (direct.pixelColor(X, Y) != want && ++wrong == 1)
+                    ADD_FAILURE() << "image " << X << "," << Y << " holds " << direct.pixelColor(X, Y).name().toStdString()
+                                  << ", not " << want.name().toStdString();
             }
         EXPECT_EQ(wrong, 0);
     }
