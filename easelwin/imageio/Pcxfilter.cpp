@@ -96,7 +96,11 @@ void SplitBytes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 {
     // For plane p, input vector k: byte j of the output takes byte 3 j + p - 16 k.
-    auto mask = [](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(IEPlaneGatherMask(i))); };
+    // The masks are loaded once: fetching them in the loop costs a call a step.
+    __m128i masks[9];
+    for (int i = 0; i < 9; ++i)
+        masks[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(IEPlaneGatherMask(i)));
+    auto mask = [&](int i) { return masks[i]; };
     uint8_t* const out[3] = {b, g, r};
     size_t x = 0;
     for (; x + 16 <= n; x += 16) {
@@ -117,10 +121,93 @@ __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n,
 }
 #endif
 
+#if defined(__x86_64__)
+#define PCX_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+
+// 0, 1, ... 63: byte places in a 64-byte vector.
+alignas(64) constexpr std::array<uint8_t, 64> kPlaces = [] {
+    std::array<uint8_t, 64> t{};
+    for (size_t i = 0; i < 64; ++i)
+        t[i] = uint8_t(i);
+    return t;
+}();
+
+PCX_WIDE inline __m512i LoadTable(const uint8_t* t) { return _mm512_load_si512(t); }
+
+// Sixty-four pixels a step: plane p's byte j is byte 3 j + p of the 192,
+// taken from the first two vectors by one two-source permute and from the
+// third by a masked permute (its index is the same number modulo 64).
+PCX_WIDE void SplitPermuted(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
+{
+    alignas(64) static const auto order = [] {
+        std::array<std::array<uint8_t, 64>, 3> t{};
+        for (size_t p = 0; p < 3; ++p)
+            for (size_t j = 0; j < 64; ++j)
+                t[p][j] = uint8_t((3 * j + p) & 127);
+        return t;
+    }();
+    __m512i index[3];
+    __mmask64 third[3];
+    for (size_t p = 0; p < 3; ++p) {
+        index[p] = LoadTable(order[p].data());
+        third[p] = 0;
+        for (size_t j = 0; j < 64; ++j)
+            if (3 * j + p >= 128)
+                third[p] |= __mmask64(1) << j;
+    }
+    uint8_t* const out[3] = {b, g, r};
+    size_t x = 0;
+    for (; x + 64 <= n; x += 64) {
+        const uint8_t* s = in + 3 * x;
+        _mm_prefetch(reinterpret_cast<const char*>(s) + 2048, _MM_HINT_T0);
+        const __m512i v0 = _mm512_loadu_si512(s), v1 = _mm512_loadu_si512(s + 64), v2 = _mm512_loadu_si512(s + 128);
+        for (size_t p = 0; p < 3; ++p)
+            _mm512_storeu_si512(out[p] + x, _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(v0, index[p], v1),
+                                                                         third[p], index[p], v2));
+    }
+    SplitBytes(in + 3 * x, n - x, b + x, g + x, r + x);
+}
+
+// Sixty-four pixels a step: output byte m is pixel m / 3 of plane m % 3,
+// blue and green by one two-source permute, red by a masked permute.
+PCX_WIDE void InterleavePermuted(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
+{
+    alignas(64) static const auto order = [] {
+        std::array<std::array<uint8_t, 64>, 3> t{};
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t j = 0; j < 64; ++j) {
+                const size_t m = 64 * k + j;
+                t[k][j] = uint8_t(m / 3 + (m % 3 == 1 ? 64 : 0));
+            }
+        return t;
+    }();
+    __m512i index[3];
+    __mmask64 red[3];
+    for (size_t k = 0; k < 3; ++k) {
+        index[k] = LoadTable(order[k].data());
+        red[k] = 0;
+        for (size_t j = 0; j < 64; ++j)
+            if ((64 * k + j) % 3 == 2)
+                red[k] |= __mmask64(1) << j;
+    }
+    size_t x = 0;
+    for (; x + 64 <= n; x += 64) {
+        const __m512i vb = _mm512_loadu_si512(b + x), vg = _mm512_loadu_si512(g + x), vr = _mm512_loadu_si512(r + x);
+        for (size_t k = 0; k < 3; ++k)
+            _mm512_storeu_si512(out + 3 * x + 64 * k,
+                                _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(vb, index[k], vg), red[k],
+                                                             index[k], vr));
+    }
+    InterleaveShuffled(b + x, g + x, r + x, out + 3 * x, n - x);
+}
+#endif
+
 // Pixels of blue, green and red to three planes.
 void SplitPlanes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 {
 #if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Avx512))
+        return SplitPermuted(in, n, b, g, r);
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (shuffle)
         return SplitShuffled(in, n, b, g, r);
@@ -132,6 +219,8 @@ void SplitPlanes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r
 void InterleavePlanes(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
 {
 #if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Avx512))
+        return InterleavePermuted(b, g, r, out, n);
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (shuffle)
         return InterleaveShuffled(b, g, r, out, n);
@@ -300,6 +389,74 @@ __attribute__((target("avx2,popcnt"))) size_t DecodeRunBlocksWide(const uint8_t*
     produced = size_t(o - out);
     return size_t(in - start);
 }
+
+// The same sixty-four coded bytes a step, while at least 65 bytes are at
+// `in` and room for 128 more at `out`, but every step takes all its 64
+// bytes: codes of other counts than 1 and 2 split the step into pieces, each
+// piece's bytes gathered by one compress and each such run filled by one
+// store. The masks are 64-bit words. A step whose output might not fit ends
+// the blocks.
+PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out, size_t room, size_t& produced)
+{
+    const uint8_t* const start = in;
+    uint8_t* o = out;
+    produced = 0;
+    if (count < 65 || room < 128)
+        return 0;
+    const uint8_t* const last = in + count - 65;
+    uint8_t* const end = out + room;
+    const __m512i code = _mm512_set1_epi8(char(0xC0)), two = _mm512_set1_epi8(char(0xC2)),
+                  three = _mm512_set1_epi8(char(0xC3));
+    const uint64_t even = 0x5555555555555555ull;
+    // Whether the step's first byte is the value of the last step's last
+    // byte, and whether that value was used up there by a filled run.
+    uint64_t carry = 0, carryFilled = 0;
+    while (in <= last) {
+        const __m512i x = _mm512_loadu_si512(in);
+        const __m512i next = _mm512_loadu_si512(in + 1);
+        const uint64_t marked = _mm512_cmpge_epu8_mask(x, code) & ~carry;
+        const uint64_t first = marked & ~(marked << 1);
+        const uint64_t passed = marked + (first & even);
+        const uint64_t codes = (marked & ~passed & even) | (marked & passed & ~even);
+        const uint64_t other = (_mm512_cmpeq_epi8_mask(x, code) | _mm512_cmpge_epu8_mask(x, three)) & codes;
+        const uint64_t twos = _mm512_cmpeq_epi8_mask(x, two) & codes;
+        uint64_t emit = (~codes | twos) & ~(other << 1) & ~carryFilled;
+        // What the step makes: the kept bytes and the filled runs.
+        size_t most = size_t(__builtin_popcountll(emit)) + 63 * size_t(__builtin_popcountll(other));
+        if (o + most + 64 > end) {
+            most = size_t(__builtin_popcountll(emit));
+            for (uint64_t t = other; t; t &= t - 1)
+                most += size_t(in[__builtin_ctzll(t)] - 0xC0);
+            if (o + most + 64 > end)
+                break;
+        }
+        const __m512i source = _mm512_mask_blend_epi8(codes, x, next);
+        for (uint64_t t = other; t; t &= t - 1) {
+            const unsigned at = unsigned(__builtin_ctzll(t));
+            const uint64_t piece = emit & ((uint64_t(1) << at) - 1);
+            _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(piece, source));
+            o += __builtin_popcountll(piece);
+            emit ^= piece;
+            _mm512_storeu_si512(o, _mm512_set1_epi8(char(in[at + 1])));
+            o += in[at] - 0xC0;
+        }
+        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(emit, source));
+        o += __builtin_popcountll(emit);
+        in += 64;
+        carry = codes >> 63;
+        carryFilled = other >> 63;
+    }
+    if (carry) {
+        // The value of the last step's last code: once more for a count of
+        // 2 or 1 (the code itself gave the first copy of 2), not at all
+        // after a filled run.
+        if (!carryFilled)
+            *o++ = *in;
+        ++in;
+    }
+    produced = size_t(o - out);
+    return size_t(in - start);
+}
 #endif
 
 // Picture data of a PCX, decoded line by line from the stream. A run may
@@ -326,6 +483,16 @@ public:
                 if (count == 0)
                     break;
 #if defined(__x86_64__)
+                if (widest_ && count >= 65 && n - filled >= 128) {
+                    // Nothing taken (long runs near the line's end): the
+                    // narrower blocks go on.
+                    size_t produced = 0;
+                    if (const size_t used = DecodeRunBlocks64(p, count, line + filled, n - filled, produced)) {
+                        in_.Consume(used);
+                        filled += produced;
+                        continue;
+                    }
+                }
                 if (wide_ && count >= 33 && n - filled >= 96) {
                     size_t produced = 0;
                     in_.Consume(DecodeRunBlocksWide(p, count, line + filled, n - filled, produced));
@@ -412,6 +579,7 @@ private:
 #if defined(__x86_64__)
     const bool blocks_ = IEHasVectors(IEVectors::Ssse3);
     const bool wide_ = IEHasVectors(IEVectors::Avx2);
+    const bool widest_ = IEHasVectors(IEVectors::Avx512);
 #endif
 };
 
@@ -706,6 +874,69 @@ __attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* da
     coded = o;
     return i;
 }
+
+// Sixty-four bytes a step while sixty-five are left. The runs' first and
+// last bytes are found from the equal-to-next mask; compressing the places
+// of both and the first bytes' values lists every run's length and value.
+// Codes and values are interleaved by a two-source permute, and the pairs
+// to keep (a value always, its code where the run is longer than one or the
+// value looks like a code) are picked by one compress for each 32 runs. A
+// step stops before a run that goes on past its 64 bytes; a step that
+// starts with 64 equal bytes codes 63 of them alone.
+PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded)
+{
+    alignas(64) static const auto pairOrder = [] {
+        std::array<std::array<uint8_t, 64>, 2> t{};
+        for (size_t h = 0; h < 2; ++h)
+            for (size_t k = 0; k < 32; ++k) {
+                t[h][2 * k] = uint8_t(32 * h + k);          // the code
+                t[h][2 * k + 1] = uint8_t(64 + 32 * h + k); // the value
+            }
+        return t;
+    }();
+    const __m512i places = LoadTable(kPlaces.data());
+    const __m512i lowPairs = LoadTable(pairOrder[0].data()), highPairs = LoadTable(pairOrder[1].data());
+    const __m512i high = _mm512_set1_epi8(char(0xC0)), base = _mm512_set1_epi8(char(0xC1));
+    const uint64_t even = 0x5555555555555555ull;
+    uint8_t* o = coded;
+    size_t i = 0;
+    while (i + 65 <= n) {
+        const __m512i x = _mm512_loadu_si512(data + i);
+        const uint64_t eq = _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(data + i + 1));
+        if (eq << 1 == ~uint64_t(0) << 1) {
+            // Bytes 0 to 63 alike: the longest run.
+            *o++ = 0xFF;
+            *o++ = data[i];
+            i += 63;
+            continue;
+        }
+        // Up to the start of a run that goes on past the step.
+        const unsigned take = eq >> 63 ? 64 - unsigned(__builtin_clzll(~eq)) : 64;
+        const uint64_t inside = take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1;
+        const uint64_t ends = ~eq & inside;
+        const uint64_t starts = ((ends << 1) | 1) & inside;
+        const unsigned runs = unsigned(__builtin_popcountll(starts));
+        const __m512i lengthLess1 =
+            _mm512_sub_epi8(_mm512_maskz_compress_epi8(ends, places), _mm512_maskz_compress_epi8(starts, places));
+        const __m512i values = _mm512_maskz_compress_epi8(starts, x);
+        const uint64_t all = runs == 64 ? ~uint64_t(0) : (uint64_t(1) << runs) - 1;
+        const uint64_t withCode =
+            (_mm512_test_epi8_mask(lengthLess1, lengthLess1) | _mm512_cmpge_epu8_mask(values, high)) & all;
+        const __m512i codes = _mm512_add_epi8(lengthLess1, base);
+        const uint64_t keepLow = _pdep_u64(withCode & 0xFFFFFFFFu, even) | _pdep_u64(all & 0xFFFFFFFFu, ~even);
+        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(codes, lowPairs, values)));
+        o += __builtin_popcountll(keepLow);
+        if (runs > 32) {
+            const uint64_t keepHigh = _pdep_u64(withCode >> 32, even) | _pdep_u64(all >> 32, ~even);
+            _mm512_storeu_si512(o,
+                                _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(codes, highPairs, values)));
+            o += __builtin_popcountll(keepHigh);
+        }
+        i += take;
+    }
+    coded = o;
+    return i;
+}
 #endif
 
 // A contiguous line coded: bytes below 192 and unlike the next go out as
@@ -718,7 +949,9 @@ void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
     uint8_t* o = out.data() + before;
     size_t i = 0;
 #if defined(__x86_64__)
-    if (IEHasVectors(IEVectors::Ssse3))
+    if (IEHasVectors(IEVectors::Avx512))
+        i = EncodeRunBlocks64(data, n, o);
+    else if (IEHasVectors(IEVectors::Ssse3))
         i = EncodeRunBlocks(data, n, o);
 #endif
     while (i < n) {
