@@ -390,6 +390,23 @@ __attribute__((target("avx2,popcnt"))) size_t DecodeRunBlocksWide(const uint8_t*
     return size_t(in - start);
 }
 
+// One piece of a step: the kept bytes of `emit` before the first run of
+// `runs` to fill, then that run (the run and the bytes go from the masks).
+// With no run left, all of `emit` and an empty run.
+PCX_WIDE __attribute__((always_inline)) inline void RunPiece(uint64_t& runs, uint64_t& emit, __m512i source,
+                                                              const uint8_t* in, uint8_t*& o)
+{
+    const unsigned at = unsigned(__builtin_ctzll(runs | (uint64_t(1) << 63)));
+    const uint64_t before = emit & ((runs & (0 - runs)) - 1);
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(before, source));
+    o += __builtin_popcountll(before);
+    emit ^= before;
+    _mm512_storeu_si512(o, _mm512_set1_epi8(char(in[at + 1])));
+    // No branch on whether there is a run: it could not be guessed.
+    o += (size_t(in[at]) - 0xC0) & (size_t(0) - size_t(runs != 0));
+    runs &= runs - 1;
+}
+
 // The same sixty-four coded bytes a step, while at least 65 bytes are at
 // `in` and room for 128 more at `out`, but every step takes all its 64
 // bytes: codes of other counts than 1 and 2 split the step into pieces, each
@@ -414,7 +431,7 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
     while (in <= last) {
         const __m512i x = _mm512_loadu_si512(in);
         const __m512i next = _mm512_loadu_si512(in + 1);
-        const uint64_t marked = _mm512_cmpge_epu8_mask(x, code) & ~carry;
+        const uint64_t marked = _cvtmask64_u64(_mm512_cmpge_epu8_mask(x, code)) & ~carry;
         const uint64_t first = marked & ~(marked << 1);
         const uint64_t passed = marked + (first & even);
         const uint64_t codes = (marked & ~passed & even) | (marked & passed & ~even);
@@ -431,15 +448,16 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
                 break;
         }
         const __m512i source = _mm512_mask_blend_epi8(codes, x, next);
-        for (uint64_t t = other; t; t &= t - 1) {
-            const unsigned at = unsigned(__builtin_ctzll(t));
-            const uint64_t piece = emit & ((uint64_t(1) << at) - 1);
-            _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(piece, source));
-            o += __builtin_popcountll(piece);
-            emit ^= piece;
-            _mm512_storeu_si512(o, _mm512_set1_epi8(char(in[at + 1])));
-            o += in[at] - 0xC0;
-        }
+        // The kept bytes before the first run to fill, then the run. Most
+        // steps have none, one or two such runs: the first two pieces are
+        // done whether there or not (a missing run fills nothing and leaves
+        // every kept byte to the last compress), so no branch guesses how
+        // many there are.
+        uint64_t t = other;
+        RunPiece(t, emit, source, in, o);
+        RunPiece(t, emit, source, in, o);
+        while (t)
+            RunPiece(t, emit, source, in, o);
         _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(emit, source));
         o += __builtin_popcountll(emit);
         in += 64;
