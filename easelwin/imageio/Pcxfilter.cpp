@@ -484,9 +484,10 @@ class LineDecoder {
 public:
     LineDecoder(TStreamReader& in, bool rle) : in_(in), rle_(rle) {}
 
-    // Fills `line` with `n` bytes; false when the data ends first (the rest
-    // of the line is then 0).
-    bool Decode(uint8_t* line, size_t n)
+    // Fills `line` with `n` bytes (one line or several); returns how many
+    // came from the data: fewer than `n` when it ends first (the rest is
+    // then 0).
+    size_t Decode(uint8_t* line, size_t n)
     {
         size_t filled = 0;
         if (!rle_) {
@@ -586,7 +587,7 @@ public:
             }
         }
         std::memset(line + filled, 0, n - filled);
-        return filled == n;
+        return filled;
     }
 
 private:
@@ -749,18 +750,26 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     TStreamReader in(stream, start + size);
     LineDecoder decoder(in, h.encoding == 1);
     IERowsWritten written(bitmap, true);
-    std::vector<uint8_t> lines(bpl * h.planes);
+    // The planes of a line follow each other in the data, and a run may go
+    // on into the next line: a band of lines is decoded as one piece, so
+    // that the coders' long steps rarely meet a piece's end.
+    const size_t lineSize = bpl * h.planes;
+    const size_t band = std::clamp<size_t>(size_t(256 * 1024) / lineSize, 1, size_t(h.height));
+    std::vector<uint8_t> lines(lineSize * band);
+    size_t filled = 0;
     progress.Factor = 100.0 / h.height;
     for (int y = 0; y < h.height; ++y) {
         progress.Report(int(y * progress.Factor));
         if (progress.Aborted())
             return 0;
-        // The planes of a line follow each other in the data: one piece.
-        const bool complete = decoder.Decode(lines.data(), lines.size());
+        const size_t inBand = size_t(y) % band;
+        if (inBand == 0)
+            filled = decoder.Decode(lines.data(), lineSize * std::min(band, size_t(h.height - y)));
+        const bool complete = filled >= (inBand + 1) * lineSize;
         uint8_t* row = bitmap.ViewRow(y);
         if (y + 1 < h.height)
             IEPrefetchRowStart(bitmap.ViewRow(y + 1), bitmap.Stride());
-        const uint8_t* l = lines.data();
+        const uint8_t* l = lines.data() + inBand * lineSize;
         switch (layout) {
         case Layout::Mono:
             std::memcpy(row, l, needed);
@@ -957,20 +966,25 @@ PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded
 }
 #endif
 
-// A contiguous line coded: bytes below 192 and unlike the next go out as
-// they are (looked at eight together), the others as run codes.
-void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
+// Room for coding `n` bytes: the longest coding, and room for the last
+// 8-byte block.
+size_t CodedRoom(size_t n) { return 2 * n + 1 + 8; }
+
+// A contiguous line coded to `out`, which has CodedRoom(n) bytes: bytes
+// below 192 and unlike the next go out as they are (looked at eight
+// together), the others as run codes. Returns the bytes written.
+size_t EncodeContiguousTo(const uint8_t* data, size_t n, uint8_t* const out)
 {
-    const size_t before = out.size();
-    // The longest coding, and room for the last 8-byte block.
-    out.resize(before + 2 * n + 1 + 8);
-    uint8_t* o = out.data() + before;
+    uint8_t* o = out;
     size_t i = 0;
 #if defined(__x86_64__)
-    if (IEHasVectors(IEVectors::Avx512))
+    if (IEHasVectors(IEVectors::Avx512)) {
         i = EncodeRunBlocks64(data, n, o);
-    else if (IEHasVectors(IEVectors::Ssse3))
+        // The line's last bytes, 16 a step.
+        i += EncodeRunBlocks(data + i, n - i, o);
+    } else if (IEHasVectors(IEVectors::Ssse3)) {
         i = EncodeRunBlocks(data, n, o);
+    }
 #endif
     while (i < n) {
         // Plain bytes go out eight at a time, those past the stretch
@@ -1001,7 +1015,14 @@ void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
     }
     if (n & 1)
         *o++ = 0;
-    out.resize(size_t(o - out.data()));
+    return size_t(o - out);
+}
+
+void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
+{
+    const size_t before = out.size();
+    out.resize(before + CodedRoom(n));
+    out.resize(before + EncodeContiguousTo(data, n, out.data() + before));
 }
 
 } // namespace
@@ -1109,8 +1130,9 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     auto index = [&](const uint8_t* p) {
         return uint8_t(std::max(0, quantizer->GetRGBIndex(TRGB{p[0], p[1], p[2]})));
     };
-    std::vector<uint8_t> line(bpl), out, planes3(depth == 24 ? 3 * bpl : 0);
-    out.reserve(bpl * 2 * size_t(planes) + 4);
+    std::vector<uint8_t> line(bpl), planes3(depth == 24 ? 3 * bpl : 0);
+    // A line's coded planes, never cleared first: each line writes what it sends.
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(planes) * CodedRoom(bpl)]);
     progress.Factor = 100.0 / height;
     for (int y = 0; y < height; ++y) {
         progress.Report(int(y * progress.Factor));
@@ -1119,40 +1141,40 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         const uint8_t* row = source->ViewRow(y);
         if (y + 1 < height)
             IEPrefetchRowStart(source->ViewRow(y + 1), source->Stride());
-        out.clear();
-        auto emit = [&](const uint8_t* data, size_t stride) {
+        uint8_t* o = out.get();
+        auto emit = [&](const uint8_t* data) {
             if (rle) {
-                PcxEncodeLine(data, pixelBytes, stride, out);
+                o += EncodeContiguousTo(data, pixelBytes, o);
                 return;
             }
-            for (size_t i = 0; i < pixelBytes; ++i)
-                out.push_back(data[i * stride]);
-            out.resize(out.size() + bpl - pixelBytes, 0);
+            std::memcpy(o, data, pixelBytes);
+            std::memset(o + pixelBytes, 0, bpl - pixelBytes);
+            o += bpl;
         };
         switch (depth) {
         case 1:
-            emit(row, 1);
+            emit(row);
             break;
         case 4:
             std::fill(line.begin(), line.end(), 0);
             for (int x = 0; x < width; ++x)
                 line[size_t(x >> 1)] |= uint8_t(index(row + size_t(x) * 3) << ((x & 1) ? 0 : 4));
-            emit(line.data(), 1);
+            emit(line.data());
             break;
         case 8:
             for (int x = 0; x < width; ++x)
                 line[size_t(x)] = index(row + size_t(x) * 3);
-            emit(line.data(), 1);
+            emit(line.data());
             break;
         default:
             // The three planes apart first, each then coded whole.
             SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
-            emit(planes3.data(), 1);
-            emit(planes3.data() + bpl, 1);
-            emit(planes3.data() + 2 * bpl, 1);
+            emit(planes3.data());
+            emit(planes3.data() + bpl);
+            emit(planes3.data() + 2 * bpl);
             break;
         }
-        if (!stream.WriteExact(out.data(), out.size())) {
+        if (!stream.WriteExact(out.get(), size_t(o - out.get()))) {
             progress.Fail("The PCX file cannot be written");
             return;
         }
