@@ -169,7 +169,9 @@ PCX_WIDE void SplitPermuted(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g,
 }
 
 // Sixty-four pixels a step: output byte m is pixel m / 3 of plane m % 3,
-// blue and green by one two-source permute, red by a masked permute.
+// blue and green by one two-source permute, red by a masked permute. The
+// blocks go past the caches to aligned places: the row is written whole and
+// not read back here, so fetching its old bytes first would be wasted.
 PCX_WIDE void InterleavePermuted(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
 {
     alignas(64) static const auto order = [] {
@@ -191,13 +193,19 @@ PCX_WIDE void InterleavePermuted(const uint8_t* b, const uint8_t* g, const uint8
                 red[k] |= __mmask64(1) << j;
     }
     size_t x = 0;
+    while (x < n && (reinterpret_cast<uintptr_t>(out + 3 * x) & 63))
+        ++x;
+    if (x + 64 > n)
+        return InterleaveShuffled(b, g, r, out, n);
+    InterleaveShuffled(b, g, r, out, x);
     for (; x + 64 <= n; x += 64) {
         const __m512i vb = _mm512_loadu_si512(b + x), vg = _mm512_loadu_si512(g + x), vr = _mm512_loadu_si512(r + x);
         for (size_t k = 0; k < 3; ++k)
-            _mm512_storeu_si512(out + 3 * x + 64 * k,
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 3 * x + 64 * k),
                                 _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(vb, index[k], vg), red[k],
                                                              index[k], vr));
     }
+    _mm_sfence();
     InterleaveShuffled(b + x, g + x, r + x, out + 3 * x, n - x);
 }
 #endif
@@ -431,6 +439,7 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
     while (in <= last) {
         const __m512i x = _mm512_loadu_si512(in);
         const __m512i next = _mm512_loadu_si512(in + 1);
+        _mm_prefetch(reinterpret_cast<const char*>(in) + 1536, _MM_HINT_T0);
         const uint64_t marked = _cvtmask64_u64(_mm512_cmpge_epu8_mask(x, code)) & ~carry;
         const uint64_t first = marked & ~(marked << 1);
         const uint64_t passed = marked + (first & even);
@@ -757,6 +766,8 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     const size_t band = std::clamp<size_t>(size_t(256 * 1024) / lineSize, 1, size_t(h.height));
     std::vector<uint8_t> lines(lineSize * band);
     size_t filled = 0;
+    // True-colour rows written past the caches need no fetching ahead.
+    const bool rowsStreamed = layout == Layout::TrueColor && IEHasVectors(IEVectors::Avx512);
     progress.Factor = 100.0 / h.height;
     for (int y = 0; y < h.height; ++y) {
         progress.Report(int(y * progress.Factor));
@@ -767,7 +778,7 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
             filled = decoder.Decode(lines.data(), lineSize * std::min(band, size_t(h.height - y)));
         const bool complete = filled >= (inBand + 1) * lineSize;
         uint8_t* row = bitmap.ViewRow(y);
-        if (y + 1 < h.height)
+        if (y + 1 < h.height && !rowsStreamed)
             IEPrefetchRowStart(bitmap.ViewRow(y + 1), bitmap.Stride());
         const uint8_t* l = lines.data() + inBand * lineSize;
         switch (layout) {
