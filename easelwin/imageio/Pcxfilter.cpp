@@ -948,8 +948,13 @@ PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded
             i += 63;
             continue;
         }
-        // Up to the start of a run that goes on past the step.
-        const unsigned take = eq >> 63 ? 64 - unsigned(__builtin_clzll(~eq)) : 64;
+        // Up to the start of a run that goes on past the step. Whether one
+        // does is asked of the two bytes themselves, and a branch is taken
+        // on it (seldom): the next step's place then does not wait for the
+        // vector compare.
+        unsigned take = 64;
+        if (__builtin_expect(data[i + 63] == data[i + 64], 0))
+            take = 64 - unsigned(__builtin_clzll(~eq));
         const uint64_t inside = take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1;
         const uint64_t ends = ~eq & inside;
         const uint64_t starts = ((ends << 1) | 1) & inside;
