@@ -398,6 +398,38 @@ __attribute__((target("avx2,popcnt"))) size_t DecodeRunBlocksWide(const uint8_t*
     return size_t(in - start);
 }
 
+// Which of the bytes marked in `high` (0xC0 and above) are run codes, the
+// first byte being a value when `carry` is 1: in each stretch of marked
+// bytes the codes are every other byte from its first, so an addition over
+// the stretches' first bytes at even places tells which stretches keep their
+// even bytes. Written as plain register operations: this is the one chain
+// from step to step, and left to itself a compiler may route it through
+// mask registers and a masked compare, which makes every step much slower.
+inline uint64_t CodesOf(uint64_t high, uint64_t carry)
+{
+    uint64_t m, t, u, e = 0x5555555555555555ull;
+    asm("mov %[c], %[m]\n\t"
+        "not %[m]\n\t"
+        "and %[h], %[m]\n\t" // the marked bytes
+        "lea (%[m],%[m]), %[t]\n\t"
+        "not %[t]\n\t"
+        "and %[m], %[t]\n\t" // each stretch's first byte
+        "and %[e], %[t]\n\t"
+        "add %[m], %[t]\n\t" // the stretches from an even place passed over
+        "mov %[t], %[u]\n\t"
+        "not %[u]\n\t"
+        "and %[m], %[u]\n\t"
+        "and %[e], %[u]\n\t" // their even bytes
+        "and %[m], %[t]\n\t"
+        "not %[e]\n\t"
+        "and %[e], %[t]\n\t" // the odd bytes of the others
+        "or %[u], %[t]"
+        : [m] "=&r"(m), [t] "=&r"(t), [u] "=&r"(u), [e] "+r"(e)
+        : [h] "r"(high), [c] "r"(carry)
+        : "cc");
+    return t;
+}
+
 // One piece of a step: the kept bytes of `emit` before the first run of
 // `runs` to fill, then that run (the run and the bytes go from the masks).
 // With no run left, all of `emit` and an empty run.
@@ -432,7 +464,6 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
     uint8_t* const end = out + room;
     const __m512i code = _mm512_set1_epi8(char(0xC0)), two = _mm512_set1_epi8(char(0xC2)),
                   three = _mm512_set1_epi8(char(0xC3));
-    const uint64_t even = 0x5555555555555555ull;
     // Whether the step's first byte is the value of the last step's last
     // byte, and whether that value was used up there by a filled run.
     uint64_t carry = 0, carryFilled = 0;
@@ -440,10 +471,7 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
         const __m512i x = _mm512_loadu_si512(in);
         const __m512i next = _mm512_loadu_si512(in + 1);
         _mm_prefetch(reinterpret_cast<const char*>(in) + 1536, _MM_HINT_T0);
-        const uint64_t marked = _cvtmask64_u64(_mm512_cmpge_epu8_mask(x, code)) & ~carry;
-        const uint64_t first = marked & ~(marked << 1);
-        const uint64_t passed = marked + (first & even);
-        const uint64_t codes = (marked & ~passed & even) | (marked & passed & ~even);
+        const uint64_t codes = CodesOf(_cvtmask64_u64(_mm512_cmpge_epu8_mask(x, code)), carry);
         const uint64_t other = (_mm512_cmpeq_epi8_mask(x, code) | _mm512_cmpge_epu8_mask(x, three)) & codes;
         const uint64_t twos = _mm512_cmpeq_epi8_mask(x, two) & codes;
         uint64_t emit = (~codes | twos) & ~(other << 1) & ~carryFilled;
