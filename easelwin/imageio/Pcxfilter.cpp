@@ -462,6 +462,10 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
         return 0;
     const uint8_t* const last = in + count - 65;
     uint8_t* const end = out + room;
+    // Short of this, any step fits: 64 kept bytes, 32 runs of 63 and the
+    // last store's 64.
+    constexpr size_t kMostOfAStep = 64 + 32 * 63 + 64;
+    uint8_t* const careful = room > kMostOfAStep ? end - kMostOfAStep : out;
     const __m512i code = _mm512_set1_epi8(char(0xC0)), two = _mm512_set1_epi8(char(0xC2)),
                   three = _mm512_set1_epi8(char(0xC3));
     // Whether the step's first byte is the value of the last step's last
@@ -475,10 +479,9 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
         const uint64_t other = (_mm512_cmpeq_epi8_mask(x, code) | _mm512_cmpge_epu8_mask(x, three)) & codes;
         const uint64_t twos = _mm512_cmpeq_epi8_mask(x, two) & codes;
         uint64_t emit = (~codes | twos) & ~(other << 1) & ~carryFilled;
-        // What the step makes: the kept bytes and the filled runs.
-        size_t most = size_t(__builtin_popcountll(emit)) + 63 * size_t(__builtin_popcountll(other));
-        if (o + most + 64 > end) {
-            most = size_t(__builtin_popcountll(emit));
+        if (o >= careful) {
+            // What the step makes: the kept bytes and the filled runs.
+            size_t most = size_t(__builtin_popcountll(emit));
             for (uint64_t t = other; t; t &= t - 1)
                 most += size_t(in[__builtin_ctzll(t)] - 0xC0);
             if (o + most + 64 > end)
