@@ -1216,6 +1216,10 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         default:
             // The three planes apart first, each then coded whole.
             SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
+            // The next row is fetched whole while this one is coded.
+            if (y + 1 < height)
+                for (size_t at = 0; at < 3 * size_t(width); at += 64)
+                    __builtin_prefetch(source->ViewRow(y + 1) + at);
             emit(planes3.data());
             emit(planes3.data() + bpl);
             emit(planes3.data() + 2 * bpl);
