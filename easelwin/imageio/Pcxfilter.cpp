@@ -139,22 +139,22 @@ PCX_WIDE inline __m512i LoadTable(const uint8_t* t) { return _mm512_load_si512(t
 // third by a masked permute (its index is the same number modulo 64).
 PCX_WIDE void SplitPermuted(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 {
-    alignas(64) static const auto order = [] {
-        std::array<std::array<uint8_t, 64>, 3> t{};
+    struct Tables {
+        alignas(64) std::array<std::array<uint8_t, 64>, 3> order;
+        std::array<uint64_t, 3> third; // the bytes from the third vector
+    };
+    alignas(64) static const Tables tables = [] {
+        Tables t{};
         for (size_t p = 0; p < 3; ++p)
-            for (size_t j = 0; j < 64; ++j)
-                t[p][j] = uint8_t((3 * j + p) & 127);
+            for (size_t j = 0; j < 64; ++j) {
+                t.order[p][j] = uint8_t((3 * j + p) & 127);
+                if (3 * j + p >= 128)
+                    t.third[p] |= uint64_t(1) << j;
+            }
         return t;
     }();
-    __m512i index[3];
-    __mmask64 third[3];
-    for (size_t p = 0; p < 3; ++p) {
-        index[p] = LoadTable(order[p].data());
-        third[p] = 0;
-        for (size_t j = 0; j < 64; ++j)
-            if (3 * j + p >= 128)
-                third[p] |= __mmask64(1) << j;
-    }
+    const __m512i index[3] = {LoadTable(tables.order[0].data()), LoadTable(tables.order[1].data()),
+                              LoadTable(tables.order[2].data())};
     uint8_t* const out[3] = {b, g, r};
     size_t x = 0;
     for (; x + 64 <= n; x += 64) {
@@ -163,50 +163,64 @@ PCX_WIDE void SplitPermuted(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g,
         const __m512i v0 = _mm512_loadu_si512(s), v1 = _mm512_loadu_si512(s + 64), v2 = _mm512_loadu_si512(s + 128);
         for (size_t p = 0; p < 3; ++p)
             _mm512_storeu_si512(out[p] + x, _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(v0, index[p], v1),
-                                                                         third[p], index[p], v2));
+                                                                         tables.third[p], index[p], v2));
     }
     SplitBytes(in + 3 * x, n - x, b + x, g + x, r + x);
 }
 
-// Sixty-four pixels a step: output byte m is pixel m / 3 of plane m % 3,
-// blue and green by one two-source permute, red by a masked permute. The
-// blocks go past the caches to aligned places: the row is written whole and
-// not read back here, so fetching its old bytes first would be wasted.
+// Output vector k of sixty-four pixels: byte m is pixel m / 3 of plane
+// m % 3, blue and green by one two-source permute, red by a masked permute.
+struct JoinTables {
+    alignas(64) std::array<std::array<uint8_t, 64>, 3> order;
+    std::array<uint64_t, 3> red; // the bytes from the red plane
+};
+
+alignas(64) const JoinTables kJoin = [] {
+    JoinTables t{};
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t j = 0; j < 64; ++j) {
+            const size_t m = 64 * k + j;
+            t.order[k][j] = uint8_t(m / 3 + (m % 3 == 1 ? 64 : 0));
+            if (m % 3 == 2)
+                t.red[k] |= uint64_t(1) << j;
+        }
+    return t;
+}();
+
+PCX_WIDE inline __m512i Joined(__m512i vb, __m512i vg, __m512i vr, size_t k)
+{
+    const __m512i index = LoadTable(kJoin.order[k].data());
+    return _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(vb, index, vg), kJoin.red[k], index, vr);
+}
+
+// Sixty-four pixels joined with plain stores.
+PCX_WIDE inline void JoinPlain(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out)
+{
+    const __m512i vb = _mm512_loadu_si512(b), vg = _mm512_loadu_si512(g), vr = _mm512_loadu_si512(r);
+    for (size_t k = 0; k < 3; ++k)
+        _mm512_storeu_si512(out + 64 * k, Joined(vb, vg, vr, k));
+}
+
+// Sixty-four pixels a step. The blocks go past the caches to aligned
+// places: the row is written whole and not read back here, so fetching its
+// old bytes first would be wasted. The row's first and last 64 pixels are
+// also written as plain unaligned blocks, over the aligned ones.
 PCX_WIDE void InterleavePermuted(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
 {
-    alignas(64) static const auto order = [] {
-        std::array<std::array<uint8_t, 64>, 3> t{};
-        for (size_t k = 0; k < 3; ++k)
-            for (size_t j = 0; j < 64; ++j) {
-                const size_t m = 64 * k + j;
-                t[k][j] = uint8_t(m / 3 + (m % 3 == 1 ? 64 : 0));
-            }
-        return t;
-    }();
-    __m512i index[3];
-    __mmask64 red[3];
-    for (size_t k = 0; k < 3; ++k) {
-        index[k] = LoadTable(order[k].data());
-        red[k] = 0;
-        for (size_t j = 0; j < 64; ++j)
-            if ((64 * k + j) % 3 == 2)
-                red[k] |= __mmask64(1) << j;
-    }
-    size_t x = 0;
-    while (x < n && (reinterpret_cast<uintptr_t>(out + 3 * x) & 63))
-        ++x;
-    if (x + 64 > n)
+    if (n < 64)
         return InterleaveShuffled(b, g, r, out, n);
-    InterleaveShuffled(b, g, r, out, x);
+    JoinPlain(b, g, r, out);
+    size_t x = 0;
+    while (reinterpret_cast<uintptr_t>(out + 3 * x) & 63)
+        ++x;
     for (; x + 64 <= n; x += 64) {
         const __m512i vb = _mm512_loadu_si512(b + x), vg = _mm512_loadu_si512(g + x), vr = _mm512_loadu_si512(r + x);
         for (size_t k = 0; k < 3; ++k)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 3 * x + 64 * k),
-                                _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(vb, index[k], vg), red[k],
-                                                             index[k], vr));
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 3 * x + 64 * k), Joined(vb, vg, vr, k));
     }
     _mm_sfence();
-    InterleaveShuffled(b + x, g + x, r + x, out + 3 * x, n - x);
+    if (x < n)
+        JoinPlain(b + n - 64, g + n - 64, r + n - 64, out + 3 * (n - 64));
 }
 #endif
 
