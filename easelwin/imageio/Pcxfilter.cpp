@@ -557,7 +557,7 @@ public:
                     break;
 #if defined(__x86_64__)
                 if (widest_ && count >= 65 && n - filled >= 128) {
-                    // Nothing taken (long runs near the line's end): the
+                    // Nothing taken (long runs near the end of the room): the
                     // narrower blocks go on.
                     size_t produced = 0;
                     if (const size_t used = DecodeRunBlocks64(p, count, line + filled, n - filled, produced)) {
