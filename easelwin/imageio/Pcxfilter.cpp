@@ -419,7 +419,7 @@ __attribute__((target("avx2,popcnt"))) size_t DecodeRunBlocksWide(const uint8_t*
 // even bytes. Written as plain register operations: this is the one chain
 // from step to step, and left to itself a compiler may route it through
 // mask registers and a masked compare, which makes every step much slower.
-inline uint64_t CodesOf(uint64_t high, uint64_t carry)
+__attribute__((always_inline)) inline uint64_t CodesOf(uint64_t high, uint64_t carry)
 {
     uint64_t m, t, u, e = 0x5555555555555555ull;
     asm("mov %[c], %[m]\n\t"
