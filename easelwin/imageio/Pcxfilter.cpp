@@ -96,7 +96,11 @@ void SplitBytes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 {
     // For plane p, input vector k: byte j of the output takes byte 3 j + p - 16 k.
-    auto mask = [](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(IEPlaneGatherMask(i))); };
+    // The masks are loaded once: fetching them in the loop costs a call a step.
+    __m128i masks[9];
+    for (int i = 0; i < 9; ++i)
+        masks[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(IEPlaneGatherMask(i)));
+    auto mask = [&](int i) { return masks[i]; };
     uint8_t* const out[3] = {b, g, r};
     size_t x = 0;
     for (; x + 16 <= n; x += 16) {
@@ -117,10 +121,115 @@ __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n,
 }
 #endif
 
+#if defined(__x86_64__)
+#define PCX_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+
+// 0, 1, ... 63: byte places in a 64-byte vector.
+alignas(64) constexpr std::array<uint8_t, 64> kPlaces = [] {
+    std::array<uint8_t, 64> t{};
+    for (size_t i = 0; i < 64; ++i)
+        t[i] = uint8_t(i);
+    return t;
+}();
+
+PCX_WIDE inline __m512i LoadTable(const uint8_t* t) { return _mm512_load_si512(t); }
+
+// Sixty-four pixels a step: plane p's byte j is byte 3 j + p of the 192,
+// taken from the first two vectors by one two-source permute and from the
+// third by a masked permute (its index is the same number modulo 64).
+PCX_WIDE void SplitPermuted(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
+{
+    struct Tables {
+        alignas(64) std::array<std::array<uint8_t, 64>, 3> order;
+        std::array<uint64_t, 3> third; // the bytes from the third vector
+    };
+    alignas(64) static const Tables tables = [] {
+        Tables t{};
+        for (size_t p = 0; p < 3; ++p)
+            for (size_t j = 0; j < 64; ++j) {
+                t.order[p][j] = uint8_t((3 * j + p) & 127);
+                if (3 * j + p >= 128)
+                    t.third[p] |= uint64_t(1) << j;
+            }
+        return t;
+    }();
+    const __m512i index[3] = {LoadTable(tables.order[0].data()), LoadTable(tables.order[1].data()),
+                              LoadTable(tables.order[2].data())};
+    uint8_t* const out[3] = {b, g, r};
+    size_t x = 0;
+    for (; x + 64 <= n; x += 64) {
+        const uint8_t* s = in + 3 * x;
+        _mm_prefetch(reinterpret_cast<const char*>(s) + 2048, _MM_HINT_T0);
+        const __m512i v0 = _mm512_loadu_si512(s), v1 = _mm512_loadu_si512(s + 64), v2 = _mm512_loadu_si512(s + 128);
+        for (size_t p = 0; p < 3; ++p)
+            _mm512_storeu_si512(out[p] + x, _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(v0, index[p], v1),
+                                                                         tables.third[p], index[p], v2));
+    }
+    SplitBytes(in + 3 * x, n - x, b + x, g + x, r + x);
+}
+
+// Output vector k of sixty-four pixels: byte m is pixel m / 3 of plane
+// m % 3, blue and green by one two-source permute, red by a masked permute.
+struct JoinTables {
+    alignas(64) std::array<std::array<uint8_t, 64>, 3> order;
+    std::array<uint64_t, 3> red; // the bytes from the red plane
+};
+
+alignas(64) const JoinTables kJoin = [] {
+    JoinTables t{};
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t j = 0; j < 64; ++j) {
+            const size_t m = 64 * k + j;
+            t.order[k][j] = uint8_t(m / 3 + (m % 3 == 1 ? 64 : 0));
+            if (m % 3 == 2)
+                t.red[k] |= uint64_t(1) << j;
+        }
+    return t;
+}();
+
+PCX_WIDE inline __m512i Joined(__m512i vb, __m512i vg, __m512i vr, size_t k)
+{
+    const __m512i index = LoadTable(kJoin.order[k].data());
+    return _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(vb, index, vg), kJoin.red[k], index, vr);
+}
+
+// Sixty-four pixels joined with plain stores.
+PCX_WIDE inline void JoinPlain(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out)
+{
+    const __m512i vb = _mm512_loadu_si512(b), vg = _mm512_loadu_si512(g), vr = _mm512_loadu_si512(r);
+    for (size_t k = 0; k < 3; ++k)
+        _mm512_storeu_si512(out + 64 * k, Joined(vb, vg, vr, k));
+}
+
+// Sixty-four pixels a step. The blocks go past the caches to aligned
+// places: the row is written whole and not read back here, so fetching its
+// old bytes first would be wasted. The row's first and last 64 pixels are
+// also written as plain unaligned blocks, over the aligned ones.
+PCX_WIDE void InterleavePermuted(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
+{
+    if (n < 64)
+        return InterleaveShuffled(b, g, r, out, n);
+    JoinPlain(b, g, r, out);
+    size_t x = 0;
+    while (reinterpret_cast<uintptr_t>(out + 3 * x) & 63)
+        ++x;
+    for (; x + 64 <= n; x += 64) {
+        const __m512i vb = _mm512_loadu_si512(b + x), vg = _mm512_loadu_si512(g + x), vr = _mm512_loadu_si512(r + x);
+        for (size_t k = 0; k < 3; ++k)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 3 * x + 64 * k), Joined(vb, vg, vr, k));
+    }
+    _mm_sfence();
+    if (x < n)
+        JoinPlain(b + n - 64, g + n - 64, r + n - 64, out + 3 * (n - 64));
+}
+#endif
+
 // Pixels of blue, green and red to three planes.
 void SplitPlanes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r)
 {
 #if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Avx512))
+        return SplitPermuted(in, n, b, g, r);
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (shuffle)
         return SplitShuffled(in, n, b, g, r);
@@ -132,6 +241,8 @@ void SplitPlanes(const uint8_t* in, size_t n, uint8_t* b, uint8_t* g, uint8_t* r
 void InterleavePlanes(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
 {
 #if defined(__x86_64__)
+    if (IEHasVectors(IEVectors::Avx512))
+        return InterleavePermuted(b, g, r, out, n);
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (shuffle)
         return InterleaveShuffled(b, g, r, out, n);
@@ -300,6 +411,124 @@ __attribute__((target("avx2,popcnt"))) size_t DecodeRunBlocksWide(const uint8_t*
     produced = size_t(o - out);
     return size_t(in - start);
 }
+
+// Which of the bytes marked in `high` (0xC0 and above) are run codes, the
+// first byte being a value when `carry` is 1: in each stretch of marked
+// bytes the codes are every other byte from its first, so an addition over
+// the stretches' first bytes at even places tells which stretches keep their
+// even bytes. Written as plain register operations: this is the one chain
+// from step to step, and left to itself a compiler may route it through
+// mask registers and a masked compare, which makes every step much slower.
+__attribute__((always_inline)) inline uint64_t CodesOf(uint64_t high, uint64_t carry)
+{
+    uint64_t m, t, u, e = 0x5555555555555555ull;
+    asm("mov %[c], %[m]\n\t"
+        "not %[m]\n\t"
+        "and %[h], %[m]\n\t" // the marked bytes
+        "lea (%[m],%[m]), %[t]\n\t"
+        "not %[t]\n\t"
+        "and %[m], %[t]\n\t" // each stretch's first byte
+        "and %[e], %[t]\n\t"
+        "add %[m], %[t]\n\t" // the stretches from an even place passed over
+        "mov %[t], %[u]\n\t"
+        "not %[u]\n\t"
+        "and %[m], %[u]\n\t"
+        "and %[e], %[u]\n\t" // their even bytes
+        "and %[m], %[t]\n\t"
+        "not %[e]\n\t"
+        "and %[e], %[t]\n\t" // the odd bytes of the others
+        "or %[u], %[t]"
+        : [m] "=&r"(m), [t] "=&r"(t), [u] "=&r"(u), [e] "+r"(e)
+        : [h] "r"(high), [c] "r"(carry)
+        : "cc");
+    return t;
+}
+
+// One piece of a step: the kept bytes of `emit` before the first run of
+// `runs` to fill, then that run (the run and the bytes go from the masks).
+// With no run left, all of `emit` and an empty run.
+PCX_WIDE __attribute__((always_inline)) inline void RunPiece(uint64_t& runs, uint64_t& emit, __m512i source,
+                                                              const uint8_t* in, uint8_t*& o)
+{
+    const unsigned at = unsigned(__builtin_ctzll(runs | (uint64_t(1) << 63)));
+    const uint64_t before = emit & ((runs & (0 - runs)) - 1);
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(before, source));
+    o += __builtin_popcountll(before);
+    emit ^= before;
+    _mm512_storeu_si512(o, _mm512_set1_epi8(char(in[at + 1])));
+    // No branch on whether there is a run: it could not be guessed.
+    o += (size_t(in[at]) - 0xC0) & (size_t(0) - size_t(runs != 0));
+    runs &= runs - 1;
+}
+
+// The same sixty-four coded bytes a step, while at least 65 bytes are at
+// `in` and room for 128 more at `out`, but every step takes all its 64
+// bytes: codes of other counts than 1 and 2 split the step into pieces, each
+// piece's bytes gathered by one compress and each such run filled by one
+// store. The masks are 64-bit words. A step whose output might not fit ends
+// the blocks.
+PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out, size_t room, size_t& produced)
+{
+    const uint8_t* const start = in;
+    uint8_t* o = out;
+    produced = 0;
+    if (count < 65 || room < 128)
+        return 0;
+    const uint8_t* const last = in + count - 65;
+    uint8_t* const end = out + room;
+    // Short of this, any step fits: 64 kept bytes, 32 runs of 63 and the
+    // last store's 64.
+    constexpr size_t kMostOfAStep = 64 + 32 * 63 + 64;
+    uint8_t* const careful = room > kMostOfAStep ? end - kMostOfAStep : out;
+    const __m512i code = _mm512_set1_epi8(char(0xC0)), two = _mm512_set1_epi8(char(0xC2)),
+                  three = _mm512_set1_epi8(char(0xC3));
+    // Whether the step's first byte is the value of the last step's last
+    // byte, and whether that value was used up there by a filled run.
+    uint64_t carry = 0, carryFilled = 0;
+    while (in <= last) {
+        const __m512i x = _mm512_loadu_si512(in);
+        const __m512i next = _mm512_loadu_si512(in + 1);
+        _mm_prefetch(reinterpret_cast<const char*>(in) + 1536, _MM_HINT_T0);
+        const uint64_t codes = CodesOf(_cvtmask64_u64(_mm512_cmpge_epu8_mask(x, code)), carry);
+        const uint64_t other = (_mm512_cmpeq_epi8_mask(x, code) | _mm512_cmpge_epu8_mask(x, three)) & codes;
+        const uint64_t twos = _mm512_cmpeq_epi8_mask(x, two) & codes;
+        uint64_t emit = (~codes | twos) & ~(other << 1) & ~carryFilled;
+        if (o >= careful) {
+            // What the step makes: the kept bytes and the filled runs.
+            size_t most = size_t(__builtin_popcountll(emit));
+            for (uint64_t t = other; t; t &= t - 1)
+                most += size_t(in[__builtin_ctzll(t)] - 0xC0);
+            if (o + most + 64 > end)
+                break;
+        }
+        const __m512i source = _mm512_mask_blend_epi8(codes, x, next);
+        // The kept bytes before the first run to fill, then the run. Most
+        // steps have none, one or two such runs: the first two pieces are
+        // done whether there or not (a missing run fills nothing and leaves
+        // every kept byte to the last compress), so no branch guesses how
+        // many there are.
+        uint64_t t = other;
+        RunPiece(t, emit, source, in, o);
+        RunPiece(t, emit, source, in, o);
+        while (t)
+            RunPiece(t, emit, source, in, o);
+        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(emit, source));
+        o += __builtin_popcountll(emit);
+        in += 64;
+        carry = codes >> 63;
+        carryFilled = other >> 63;
+    }
+    if (carry) {
+        // The value of the last step's last code: once more for a count of
+        // 2 or 1 (the code itself gave the first copy of 2), not at all
+        // after a filled run.
+        if (!carryFilled)
+            *o++ = *in;
+        ++in;
+    }
+    produced = size_t(o - out);
+    return size_t(in - start);
+}
 #endif
 
 // Picture data of a PCX, decoded line by line from the stream. A run may
@@ -309,9 +538,10 @@ class LineDecoder {
 public:
     LineDecoder(TStreamReader& in, bool rle) : in_(in), rle_(rle) {}
 
-    // Fills `line` with `n` bytes; false when the data ends first (the rest
-    // of the line is then 0).
-    bool Decode(uint8_t* line, size_t n)
+    // Fills `line` with `n` bytes (one line or several); returns how many
+    // came from the data: fewer than `n` when it ends first (the rest is
+    // then 0).
+    size_t Decode(uint8_t* line, size_t n)
     {
         size_t filled = 0;
         if (!rle_) {
@@ -326,6 +556,16 @@ public:
                 if (count == 0)
                     break;
 #if defined(__x86_64__)
+                if (widest_ && count >= 65 && n - filled >= 128) {
+                    // Nothing taken (long runs near the end of the room): the
+                    // narrower blocks go on.
+                    size_t produced = 0;
+                    if (const size_t used = DecodeRunBlocks64(p, count, line + filled, n - filled, produced)) {
+                        in_.Consume(used);
+                        filled += produced;
+                        continue;
+                    }
+                }
                 if (wide_ && count >= 33 && n - filled >= 96) {
                     size_t produced = 0;
                     in_.Consume(DecodeRunBlocksWide(p, count, line + filled, n - filled, produced));
@@ -401,7 +641,7 @@ public:
             }
         }
         std::memset(line + filled, 0, n - filled);
-        return filled == n;
+        return filled;
     }
 
 private:
@@ -412,6 +652,7 @@ private:
 #if defined(__x86_64__)
     const bool blocks_ = IEHasVectors(IEVectors::Ssse3);
     const bool wide_ = IEHasVectors(IEVectors::Avx2);
+    const bool widest_ = IEHasVectors(IEVectors::Avx512);
 #endif
 };
 
@@ -563,18 +804,28 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     TStreamReader in(stream, start + size);
     LineDecoder decoder(in, h.encoding == 1);
     IERowsWritten written(bitmap, true);
-    std::vector<uint8_t> lines(bpl * h.planes);
+    // The planes of a line follow each other in the data, and a run may go
+    // on into the next line: a band of lines is decoded as one piece, so
+    // that the coders' long steps rarely meet a piece's end.
+    const size_t lineSize = bpl * h.planes;
+    const size_t band = std::clamp<size_t>(size_t(256 * 1024) / lineSize, 1, size_t(h.height));
+    std::vector<uint8_t> lines(lineSize * band);
+    size_t filled = 0;
+    // True-colour rows written past the caches need no fetching ahead.
+    const bool rowsStreamed = layout == Layout::TrueColor && IEHasVectors(IEVectors::Avx512);
     progress.Factor = 100.0 / h.height;
     for (int y = 0; y < h.height; ++y) {
         progress.Report(int(y * progress.Factor));
         if (progress.Aborted())
             return 0;
-        // The planes of a line follow each other in the data: one piece.
-        const bool complete = decoder.Decode(lines.data(), lines.size());
+        const size_t inBand = size_t(y) % band;
+        if (inBand == 0)
+            filled = decoder.Decode(lines.data(), lineSize * std::min(band, size_t(h.height - y)));
+        const bool complete = filled >= (inBand + 1) * lineSize;
         uint8_t* row = bitmap.ViewRow(y);
-        if (y + 1 < h.height)
+        if (y + 1 < h.height && !rowsStreamed)
             IEPrefetchRowStart(bitmap.ViewRow(y + 1), bitmap.Stride());
-        const uint8_t* l = lines.data();
+        const uint8_t* l = lines.data() + inBand * lineSize;
         switch (layout) {
         case Layout::Mono:
             std::memcpy(row, l, needed);
@@ -706,20 +957,95 @@ __attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* da
     coded = o;
     return i;
 }
+
+// Sixty-four bytes a step while sixty-five are left. The runs' first and
+// last bytes are found from the equal-to-next mask; compressing the places
+// of both and the first bytes' values lists every run's length and value.
+// Codes and values are interleaved by a two-source permute, and the pairs
+// to keep (a value always, its code where the run is longer than one or the
+// value looks like a code) are picked by one compress for each 32 runs. A
+// step stops before a run that goes on past its 64 bytes; a step that
+// starts with 64 equal bytes codes 63 of them alone.
+PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded)
+{
+    alignas(64) static const auto pairOrder = [] {
+        std::array<std::array<uint8_t, 64>, 2> t{};
+        for (size_t h = 0; h < 2; ++h)
+            for (size_t k = 0; k < 32; ++k) {
+                t[h][2 * k] = uint8_t(32 * h + k);          // the code
+                t[h][2 * k + 1] = uint8_t(64 + 32 * h + k); // the value
+            }
+        return t;
+    }();
+    const __m512i places = LoadTable(kPlaces.data());
+    const __m512i lowPairs = LoadTable(pairOrder[0].data()), highPairs = LoadTable(pairOrder[1].data());
+    const __m512i high = _mm512_set1_epi8(char(0xC0)), base = _mm512_set1_epi8(char(0xC1));
+    const uint64_t even = 0x5555555555555555ull;
+    uint8_t* o = coded;
+    size_t i = 0;
+    while (i + 65 <= n) {
+        const __m512i x = _mm512_loadu_si512(data + i);
+        const uint64_t eq = _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(data + i + 1));
+        if (eq << 1 == ~uint64_t(0) << 1) {
+            // Bytes 0 to 63 alike: the longest run.
+            *o++ = 0xFF;
+            *o++ = data[i];
+            i += 63;
+            continue;
+        }
+        // Up to the start of a run that goes on past the step. Whether one
+        // does is asked of the two bytes themselves, and a branch is taken
+        // on it (seldom): the next step's place then does not wait for the
+        // vector compare.
+        unsigned take = 64;
+        if (__builtin_expect(data[i + 63] == data[i + 64], 0))
+            take = 64 - unsigned(__builtin_clzll(~eq));
+        const uint64_t inside = take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1;
+        const uint64_t ends = ~eq & inside;
+        const uint64_t starts = ((ends << 1) | 1) & inside;
+        const unsigned runs = unsigned(__builtin_popcountll(starts));
+        const __m512i lengthLess1 =
+            _mm512_sub_epi8(_mm512_maskz_compress_epi8(ends, places), _mm512_maskz_compress_epi8(starts, places));
+        const __m512i values = _mm512_maskz_compress_epi8(starts, x);
+        const uint64_t all = runs == 64 ? ~uint64_t(0) : (uint64_t(1) << runs) - 1;
+        const uint64_t withCode =
+            (_mm512_test_epi8_mask(lengthLess1, lengthLess1) | _mm512_cmpge_epu8_mask(values, high)) & all;
+        const __m512i codes = _mm512_add_epi8(lengthLess1, base);
+        const uint64_t keepLow = _pdep_u64(withCode & 0xFFFFFFFFu, even) | _pdep_u64(all & 0xFFFFFFFFu, ~even);
+        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(codes, lowPairs, values)));
+        o += __builtin_popcountll(keepLow);
+        if (runs > 32) {
+            const uint64_t keepHigh = _pdep_u64(withCode >> 32, even) | _pdep_u64(all >> 32, ~even);
+            _mm512_storeu_si512(o,
+                                _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(codes, highPairs, values)));
+            o += __builtin_popcountll(keepHigh);
+        }
+        i += take;
+    }
+    coded = o;
+    return i;
+}
 #endif
 
-// A contiguous line coded: bytes below 192 and unlike the next go out as
-// they are (looked at eight together), the others as run codes.
-void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
+// Room for coding `n` bytes: the longest coding, and room for the last
+// 8-byte block.
+size_t CodedRoom(size_t n) { return 2 * n + 1 + 8; }
+
+// A contiguous line coded to `out`, which has CodedRoom(n) bytes: bytes
+// below 192 and unlike the next go out as they are (looked at eight
+// together), the others as run codes. Returns the bytes written.
+size_t EncodeContiguousTo(const uint8_t* data, size_t n, uint8_t* const out)
 {
-    const size_t before = out.size();
-    // The longest coding, and room for the last 8-byte block.
-    out.resize(before + 2 * n + 1 + 8);
-    uint8_t* o = out.data() + before;
+    uint8_t* o = out;
     size_t i = 0;
 #if defined(__x86_64__)
-    if (IEHasVectors(IEVectors::Ssse3))
+    if (IEHasVectors(IEVectors::Avx512)) {
+        i = EncodeRunBlocks64(data, n, o);
+        // The line's last bytes, 16 a step.
+        i += EncodeRunBlocks(data + i, n - i, o);
+    } else if (IEHasVectors(IEVectors::Ssse3)) {
         i = EncodeRunBlocks(data, n, o);
+    }
 #endif
     while (i < n) {
         // Plain bytes go out eight at a time, those past the stretch
@@ -750,7 +1076,14 @@ void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
     }
     if (n & 1)
         *o++ = 0;
-    out.resize(size_t(o - out.data()));
+    return size_t(o - out);
+}
+
+void EncodeContiguous(const uint8_t* data, size_t n, std::vector<uint8_t>& out)
+{
+    const size_t before = out.size();
+    out.resize(before + CodedRoom(n));
+    out.resize(before + EncodeContiguousTo(data, n, out.data() + before));
 }
 
 } // namespace
@@ -858,8 +1191,9 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     auto index = [&](const uint8_t* p) {
         return uint8_t(std::max(0, quantizer->GetRGBIndex(TRGB{p[0], p[1], p[2]})));
     };
-    std::vector<uint8_t> line(bpl), out, planes3(depth == 24 ? 3 * bpl : 0);
-    out.reserve(bpl * 2 * size_t(planes) + 4);
+    std::vector<uint8_t> line(bpl), planes3(depth == 24 ? 3 * bpl : 0);
+    // A line's coded planes, never cleared first: each line writes what it sends.
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(planes) * CodedRoom(bpl)]);
     progress.Factor = 100.0 / height;
     for (int y = 0; y < height; ++y) {
         progress.Report(int(y * progress.Factor));
@@ -868,40 +1202,44 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         const uint8_t* row = source->ViewRow(y);
         if (y + 1 < height)
             IEPrefetchRowStart(source->ViewRow(y + 1), source->Stride());
-        out.clear();
-        auto emit = [&](const uint8_t* data, size_t stride) {
+        uint8_t* o = out.get();
+        auto emit = [&](const uint8_t* data) {
             if (rle) {
-                PcxEncodeLine(data, pixelBytes, stride, out);
+                o += EncodeContiguousTo(data, pixelBytes, o);
                 return;
             }
-            for (size_t i = 0; i < pixelBytes; ++i)
-                out.push_back(data[i * stride]);
-            out.resize(out.size() + bpl - pixelBytes, 0);
+            std::memcpy(o, data, pixelBytes);
+            std::memset(o + pixelBytes, 0, bpl - pixelBytes);
+            o += bpl;
         };
         switch (depth) {
         case 1:
-            emit(row, 1);
+            emit(row);
             break;
         case 4:
             std::fill(line.begin(), line.end(), 0);
             for (int x = 0; x < width; ++x)
                 line[size_t(x >> 1)] |= uint8_t(index(row + size_t(x) * 3) << ((x & 1) ? 0 : 4));
-            emit(line.data(), 1);
+            emit(line.data());
             break;
         case 8:
             for (int x = 0; x < width; ++x)
                 line[size_t(x)] = index(row + size_t(x) * 3);
-            emit(line.data(), 1);
+            emit(line.data());
             break;
         default:
             // The three planes apart first, each then coded whole.
             SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
-            emit(planes3.data(), 1);
-            emit(planes3.data() + bpl, 1);
-            emit(planes3.data() + 2 * bpl, 1);
+            // The next row is fetched whole while this one is coded.
+            if (y + 1 < height)
+                for (size_t at = 0; at < 3 * size_t(width); at += 64)
+                    __builtin_prefetch(source->ViewRow(y + 1) + at);
+            emit(planes3.data());
+            emit(planes3.data() + bpl);
+            emit(planes3.data() + 2 * bpl);
             break;
         }
-        if (!stream.WriteExact(out.data(), out.size())) {
+        if (!stream.WriteExact(out.get(), size_t(o - out.get()))) {
             progress.Fail("The PCX file cannot be written");
             return;
         }

@@ -160,6 +160,7 @@ TEST(PcxRunCoding, WriterCodesAsAPlainEncoder)
         {"few values: runs of every length", [](size_t, Random& r) { return uint8_t(r.Next(3) ? 7 : 0xC7); }},
         {"long runs", [](size_t i, Random&) { return uint8_t(i / 64 % 2 ? 0xC5 : 9); }},
         {"runs of 63 and 64", [](size_t i, Random&) { return uint8_t(i % 127 < 63 ? 1 : 2); }},
+        {"runs of 61 across 64-byte steps", [](size_t i, Random&) { return uint8_t(i / 61 % 2 ? 0xC1 : 5); }},
         {"one value", [](size_t, Random&) { return uint8_t(0xFF); }},
         {"rising, no runs", [](size_t i, Random&) { return uint8_t(i % 0xC0); }},
         {"rising across 0xC0", [](size_t i, Random&) { return uint8_t(0xB0 + i % 32); }},
@@ -171,7 +172,7 @@ TEST(PcxRunCoding, WriterCodesAsAPlainEncoder)
         SCOPED_TRACE(PathName(path));
         SCOPED_TRACE(c.what);
         for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(17), size_t(31),
-                         size_t(33), size_t(63), size_t(64), size_t(65), size_t(127), size_t(200), size_t(1001),
+                         size_t(33), size_t(63), size_t(64), size_t(65), size_t(127), size_t(129), size_t(200), size_t(1001),
                          size_t(4000)}) {
             for (size_t stride : {size_t(1), size_t(3)}) {
                 std::vector<uint8_t> data(n * stride + 1);
