@@ -1194,6 +1194,10 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     std::vector<uint8_t> line(bpl), planes3(depth == 24 ? 3 * bpl : 0);
     // A line's coded planes, never cleared first: each line writes what it sends.
     const std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(planes) * CodedRoom(bpl)]);
+    // Written at the end of a stream that keeps its bytes in memory, each
+    // plane is coded straight into the stream's room for it and the unused
+    // end given back, which saves copying every coded byte once more.
+    bool inPlace = rle && stream.Position() == stream.Size();
     progress.Factor = 100.0 / height;
     for (int y = 0; y < height; ++y) {
         progress.Report(int(y * progress.Factor));
@@ -1205,6 +1209,15 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         uint8_t* o = out.get();
         auto emit = [&](const uint8_t* data) {
             if (rle) {
+                if (inPlace) {
+                    if (uint8_t* room = stream.WriteRoom(CodedRoom(bpl))) {
+                        stream.GiveBack(CodedRoom(bpl) - EncodeContiguousTo(data, pixelBytes, room));
+                        return;
+                    }
+                    // The stream takes bytes only through Write: this plane
+                    // and every one after it go through `out`, in order.
+                    inPlace = false;
+                }
                 o += EncodeContiguousTo(data, pixelBytes, o);
                 return;
             }
