@@ -1243,13 +1243,16 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         default:
             // The three planes apart first, each then coded whole.
             SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
-            // The next row is fetched whole while this one is coded.
-            if (y + 1 < height)
-                for (size_t at = 0; at < 3 * size_t(width); at += 64)
-                    __builtin_prefetch(source->ViewRow(y + 1) + at);
-            emit(planes3.data());
-            emit(planes3.data() + bpl);
-            emit(planes3.data() + 2 * bpl);
+            // The next row is fetched while this one is coded, a third
+            // before each plane, so that the fetches do not queue up at once.
+            for (size_t p = 0; p < 3; ++p) {
+                if (y + 1 < height) {
+                    const uint8_t* next = source->ViewRow(y + 1);
+                    for (size_t at = p * size_t(width); at < (p + 1) * size_t(width); at += 64)
+                        __builtin_prefetch(next + at);
+                }
+                emit(planes3.data() + p * bpl);
+            }
             break;
         }
         if (!stream.WriteExact(out.get(), size_t(o - out.get()))) {
