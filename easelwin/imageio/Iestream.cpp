@@ -167,6 +167,7 @@ TMemoryStream::TMemoryStream(const void* data, size_t size)
 
 size_t TMemoryStream::Read(void* buffer, size_t count)
 {
+    room_ = false;
     const size_t n = pos_ < data_.size() ? std::min(count, data_.size() - pos_) : 0;
     if (n)
         std::memcpy(buffer, data_.data() + pos_, n);
@@ -176,6 +177,7 @@ size_t TMemoryStream::Read(void* buffer, size_t count)
 
 size_t TMemoryStream::Write(const void* buffer, size_t count)
 {
+    room_ = false;
     if (count == 0)
         return 0;
     const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -195,11 +197,25 @@ uint8_t* TMemoryStream::WriteRoom(size_t count)
 {
     if (count > data_.max_size() - pos_)
         return nullptr;
+    room_ = true;
+    roomFrom_ = pos_;
+    sizeBefore_ = data_.size();
     if (pos_ + count > data_.size())
         data_.resize(pos_ + count);
     uint8_t* room = data_.data() + pos_;
     pos_ += count;
     return room;
+}
+
+void TMemoryStream::GiveBack(size_t count)
+{
+    if (!room_)
+        return;
+    room_ = false;
+    count = std::min(count, pos_ - roomFrom_);
+    pos_ -= count;
+    if (data_.size() > sizeBefore_)
+        data_.resize(std::max(pos_, sizeBefore_));
 }
 
 const uint8_t* TMemoryStream::Mapped(int64_t position, size_t& count) const
@@ -214,6 +230,7 @@ const uint8_t* TMemoryStream::Mapped(int64_t position, size_t& count) const
 
 bool TMemoryStream::Seek(int64_t position)
 {
+    room_ = false;
     if (position < 0 || uint64_t(position) > data_.size())
         return false;
     pos_ = size_t(position);

@@ -45,6 +45,11 @@ public:
         (void)count;
         return nullptr;
     }
+    // Hands back the last `count` bytes of the room WriteRoom just gave,
+    // for a writer that learns only afterwards how much it needed: the
+    // position moves back by `count`, and the stream is shortened again as
+    // far as the room had lengthened it. Does nothing where no room was given.
+    virtual void GiveBack(size_t count) { (void)count; }
 
     int64_t Remaining() const { return Size() - Position(); }
     // True only when all `count` bytes were read.
@@ -111,14 +116,19 @@ public:
     int64_t Size() const override { return int64_t(data_.size()); }
     const uint8_t* Mapped(int64_t position, size_t& count) const override;
     uint8_t* WriteRoom(size_t count) override;
+    void GiveBack(size_t count) override;
 
     const std::vector<uint8_t>& Data() const { return data_; }
     std::vector<uint8_t>& Data() { return data_; }
-    void Clear() { data_.clear(); pos_ = 0; }
+    void Clear() { data_.clear(); pos_ = 0; room_ = false; }
 
 private:
     std::vector<uint8_t> data_;
     size_t pos_ = 0;
+    // The room last given, while nothing else has touched the stream since:
+    // where it began and the size before it, for GiveBack.
+    bool room_ = false;
+    size_t roomFrom_ = 0, sizeBefore_ = 0;
 };
 
 // A stream over a file. Open() reports failure by its result. A file

@@ -1194,6 +1194,10 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
     std::vector<uint8_t> line(bpl), planes3(depth == 24 ? 3 * bpl : 0);
     // A line's coded planes, never cleared first: each line writes what it sends.
     const std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(planes) * CodedRoom(bpl)]);
+    // Written at the end of a stream that keeps its bytes in memory, each
+    // plane is coded straight into the stream's room for it and the unused
+    // end given back, which saves copying every coded byte once more.
+    bool inPlace = rle && stream.Position() == stream.Size();
     progress.Factor = 100.0 / height;
     for (int y = 0; y < height; ++y) {
         progress.Report(int(y * progress.Factor));
@@ -1205,6 +1209,15 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         uint8_t* o = out.get();
         auto emit = [&](const uint8_t* data) {
             if (rle) {
+                if (inPlace) {
+                    if (uint8_t* room = stream.WriteRoom(CodedRoom(bpl))) {
+                        stream.GiveBack(CodedRoom(bpl) - EncodeContiguousTo(data, pixelBytes, room));
+                        return;
+                    }
+                    // The stream takes bytes only through Write: this plane
+                    // and every one after it go through `out`, in order.
+                    inPlace = false;
+                }
                 o += EncodeContiguousTo(data, pixelBytes, o);
                 return;
             }
@@ -1230,13 +1243,16 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         default:
             // The three planes apart first, each then coded whole.
             SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
-            // The next row is fetched whole while this one is coded.
-            if (y + 1 < height)
-                for (size_t at = 0; at < 3 * size_t(width); at += 64)
-                    __builtin_prefetch(source->ViewRow(y + 1) + at);
-            emit(planes3.data());
-            emit(planes3.data() + bpl);
-            emit(planes3.data() + 2 * bpl);
+            // The next row is fetched while this one is coded, a third
+            // before each plane, so that the fetches do not queue up at once.
+            for (size_t p = 0; p < 3; ++p) {
+                if (y + 1 < height) {
+                    const uint8_t* next = source->ViewRow(y + 1);
+                    for (size_t at = p * size_t(width); at < (p + 1) * size_t(width); at += 64)
+                        __builtin_prefetch(next + at);
+                }
+                emit(planes3.data() + p * bpl);
+            }
             break;
         }
         if (!stream.WriteExact(out.get(), size_t(o - out.get()))) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using namespace imageio;
 using namespace iotest;
 
@@ -87,6 +90,52 @@ TEST(PcxTest, WriterReaderRoundTripEveryDepthAndCoding)
             EXPECT_TRUE(SamePixels(picture, back));
         }
     }
+}
+
+// Lines coded straight into a memory stream's own bytes make the file that
+// goes through Write, also behind other bytes, and over a longer file's
+// start, where the rest of the old file stays as it was.
+TEST(PcxTest, LinesCodedInPlaceMakeTheFileWrittenThroughWrite)
+{
+    class WriteOnlyStream : public TMemoryStream {
+    public:
+        uint8_t* WriteRoom(size_t) override { return nullptr; }
+    };
+    const Variant variants[] = {{1, 1, ioPCX_RLE, 2}, {8, 1, ioPCX_RLE, 16}, {8, 3, ioPCX_RLE, 0}};
+    const std::vector<uint8_t> lead = {1, 2, 3}, old(300000, 0xC3);
+    for (const Variant& v : variants)
+        for (int width : {1, 33, 130, 401})
+            for (const std::vector<uint8_t>* before : {&lead, &old}) {
+                SCOPED_TRACE(testing::Message() << v.bits << "x" << v.samples << " width " << width << " behind "
+                                                << before->size() << " bytes");
+                const dib::Dib picture = v.colors ? FewColors(width, 5, std::vector<TRGB>(kSixteen.begin(),
+                                                                                        kSixteen.begin() + v.colors))
+                                                  : Gradient(width, 5);
+                std::vector<uint8_t> files[2];
+                for (int lend = 0; lend < 2; ++lend) {
+                    std::unique_ptr<TMemoryStream> s =
+                        lend ? std::make_unique<TMemoryStream>(*before) : std::make_unique<WriteOnlyStream>();
+                    if (!lend)
+                        s->Write(before->data(), before->size());
+                    s->Seek(before == &old ? 0 : int64_t(before->size()));
+                    Job w;
+                    w.params.BitsPerSample = v.bits;
+                    w.params.SamplesPerPixel = v.samples;
+                    w.params.PCX_Compression = ioPCX_RLE;
+                    dib::Dib copy = picture;
+                    WritePcxStream(*s, copy, w.params, w.progress);
+                    ASSERT_FALSE(w.abort) << w.error;
+                    files[lend] = s->Data();
+                }
+                EXPECT_EQ(files[0], files[1]);
+                if (before == &lead) {
+                    ASSERT_TRUE(std::equal(lead.begin(), lead.end(), files[1].begin()));
+                    Job r;
+                    EXPECT_TRUE(SamePixels(picture, Read({files[1].begin() + 3, files[1].end()}, r)));
+                } else {
+                    EXPECT_EQ(files[1].size(), old.size());
+                }
+            }
 }
 
 TEST(PcxTest, RunCodingSplitsLongRunsAndEscapesHighBytes)
