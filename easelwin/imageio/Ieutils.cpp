@@ -234,16 +234,7 @@ __attribute__((target("ssse3"))) size_t SwapRedBlueSixteens(const uint8_t* src, 
         const __m128i b = _mm_shuffle_epi8(_mm_alignr_epi8(v1, v0, 12), order);
         const __m128i c = _mm_shuffle_epi8(_mm_alignr_epi8(v2, v1, 8), order);
         const __m128i d = _mm_shuffle_epi8(_mm_srli_si128(v2, 4), order);
-        const __m128i out[3] = {_mm_or_si128(a, _mm_slli_si128(b, 12)),
-                                _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)),
-                                _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4))};
-        __m128i* to = reinterpret_cast<__m128i*>(dst + 3 * i);
-        for (int k = 0; k < 3; ++k) {
-            if constexpr (streamed)
-                _mm_stream_si128(to + k, out[k]);
-            else
-                _mm_storeu_si128(to + k, out[k]);
-        }
+        IEStorePixelGroups<streamed>(dst + 3 * i, a, b, c, d);
     }
     return i;
 }

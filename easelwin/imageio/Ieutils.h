@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace imageio {
 
 // A byte buffer that keeps the largest size asked for and is never cleared:
@@ -123,6 +127,27 @@ enum class IEVectors { None, Ssse3, Avx2, Avx512 };
 void IELimitVectors(IEVectors widest);
 // Whether the processor has `kind` (with popcnt) and the limit allows it.
 bool IEHasVectors(IEVectors kind);
+
+#if defined(__x86_64__)
+// Four groups of four 3-byte pixels, each in the low 12 bytes of its vector
+// with the top four bytes clear, packed into the 48 bytes at `to` by three
+// whole 16-byte stores; past the caches when `streamed` (`to` 16-byte
+// aligned then).
+template <bool streamed>
+inline void IEStorePixelGroups(uint8_t* to, __m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m128i out[3] = {_mm_or_si128(a, _mm_slli_si128(b, 12)),
+                            _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)),
+                            _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4))};
+    auto* const at = reinterpret_cast<__m128i*>(to);
+    for (int k = 0; k < 3; ++k) {
+        if constexpr (streamed)
+            _mm_stream_si128(at + k, out[k]);
+        else
+            _mm_storeu_si128(at + k, out[k]);
+    }
+}
+#endif
 
 // Shuffle masks that gather one byte plane of sixteen 3-byte pixels out of
 // their three 16-byte vectors: mask 3 * plane + k, applied to vector k, moves

@@ -332,16 +332,7 @@ __attribute__((target("ssse3"))) size_t PredictorDecodeSixteens(const uint8_t* s
             carry = _mm_shuffle_epi8(x, spread);
             group[k] = _mm_shuffle_epi8(x, order);
         }
-        const __m128i out[3] = {_mm_or_si128(group[0], _mm_slli_si128(group[1], 12)),
-                                _mm_or_si128(_mm_srli_si128(group[1], 4), _mm_slli_si128(group[2], 8)),
-                                _mm_or_si128(_mm_srli_si128(group[2], 8), _mm_slli_si128(group[3], 4))};
-        __m128i* to = reinterpret_cast<__m128i*>(dst + 3 * i);
-        for (int k = 0; k < 3; ++k) {
-            if constexpr (streamed)
-                _mm_stream_si128(to + k, out[k]);
-            else
-                _mm_storeu_si128(to + k, out[k]);
-        }
+        IEStorePixelGroups<streamed>(dst + 3 * i, group[0], group[1], group[2], group[3]);
     }
     const uint32_t last = uint32_t(_mm_cvtsi128_si32(carry));
     r = uint8_t(last);
