@@ -38,30 +38,27 @@ dib::Dib Desktop(int w, int h, int bits)
 
 constexpr int kSw = 640, kSh = 360, kDw = 1920, kDh = 1080;
 
-void BM_SmoothZoom(benchmark::State& state)
+void ZoomDesktop(benchmark::State& state, int bits, bool smooth)
 {
-    const int bits = int(state.range(0));
     const dib::Dib src = Desktop(kSw, kSh, bits);
     dib::Dib out;
     flickwell::CFrameScaler scaler;
     for (auto _ : state) {
-        scaler.Scale(src, out, kDw, kDh, true);
+        scaler.Scale(src, out, kDw, kDh, smooth);
         benchmark::DoNotOptimize(out.Bits8());
     }
     state.SetItemsProcessed(state.iterations() * kDw * kDh);
+}
+
+void BM_SmoothZoom(benchmark::State& state)
+{
+    ZoomDesktop(state, int(state.range(0)), true);
 }
 BENCHMARK(BM_SmoothZoom)->Arg(32)->Arg(24)->Unit(benchmark::kMillisecond);
 
 void BM_PlainZoom(benchmark::State& state)
 {
-    const dib::Dib src = Desktop(kSw, kSh, 32);
-    dib::Dib out;
-    flickwell::CFrameScaler scaler;
-    for (auto _ : state) {
-        scaler.Scale(src, out, kDw, kDh, false);
-        benchmark::DoNotOptimize(out.Bits8());
-    }
-    state.SetItemsProcessed(state.iterations() * kDw * kDh);
+    ZoomDesktop(state, 32, false);
 }
 BENCHMARK(BM_PlainZoom)->Unit(benchmark::kMillisecond);
 
