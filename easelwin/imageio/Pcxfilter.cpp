@@ -461,13 +461,19 @@ PCX_WIDE __attribute__((always_inline)) inline void RunPiece(uint64_t& runs, uin
     runs &= runs - 1;
 }
 
+// Room past the last step's start that any one step of the 64-byte decoder
+// may write into: 64 kept bytes, 32 runs of 63 and the last store's 64.
+constexpr size_t kMostOfAStep = 64 + 32 * 63 + 64;
+
 // The same sixty-four coded bytes a step, while at least 65 bytes are at
 // `in` and room for 128 more at `out`, but every step takes all its 64
 // bytes: codes of other counts than 1 and 2 split the step into pieces, each
 // piece's bytes gathered by one compress and each such run filled by one
-// store. The masks are 64-bit words. A step whose output might not fit ends
-// the blocks.
-PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out, size_t room, size_t& produced)
+// store. The masks are 64-bit words. Steps go on until `want` bytes are
+// made (the last may make more, as far as `room`); a step whose output
+// might not fit in the room ends the blocks.
+PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out, size_t want, size_t room,
+                                  size_t& produced)
 {
     const uint8_t* const start = in;
     uint8_t* o = out;
@@ -476,16 +482,15 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
         return 0;
     const uint8_t* const last = in + count - 65;
     uint8_t* const end = out + room;
-    // Short of this, any step fits: 64 kept bytes, 32 runs of 63 and the
-    // last store's 64.
-    constexpr size_t kMostOfAStep = 64 + 32 * 63 + 64;
+    uint8_t* const enough = out + want;
+    // Short of this, any step fits.
     uint8_t* const careful = room > kMostOfAStep ? end - kMostOfAStep : out;
     const __m512i code = _mm512_set1_epi8(char(0xC0)), two = _mm512_set1_epi8(char(0xC2)),
                   three = _mm512_set1_epi8(char(0xC3));
     // Whether the step's first byte is the value of the last step's last
     // byte, and whether that value was used up there by a filled run.
     uint64_t carry = 0, carryFilled = 0;
-    while (in <= last) {
+    while (in <= last && o < enough) {
         const __m512i x = _mm512_loadu_si512(in);
         const __m512i next = _mm512_loadu_si512(in + 1);
         _mm_prefetch(reinterpret_cast<const char*>(in) + 1536, _MM_HINT_T0);
@@ -538,29 +543,51 @@ class LineDecoder {
 public:
     LineDecoder(TStreamReader& in, bool rle) : in_(in), rle_(rle) {}
 
+    // Bytes past the `n` asked of Decode that it may write into `line`:
+    // the widest steps then need not slow down near the end of a piece, and
+    // what they make beyond it is kept for the next piece.
+    size_t Slack() const
+    {
+#if defined(__x86_64__)
+        if (rle_ && widest_)
+            return kMostOfAStep + 64;
+#endif
+        return 0;
+    }
+
     // Fills `line` with `n` bytes (one line or several); returns how many
     // came from the data: fewer than `n` when it ends first (the rest is
-    // then 0).
+    // then 0). `line` has room for Slack() more.
     size_t Decode(uint8_t* line, size_t n)
     {
         size_t filled = 0;
         if (!rle_) {
             filled = in_.Read(line, n);
         } else {
-            filled = std::min(n, pending_);
-            std::memset(line, pendingValue_, filled);
-            pending_ -= filled;
+            // What the last piece made beyond its end, then what is left of
+            // a run cut by it (never both).
+            filled = std::min(n, spill_.size() - spillAt_);
+            if (filled) {
+                std::memcpy(line, spill_.data() + spillAt_, filled);
+                spillAt_ += filled;
+            }
+            const size_t fromRun = std::min(n - filled, pending_);
+            std::memset(line + filled, pendingValue_, fromRun);
+            filled += fromRun;
+            pending_ -= fromRun;
+            const size_t slack = Slack();
             while (filled < n) {
                 size_t count = 0;
                 const uint8_t* p = in_.Window(count);
                 if (count == 0)
                     break;
 #if defined(__x86_64__)
-                if (widest_ && count >= 65 && n - filled >= 128) {
+                if (widest_ && count >= 65 && n - filled + slack >= 128) {
                     // Nothing taken (long runs near the end of the room): the
                     // narrower blocks go on.
                     size_t produced = 0;
-                    if (const size_t used = DecodeRunBlocks64(p, count, line + filled, n - filled, produced)) {
+                    if (const size_t used =
+                            DecodeRunBlocks64(p, count, line + filled, n - filled, n - filled + slack, produced)) {
                         in_.Consume(used);
                         filled += produced;
                         continue;
@@ -639,6 +666,11 @@ public:
                     pendingValue_ = value;
                 }
             }
+            if (filled > n) {
+                spill_.assign(line + n, line + filled);
+                spillAt_ = 0;
+                filled = n;
+            }
         }
         std::memset(line + filled, 0, n - filled);
         return filled;
@@ -649,6 +681,8 @@ private:
     bool rle_;
     size_t pending_ = 0;
     uint8_t pendingValue_ = 0;
+    std::vector<uint8_t> spill_;
+    size_t spillAt_ = 0;
 #if defined(__x86_64__)
     const bool blocks_ = IEHasVectors(IEVectors::Ssse3);
     const bool wide_ = IEHasVectors(IEVectors::Avx2);
@@ -806,10 +840,13 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     IERowsWritten written(bitmap, true);
     // The planes of a line follow each other in the data, and a run may go
     // on into the next line: a band of lines is decoded as one piece, so
-    // that the coders' long steps rarely meet a piece's end.
+    // that the coders' long steps rarely meet a piece's end. A decoder that
+    // may write past a piece's end takes small bands, which stay in the
+    // nearest cache until they are turned into rows.
     const size_t lineSize = bpl * h.planes;
-    const size_t band = std::clamp<size_t>(size_t(256 * 1024) / lineSize, 1, size_t(h.height));
-    std::vector<uint8_t> lines(lineSize * band);
+    const size_t bandBytes = decoder.Slack() ? 16 * 1024 : 256 * 1024;
+    const size_t band = std::clamp<size_t>(bandBytes / lineSize, 1, size_t(h.height));
+    std::vector<uint8_t> lines(lineSize * band + decoder.Slack());
     size_t filled = 0;
     // True-colour rows written past the caches need no fetching ahead.
     const bool rowsStreamed = layout == Layout::TrueColor && IEHasVectors(IEVectors::Avx512);

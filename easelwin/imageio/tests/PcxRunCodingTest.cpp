@@ -1,8 +1,8 @@
 // PCX run-length coding against plain byte-by-byte coders written here:
 // the reader's block decoder and the writer's block encoder give the same
 // bytes on random and edge data (stretches of codes, values that look like
-// codes, runs across lines and across the reader's buffer, the longest runs,
-// lines of every length).
+// codes, runs across lines and across the reader's buffer and the pieces it
+// decodes at once, the longest runs, lines of every length).
 #include "Ieutils.h"
 #include "Imageio.h"
 #include "ImageioTestUtil.h"
@@ -104,6 +104,12 @@ TEST(PcxRunCoding, ReaderDecodesAsAPlainDecoder)
         {"short lines", 5, 6, 300, 8, 63, false},
         {"ends part way", 301, 302, 40, 8, 63, true},
         {"more than the reader's buffer", 4000, 4000, 9, 5, 63, false},
+        {"63 pixels in lines of 65", 63, 65, 60, 8, 63, false},
+        {"64 pixels in lines of 64", 64, 64, 60, 5, 63, false},
+        {"65 pixels in lines of 67", 65, 67, 60, 6, 3, false},
+        {"129 pixels in lines of 131, long runs", 129, 131, 80, 10, 63, false},
+        {"many short lines, the last piece one line", 5, 6, 911, 10, 63, false},
+        {"lines longer than a piece, ends part way", 6000, 6001, 5, 6, 63, true},
     };
     Random rnd{99};
     for (const IEVectors path : kVectorPaths)
