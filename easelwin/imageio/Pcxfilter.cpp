@@ -122,7 +122,7 @@ __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n,
 #endif
 
 #if defined(__x86_64__)
-#define PCX_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+#define PCX_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 
 // 0, 1, ... 63: byte places in a 64-byte vector.
 alignas(64) constexpr std::array<uint8_t, 64> kPlaces = [] {
@@ -415,31 +415,24 @@ __attribute__((target("avx2,popcnt"))) size_t DecodeRunBlocksWide(const uint8_t*
 // Which of the bytes marked in `high` (0xC0 and above) are run codes, the
 // first byte being a value when `carry` is 1: in each stretch of marked
 // bytes the codes are every other byte from its first, so an addition over
-// the stretches' first bytes at even places tells which stretches keep their
-// even bytes. Written as plain register operations: this is the one chain
-// from step to step, and left to itself a compiler may route it through
-// mask registers and a masked compare, which makes every step much slower.
+// the stretches' first bytes at even places clears the stretches that keep
+// their even bytes, and leaves the others, which keep their odd bytes.
+// Written as plain register operations: this is the one chain from step to
+// step, and left to itself a compiler may route it through mask registers
+// and a masked compare, which makes every step much slower.
 __attribute__((always_inline)) inline uint64_t CodesOf(uint64_t high, uint64_t carry)
 {
-    uint64_t m, t, u, e = 0x5555555555555555ull;
-    asm("mov %[c], %[m]\n\t"
-        "not %[m]\n\t"
-        "and %[h], %[m]\n\t" // the marked bytes
-        "lea (%[m],%[m]), %[t]\n\t"
-        "not %[t]\n\t"
-        "and %[m], %[t]\n\t" // each stretch's first byte
-        "and %[e], %[t]\n\t"
-        "add %[m], %[t]\n\t" // the stretches from an even place passed over
-        "mov %[t], %[u]\n\t"
-        "not %[u]\n\t"
-        "and %[m], %[u]\n\t"
-        "and %[e], %[u]\n\t" // their even bytes
-        "and %[m], %[t]\n\t"
-        "not %[e]\n\t"
-        "and %[e], %[t]\n\t" // the odd bytes of the others
-        "or %[u], %[t]"
-        : [m] "=&r"(m), [t] "=&r"(t), [u] "=&r"(u), [e] "+r"(e)
-        : [h] "r"(high), [c] "r"(carry)
+    uint64_t m, f, t;
+    const uint64_t even = 0x5555555555555555ull;
+    asm("andn %[h], %[c], %[m]\n\t"     // the marked bytes
+        "lea (%[m],%[m]), %[f]\n\t"
+        "andn %[m], %[f], %[f]\n\t"     // each stretch's first byte
+        "and %[e], %[f]\n\t"
+        "lea (%[f],%[m]), %[t]\n\t"     // the stretches from an even place passed over
+        "xor %[e], %[t]\n\t"
+        "and %[m], %[t]"
+        : [m] "=&r"(m), [f] "=&r"(f), [t] "=&r"(t)
+        : [h] "r"(high), [c] "r"(carry), [e] "r"(even)
         : "cc");
     return t;
 }
@@ -450,15 +443,24 @@ __attribute__((always_inline)) inline uint64_t CodesOf(uint64_t high, uint64_t c
 PCX_WIDE __attribute__((always_inline)) inline void RunPiece(uint64_t& runs, uint64_t& emit, __m512i source,
                                                               const uint8_t* in, uint8_t*& o)
 {
-    const unsigned at = unsigned(__builtin_ctzll(runs | (uint64_t(1) << 63)));
-    const uint64_t before = emit & ((runs & (0 - runs)) - 1);
+    const unsigned at = unsigned(_tzcnt_u64(runs)); // 64 with none
+    const uint64_t before = _bzhi_u64(emit, at);
     _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(before, source));
     o += __builtin_popcountll(before);
     emit ^= before;
-    _mm512_storeu_si512(o, _mm512_set1_epi8(char(in[at + 1])));
-    // No branch on whether there is a run: it could not be guessed.
-    o += (size_t(in[at]) - 0xC0) & (size_t(0) - size_t(runs != 0));
-    runs &= runs - 1;
+    const uint8_t* code = in + (at & 63);
+    _mm512_storeu_si512(o, _mm512_set1_epi8(char(code[1])));
+    // No branch on whether there is a run: it could not be guessed (and a
+    // compiler turns a plain condition into one).
+    const size_t count = size_t(code[0]) - 0xC0;
+    size_t add = 0;
+    asm("test %[r], %[r]\n\t"
+        "cmovnz %[c], %[a]"
+        : [a] "+r"(add)
+        : [r] "r"(runs), [c] "r"(count)
+        : "cc");
+    o += add;
+    runs = _blsr_u64(runs);
 }
 
 // Room past the last step's start that any one step of the 64-byte decoder
