@@ -201,27 +201,60 @@ PCX_WIDE inline void JoinPlain(const uint8_t* b, const uint8_t* g, const uint8_t
         _mm512_storeu_si512(out + 64 * k, Joined(vb, vg, vr, k));
 }
 
-// Sixty-four pixels a step. The blocks go past the caches to aligned
-// places: the row is written whole and not read back here, so fetching its
-// old bytes first would be wasted. The row's first and last 64 pixels are
-// also written as plain unaligned blocks, over the aligned ones.
-PCX_WIDE void InterleavePermuted(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
-{
-    if (n < 64)
-        return InterleaveShuffled(b, g, r, out, n);
-    JoinPlain(b, g, r, out);
-    size_t x = 0;
-    while (reinterpret_cast<uintptr_t>(out + 3 * x) & 63)
-        ++x;
-    for (; x + 64 <= n; x += 64) {
-        const __m512i vb = _mm512_loadu_si512(b + x), vg = _mm512_loadu_si512(g + x), vr = _mm512_loadu_si512(r + x);
-        for (size_t k = 0; k < 3; ++k)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 3 * x + 64 * k), Joined(vb, vg, vr, k));
-    }
-    _mm_sfence();
-    if (x < n)
+// A row joined sixty-four pixels a step. The aligned blocks go past the
+// caches: the row is written whole and not read back here, so fetching its
+// old bytes first would be wasted. They may be written one at a time by
+// some other work (the decoder, one a step), so that the writes to memory
+// are spread over it instead of coming as a burst.
+class JoinBlocks {
+public:
+    JoinBlocks() = default;
+    // Row `out` of `n` pixels from planes b, g, r: the first and last 64
+    // pixels at once as plain unaligned blocks, the aligned blocks between
+    // left to Next().
+    PCX_WIDE JoinBlocks(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
+    {
+        if (n < 64) {
+            InterleaveShuffled(b, g, r, out, n);
+            return;
+        }
+        JoinPlain(b, g, r, out);
         JoinPlain(b + n - 64, g + n - 64, r + n - 64, out + 3 * (n - 64));
-}
+        size_t x = 0;
+        while (reinterpret_cast<uintptr_t>(out + 3 * x) & 63)
+            ++x;
+        b_ = b + x;
+        g_ = g + x;
+        r_ = r + x;
+        out_ = out + 3 * x;
+        left_ = 3 * ((n - x) / 64);
+    }
+    bool Left() const { return left_ != 0; }
+    PCX_WIDE __attribute__((always_inline)) void Next()
+    {
+        const __m512i vb = _mm512_loadu_si512(b_), vg = _mm512_loadu_si512(g_), vr = _mm512_loadu_si512(r_);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out_), Joined(vb, vg, vr, part_));
+        out_ += 64;
+        --left_;
+        if (++part_ == 3) {
+            part_ = 0;
+            b_ += 64;
+            g_ += 64;
+            r_ += 64;
+        }
+    }
+    PCX_WIDE void Rest()
+    {
+        while (left_)
+            Next();
+        _mm_sfence();
+    }
+
+private:
+    const uint8_t *b_ = nullptr, *g_ = nullptr, *r_ = nullptr;
+    uint8_t* out_ = nullptr;
+    size_t left_ = 0, part_ = 0;
+};
 #endif
 
 // Pixels of blue, green and red to three planes.
@@ -242,7 +275,7 @@ void InterleavePlanes(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint
 {
 #if defined(__x86_64__)
     if (IEHasVectors(IEVectors::Avx512))
-        return InterleavePermuted(b, g, r, out, n);
+        return JoinBlocks(b, g, r, out, n).Rest();
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (shuffle)
         return InterleaveShuffled(b, g, r, out, n);
@@ -475,8 +508,10 @@ constexpr size_t kMostOfAStep = 64 + 32 * 63 + 64;
 // made (the last may make more, as far as `room`); a step whose output
 // might not fit in the room ends the blocks.
 PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out, size_t want, size_t room,
-                                  size_t& produced)
+                                  size_t& produced, JoinBlocks& joining)
 {
+    // Kept in registers: the bytes stored could be any object's.
+    JoinBlocks join = joining;
     const uint8_t* const start = in;
     uint8_t* o = out;
     produced = 0;
@@ -521,6 +556,8 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
             RunPiece(t, emit, source, in, o);
         _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(emit, source));
         o += __builtin_popcountll(emit);
+        if (join.Left())
+            join.Next();
         in += 64;
         carry = codes >> 63;
         carryFilled = other >> 63;
@@ -534,6 +571,7 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
         ++in;
     }
     produced = size_t(o - out);
+    joining = join;
     return size_t(in - start);
 }
 #endif
@@ -556,6 +594,11 @@ public:
 #endif
         return 0;
     }
+
+#if defined(__x86_64__)
+    // The blocks of a joined row that the widest steps write on the way.
+    JoinBlocks& Join() { return join_; }
+#endif
 
     // Fills `line` with `n` bytes (one line or several); returns how many
     // came from the data: fewer than `n` when it ends first (the rest is
@@ -589,7 +632,7 @@ public:
                     // narrower blocks go on.
                     size_t produced = 0;
                     if (const size_t used =
-                            DecodeRunBlocks64(p, count, line + filled, n - filled, n - filled + slack, produced)) {
+                            DecodeRunBlocks64(p, count, line + filled, n - filled, n - filled + slack, produced, join_)) {
                         in_.Consume(used);
                         filled += produced;
                         continue;
@@ -689,6 +732,7 @@ private:
     const bool blocks_ = IEHasVectors(IEVectors::Ssse3);
     const bool wide_ = IEHasVectors(IEVectors::Avx2);
     const bool widest_ = IEHasVectors(IEVectors::Avx512);
+    JoinBlocks join_;
 #endif
 };
 
@@ -745,6 +789,52 @@ inline void Put(uint8_t* row, int x, TRGB c)
     p[1] = c.g;
     p[2] = c.r;
 }
+
+#if defined(__x86_64__)
+enum class RowsRead { All, Stopped, EndedEarly };
+
+// True-colour rows joined past the caches: while a row's planes are
+// decoded, the row before is joined a block at a time by the decoder's own
+// steps, so that the writes to memory are spread over the decoding instead
+// of queuing up behind it, and the planes stay in the nearest cache from
+// their decoding to their joining.
+RowsRead ReadJoinedRows(LineDecoder& decoder, dib::Dib& bitmap, size_t bpl, IERowsWritten& written,
+                        TProgressRec& progress)
+{
+    const size_t width = size_t(bitmap.Width()), lineSize = 3 * bpl;
+    const int height = bitmap.Height();
+    const size_t room = lineSize + decoder.Slack();
+    std::vector<uint8_t> buffers(2 * room);
+    JoinBlocks& join = decoder.Join();
+    progress.Factor = 100.0 / height;
+    RowsRead read = RowsRead::All;
+    for (int y = 0; y < height; ++y) {
+        progress.Report(int(y * progress.Factor));
+        if (progress.Aborted()) {
+            read = RowsRead::Stopped;
+            break;
+        }
+        uint8_t* line = buffers.data() + size_t(y & 1) * room;
+        const bool complete = decoder.Decode(line, lineSize) == lineSize;
+        join.Rest();
+        written.Set(y);
+        join = JoinBlocks(line + 2 * bpl, line + bpl, line, bitmap.ViewRow(y), width);
+        if (!complete) {
+            // The rows below are cleared.
+            read = RowsRead::EndedEarly;
+            join.Rest();
+            written.Set(y + 1);
+            break;
+        }
+    }
+    if (read == RowsRead::All) {
+        join.Rest();
+        written.Set(height);
+    }
+    join = JoinBlocks();
+    return read;
+}
+#endif
 
 } // namespace
 
@@ -840,6 +930,17 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     TStreamReader in(stream, start + size);
     LineDecoder decoder(in, h.encoding == 1);
     IERowsWritten written(bitmap, true);
+#if defined(__x86_64__)
+    if (layout == Layout::TrueColor && IEHasVectors(IEVectors::Avx512)) {
+        const RowsRead read = ReadJoinedRows(decoder, bitmap, bpl, written, progress);
+        if (read == RowsRead::Stopped)
+            return 0;
+        if (read == RowsRead::EndedEarly)
+            IEWarnEndsEarly(progress, "PCX");
+        in.Release();
+        return 0;
+    }
+#endif
     // The planes of a line follow each other in the data, and a run may go
     // on into the next line: a band of lines is decoded as one piece, so
     // that the coders' long steps rarely meet a piece's end. A decoder that
@@ -850,8 +951,6 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
     const size_t band = std::clamp<size_t>(bandBytes / lineSize, 1, size_t(h.height));
     std::vector<uint8_t> lines(lineSize * band + decoder.Slack());
     size_t filled = 0;
-    // True-colour rows written past the caches need no fetching ahead.
-    const bool rowsStreamed = layout == Layout::TrueColor && IEHasVectors(IEVectors::Avx512);
     progress.Factor = 100.0 / h.height;
     for (int y = 0; y < h.height; ++y) {
         progress.Report(int(y * progress.Factor));
@@ -862,7 +961,7 @@ int ReadPcxStream(TStream& stream, dib::Dib& bitmap, int64_t size, bool paramsOn
             filled = decoder.Decode(lines.data(), lineSize * std::min(band, size_t(h.height - y)));
         const bool complete = filled >= (inBand + 1) * lineSize;
         uint8_t* row = bitmap.ViewRow(y);
-        if (y + 1 < h.height && !rowsStreamed)
+        if (y + 1 < h.height)
             IEPrefetchRowStart(bitmap.ViewRow(y + 1), bitmap.Stride());
         const uint8_t* l = lines.data() + inBand * lineSize;
         switch (layout) {
