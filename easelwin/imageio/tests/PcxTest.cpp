@@ -165,6 +165,57 @@ TEST(PcxTest, TrueColourOddWidthLinesEndInAZeroByte)
     EXPECT_EQ(file.size(), 128u + 2 * 3 * 5);
 }
 
+// A read stopped half way keeps the rows it finished, from the top, and
+// clears every row below them, whatever the depth, coding and vector path.
+TEST(PcxTest, StoppedReadKeepsFinishedRowsAndClearsTheRest)
+{
+    const int width = 300, height = 40;
+    dib::Dib picture;
+    picture.Create(width, height, 24);
+    Random rnd{3};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) // never black, so that a cleared pixel shows
+            SetPixel(picture, x, y,
+                     TRGB{uint8_t(1 + rnd.Next(255)), uint8_t(1 + (x + y) % 200), uint8_t(1 + rnd.Next(4))});
+    const Variant variants[] = {{8, 3, ioPCX_RLE, 0}, {8, 3, ioPCX_UNCOMPRESSED, 0}, {8, 1, ioPCX_RLE, 16}};
+    for (const Variant& v : variants) {
+        const dib::Dib source = v.colors ? FewColors(width, height, std::vector<TRGB>(kSixteen.begin() + 1,
+                                                                                     kSixteen.begin() + v.colors))
+                                         : picture;
+        Job w;
+        w.params.BitsPerSample = v.bits;
+        w.params.SamplesPerPixel = v.samples;
+        w.params.PCX_Compression = v.compression;
+        const std::vector<uint8_t> file = Write(source, w);
+        ASSERT_FALSE(w.abort) << w.error;
+        for (const IEVectors path : kVectorPaths) {
+            const OnePath only(path);
+            SCOPED_TRACE(testing::Message() << PathName(path) << ", " << v.samples << " planes, rle "
+                                            << int(v.compression));
+            Job r;
+            r.progress.OnProgress = [&](TImageIO*, int percent) {
+                if (percent >= 50)
+                    r.abort = true;
+            };
+            const dib::Dib back = Read(file, r);
+            ASSERT_EQ(back.Height(), height);
+            auto rowIs = [&](int y, auto want) {
+                for (int x = 0; x < width; ++x)
+                    if (!(GetPixel(back, x, y) == want(x)))
+                        return false;
+                return true;
+            };
+            int kept = 0;
+            while (kept < height && rowIs(kept, [&](int x) { return GetPixel(source, x, kept); }))
+                ++kept;
+            EXPECT_GE(kept, height / 2 - 2);
+            EXPECT_LE(kept, height / 2);
+            for (int y = kept; y < height; ++y)
+                EXPECT_TRUE(rowIs(y, [](int) { return TRGB{0, 0, 0}; })) << "row " << y;
+        }
+    }
+}
+
 TEST(PcxTest, RunSpillsIntoTheNextLine)
 {
     // Width 3, 8 bits, one plane: a literal, then a run of 5 that fills the
