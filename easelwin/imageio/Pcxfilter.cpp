@@ -124,14 +124,6 @@ __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n,
 #if defined(__x86_64__)
 #define PCX_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
 
-// 0, 1, ... 63: byte places in a 64-byte vector.
-alignas(64) constexpr std::array<uint8_t, 64> kPlaces = [] {
-    std::array<uint8_t, 64> t{};
-    for (size_t i = 0; i < 64; ++i)
-        t[i] = uint8_t(i);
-    return t;
-}();
-
 PCX_WIDE inline __m512i LoadTable(const uint8_t* t) { return _mm512_load_si512(t); }
 
 // Sixty-four pixels a step: plane p's byte j is byte 3 j + p of the 192,
@@ -958,14 +950,16 @@ __attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* da
     return i;
 }
 
-// Sixty-four bytes a step while sixty-five are left. The runs' first and
-// last bytes are found from the equal-to-next mask; compressing the places
-// of both and the first bytes' values lists every run's length and value.
-// Codes and values are interleaved by a two-source permute, and the pairs
-// to keep (a value always, its code where the run is longer than one or the
-// value looks like a code) are picked by one compress for each 32 runs. A
-// step stops before a run that goes on past its 64 bytes; a step that
-// starts with 64 equal bytes codes 63 of them alone.
+// Sixty-four bytes a step while sixty-five are left, every byte in its own
+// place: a byte that starts a run gives a code and its value, the others
+// nothing. A run's length less one is the number of masks, each the last
+// one shifted along the equal-to-next mask, that still mark its first byte;
+// in photographs runs are short, so a few masked additions give every
+// length. Codes and values are interleaved by two-source permutes, and the
+// pairs to keep (a start's value always, its code where the run is longer
+// than one or the value looks like a code) are picked by one compress for
+// each 32 bytes. A step stops before a run that goes on past its 64 bytes;
+// a step that starts with 64 equal bytes codes 63 of them alone.
 PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded)
 {
     alignas(64) static const auto pairOrder = [] {
@@ -977,9 +971,9 @@ PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded
             }
         return t;
     }();
-    const __m512i places = LoadTable(kPlaces.data());
     const __m512i lowPairs = LoadTable(pairOrder[0].data()), highPairs = LoadTable(pairOrder[1].data());
     const __m512i high = _mm512_set1_epi8(char(0xC0)), base = _mm512_set1_epi8(char(0xC1));
+    const __m512i one = _mm512_set1_epi8(1);
     const uint64_t even = 0x5555555555555555ull;
     uint8_t* o = coded;
     size_t i = 0;
@@ -1001,23 +995,28 @@ PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded
         if (__builtin_expect(data[i + 63] == data[i + 64], 0))
             take = 64 - unsigned(__builtin_clzll(~eq));
         const uint64_t inside = take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1;
-        const uint64_t ends = ~eq & inside;
-        const uint64_t starts = ((ends << 1) | 1) & inside;
-        const unsigned runs = unsigned(__builtin_popcountll(starts));
-        const __m512i lengthLess1 =
-            _mm512_sub_epi8(_mm512_maskz_compress_epi8(ends, places), _mm512_maskz_compress_epi8(starts, places));
-        const __m512i values = _mm512_maskz_compress_epi8(starts, x);
-        const uint64_t all = runs == 64 ? ~uint64_t(0) : (uint64_t(1) << runs) - 1;
-        const uint64_t withCode =
-            (_mm512_test_epi8_mask(lengthLess1, lengthLess1) | _mm512_cmpge_epu8_mask(values, high)) & all;
-        const __m512i codes = _mm512_add_epi8(lengthLess1, base);
-        const uint64_t keepLow = _pdep_u64(withCode & 0xFFFFFFFFu, even) | _pdep_u64(all & 0xFFFFFFFFu, ~even);
-        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(codes, lowPairs, values)));
+        const uint64_t starts = ((~eq << 1) | 1) & inside;
+        const uint64_t withCode = (eq | _mm512_cmpge_epu8_mask(x, high)) & starts;
+        // The codes: 0xC1 plus one for every further byte of the run. The
+        // masks of runs of at least 2, 3, 4 and 5 bytes are made apart in
+        // plain registers; longer runs go round a loop.
+        const uint64_t two = eq & starts, three = two & (eq >> 1), four = three & (eq >> 2);
+        const uint64_t five = four & (eq >> 3);
+        __m512i codes = _mm512_mask_add_epi8(base, two, base, one);
+        codes = _mm512_mask_add_epi8(codes, three, codes, one);
+        codes = _mm512_mask_add_epi8(codes, four, codes, one);
+        codes = _mm512_mask_add_epi8(codes, five, codes, one);
+        uint64_t more = five & (eq >> 4);
+        for (unsigned j = 5; __builtin_expect(more != 0, 0); ++j) {
+            codes = _mm512_mask_add_epi8(codes, more, codes, one);
+            more &= eq >> j;
+        }
+        const uint64_t keepLow = _pdep_u64(withCode & 0xFFFFFFFFu, even) | _pdep_u64(starts & 0xFFFFFFFFu, ~even);
+        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(codes, lowPairs, x)));
         o += __builtin_popcountll(keepLow);
-        if (runs > 32) {
-            const uint64_t keepHigh = _pdep_u64(withCode >> 32, even) | _pdep_u64(all >> 32, ~even);
-            _mm512_storeu_si512(o,
-                                _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(codes, highPairs, values)));
+        if (take > 32) {
+            const uint64_t keepHigh = _pdep_u64(withCode >> 32, even) | _pdep_u64(starts >> 32, ~even);
+            _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(codes, highPairs, x)));
             o += __builtin_popcountll(keepHigh);
         }
         i += take;
