@@ -679,10 +679,11 @@ void OurPlainEncode(benchmark::State& state)
 void OurPlainDecode(benchmark::State& state)
 {
     const int kind = int(state.range(0));
-    TMemoryStream file;
-    WritePlain(kind, file);
+    TMemoryStream written;
+    WritePlain(kind, written);
+    const Bytes file = written.CopyOfData();
     for (auto _ : state) {
-        ViewStream in(file.Data());
+        ViewStream in(file);
         Job job;
         dib::Dib picture;
         switch (kind) {
