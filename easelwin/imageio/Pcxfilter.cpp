@@ -959,8 +959,10 @@ __attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* da
 // pairs to keep (a start's value always, its code where the run is longer
 // than one or the value looks like a code) are picked by one compress for
 // each 32 bytes. A step stops before a run that goes on past its 64 bytes;
-// a step that starts with 64 equal bytes codes 63 of them alone.
-PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded)
+// a step that starts with 64 equal bytes codes 63 of them alone. Where
+// `ahead` is given, each step asks for the block of it at the step's place,
+// so that memory the caller needs next arrives spread over the line.
+PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded, const uint8_t* ahead)
 {
     alignas(64) static const auto pairOrder = [] {
         std::array<std::array<uint8_t, 64>, 2> t{};
@@ -978,6 +980,8 @@ PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded
     uint8_t* o = coded;
     size_t i = 0;
     while (i + 65 <= n) {
+        if (ahead)
+            __builtin_prefetch(ahead + i);
         const __m512i x = _mm512_loadu_si512(data + i);
         const uint64_t eq = _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(data + i + 1));
         if (eq << 1 == ~uint64_t(0) << 1) {
@@ -1032,14 +1036,15 @@ size_t CodedRoom(size_t n) { return 2 * n + 1 + 8; }
 
 // A contiguous line coded to `out`, which has CodedRoom(n) bytes: bytes
 // below 192 and unlike the next go out as they are (looked at eight
-// together), the others as run codes. Returns the bytes written.
-size_t EncodeContiguousTo(const uint8_t* data, size_t n, uint8_t* const out)
+// together), the others as run codes. Returns the bytes written. `ahead`,
+// where given, is n bytes the caller reads next, fetched while coding.
+size_t EncodeContiguousTo(const uint8_t* data, size_t n, uint8_t* const out, const uint8_t* ahead = nullptr)
 {
     uint8_t* o = out;
     size_t i = 0;
 #if defined(__x86_64__)
     if (IEHasVectors(IEVectors::Avx512)) {
-        i = EncodeRunBlocks64(data, n, o);
+        i = EncodeRunBlocks64(data, n, o, ahead);
         // The line's last bytes, 16 a step.
         i += EncodeRunBlocks(data + i, n - i, o);
     } else if (IEHasVectors(IEVectors::Ssse3)) {
@@ -1206,18 +1211,19 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         if (y + 1 < height)
             IEPrefetchRowStart(source->ViewRow(y + 1), source->Stride());
         uint8_t* o = out.get();
+        const uint8_t* ahead = nullptr;
         auto emit = [&](const uint8_t* data) {
             if (rle) {
                 if (inPlace) {
                     if (uint8_t* room = stream.WriteRoom(CodedRoom(bpl))) {
-                        stream.GiveBack(CodedRoom(bpl) - EncodeContiguousTo(data, pixelBytes, room));
+                        stream.GiveBack(CodedRoom(bpl) - EncodeContiguousTo(data, pixelBytes, room, ahead));
                         return;
                     }
                     // The stream takes bytes only through Write: this plane
                     // and every one after it go through `out`, in order.
                     inPlace = false;
                 }
-                o += EncodeContiguousTo(data, pixelBytes, o);
+                o += EncodeContiguousTo(data, pixelBytes, o, ahead);
                 return;
             }
             std::memcpy(o, data, pixelBytes);
@@ -1243,13 +1249,10 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
             // The three planes apart first, each then coded whole.
             SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
             // The next row is fetched while this one is coded, a third
-            // before each plane, so that the fetches do not queue up at once.
+            // with each plane and a block with each step of the coder, so
+            // that the fetches do not queue up at once.
             for (size_t p = 0; p < 3; ++p) {
-                if (y + 1 < height) {
-                    const uint8_t* next = source->ViewRow(y + 1);
-                    for (size_t at = p * size_t(width); at < (p + 1) * size_t(width); at += 64)
-                        __builtin_prefetch(next + at);
-                }
+                ahead = y + 1 < height ? source->ViewRow(y + 1) + p * size_t(width) : nullptr;
                 emit(planes3.data() + p * bpl);
             }
             break;
