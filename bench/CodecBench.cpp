@@ -679,10 +679,11 @@ void OurPlainEncode(benchmark::State& state)
 void OurPlainDecode(benchmark::State& state)
 {
     const int kind = int(state.range(0));
-    TMemoryStream file;
-    WritePlain(kind, file);
+    TMemoryStream written;
+    WritePlain(kind, written);
+    const Bytes file = written.CopyOfData();
     for (auto _ : state) {
-        ViewStream in(file.Data());
+        ViewStream in(file);
         Job job;
         dib::Dib picture;
         switch (kind) {
@@ -695,6 +696,28 @@ void OurPlainDecode(benchmark::State& state)
         benchmark::DoNotOptimize(picture.Bits8());
     }
     state.SetLabel(kPlainNames[kind]);
+}
+
+// The PCX line coder alone, on planes of the photo that stay in the cache:
+// what the coding itself costs, apart from fetching and storing the picture.
+void PcxLineCoder(benchmark::State& state)
+{
+    const dib::Dib& d = Photo();
+    constexpr int kRows = 40; // 40 x 3 planes of 4000 bytes: within the second-level cache
+    std::vector<uint8_t> planes(size_t(kRows) * 3 * kWidth);
+    for (int r = 0; r < kRows; ++r)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                planes[(size_t(r) * 3 + size_t(c)) * kWidth + size_t(x)] = d.ViewRow(r)[x * 3 + c];
+    std::vector<uint8_t> out;
+    out.reserve(planes.size() * 2 + 64);
+    for (auto _ : state) {
+        out.clear();
+        for (size_t p = 0; p < planes.size(); p += kWidth)
+            PcxEncodeLine(planes.data() + p, kWidth, 1, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(planes.size()));
 }
 
 void TiffArgs(benchmark::internal::Benchmark* b)
@@ -734,6 +757,7 @@ BENCHMARK(GiflibEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(OurPlainDecode)->Apply(PlainArgs);
 BENCHMARK(OurPlainEncode)->Apply(PlainArgs);
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(PcxLineCoder)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

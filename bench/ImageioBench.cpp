@@ -136,7 +136,7 @@ std::vector<uint8_t> OurFile(Setting setting)
     if (file.empty()) {
         TMemoryStream out;
         OurPngWrite(setting, out);
-        file = out.Data();
+        file = out.CopyOfData();
     }
     return file;
 }
@@ -236,8 +236,9 @@ void OurBmpDecode(benchmark::State& state)
         progress.AbortFlag = &aborting;
         BMPWriteStream(file, Photo(), params, progress);
     }
+    const std::vector<uint8_t> bytes = file.CopyOfData();
     for (auto _ : state) {
-        ViewStream in(file.Data());
+        ViewStream in(bytes);
         TIOParamsVals params;
         bool aborting = false;
         TProgressRec progress;

@@ -81,7 +81,7 @@ bool TPictureFiles::WriteUndoStream(const dib::Dib& picture, int level, std::vec
     UndoIO.SetAttachedBitmap(nullptr);
     if (UndoIO.Aborting || memory.Size() == 0)
         return false;
-    stream = std::move(memory.Data());
+    stream.assign(memory.Data().begin(), memory.Data().end());
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace imageio {
@@ -102,11 +104,51 @@ private:
     size_t size_, held_ = 0, at_ = 0;
 };
 
+// An allocator whose growth leaves new bytes as they are: resize() on a
+// vector of it does not clear what a writer is about to fill anyway. Only
+// a bare resize() skips the clearing; resize(n, value), insert and the
+// constructors from values behave as always.
+template <class T>
+struct TNoFillAllocator : std::allocator<T> {
+    using value_type = T;
+    TNoFillAllocator() = default;
+    template <class U>
+    TNoFillAllocator(const TNoFillAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    struct rebind {
+        using other = TNoFillAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T, class U>
+bool operator==(const TNoFillAllocator<T>&, const TNoFillAllocator<U>&) noexcept
+{
+    return true;
+}
+
+// A memory stream's bytes. Growing them by resize() leaves the new bytes
+// undefined: whoever grows them fills them.
+using TStreamBytes = std::vector<uint8_t, TNoFillAllocator<uint8_t>>;
+
 // A stream over a byte vector that it owns; writing past the end grows it.
+// Growth does not clear the new bytes first: Write copies over them and
+// the room WriteRoom gives is the caller's to fill.
 class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+    explicit TMemoryStream(TStreamBytes data) : data_(std::move(data)) {}
+    explicit TMemoryStream(const std::vector<uint8_t>& data) : data_(data.begin(), data.end()) {}
     TMemoryStream(const void* data, size_t size);
 
     size_t Read(void* buffer, size_t count) override;
@@ -118,12 +160,14 @@ public:
     uint8_t* WriteRoom(size_t count) override;
     void GiveBack(size_t count) override;
 
-    const std::vector<uint8_t>& Data() const { return data_; }
-    std::vector<uint8_t>& Data() { return data_; }
+    const TStreamBytes& Data() const { return data_; }
+    TStreamBytes& Data() { return data_; }
+    // The bytes copied into a plain vector, for keeping them apart.
+    std::vector<uint8_t> CopyOfData() const { return {data_.begin(), data_.end()}; }
     void Clear() { data_.clear(); pos_ = 0; room_ = false; }
 
 private:
-    std::vector<uint8_t> data_;
+    TStreamBytes data_;
     size_t pos_ = 0;
     // The room last given, while nothing else has touched the stream since:
     // where it began and the size before it, for GiveBack.

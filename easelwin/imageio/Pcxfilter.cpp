@@ -124,14 +124,6 @@ __attribute__((target("ssse3"))) void SplitShuffled(const uint8_t* in, size_t n,
 #if defined(__x86_64__)
 #define PCX_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 
-// 0, 1, ... 63: byte places in a 64-byte vector.
-alignas(64) constexpr std::array<uint8_t, 64> kPlaces = [] {
-    std::array<uint8_t, 64> t{};
-    for (size_t i = 0; i < 64; ++i)
-        t[i] = uint8_t(i);
-    return t;
-}();
-
 PCX_WIDE inline __m512i LoadTable(const uint8_t* t) { return _mm512_load_si512(t); }
 
 // Sixty-four pixels a step: plane p's byte j is byte 3 j + p of the 192,
@@ -1096,32 +1088,87 @@ __attribute__((target("ssse3,popcnt"))) size_t EncodeRunBlocks(const uint8_t* da
     return i;
 }
 
-// Sixty-four bytes a step while sixty-five are left. The runs' first and
-// last bytes are found from the equal-to-next mask; compressing the places
-// of both and the first bytes' values lists every run's length and value.
-// Codes and values are interleaved by a two-source permute, and the pairs
-// to keep (a value always, its code where the run is longer than one or the
-// value looks like a code) are picked by one compress for each 32 runs. A
-// step stops before a run that goes on past its 64 bytes; a step that
-// starts with 64 equal bytes codes 63 of them alone.
-PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded)
+// The byte pairs of a coder step: codes and values interleaved, for bytes
+// 0 to 31 and 32 to 63.
+struct CodePairs {
+    alignas(64) std::array<std::array<uint8_t, 64>, 2> order;
+};
+alignas(64) const CodePairs kCodePairs = [] {
+    CodePairs t{};
+    for (size_t h = 0; h < 2; ++h)
+        for (size_t k = 0; k < 32; ++k) {
+            t.order[h][2 * k] = uint8_t(32 * h + k);          // the code
+            t.order[h][2 * k + 1] = uint8_t(64 + 32 * h + k); // the value
+        }
+    return t;
+}();
+
+// One step of the coder: the first `take` of the 64 bytes `x`, where bit k
+// of `eq` tells whether byte k equals the next and no run goes on past
+// `take`, coded to `o`. Every byte is in its own place: a byte that starts
+// a run gives a code and its value, the others nothing. A run's length less
+// one is the number of masks, each the last one shifted along `eq`, that
+// still mark its first byte; in photographs runs are short, so a few masked
+// additions give every length. Codes and values are interleaved by
+// two-source permutes, and the pairs to keep (a start's value always, its
+// code where the run is longer than one or the value looks like a code)
+// are picked by one compress for each 32 bytes. Whole 64-byte blocks are
+// stored unless `exact`, which stores only the coded bytes. Returns the
+// end of the codes.
+PCX_WIDE __attribute__((always_inline)) inline uint8_t* CodeStep(__m512i x, uint64_t eq, unsigned take, uint8_t* o,
+                                                                   bool exact)
 {
-    alignas(64) static const auto pairOrder = [] {
-        std::array<std::array<uint8_t, 64>, 2> t{};
-        for (size_t h = 0; h < 2; ++h)
-            for (size_t k = 0; k < 32; ++k) {
-                t[h][2 * k] = uint8_t(32 * h + k);          // the code
-                t[h][2 * k + 1] = uint8_t(64 + 32 * h + k); // the value
-            }
-        return t;
-    }();
-    const __m512i places = LoadTable(kPlaces.data());
-    const __m512i lowPairs = LoadTable(pairOrder[0].data()), highPairs = LoadTable(pairOrder[1].data());
     const __m512i high = _mm512_set1_epi8(char(0xC0)), base = _mm512_set1_epi8(char(0xC1));
+    const __m512i one = _mm512_set1_epi8(1);
     const uint64_t even = 0x5555555555555555ull;
+    const uint64_t inside = take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1;
+    const uint64_t starts = ((~eq << 1) | 1) & inside;
+    const uint64_t withCode = (eq | _mm512_cmpge_epu8_mask(x, high)) & starts;
+    // The codes: 0xC1 plus one for every further byte of the run. The masks
+    // of runs of at least 2, 3, 4 and 5 bytes are made apart in plain
+    // registers; longer runs go round a loop.
+    const uint64_t two = eq & starts, three = two & (eq >> 1), four = three & (eq >> 2);
+    const uint64_t five = four & (eq >> 3);
+    __m512i codes = _mm512_mask_add_epi8(base, two, base, one);
+    codes = _mm512_mask_add_epi8(codes, three, codes, one);
+    codes = _mm512_mask_add_epi8(codes, four, codes, one);
+    codes = _mm512_mask_add_epi8(codes, five, codes, one);
+    uint64_t more = five & (eq >> 4);
+    for (unsigned j = 5; __builtin_expect(more != 0, 0); ++j) {
+        codes = _mm512_mask_add_epi8(codes, more, codes, one);
+        more &= eq >> j;
+    }
+    const uint64_t keep[2] = {
+        _pdep_u64(withCode & 0xFFFFFFFFu, even) | _pdep_u64(starts & 0xFFFFFFFFu, ~even),
+        _pdep_u64(withCode >> 32, even) | _pdep_u64(starts >> 32, ~even),
+    };
+    for (size_t h = 0; h < (take > 32 ? 2u : 1u); ++h) {
+        const __m512i pairs = _mm512_permutex2var_epi8(codes, LoadTable(kCodePairs.order[h].data()), x);
+        const __m512i kept = _mm512_maskz_compress_epi8(keep[h], pairs);
+        const unsigned count = unsigned(__builtin_popcountll(keep[h]));
+        if (exact)
+            _mm512_mask_storeu_epi8(o, count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1, kept);
+        else
+            _mm512_storeu_si512(o, kept);
+        o += count;
+    }
+    return o;
+}
+
+// Sixty-four bytes a step, the line's last up to 64 bytes too (read and
+// written through masks, so that nothing past the line or the codes is
+// touched). A step stops before a run that goes on past its 64 bytes; a
+// step that starts with 64 equal bytes codes 63 of them alone. Where
+// `ahead` is given, each step asks for the block of it at the step's place,
+// so that memory the caller needs next arrives spread over the line.
+// Returns the bytes coded: all n.
+PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded, const uint8_t* ahead)
+{
     uint8_t* o = coded;
     size_t i = 0;
     while (i + 65 <= n) {
+        if (ahead)
+            __builtin_prefetch(ahead + i);
         const __m512i x = _mm512_loadu_si512(data + i);
         const uint64_t eq = _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(data + i + 1));
         if (eq << 1 == ~uint64_t(0) << 1) {
@@ -1138,27 +1185,23 @@ PCX_WIDE size_t EncodeRunBlocks64(const uint8_t* data, size_t n, uint8_t*& coded
         unsigned take = 64;
         if (__builtin_expect(data[i + 63] == data[i + 64], 0))
             take = 64 - unsigned(__builtin_clzll(~eq));
-        const uint64_t inside = take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1;
-        const uint64_t ends = ~eq & inside;
-        const uint64_t starts = ((ends << 1) | 1) & inside;
-        const unsigned runs = unsigned(__builtin_popcountll(starts));
-        const __m512i lengthLess1 =
-            _mm512_sub_epi8(_mm512_maskz_compress_epi8(ends, places), _mm512_maskz_compress_epi8(starts, places));
-        const __m512i values = _mm512_maskz_compress_epi8(starts, x);
-        const uint64_t all = runs == 64 ? ~uint64_t(0) : (uint64_t(1) << runs) - 1;
-        const uint64_t withCode =
-            (_mm512_test_epi8_mask(lengthLess1, lengthLess1) | _mm512_cmpge_epu8_mask(values, high)) & all;
-        const __m512i codes = _mm512_add_epi8(lengthLess1, base);
-        const uint64_t keepLow = _pdep_u64(withCode & 0xFFFFFFFFu, even) | _pdep_u64(all & 0xFFFFFFFFu, ~even);
-        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(codes, lowPairs, values)));
-        o += __builtin_popcountll(keepLow);
-        if (runs > 32) {
-            const uint64_t keepHigh = _pdep_u64(withCode >> 32, even) | _pdep_u64(all >> 32, ~even);
-            _mm512_storeu_si512(o,
-                                _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(codes, highPairs, values)));
-            o += __builtin_popcountll(keepHigh);
-        }
+        o = CodeStep(x, eq, take, o, false);
         i += take;
+    }
+    // The last bytes: the line's end ends every run.
+    while (i < n) {
+        const size_t left = n - i;
+        const uint64_t in = left >= 64 ? ~uint64_t(0) : (uint64_t(1) << left) - 1;
+        const __m512i x = _mm512_maskz_loadu_epi8(in, data + i);
+        const uint64_t eq = _mm512_cmpeq_epi8_mask(x, _mm512_maskz_loadu_epi8(in >> 1, data + i + 1)) & (in >> 1);
+        if (eq << 1 == ~uint64_t(0) << 1) {
+            *o++ = 0xFF;
+            *o++ = data[i];
+            i += 63;
+            continue;
+        }
+        o = CodeStep(x, eq, unsigned(left), o, true);
+        i = n;
     }
     coded = o;
     return i;
@@ -1171,16 +1214,15 @@ size_t CodedRoom(size_t n) { return 2 * n + 1 + 8; }
 
 // A contiguous line coded to `out`, which has CodedRoom(n) bytes: bytes
 // below 192 and unlike the next go out as they are (looked at eight
-// together), the others as run codes. Returns the bytes written.
-size_t EncodeContiguousTo(const uint8_t* data, size_t n, uint8_t* const out)
+// together), the others as run codes. Returns the bytes written. `ahead`,
+// where given, is n bytes the caller reads next, fetched while coding.
+size_t EncodeContiguousTo(const uint8_t* data, size_t n, uint8_t* const out, const uint8_t* ahead = nullptr)
 {
     uint8_t* o = out;
     size_t i = 0;
 #if defined(__x86_64__)
     if (IEHasVectors(IEVectors::Avx512)) {
-        i = EncodeRunBlocks64(data, n, o);
-        // The line's last bytes, 16 a step.
-        i += EncodeRunBlocks(data + i, n - i, o);
+        i = EncodeRunBlocks64(data, n, o, ahead);
     } else if (IEHasVectors(IEVectors::Ssse3)) {
         i = EncodeRunBlocks(data, n, o);
     }
@@ -1342,21 +1384,23 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         if (progress.Aborted())
             return;
         const uint8_t* row = source->ViewRow(y);
-        if (y + 1 < height)
+        // True-colour rows are fetched while the coder runs (below).
+        if (y + 1 < height && depth != 24)
             IEPrefetchRowStart(source->ViewRow(y + 1), source->Stride());
         uint8_t* o = out.get();
+        const uint8_t* ahead = nullptr;
         auto emit = [&](const uint8_t* data) {
             if (rle) {
                 if (inPlace) {
                     if (uint8_t* room = stream.WriteRoom(CodedRoom(bpl))) {
-                        stream.GiveBack(CodedRoom(bpl) - EncodeContiguousTo(data, pixelBytes, room));
+                        stream.GiveBack(CodedRoom(bpl) - EncodeContiguousTo(data, pixelBytes, room, ahead));
                         return;
                     }
                     // The stream takes bytes only through Write: this plane
                     // and every one after it go through `out`, in order.
                     inPlace = false;
                 }
-                o += EncodeContiguousTo(data, pixelBytes, o);
+                o += EncodeContiguousTo(data, pixelBytes, o, ahead);
                 return;
             }
             std::memcpy(o, data, pixelBytes);
@@ -1382,13 +1426,10 @@ void WritePcxStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
             // The three planes apart first, each then coded whole.
             SplitPlanes(row, size_t(width), planes3.data() + 2 * bpl, planes3.data() + bpl, planes3.data());
             // The next row is fetched while this one is coded, a third
-            // before each plane, so that the fetches do not queue up at once.
+            // with each plane and a block with each step of the coder, so
+            // that the fetches do not queue up at once.
             for (size_t p = 0; p < 3; ++p) {
-                if (y + 1 < height) {
-                    const uint8_t* next = source->ViewRow(y + 1);
-                    for (size_t at = p * size_t(width); at < (p + 1) * size_t(width); at += 64)
-                        __builtin_prefetch(next + at);
-                }
+                ahead = y + 1 < height ? source->ViewRow(y + 1) + p * size_t(width) : nullptr;
                 emit(planes3.data() + p * bpl);
             }
             break;

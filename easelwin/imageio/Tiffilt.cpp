@@ -1884,7 +1884,7 @@ int _InsertTIFFIm(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& 
 
 int _DeleteTIFFImStream(TMemoryStream& stream, int index)
 {
-    const std::vector<uint8_t> in = stream.Data();
+    const std::vector<uint8_t> in(stream.Data().begin(), stream.Data().end());
     if (in.size() < 8 || !((in[0] == 'I' && in[1] == 'I') || (in[0] == 'M' && in[1] == 'M')))
         return 0;
     const bool big = in[0] == 'M';
@@ -1983,7 +1983,7 @@ int _DeleteTIFFImStream(TMemoryStream& stream, int index)
         ifd = next;
     }
     put32(linkField, 0);
-    stream.Data() = std::move(out);
+    stream.Data().assign(out.begin(), out.end());
     stream.Seek(0);
     return count;
 }
@@ -1993,7 +1993,7 @@ int _DeleteTIFFIm(const std::string& fileName, int index)
     TFileStream file;
     if (!file.Open(fileName, TFileStream::Mode::Read))
         return 0;
-    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(0, file.Size())));
+    TStreamBytes bytes(size_t(std::max<int64_t>(0, file.Size())));
     bytes.resize(file.Read(bytes.data(), bytes.size()));
     file.Close();
     TMemoryStream mem(std::move(bytes));

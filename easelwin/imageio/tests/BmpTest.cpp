@@ -43,7 +43,7 @@ std::vector<uint8_t> Write(dib::Dib& bitmap, TIOParamsVals& params)
     p.AbortFlag = &aborted;
     BMPWriteStream(s, bitmap, params, p);
     EXPECT_FALSE(aborted);
-    return s.Data();
+    return s.CopyOfData();
 }
 
 uint32_t U32(const std::vector<uint8_t>& d, size_t at)

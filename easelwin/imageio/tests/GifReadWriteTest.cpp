@@ -35,7 +35,7 @@ std::vector<uint8_t> Write(dib::Dib& pic, TIOParamsVals& p, bool* aborted = null
         *aborted = pr.abort;
     else
         EXPECT_FALSE(pr.abort) << pr.error;
-    return s.Data();
+    return s.CopyOfData();
 }
 
 dib::Dib Read(const std::vector<uint8_t>& file, TIOParamsVals& p, int* count = nullptr, bool* aborted = nullptr,

@@ -303,7 +303,7 @@ TEST(HostileGif, EmptyBlocksCostNoSystemCallEach)
     TMemoryStream written;
     WriteGifStream(written, small, w.params, w.progress);
     ASSERT_FALSE(w.abort) << w.error;
-    std::vector<uint8_t> file = written.Data();
+    std::vector<uint8_t> file = written.CopyOfData();
     std::vector<uint8_t> comments;
     for (int i = 0; i < 20000; ++i)
         comments.insert(comments.end(), {0x21, 0xFE, 0x00});

@@ -29,7 +29,7 @@ std::vector<uint8_t> Write(const dib::Dib& picture, Job& job)
     TMemoryStream s;
     dib::Dib copy = picture;
     WriteJPegStream(s, copy, job.params, job.progress);
-    return s.Data();
+    return s.CopyOfData();
 }
 
 dib::Dib Smooth(int w, int h)

@@ -112,7 +112,7 @@ TEST(MappedRead, LentBytesDecodeAsBytesReadThroughABuffer)
         Job written;
         c.write(file, c.page ? page : photo, written);
         ASSERT_FALSE(written.abort) << written.error;
-        const std::vector<uint8_t>& bytes = file.Data();
+        const std::vector<uint8_t> bytes = file.CopyOfData();
         // Whole, cut inside the data, and cut to a header and a little.
         for (size_t size : {bytes.size(), bytes.size() * 2 / 3, bytes.size() / 3, std::min<size_t>(bytes.size(), 200)}) {
             SCOPED_TRACE(size);

@@ -1,5 +1,6 @@
-// The memory stream's room for writers that fill its bytes in place and
-// learn only afterwards how many they needed: giving back the unused end.
+// The memory stream: growth that keeps every written byte, and its room for
+// writers that fill its bytes in place and learn only afterwards how many
+// they needed: giving back the unused end.
 #include "Iestream.h"
 
 #include <gtest/gtest.h>
@@ -88,4 +89,39 @@ TEST(MemoryStream, GivingBackDoesNothingOnceTheStreamWasUsedOtherwise)
     fresh.GiveBack(4);
     EXPECT_EQ(fresh.Position(), 10);
     EXPECT_EQ(fresh.Size(), 10);
+}
+
+TEST(MemoryStream, GrowingKeepsEveryByteWritten)
+{
+    // The stream's bytes are not cleared when they grow: each case checks
+    // that every byte of the result is one that was written.
+    struct Case {
+        const char* what;
+        int64_t at;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"appended", 10, 7},
+        {"from inside past the end", 6, 9},
+        {"from the start past the end", 0, 25},
+        {"wholly inside", 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMemoryStream s(Ten());
+        ASSERT_TRUE(s.Seek(c.at));
+        std::vector<uint8_t> bytes(c.count);
+        for (size_t i = 0; i < c.count; ++i)
+            bytes[i] = uint8_t(0xA0 + i);
+        ASSERT_TRUE(s.WriteExact(bytes.data(), bytes.size()));
+        std::vector<uint8_t> want = Ten();
+        want.resize(std::max(want.size(), size_t(c.at) + c.count));
+        std::copy(bytes.begin(), bytes.end(), want.begin() + c.at);
+        EXPECT_EQ(s.CopyOfData(), want);
+        EXPECT_TRUE(std::equal(s.Data().begin(), s.Data().end(), want.begin(), want.end()));
+    }
+    // Growth with a value still fills with it.
+    TStreamBytes b(3, 7);
+    b.resize(5, 9);
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), std::vector<uint8_t>{7, 7, 7, 9, 9}.begin()));
 }

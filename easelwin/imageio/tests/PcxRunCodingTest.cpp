@@ -74,6 +74,16 @@ std::vector<uint8_t> CodedData(Random& rnd, size_t tokens, uint32_t codes, uint3
     return d;
 }
 
+// Byte i of runs of 1, 2, ... `longest` bytes over and over, the runs of
+// odd length `odd`, the others a value below the codes.
+uint8_t RunsInTurn(size_t i, size_t longest, uint8_t odd)
+{
+    size_t left = i % (longest * (longest + 1) / 2), length = 1;
+    for (; left >= length; ++length)
+        left -= length;
+    return length % 2 ? odd : uint8_t(0x35);
+}
+
 Bytes TrueColourHeader(int width, int height, int bpl)
 {
     Bytes b;
@@ -170,6 +180,8 @@ TEST(PcxRunCoding, WriterCodesAsAPlainEncoder)
         {"one value", [](size_t, Random&) { return uint8_t(0xFF); }},
         {"rising, no runs", [](size_t i, Random&) { return uint8_t(i % 0xC0); }},
         {"rising across 0xC0", [](size_t i, Random&) { return uint8_t(0xB0 + i % 32); }},
+        {"runs of 1 to 8 in turn", [](size_t i, Random&) { return RunsInTurn(i, 8, 0xC9); }},
+        {"runs of 1 to 63 in turn", [](size_t i, Random&) { return RunsInTurn(i, 63, 0x21); }},
     };
     Random rnd{7};
     for (const IEVectors path : kVectorPaths)

@@ -46,7 +46,7 @@ std::vector<uint8_t> Write(const dib::Dib& picture, Job& job)
     TMemoryStream s;
     dib::Dib copy = picture;
     WritePcxStream(s, copy, job.params, job.progress);
-    return s.Data();
+    return s.CopyOfData();
 }
 
 struct Variant {
@@ -125,7 +125,7 @@ TEST(PcxTest, LinesCodedInPlaceMakeTheFileWrittenThroughWrite)
                     dib::Dib copy = picture;
                     WritePcxStream(*s, copy, w.params, w.progress);
                     ASSERT_FALSE(w.abort) << w.error;
-                    files[lend] = s->Data();
+                    files[lend] = s->CopyOfData();
                 }
                 EXPECT_EQ(files[0], files[1]);
                 if (before == &lead) {

@@ -123,7 +123,7 @@ std::vector<uint8_t> Write(dib::Dib& bitmap, TIOParamsVals& params, bool* failed
         *failed = aborted;
     else
         EXPECT_FALSE(aborted) << error;
-    return s.Data();
+    return s.CopyOfData();
 }
 
 } // namespace
@@ -355,7 +355,7 @@ TEST(PngWriter, AbortStopsAndAStreamThatFailsReportsTheError)
     p.AbortFlag = &aborted;
     p.OnProgress = [&](TImageIO*, int percent) { if (percent >= 20) aborted = true; };
     WritePNGStream(s, picture, params, p);
-    Result r = Read(s.Data());
+    Result r = Read(s.CopyOfData());
     EXPECT_TRUE(r.aborted); // no end of file was written
 
     // A file that cannot take the data: the writer fails with its message.

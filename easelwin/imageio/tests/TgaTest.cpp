@@ -37,7 +37,7 @@ std::vector<uint8_t> Write(const dib::Dib& picture, Job& job)
     TMemoryStream s;
     dib::Dib copy = picture;
     WriteTGAStream(s, copy, job.params, job.progress);
-    return s.Data();
+    return s.CopyOfData();
 }
 
 TRGB Grey(TRGB c)

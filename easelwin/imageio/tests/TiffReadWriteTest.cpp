@@ -22,7 +22,7 @@ std::vector<uint8_t> Write(dib::Dib& pic, TIOParamsVals& p)
     Progress pr;
     EXPECT_EQ(TIFFWriteStream(s, false, pic, p, pr.rec), 1);
     EXPECT_FALSE(pr.abort) << pr.error;
-    return s.Data();
+    return s.CopyOfData();
 }
 
 dib::Dib Read(const std::vector<uint8_t>& file, TIOParamsVals& p, int* count = nullptr, bool* aborted = nullptr,
@@ -184,14 +184,14 @@ TEST(TiffPages, AppendInsertsAtTheIndexAndDeleteRemoves)
         TIOParamsVals q = CodecParams();
         q.TIFF_ImageIndex = i;
         int count = 0;
-        EXPECT_TRUE(SamePixels(Read(s.Data(), q, &count), pages[size_t(order[i])])) << i;
+        EXPECT_TRUE(SamePixels(Read(s.CopyOfData(), q, &count), pages[size_t(order[i])])) << i;
         EXPECT_EQ(count, 3);
     }
     EXPECT_EQ(_DeleteTIFFImStream(s, 1), 3);
     EXPECT_EQ(_EnumTIFFImStream(s), 2);
     TIOParamsVals q = CodecParams();
     q.TIFF_ImageIndex = 1;
-    EXPECT_TRUE(SamePixels(Read(s.Data(), q), pages[1]));
+    EXPECT_TRUE(SamePixels(Read(s.CopyOfData(), q), pages[1]));
 
     // Appending needs a little-endian TIFF.
     TMemoryStream junk(std::vector<uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 0});
@@ -698,7 +698,7 @@ TEST(TiffWriter, UncompressedRowsWrittenInPlaceAsThroughWrite)
             ASSERT_EQ(TIFFWriteStream(*s, false, pic, p, pr.rec), 1);
             s->Seek(0);
             ASSERT_EQ(TIFFWriteStream(*s, true, pic, p, pr.rec), 2);
-            files[lend] = s->Data();
+            files[lend] = s->CopyOfData();
         }
         EXPECT_EQ(files[0], files[1]) << w << "x" << h;
         for (int page : {0, 1}) {
