@@ -279,59 +279,71 @@ private:
     int last_ = kWhite;
 };
 
-// Clears bits [from, to) of a row: black in decoder colours.
-void ClearBits(uint8_t* row, int from, int to)
+} // namespace
+
+void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row)
 {
-    if (from >= to)
-        return;
-    size_t a = size_t(from) >> 3, b = size_t(to) >> 3;
-    const uint8_t head = uint8_t(0xFF >> (from & 7)), tail = uint8_t(0xFF00 >> (to & 7));
-    if (a == b) {
-        row[a] &= uint8_t(~(head & tail));
-        return;
+    // A word of 64 pixels at a time: it starts in the colour the last word
+    // ended in, and each change in it flips every pixel from there to its
+    // end. Words without a change cost one store.
+    const size_t bytes = size_t(std::max(width, 0) + 7) / 8;
+    const int* c = changes.data();
+    const int* const end = c + changes.size();
+    uint64_t fill = ~uint64_t(0);
+    int base = 0;
+    for (size_t at = 0; at < bytes; at += 8, base += 64) {
+        uint64_t word = fill;
+        for (; c != end && *c < base + 64; ++c) {
+            word ^= ~uint64_t(0) >> (*c - base);
+            fill = ~fill;
+        }
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        std::memcpy(row + at, &word, std::min<size_t>(8, bytes - at));
     }
-    row[a] &= uint8_t(~head);
-    std::memset(row + a + 1, 0, b - a - 1);
-    if (to & 7)
-        row[b] &= uint8_t(~tail);
+    // The bits past the row's last pixel stay white.
+    if (width & 7)
+        row[bytes - 1] |= uint8_t(0xFF >> (width & 7));
 }
 
-// The row's bits in decoder colours (white is 1) from its changing elements.
-void Render(const std::vector<int>& changes, int width, uint8_t* row)
-{
-    std::memset(row, 0xFF, size_t(width + 7) / 8);
-    for (size_t i = 0; i < changes.size(); i += 2)
-        ClearBits(row, changes[i], i + 1 < changes.size() ? changes[i + 1] : width);
-}
-
-// The changing elements of a packed row, scanned 64 pixels at a time;
-// `oneIsWhite` says which colour a 1 bit is.
 void ChangesOf(const uint8_t* row, int width, bool oneIsWhite, std::vector<int>& out)
 {
+    // 64 pixels at a time: a pixel is a change where it differs from the one
+    // before it (white before the row); each change found costs one count of
+    // leading zeros.
     out.clear();
-    const size_t bytes = size_t(width + 7) / 8;
-    uint64_t colour = 0; // all ones while black
+    if (width <= 0)
+        return;
+    const size_t bytes = size_t(width) / 8 + ((width & 7) != 0);
+    const uint64_t invert = oneIsWhite ? ~uint64_t(0) : 0;
+    uint64_t before = 0; // the pixel before the word, in its top bit
     for (size_t i = 0; i < bytes; i += 8) {
-        const size_t n = std::min<size_t>(8, bytes - i);
         uint64_t black = 0;
-        for (size_t k = 0; k < n; ++k)
-            black |= uint64_t(row[i + k]) << (56 - 8 * k);
-        if (oneIsWhite)
-            black = ~black;
-        int bit = 0;
-        for (;;) {
-            const uint64_t differ = (black ^ colour) & (~uint64_t(0) >> bit);
-            if (!differ)
-                break;
-            bit = __builtin_clzll(differ);
-            const int x = int(i * 8) + bit;
-            if (x >= width)
-                return;
-            out.push_back(x);
-            colour = ~colour;
+        if (bytes - i >= 8) {
+            std::memcpy(&black, row + i, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                black = __builtin_bswap64(black);
+        } else {
+            for (size_t k = 0; k < bytes - i; ++k)
+                black |= uint64_t(row[i + k]) << (56 - 8 * k);
+        }
+        black ^= invert;
+        uint64_t changes = black ^ ((black >> 1) | before);
+        before = black << 63;
+        // Pixels past the row's end are no changes.
+        const size_t left = size_t(width) - i * 8;
+        if (left < 64)
+            changes &= ~(~uint64_t(0) >> left);
+        const int x0 = int(i * 8);
+        while (changes) {
+            const int bit = __builtin_clzll(changes);
+            out.push_back(x0 + bit);
+            changes &= ~(uint64_t(1) << 63 >> bit);
         }
     }
 }
+
+namespace {
 
 // One-dimensional decoding of a row from `pos`.
 size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
@@ -691,7 +703,7 @@ size_t _CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int 
     RowBuilder builder(changes, width);
     const size_t pos = Decode1D(builder, BitSource(data, size, fillOrder == 2), width, startBit);
     builder.Finish();
-    Render(changes, width, row);
+    RenderChanges(changes, width, row);
     return pos;
 }
 
@@ -711,7 +723,7 @@ size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int wid
     RowBuilder builder(changes, width);
     const size_t pos = Decode2D(builder, ref, BitSource(data, size, fillOrder == 2), width, startBit);
     builder.Finish();
-    Render(changes, width, row);
+    RenderChanges(changes, width, row);
     std::memcpy(reference, row, size_t(width + 7) / 8);
     return pos;
 }
@@ -739,7 +751,7 @@ void StripDecoder::RowByteAligned(uint8_t* row)
     RowBuilder builder(current_, width_);
     const size_t bits = Decode1D(builder, BitSource(data_ + byte, size_ - byte, false), width_, 0);
     builder.Finish();
-    Render(current_, width_, row);
+    RenderChanges(current_, width_, row);
     bitPos_ += std::min((bits + 7) / 8, size_ - byte) * 8;
 }
 
@@ -750,7 +762,7 @@ void StripDecoder::RowOneDimensional(uint8_t* row)
     RowBuilder builder(current_, width_);
     bitPos_ = Decode1D(builder, bits, width_, bitPos_);
     builder.Finish();
-    Render(current_, width_, row);
+    RenderChanges(current_, width_, row);
 }
 
 void StripDecoder::RowTwoDimensional(uint8_t* row)
@@ -760,7 +772,7 @@ void StripDecoder::RowTwoDimensional(uint8_t* row)
     RowBuilder builder(current_, width_);
     bitPos_ = Decode2D(builder, reference_, bits, width_, bitPos_);
     builder.Finish();
-    Render(current_, width_, row);
+    RenderChanges(current_, width_, row);
     std::swap(reference_, current_);
 }
 

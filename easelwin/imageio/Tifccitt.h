@@ -100,4 +100,11 @@ void CCITTHuffmanPutLineG32D(const uint8_t* row, int width, std::vector<uint8_t>
 void CCITTHuffmanPutLineG4(const uint8_t* row, int width, std::vector<uint8_t>& out,
                            uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference);
 
+// A row's bits in decoder colours (white is 1, bits past the last pixel
+// too) from its changing elements: ascending, each in [0, width).
+void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row);
+// The changing elements of a packed row; `oneIsWhite` says which colour a 1
+// bit is (decoder colours or encoder colours).
+void ChangesOf(const uint8_t* row, int width, bool oneIsWhite, std::vector<int>& out);
+
 } // namespace tifccitt
