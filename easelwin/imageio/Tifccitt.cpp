@@ -185,6 +185,20 @@ public:
         }
         return uint32_t((w << (pos & 7)) >> 32);
     }
+    // The 32 bits of bytes `byte` .. `byte` + 3, the first byte highest.
+    uint32_t Load32(size_t byte) const
+    {
+        uint32_t w = 0;
+        if (!reversed_ && byte <= size_ && size_ - byte >= 4) {
+            std::memcpy(&w, data_ + byte, 4);
+            if constexpr (std::endian::native == std::endian::little)
+                w = __builtin_bswap32(w);
+            return w;
+        }
+        for (size_t k = 0; k < 4; ++k)
+            w = (w << 8) | ByteAt(byte + k);
+        return w;
+    }
     int Bit(size_t pos) const { return (ByteAt(pos >> 3) >> (7 - (pos & 7))) & 1; }
     // Leading zero bits of the 32 bits `w` at pos, and whether a one follows.
     int Zeros(size_t pos, uint32_t w, bool& oneFound) const
@@ -206,6 +220,52 @@ private:
     const uint8_t* data_;
     size_t size_;
     bool reversed_;
+};
+
+// The bits of a source from `pos` on, held in a register a word at a time:
+// the next code is looked up straight from it, and the bits used are
+// shifted out, so that decoding a code waits on one table load only. The
+// next four bytes are fetched whenever fewer than 33 bits are held; their
+// address does not hang on the codes.
+class BitReader {
+public:
+    BitReader(const BitSource& br, size_t pos) : br_(br) { Seek(pos); }
+    // The position of the next bit.
+    size_t Pos() const { return pos_; }
+    // The next `n` bits (1 to 32).
+    uint32_t Peek(int n) const { return uint32_t(acc_ >> (64 - n)); }
+    void Skip(int n)
+    {
+        acc_ <<= n;
+        have_ -= n;
+        pos_ += size_t(n);
+        if (have_ <= 32)
+            Refill();
+    }
+    void Seek(size_t pos)
+    {
+        pos_ = pos;
+        byte_ = pos >> 3;
+        acc_ = 0;
+        have_ = 0;
+        Refill();
+        Refill();
+        acc_ <<= (pos & 7);
+        have_ -= int(pos & 7);
+    }
+
+private:
+    void Refill()
+    {
+        acc_ |= uint64_t(br_.Load32(byte_)) << (32 - have_);
+        have_ += 32;
+        byte_ += 4;
+    }
+
+    const BitSource& br_;
+    size_t pos_ = 0, byte_ = 0;
+    uint64_t acc_ = 0; // bits from pos_ on, the first highest
+    int have_ = 0;     // 33 to 64 of them between calls
 };
 
 struct Found {
@@ -265,6 +325,17 @@ public:
         }
         filled_ = to;
     }
+    // Pixels from the last painted one up to `to` take `colour`.
+    void Append(int to, int colour)
+    {
+        if (to <= filled_)
+            return;
+        if (colour != last_) {
+            c_.push_back(filled_);
+            last_ = colour;
+        }
+        filled_ = to;
+    }
     // The pixels not painted stay white.
     void Finish()
     {
@@ -281,29 +352,49 @@ private:
 
 } // namespace
 
-void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row)
+void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row, std::vector<uint64_t>& words)
 {
-    // A word of 64 pixels at a time: it starts in the colour the last word
-    // ended in, and each change in it flips every pixel from there to its
-    // end. Words without a change cost one store.
-    const size_t bytes = size_t(std::max(width, 0) + 7) / 8;
-    const int* c = changes.data();
-    const int* const end = c + changes.size();
-    uint64_t fill = ~uint64_t(0);
-    int base = 0;
-    for (size_t at = 0; at < bytes; at += 8, base += 64) {
-        uint64_t word = fill;
-        for (; c != end && *c < base + 64; ++c) {
-            word ^= ~uint64_t(0) >> (*c - base);
-            fill = ~fill;
-        }
+    // Each change flips its pixel and every pixel after it: first within its
+    // own 64-pixel word, then, word by word, every word after an odd number
+    // of changes (the last pixel of a word has flipped as often as the word
+    // holds changes). No branch depends on where the changes fall; the
+    // changes come ascending.
+    if (width <= 0)
+        return;
+    const size_t bytes = size_t(width) / 8 + ((width & 7) != 0), count = (bytes + 7) / 8;
+    words.assign(count, 0);
+    uint64_t* const w = words.data();
+    // The flips of a word gather in a register, which is stored after each
+    // change: the word's last store holds all of them.
+    uint64_t flips = 0;
+    unsigned at = 0;
+    for (const int x : changes) {
+        const unsigned i = unsigned(x) >> 6;
+        flips &= 0 - uint64_t(i == at);
+        flips ^= ~uint64_t(0) >> (x & 63);
+        w[i] = flips;
+        at = i;
+    }
+    uint64_t black = 0; // all ones after an odd number of changes
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t word = ~(w[i] ^ black);
+        black ^= 0 - (w[i] & 1);
         if constexpr (std::endian::native == std::endian::little)
             word = __builtin_bswap64(word);
-        std::memcpy(row + at, &word, std::min<size_t>(8, bytes - at));
+        if (bytes - 8 * i >= 8)
+            std::memcpy(row + 8 * i, &word, 8);
+        else
+            std::memcpy(row + 8 * i, &word, bytes - 8 * i);
     }
     // The bits past the row's last pixel stay white.
     if (width & 7)
         row[bytes - 1] |= uint8_t(0xFF >> (width & 7));
+}
+
+void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row)
+{
+    std::vector<uint64_t> words;
+    RenderChanges(changes, width, row, words);
 }
 
 void ChangesOf(const uint8_t* row, int width, bool oneIsWhite, std::vector<int>& out)
@@ -352,21 +443,40 @@ size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
     int done = 0;
     bool lastMakeup = false;
     bool atStart = true;
-    while ((done < width || lastMakeup) && pos < br.Total()) {
-        const Found f = FindRunCode(br, pos, colour);
+    const Tables& t = T();
+    const size_t total = br.Total();
+    BitReader r(br, pos);
+    while ((done < width || lastMakeup) && r.Pos() < total) {
+        // Run codes straight from their tables (no run code starts with
+        // eight zeros); the ends of line and what is no code through the
+        // full search.
+        const Lookup* e = &t.shortCodes[size_t(colour)][r.Peek(kShortBits)];
+        if (e->kind == Kind::None)
+            e = &t.codes[size_t(colour)][r.Peek(kLookBits)];
+        if (e->kind != Kind::None && r.Pos() + e->len <= total) {
+            atStart = false;
+            const int to = int(std::min<long long>(width, (long long)done + e->run));
+            row.Append(to, colour);
+            done = to;
+            r.Skip(e->len);
+            lastMakeup = e->kind == Kind::Makeup;
+            colour ^= int(!lastMakeup);
+            continue;
+        }
+        const Found f = FindRunCode(br, r.Pos(), colour);
         switch (f.kind) {
         case Kind::None:
-            pos += 1;
+            r.Skip(1);
             break;
         case Kind::Eol:
-            pos += size_t(f.len);
+            r.Skip(f.len);
             if (!atStart) {
                 row.Paint(done, width, colour);
-                return pos;
+                return r.Pos();
             }
             break;
         case Kind::Nothing:
-            pos += size_t(f.len);
+            r.Skip(f.len);
             break;
         case Kind::Term:
         case Kind::Makeup: {
@@ -374,7 +484,7 @@ size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
             const int to = int(std::min<long long>(width, (long long)done + f.run));
             row.Paint(done, to, colour);
             done = to;
-            pos += size_t(f.len);
+            r.Skip(f.len);
             lastMakeup = f.kind == Kind::Makeup;
             if (!lastMakeup)
                 colour ^= 1;
@@ -382,23 +492,30 @@ size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
         }
         }
     }
-    return pos;
+    return r.Pos();
 }
 
 // Reads a run of one colour as make-up codes and a terminating code.
 // Returns -1 when an end of line or a pattern without pixels intervenes.
-int ReadRun(const BitSource& br, size_t& pos, int colour)
+int ReadRun(const BitSource& br, BitReader& r, int colour)
 {
+    const Tables& t = T();
+    const size_t bits = br.Total();
     long long total = 0;
-    while (pos < br.Total()) {
-        const Found f = FindRunCode(br, pos, colour);
+    while (r.Pos() < bits) {
+        const Lookup* e = &t.shortCodes[size_t(colour)][r.Peek(kShortBits)];
+        if (e->kind == Kind::None)
+            e = &t.codes[size_t(colour)][r.Peek(kLookBits)];
+        Found f{e->kind, e->run, e->len};
+        if (e->kind == Kind::None || r.Pos() + e->len > bits)
+            f = FindRunCode(br, r.Pos(), colour);
         if (f.kind == Kind::None) {
-            pos += 1;
+            r.Skip(1);
             continue;
         }
         if (f.kind == Kind::Eol)
             return -1; // left for the mode loop, which ends the row on it
-        pos += size_t(f.len);
+        r.Skip(f.len);
         if (f.kind == Kind::Nothing)
             return -1;
         total += f.run;
@@ -516,24 +633,25 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
     bool atStart = true;
     size_t k = 0;
     const size_t n = ref.size();
+    const size_t total = br.Total();
     const std::array<ShortMode, 128>& shortModes = ShortModes();
-    while (a0 < width && pos < br.Total()) {
+    BitReader r(br, pos);
+    while (a0 < width && r.Pos() < total) {
         // The one bit that ends a short code's zeros must lie in the data.
-        const ShortMode& quick = shortModes[br.Peek32(pos) >> 25];
-        const ModeCode m = quick.code.len && pos + size_t(quick.zeros) < br.Total() ? quick.code : FindMode(br, pos);
+        const ShortMode& quick = shortModes[r.Peek(7)];
+        const ModeCode m =
+            quick.code.len && r.Pos() + size_t(quick.zeros) < total ? quick.code : FindMode(br, r.Pos());
         if (m.mode == Mode::None) {
-            pos += 12;
+            r.Skip(12);
             continue;
         }
         if (m.mode == Mode::Eol) {
             if (atStart) {
-                pos += size_t(m.len);
-                const int tag = br.Bit(pos);
-                pos += 1;
-                if (tag) {
-                    pos = Decode1D(row, br, width, pos);
-                    break;
-                }
+                r.Skip(m.len);
+                const int tag = int(r.Peek(1));
+                r.Skip(1);
+                if (tag)
+                    return Decode1D(row, br, width, r.Pos());
                 continue;
             }
             // The next row starts with this end of line.
@@ -541,7 +659,7 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
             a0 = width;
             break;
         }
-        pos += size_t(m.len);
+        r.Skip(m.len);
         atStart = false;
         // b1: the first change right of a0 to the colour opposite the
         // current one (changes at even places turn black); b2 the next.
@@ -559,8 +677,8 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
                 a0 = width;
             break;
         case Mode::Horizontal: {
-            const int r1 = ReadRun(br, pos, colour);
-            const int r2 = r1 < 0 ? -1 : ReadRun(br, pos, colour ^ 1);
+            const int r1 = ReadRun(br, r, colour);
+            const int r2 = r1 < 0 ? -1 : ReadRun(br, r, colour ^ 1);
             if (r1 < 0 || r2 < 0)
                 break;
             const int start = std::max(a0, 0);
@@ -578,14 +696,17 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
             colour ^= 1;
             break;
         }
-        case Mode::Ext2D:
-            Uncompressed(row, br, width, pos, a0, colour);
+        case Mode::Ext2D: {
+            size_t at = r.Pos();
+            Uncompressed(row, br, width, at, a0, colour);
+            r.Seek(at);
             break;
+        }
         default:
             break; // twelve zeros and the one-dimensional extension: skipped
         }
     }
-    return pos;
+    return r.Pos();
 }
 
 // ---------------------------------------------------------------- encoding
@@ -751,7 +872,7 @@ void StripDecoder::RowByteAligned(uint8_t* row)
     RowBuilder builder(current_, width_);
     const size_t bits = Decode1D(builder, BitSource(data_ + byte, size_ - byte, false), width_, 0);
     builder.Finish();
-    RenderChanges(current_, width_, row);
+    RenderChanges(current_, width_, row, words_);
     bitPos_ += std::min((bits + 7) / 8, size_ - byte) * 8;
 }
 
@@ -762,7 +883,7 @@ void StripDecoder::RowOneDimensional(uint8_t* row)
     RowBuilder builder(current_, width_);
     bitPos_ = Decode1D(builder, bits, width_, bitPos_);
     builder.Finish();
-    RenderChanges(current_, width_, row);
+    RenderChanges(current_, width_, row, words_);
 }
 
 void StripDecoder::RowTwoDimensional(uint8_t* row)
@@ -772,7 +893,7 @@ void StripDecoder::RowTwoDimensional(uint8_t* row)
     RowBuilder builder(current_, width_);
     bitPos_ = Decode2D(builder, reference_, bits, width_, bitPos_);
     builder.Finish();
-    RenderChanges(current_, width_, row);
+    RenderChanges(current_, width_, row, words_);
     std::swap(reference_, current_);
 }
 
