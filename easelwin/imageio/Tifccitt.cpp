@@ -623,6 +623,14 @@ void Uncompressed(RowBuilder& row, const BitSource& br, int width, size_t& pos, 
     a0 = std::min(x, width);
 }
 
+// The reference row's changing elements end in kReferenceEnd copies of the
+// row's width, so that b1 and b2 are looked up without a bounds check.
+constexpr size_t kReferenceEnd = 4;
+void EndReference(std::vector<int>& changes, int width)
+{
+    changes.insert(changes.end(), kReferenceEnd, width);
+}
+
 // Two-dimensional decoding of a row against the reference row's changing
 // elements. b1 and b2 are found from an index into the reference that only
 // moves forward, as a0 does.
@@ -632,7 +640,8 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
     int colour = kWhite;
     bool atStart = true;
     size_t k = 0;
-    const size_t n = ref.size();
+    // An index past the changes reads the row's width (see EndReference).
+    const int* const b = ref.data();
     const size_t total = br.Total();
     const std::array<ShortMode, 128>& shortModes = ShortModes();
     BitReader r(br, pos);
@@ -663,12 +672,17 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
         atStart = false;
         // b1: the first change right of a0 to the colour opposite the
         // current one (changes at even places turn black); b2 the next.
-        while (k < n && ref[k] <= a0)
-            ++k;
-        size_t i = k;
-        if (int(i & 1) != colour)
-            ++i;
-        const int b1 = i < n ? ref[i] : width, b2 = i + 1 < n ? ref[i + 1] : width;
+        // They ascend, and the width they end in lies past a0: four at a
+        // time, counted rather than branched on.
+        for (;;) {
+            const size_t passed = size_t(b[k] <= a0) + size_t(b[k + 1] <= a0) + size_t(b[k + 2] <= a0) +
+                                  size_t(b[k + 3] <= a0);
+            k += passed;
+            if (passed < kReferenceEnd)
+                break;
+        }
+        const size_t i = k + size_t(int(k & 1) != colour);
+        const int b1 = b[i], b2 = b[i + 1];
         switch (m.mode) {
         case Mode::Pass:
             row.Paint(a0, b2, colour);
@@ -841,6 +855,7 @@ size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int wid
         return startBit;
     std::vector<int> ref, changes;
     ChangesOf(reference, width, true, ref);
+    EndReference(ref, width);
     RowBuilder builder(changes, width);
     const size_t pos = Decode2D(builder, ref, BitSource(data, size, fillOrder == 2), width, startBit);
     builder.Finish();
@@ -859,6 +874,8 @@ StripDecoder::StripDecoder(const uint8_t* data, size_t size, int width, int fill
             reversed_[i] = T().reverse[data_[i]];
         data_ = reversed_.data();
     }
+    // The row before the first is white.
+    EndReference(reference_, width_);
 }
 
 void StripDecoder::RowByteAligned(uint8_t* row)
@@ -894,6 +911,7 @@ void StripDecoder::RowTwoDimensional(uint8_t* row)
     bitPos_ = Decode2D(builder, reference_, bits, width_, bitPos_);
     builder.Finish();
     RenderChanges(current_, width_, row, words_);
+    EndReference(current_, width_);
     std::swap(reference_, current_);
 }
 
