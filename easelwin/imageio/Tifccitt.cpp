@@ -725,27 +725,45 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
 
 // ---------------------------------------------------------------- encoding
 
-// Packs codes most significant bit first onto the end of a byte vector;
-// fewer than eight bits wait in `acc` until the next code or the end.
+// Packs codes most significant bit first onto the end of a byte vector,
+// four bytes at a time; bits short of a whole byte wait in `acc` until the
+// next code or the end.
 class BitWriter {
 public:
     BitWriter(std::vector<uint8_t>& out, uint32_t acc, int count) : out_(out), acc_(acc), count_(count) {}
+    // A code of at most 32 bits.
     void Put(uint32_t code, int len)
     {
+        // The bits above the count_ waiting ones are spent and never read.
         acc_ = (acc_ << len) | code;
         count_ += len;
+        if (count_ >= 32) {
+            count_ -= 32;
+            uint32_t word = uint32_t(acc_ >> count_);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap32(word);
+            const size_t at = out_.size();
+            out_.resize(at + 4);
+            std::memcpy(out_.data() + at, &word, 4);
+        }
+    }
+    void Put(const Bits& b) { Put(b.code, b.len); }
+    // Moves the whole bytes waiting to the vector.
+    void Flush()
+    {
         while (count_ >= 8) {
             count_ -= 8;
             out_.push_back(uint8_t(acc_ >> count_));
         }
-        acc_ &= (uint64_t(1) << count_) - 1;
     }
-    void Put(const Bits& b) { Put(b.code, b.len); }
-    // The bits still waiting, in the high end of a byte.
+    // The bits written so far, those waiting included.
+    size_t BitCount() const { return out_.size() * 8 + size_t(count_); }
+    // After Flush: the bits still waiting, in the high end of a byte.
     uint8_t Partial() const { return count_ ? uint8_t(acc_ << (8 - count_)) : 0; }
     int Waiting() const { return count_; }
     void Pad()
     {
+        Flush();
         if (count_) {
             out_.push_back(Partial());
             acc_ = 0;
@@ -930,9 +948,9 @@ void _CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& b
     BitWriter w(bits, acc, partial);
     std::vector<int> changes;
     ChangesOf(row, width, false, changes);
-    const size_t before = bits.size() * 8 + size_t(w.Waiting());
+    const size_t before = w.BitCount();
     Encode1D(changes, width, w);
-    const size_t written = bits.size() * 8 + size_t(w.Waiting()) - before;
+    const size_t written = w.BitCount() - before;
     w.Pad();
     bitPos += written;
 }
@@ -981,6 +999,7 @@ void StripEncoder::Row(const uint8_t* row, std::vector<uint8_t>& out)
     }
     std::swap(reference_, current_);
     haveReference_ = true;
+    w.Flush();
     count_ = w.Waiting();
     acc_ = count_ ? uint32_t(w.Partial() >> (8 - count_)) : 0;
 }
