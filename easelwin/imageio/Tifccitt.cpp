@@ -375,16 +375,22 @@ void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row, std
         w[i] = flips;
         at = i;
     }
-    uint64_t black = 0; // all ones after an odd number of changes
-    for (size_t i = 0; i < count; ++i) {
-        uint64_t word = ~(w[i] ^ black);
-        black ^= 0 - (w[i] & 1);
+    uint64_t white = ~uint64_t(0); // all ones after an even number of changes
+    auto word = [&](size_t i) {
+        uint64_t bits = w[i] ^ white;
+        white ^= 0 - (w[i] & 1);
         if constexpr (std::endian::native == std::endian::little)
-            word = __builtin_bswap64(word);
-        if (bytes - 8 * i >= 8)
-            std::memcpy(row + 8 * i, &word, 8);
-        else
-            std::memcpy(row + 8 * i, &word, bytes - 8 * i);
+            bits = __builtin_bswap64(bits);
+        return bits;
+    };
+    const size_t whole = bytes / 8;
+    for (size_t i = 0; i < whole; ++i) {
+        const uint64_t bits = word(i);
+        std::memcpy(row + 8 * i, &bits, 8);
+    }
+    if (whole < count) {
+        const uint64_t bits = word(whole);
+        std::memcpy(row + 8 * whole, &bits, bytes - 8 * whole);
     }
     // The bits past the row's last pixel stay white.
     if (width & 7)

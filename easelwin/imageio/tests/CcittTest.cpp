@@ -280,7 +280,10 @@ namespace {
 TEST(Ccitt, ChangingElementsMatchAPixelByPixelWalk)
 {
     std::mt19937 rng(4711);
-    for (const int width : {1, 2, 7, 8, 9, 31, 63, 64, 65, 127, 128, 129, 191, 1000, 4000}) {
+    // Room for the words kept from row to row, as a strip's rows keep it,
+    // across widths that grow and shrink.
+    std::vector<uint64_t> words;
+    for (const int width : {1, 2, 7, 8, 9, 31, 63, 64, 65, 127, 128, 129, 191, 1000, 4000, 65, 1}) {
         const size_t bytes = size_t(width + 7) / 8;
         for (int trial = 0; trial < 40; ++trial) {
             // Sparse, dense and every-pixel change sets, with the first and last pixels.
@@ -290,7 +293,10 @@ TEST(Ccitt, ChangingElementsMatchAPixelByPixelWalk)
                 if ((trial % 4 == 3) || rng() % unsigned(density) == 0 || (trial % 5 == 0 && (x == 0 || x == width - 1)))
                     changes.push_back(x);
             std::vector<uint8_t> row(bytes + 8, 0x5A);
-            RenderChanges(changes, width, row.data());
+            if (trial % 2)
+                RenderChanges(changes, width, row.data(), words);
+            else
+                RenderChanges(changes, width, row.data());
             // Decoder colours: white (1) before the first change.
             int colour = 1;
             size_t next = 0;
