@@ -185,6 +185,20 @@ public:
         }
         return uint32_t((w << (pos & 7)) >> 32);
     }
+    // The 32 bits of bytes `byte` .. `byte` + 3, the first byte highest.
+    uint32_t Load32(size_t byte) const
+    {
+        uint32_t w = 0;
+        if (!reversed_ && byte <= size_ && size_ - byte >= 4) {
+            std::memcpy(&w, data_ + byte, 4);
+            if constexpr (std::endian::native == std::endian::little)
+                w = __builtin_bswap32(w);
+            return w;
+        }
+        for (size_t k = 0; k < 4; ++k)
+            w = (w << 8) | ByteAt(byte + k);
+        return w;
+    }
     int Bit(size_t pos) const { return (ByteAt(pos >> 3) >> (7 - (pos & 7))) & 1; }
     // Leading zero bits of the 32 bits `w` at pos, and whether a one follows.
     int Zeros(size_t pos, uint32_t w, bool& oneFound) const
@@ -206,6 +220,52 @@ private:
     const uint8_t* data_;
     size_t size_;
     bool reversed_;
+};
+
+// The bits of a source from `pos` on, held in a register a word at a time:
+// the next code is looked up straight from it, and the bits used are
+// shifted out, so that decoding a code waits on one table load only. The
+// next four bytes are fetched whenever fewer than 33 bits are held; their
+// address does not hang on the codes.
+class BitReader {
+public:
+    BitReader(const BitSource& br, size_t pos) : br_(br) { Seek(pos); }
+    // The position of the next bit.
+    size_t Pos() const { return pos_; }
+    // The next `n` bits (1 to 32).
+    uint32_t Peek(int n) const { return uint32_t(acc_ >> (64 - n)); }
+    void Skip(int n)
+    {
+        acc_ <<= n;
+        have_ -= n;
+        pos_ += size_t(n);
+        if (have_ <= 32)
+            Refill();
+    }
+    void Seek(size_t pos)
+    {
+        pos_ = pos;
+        byte_ = pos >> 3;
+        acc_ = 0;
+        have_ = 0;
+        Refill();
+        Refill();
+        acc_ <<= (pos & 7);
+        have_ -= int(pos & 7);
+    }
+
+private:
+    void Refill()
+    {
+        acc_ |= uint64_t(br_.Load32(byte_)) << (32 - have_);
+        have_ += 32;
+        byte_ += 4;
+    }
+
+    const BitSource& br_;
+    size_t pos_ = 0, byte_ = 0;
+    uint64_t acc_ = 0; // bits from pos_ on, the first highest
+    int have_ = 0;     // 33 to 64 of them between calls
 };
 
 struct Found {
@@ -265,6 +325,17 @@ public:
         }
         filled_ = to;
     }
+    // Pixels from the last painted one up to `to` take `colour`.
+    void Append(int to, int colour)
+    {
+        if (to <= filled_)
+            return;
+        if (colour != last_) {
+            c_.push_back(filled_);
+            last_ = colour;
+        }
+        filled_ = to;
+    }
     // The pixels not painted stay white.
     void Finish()
     {
@@ -279,59 +350,97 @@ private:
     int last_ = kWhite;
 };
 
-// Clears bits [from, to) of a row: black in decoder colours.
-void ClearBits(uint8_t* row, int from, int to)
+} // namespace
+
+void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row, std::vector<uint64_t>& words)
 {
-    if (from >= to)
+    // Each change flips its pixel and every pixel after it: first within its
+    // own 64-pixel word, then, word by word, every word after an odd number
+    // of changes (the last pixel of a word has flipped as often as the word
+    // holds changes). No branch depends on where the changes fall; the
+    // changes come ascending.
+    if (width <= 0)
         return;
-    size_t a = size_t(from) >> 3, b = size_t(to) >> 3;
-    const uint8_t head = uint8_t(0xFF >> (from & 7)), tail = uint8_t(0xFF00 >> (to & 7));
-    if (a == b) {
-        row[a] &= uint8_t(~(head & tail));
-        return;
+    const size_t bytes = size_t(width) / 8 + ((width & 7) != 0), count = (bytes + 7) / 8;
+    words.assign(count, 0);
+    uint64_t* const w = words.data();
+    // The flips of a word gather in a register, which is stored after each
+    // change: the word's last store holds all of them.
+    uint64_t flips = 0;
+    unsigned at = 0;
+    for (const int x : changes) {
+        const unsigned i = unsigned(x) >> 6;
+        flips &= 0 - uint64_t(i == at);
+        flips ^= ~uint64_t(0) >> (x & 63);
+        w[i] = flips;
+        at = i;
     }
-    row[a] &= uint8_t(~head);
-    std::memset(row + a + 1, 0, b - a - 1);
-    if (to & 7)
-        row[b] &= uint8_t(~tail);
+    uint64_t white = ~uint64_t(0); // all ones after an even number of changes
+    auto word = [&](size_t i) {
+        uint64_t bits = w[i] ^ white;
+        white ^= 0 - (w[i] & 1);
+        if constexpr (std::endian::native == std::endian::little)
+            bits = __builtin_bswap64(bits);
+        return bits;
+    };
+    const size_t whole = bytes / 8;
+    for (size_t i = 0; i < whole; ++i) {
+        const uint64_t bits = word(i);
+        std::memcpy(row + 8 * i, &bits, 8);
+    }
+    if (whole < count) {
+        const uint64_t bits = word(whole);
+        std::memcpy(row + 8 * whole, &bits, bytes - 8 * whole);
+    }
+    // The bits past the row's last pixel stay white.
+    if (width & 7)
+        row[bytes - 1] |= uint8_t(0xFF >> (width & 7));
 }
 
-// The row's bits in decoder colours (white is 1) from its changing elements.
-void Render(const std::vector<int>& changes, int width, uint8_t* row)
+void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row)
 {
-    std::memset(row, 0xFF, size_t(width + 7) / 8);
-    for (size_t i = 0; i < changes.size(); i += 2)
-        ClearBits(row, changes[i], i + 1 < changes.size() ? changes[i + 1] : width);
+    std::vector<uint64_t> words;
+    RenderChanges(changes, width, row, words);
 }
 
-// The changing elements of a packed row, scanned 64 pixels at a time;
-// `oneIsWhite` says which colour a 1 bit is.
 void ChangesOf(const uint8_t* row, int width, bool oneIsWhite, std::vector<int>& out)
 {
+    // 64 pixels at a time: a pixel is a change where it differs from the one
+    // before it (white before the row); each change found costs one count of
+    // leading zeros.
     out.clear();
-    const size_t bytes = size_t(width + 7) / 8;
-    uint64_t colour = 0; // all ones while black
+    if (width <= 0)
+        return;
+    const size_t bytes = size_t(width) / 8 + ((width & 7) != 0);
+    const uint64_t invert = oneIsWhite ? ~uint64_t(0) : 0;
+    uint64_t before = 0; // the pixel before the word, in its top bit
     for (size_t i = 0; i < bytes; i += 8) {
-        const size_t n = std::min<size_t>(8, bytes - i);
         uint64_t black = 0;
-        for (size_t k = 0; k < n; ++k)
-            black |= uint64_t(row[i + k]) << (56 - 8 * k);
-        if (oneIsWhite)
-            black = ~black;
-        int bit = 0;
-        for (;;) {
-            const uint64_t differ = (black ^ colour) & (~uint64_t(0) >> bit);
-            if (!differ)
-                break;
-            bit = __builtin_clzll(differ);
-            const int x = int(i * 8) + bit;
-            if (x >= width)
-                return;
-            out.push_back(x);
-            colour = ~colour;
+        if (bytes - i >= 8) {
+            std::memcpy(&black, row + i, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                black = __builtin_bswap64(black);
+        } else {
+            for (size_t k = 0; k < bytes - i; ++k)
+                black |= uint64_t(row[i + k]) << (56 - 8 * k);
+        }
+        black ^= invert;
+        uint64_t changes = black ^ ((black >> 1) | before);
+        before = black << 63;
+        // Pixels past the row's end are no changes.
+        const size_t left = size_t(width) - i * 8;
+        if (left < 64)
+            changes &= ~(~uint64_t(0) >> left);
+        const int x0 = int(i * 8);
+        while (changes) {
+            const int bit = __builtin_clzll(changes);
+            out.push_back(x0 + bit);
+            changes &= ~(uint64_t(1) << 63 >> bit);
         }
     }
 }
+
+namespace {
 
 // One-dimensional decoding of a row from `pos`.
 size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
@@ -340,21 +449,40 @@ size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
     int done = 0;
     bool lastMakeup = false;
     bool atStart = true;
-    while ((done < width || lastMakeup) && pos < br.Total()) {
-        const Found f = FindRunCode(br, pos, colour);
+    const Tables& t = T();
+    const size_t total = br.Total();
+    BitReader r(br, pos);
+    while ((done < width || lastMakeup) && r.Pos() < total) {
+        // Run codes straight from their tables (no run code starts with
+        // eight zeros); the ends of line and what is no code through the
+        // full search.
+        const Lookup* e = &t.shortCodes[size_t(colour)][r.Peek(kShortBits)];
+        if (e->kind == Kind::None)
+            e = &t.codes[size_t(colour)][r.Peek(kLookBits)];
+        if (e->kind != Kind::None && r.Pos() + e->len <= total) {
+            atStart = false;
+            const int to = int(std::min<long long>(width, (long long)done + e->run));
+            row.Append(to, colour);
+            done = to;
+            r.Skip(e->len);
+            lastMakeup = e->kind == Kind::Makeup;
+            colour ^= int(!lastMakeup);
+            continue;
+        }
+        const Found f = FindRunCode(br, r.Pos(), colour);
         switch (f.kind) {
         case Kind::None:
-            pos += 1;
+            r.Skip(1);
             break;
         case Kind::Eol:
-            pos += size_t(f.len);
+            r.Skip(f.len);
             if (!atStart) {
                 row.Paint(done, width, colour);
-                return pos;
+                return r.Pos();
             }
             break;
         case Kind::Nothing:
-            pos += size_t(f.len);
+            r.Skip(f.len);
             break;
         case Kind::Term:
         case Kind::Makeup: {
@@ -362,7 +490,7 @@ size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
             const int to = int(std::min<long long>(width, (long long)done + f.run));
             row.Paint(done, to, colour);
             done = to;
-            pos += size_t(f.len);
+            r.Skip(f.len);
             lastMakeup = f.kind == Kind::Makeup;
             if (!lastMakeup)
                 colour ^= 1;
@@ -370,23 +498,30 @@ size_t Decode1D(RowBuilder& row, const BitSource& br, int width, size_t pos)
         }
         }
     }
-    return pos;
+    return r.Pos();
 }
 
 // Reads a run of one colour as make-up codes and a terminating code.
 // Returns -1 when an end of line or a pattern without pixels intervenes.
-int ReadRun(const BitSource& br, size_t& pos, int colour)
+int ReadRun(const BitSource& br, BitReader& r, int colour)
 {
+    const Tables& t = T();
+    const size_t bits = br.Total();
     long long total = 0;
-    while (pos < br.Total()) {
-        const Found f = FindRunCode(br, pos, colour);
+    while (r.Pos() < bits) {
+        const Lookup* e = &t.shortCodes[size_t(colour)][r.Peek(kShortBits)];
+        if (e->kind == Kind::None)
+            e = &t.codes[size_t(colour)][r.Peek(kLookBits)];
+        Found f{e->kind, e->run, e->len};
+        if (e->kind == Kind::None || r.Pos() + e->len > bits)
+            f = FindRunCode(br, r.Pos(), colour);
         if (f.kind == Kind::None) {
-            pos += 1;
+            r.Skip(1);
             continue;
         }
         if (f.kind == Kind::Eol)
             return -1; // left for the mode loop, which ends the row on it
-        pos += size_t(f.len);
+        r.Skip(f.len);
         if (f.kind == Kind::Nothing)
             return -1;
         total += f.run;
@@ -494,6 +629,14 @@ void Uncompressed(RowBuilder& row, const BitSource& br, int width, size_t& pos, 
     a0 = std::min(x, width);
 }
 
+// The reference row's changing elements end in kReferenceEnd copies of the
+// row's width, so that b1 and b2 are looked up without a bounds check.
+constexpr size_t kReferenceEnd = 4;
+void EndReference(std::vector<int>& changes, int width)
+{
+    changes.insert(changes.end(), kReferenceEnd, width);
+}
+
 // Two-dimensional decoding of a row against the reference row's changing
 // elements. b1 and b2 are found from an index into the reference that only
 // moves forward, as a0 does.
@@ -503,25 +646,27 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
     int colour = kWhite;
     bool atStart = true;
     size_t k = 0;
-    const size_t n = ref.size();
+    // An index past the changes reads the row's width (see EndReference).
+    const int* const b = ref.data();
+    const size_t total = br.Total();
     const std::array<ShortMode, 128>& shortModes = ShortModes();
-    while (a0 < width && pos < br.Total()) {
+    BitReader r(br, pos);
+    while (a0 < width && r.Pos() < total) {
         // The one bit that ends a short code's zeros must lie in the data.
-        const ShortMode& quick = shortModes[br.Peek32(pos) >> 25];
-        const ModeCode m = quick.code.len && pos + size_t(quick.zeros) < br.Total() ? quick.code : FindMode(br, pos);
+        const ShortMode& quick = shortModes[r.Peek(7)];
+        const ModeCode m =
+            quick.code.len && r.Pos() + size_t(quick.zeros) < total ? quick.code : FindMode(br, r.Pos());
         if (m.mode == Mode::None) {
-            pos += 12;
+            r.Skip(12);
             continue;
         }
         if (m.mode == Mode::Eol) {
             if (atStart) {
-                pos += size_t(m.len);
-                const int tag = br.Bit(pos);
-                pos += 1;
-                if (tag) {
-                    pos = Decode1D(row, br, width, pos);
-                    break;
-                }
+                r.Skip(m.len);
+                const int tag = int(r.Peek(1));
+                r.Skip(1);
+                if (tag)
+                    return Decode1D(row, br, width, r.Pos());
                 continue;
             }
             // The next row starts with this end of line.
@@ -529,16 +674,21 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
             a0 = width;
             break;
         }
-        pos += size_t(m.len);
+        r.Skip(m.len);
         atStart = false;
         // b1: the first change right of a0 to the colour opposite the
         // current one (changes at even places turn black); b2 the next.
-        while (k < n && ref[k] <= a0)
-            ++k;
-        size_t i = k;
-        if (int(i & 1) != colour)
-            ++i;
-        const int b1 = i < n ? ref[i] : width, b2 = i + 1 < n ? ref[i + 1] : width;
+        // They ascend, and the width they end in lies past a0: four at a
+        // time, counted rather than branched on.
+        for (;;) {
+            const size_t passed = size_t(b[k] <= a0) + size_t(b[k + 1] <= a0) + size_t(b[k + 2] <= a0) +
+                                  size_t(b[k + 3] <= a0);
+            k += passed;
+            if (passed < kReferenceEnd)
+                break;
+        }
+        const size_t i = k + size_t(int(k & 1) != colour);
+        const int b1 = b[i], b2 = b[i + 1];
         switch (m.mode) {
         case Mode::Pass:
             row.Paint(a0, b2, colour);
@@ -547,8 +697,8 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
                 a0 = width;
             break;
         case Mode::Horizontal: {
-            const int r1 = ReadRun(br, pos, colour);
-            const int r2 = r1 < 0 ? -1 : ReadRun(br, pos, colour ^ 1);
+            const int r1 = ReadRun(br, r, colour);
+            const int r2 = r1 < 0 ? -1 : ReadRun(br, r, colour ^ 1);
             if (r1 < 0 || r2 < 0)
                 break;
             const int start = std::max(a0, 0);
@@ -566,39 +716,60 @@ size_t Decode2D(RowBuilder& row, const std::vector<int>& ref, const BitSource& b
             colour ^= 1;
             break;
         }
-        case Mode::Ext2D:
-            Uncompressed(row, br, width, pos, a0, colour);
+        case Mode::Ext2D: {
+            size_t at = r.Pos();
+            Uncompressed(row, br, width, at, a0, colour);
+            r.Seek(at);
             break;
+        }
         default:
             break; // twelve zeros and the one-dimensional extension: skipped
         }
     }
-    return pos;
+    return r.Pos();
 }
 
 // ---------------------------------------------------------------- encoding
 
-// Packs codes most significant bit first onto the end of a byte vector;
-// fewer than eight bits wait in `acc` until the next code or the end.
+// Packs codes most significant bit first onto the end of a byte vector,
+// four bytes at a time; bits short of a whole byte wait in `acc` until the
+// next code or the end.
 class BitWriter {
 public:
     BitWriter(std::vector<uint8_t>& out, uint32_t acc, int count) : out_(out), acc_(acc), count_(count) {}
+    // A code of at most 32 bits.
     void Put(uint32_t code, int len)
     {
+        // The bits above the count_ waiting ones are spent and never read.
         acc_ = (acc_ << len) | code;
         count_ += len;
+        if (count_ >= 32) {
+            count_ -= 32;
+            uint32_t word = uint32_t(acc_ >> count_);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap32(word);
+            const size_t at = out_.size();
+            out_.resize(at + 4);
+            std::memcpy(out_.data() + at, &word, 4);
+        }
+    }
+    void Put(const Bits& b) { Put(b.code, b.len); }
+    // Moves the whole bytes waiting to the vector.
+    void Flush()
+    {
         while (count_ >= 8) {
             count_ -= 8;
             out_.push_back(uint8_t(acc_ >> count_));
         }
-        acc_ &= (uint64_t(1) << count_) - 1;
     }
-    void Put(const Bits& b) { Put(b.code, b.len); }
-    // The bits still waiting, in the high end of a byte.
+    // The bits written so far, those waiting included.
+    size_t BitCount() const { return out_.size() * 8 + size_t(count_); }
+    // After Flush: the bits still waiting, in the high end of a byte.
     uint8_t Partial() const { return count_ ? uint8_t(acc_ << (8 - count_)) : 0; }
     int Waiting() const { return count_; }
     void Pad()
     {
+        Flush();
         if (count_) {
             out_.push_back(Partial());
             acc_ = 0;
@@ -691,7 +862,7 @@ size_t _CCITTHuffmanGetLine(uint8_t* row, const uint8_t* data, size_t size, int 
     RowBuilder builder(changes, width);
     const size_t pos = Decode1D(builder, BitSource(data, size, fillOrder == 2), width, startBit);
     builder.Finish();
-    Render(changes, width, row);
+    RenderChanges(changes, width, row);
     return pos;
 }
 
@@ -708,10 +879,11 @@ size_t CCITT3_2D_GetLine(uint8_t* row, const uint8_t* data, size_t size, int wid
         return startBit;
     std::vector<int> ref, changes;
     ChangesOf(reference, width, true, ref);
+    EndReference(ref, width);
     RowBuilder builder(changes, width);
     const size_t pos = Decode2D(builder, ref, BitSource(data, size, fillOrder == 2), width, startBit);
     builder.Finish();
-    Render(changes, width, row);
+    RenderChanges(changes, width, row);
     std::memcpy(reference, row, size_t(width + 7) / 8);
     return pos;
 }
@@ -726,6 +898,8 @@ StripDecoder::StripDecoder(const uint8_t* data, size_t size, int width, int fill
             reversed_[i] = T().reverse[data_[i]];
         data_ = reversed_.data();
     }
+    // The row before the first is white.
+    EndReference(reference_, width_);
 }
 
 void StripDecoder::RowByteAligned(uint8_t* row)
@@ -739,7 +913,7 @@ void StripDecoder::RowByteAligned(uint8_t* row)
     RowBuilder builder(current_, width_);
     const size_t bits = Decode1D(builder, BitSource(data_ + byte, size_ - byte, false), width_, 0);
     builder.Finish();
-    Render(current_, width_, row);
+    RenderChanges(current_, width_, row, words_);
     bitPos_ += std::min((bits + 7) / 8, size_ - byte) * 8;
 }
 
@@ -750,7 +924,7 @@ void StripDecoder::RowOneDimensional(uint8_t* row)
     RowBuilder builder(current_, width_);
     bitPos_ = Decode1D(builder, bits, width_, bitPos_);
     builder.Finish();
-    Render(current_, width_, row);
+    RenderChanges(current_, width_, row, words_);
 }
 
 void StripDecoder::RowTwoDimensional(uint8_t* row)
@@ -760,7 +934,8 @@ void StripDecoder::RowTwoDimensional(uint8_t* row)
     RowBuilder builder(current_, width_);
     bitPos_ = Decode2D(builder, reference_, bits, width_, bitPos_);
     builder.Finish();
-    Render(current_, width_, row);
+    RenderChanges(current_, width_, row, words_);
+    EndReference(current_, width_);
     std::swap(reference_, current_);
 }
 
@@ -779,9 +954,9 @@ void _CCITTHuffmanPutLine(const uint8_t* row, int width, std::vector<uint8_t>& b
     BitWriter w(bits, acc, partial);
     std::vector<int> changes;
     ChangesOf(row, width, false, changes);
-    const size_t before = bits.size() * 8 + size_t(w.Waiting());
+    const size_t before = w.BitCount();
     Encode1D(changes, width, w);
-    const size_t written = bits.size() * 8 + size_t(w.Waiting()) - before;
+    const size_t written = w.BitCount() - before;
     w.Pad();
     bitPos += written;
 }
@@ -830,6 +1005,7 @@ void StripEncoder::Row(const uint8_t* row, std::vector<uint8_t>& out)
     }
     std::swap(reference_, current_);
     haveReference_ = true;
+    w.Flush();
     count_ = w.Waiting();
     acc_ = count_ ? uint32_t(w.Partial() >> (8 - count_)) : 0;
 }

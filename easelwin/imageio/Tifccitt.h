@@ -52,6 +52,7 @@ private:
     size_t bitPos_ = 0;
     bool exhausted_ = false;
     std::vector<int> reference_, current_;
+    std::vector<uint64_t> words_;
 };
 
 // The rows of one strip coded in order, the previous row's changing elements
@@ -99,5 +100,14 @@ void CCITTHuffmanPutLineG32D(const uint8_t* row, int width, std::vector<uint8_t>
 // first). row == nullptr writes the end-of-facsimile block and pads to a byte.
 void CCITTHuffmanPutLineG4(const uint8_t* row, int width, std::vector<uint8_t>& out,
                            uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference);
+
+// A row's bits in decoder colours (white is 1, bits past the last pixel
+// too) from its changing elements: ascending, each in [0, width).
+void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row);
+// The same with room for the row's 64-pixel words that outlives the row.
+void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row, std::vector<uint64_t>& words);
+// The changing elements of a packed row; `oneIsWhite` says which colour a 1
+// bit is (decoder colours or encoder colours).
+void ChangesOf(const uint8_t* row, int width, bool oneIsWhite, std::vector<int>& out);
 
 } // namespace tifccitt

@@ -84,28 +84,32 @@ __attribute__((target("avx512f,avx512bw"))) size_t UnpackBitsBlocksWide(const ui
                                                                         uint8_t* row, size_t length, size_t& out,
                                                                         Ready&& ready)
 {
-    size_t in = 0;
-    while (out + 128 <= length && in + kLongestPacket <= size) {
+    // The row's end held in a register: the stores into the row could
+    // otherwise be taken to change it, and each packet would wait for it
+    // to come back from memory.
+    size_t in = 0, at = out;
+    while (at + 128 <= length && in + kLongestPacket <= size) {
         __builtin_prefetch(data + in + length);
         __builtin_prefetch(data + in + length + 64);
         const int n = int8_t(data[in]);
         if (n >= 0) {
-            _mm512_storeu_si512(row + out, _mm512_loadu_si512(data + in + 1));
-            _mm512_storeu_si512(row + out + 64, _mm512_loadu_si512(data + in + 65));
-            out += size_t(n) + 1;
+            _mm512_storeu_si512(row + at, _mm512_loadu_si512(data + in + 1));
+            _mm512_storeu_si512(row + at + 64, _mm512_loadu_si512(data + in + 65));
+            at += size_t(n) + 1;
             in += size_t(n) + 2;
         } else {
             if (n != -128) {
                 const __m512i v = _mm512_set1_epi8(char(data[in + 1]));
-                _mm512_storeu_si512(row + out, v);
-                _mm512_storeu_si512(row + out + 64, v);
-                out += size_t(1 - n);
+                _mm512_storeu_si512(row + at, v);
+                _mm512_storeu_si512(row + at + 64, v);
+                at += size_t(1 - n);
                 ++in;
             }
             ++in;
         }
-        ready(out);
+        ready(at);
     }
+    out = at;
     return in;
 }
 #endif

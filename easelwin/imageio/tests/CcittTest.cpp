@@ -274,6 +274,57 @@ namespace {
 // that walked the row's (or the reference's) pixels from a0 for each code
 // would take hours on it. The bound is only there to fail such a decoder
 // with a message instead of the test runner's time-out.
+// Rows as changing elements and back, against a pixel-by-pixel walk: the
+// word-at-a-time helpers must agree with it at every width and around every
+// word and byte edge, whatever the pad bits hold.
+TEST(Ccitt, ChangingElementsMatchAPixelByPixelWalk)
+{
+    std::mt19937 rng(4711);
+    // Room for the words kept from row to row, as a strip's rows keep it,
+    // across widths that grow and shrink.
+    std::vector<uint64_t> words;
+    for (const int width : {1, 2, 7, 8, 9, 31, 63, 64, 65, 127, 128, 129, 191, 1000, 4000, 65, 1}) {
+        const size_t bytes = size_t(width + 7) / 8;
+        for (int trial = 0; trial < 40; ++trial) {
+            // Sparse, dense and every-pixel change sets, with the first and last pixels.
+            const int density = trial % 4 == 0 ? 2 : trial % 4 == 1 ? 8 : trial % 4 == 2 ? 200 : 1;
+            std::vector<int> changes;
+            for (int x = 0; x < width; ++x)
+                if ((trial % 4 == 3) || rng() % unsigned(density) == 0 || (trial % 5 == 0 && (x == 0 || x == width - 1)))
+                    changes.push_back(x);
+            std::vector<uint8_t> row(bytes + 8, 0x5A);
+            if (trial % 2)
+                RenderChanges(changes, width, row.data(), words);
+            else
+                RenderChanges(changes, width, row.data());
+            // Decoder colours: white (1) before the first change.
+            int colour = 1;
+            size_t next = 0;
+            for (int x = 0; x < int(bytes) * 8; ++x) {
+                if (next < changes.size() && changes[next] == x) {
+                    colour ^= 1;
+                    ++next;
+                }
+                const int want = x < width ? colour : 1;
+                ASSERT_EQ((row[size_t(x / 8)] >> (7 - x % 8)) & 1, want) << "width " << width << " pixel " << x;
+            }
+            for (size_t i = bytes; i < row.size(); ++i)
+                ASSERT_EQ(row[i], 0x5A) << "width " << width << ": byte past the row written";
+            // Back to changes from either colour convention, pad bits flipped.
+            std::vector<int> found;
+            ChangesOf(row.data(), width, true, found);
+            EXPECT_EQ(found, changes) << "width " << width;
+            std::vector<uint8_t> inverted(bytes);
+            for (size_t i = 0; i < bytes; ++i)
+                inverted[i] = uint8_t(~row[i]);
+            if (width % 8)
+                inverted.back() ^= uint8_t(rng()) & uint8_t(0xFF >> (width % 8));
+            ChangesOf(inverted.data(), width, false, found);
+            EXPECT_EQ(found, changes) << "width " << width;
+        }
+    }
+}
+
 TEST(Ccitt, AVeryWideRowDecodesByItsRunsNotItsPixels)
 {
     const int width = 1 << 24;
