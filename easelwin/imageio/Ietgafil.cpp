@@ -855,11 +855,13 @@ IE_WIDE_VECTORS void EqualNextWide(const uint8_t* row, size_t last, uint64_t* bi
     }
 }
 
-// Whether no packet is longer than 128 pixels: no two starts of the row's
-// `n` pixels lie more than 128 apart (nor the last start and the row's
-// end). Such a gap holds a whole word without starts: only around those
-// is it measured.
-bool PacketsFitBlocks(const uint64_t* st, size_t n)
+// Makes every packet of the row's `n` pixels follow its start bits, none
+// longer than 128: where two starts (or the last start and the row's end)
+// lie more than 128 apart over pixels that repeat no neighbour, a start is
+// put every 128 pixels, where the long way ends a raw packet too. False
+// where a run is longer than 128 (the long way codes that row). Such a gap
+// holds a whole word without starts: only around those is it measured.
+bool SplitLongRawStretches(uint64_t* st, const uint64_t* e, size_t n)
 {
     const size_t full = n / 64;
     for (size_t w = 1; w < full; ++w) {
@@ -874,8 +876,14 @@ bool PacketsFitBlocks(const uint64_t* st, size_t n)
         while (after * 64 < n && st[after] == 0)
             ++after;
         const size_t next = after * 64 < n ? after * 64 + size_t(__builtin_ctzll(st[after])) : n;
-        if (next - prev > 128)
-            return false;
+        if (next - prev > 128) {
+            // A stretch that starts with a pixel equal to the next is a run;
+            // any other holds no equal neighbours at all.
+            if ((e[prev >> 6] >> (prev & 63)) & 1)
+                return false;
+            for (size_t at = prev + 128; at < next; at += 128)
+                st[at >> 6] |= uint64_t(1) << (at & 63);
+        }
         w = after;
     }
     return true;
@@ -987,7 +995,7 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded, const uint8_t* n
     for (size_t w = (n >> 6) + 1; w < words; ++w)
         st[w] = 0;
 #if defined(__x86_64__)
-    if (wide && PacketsFitBlocks(st, n)) {
+    if (wide && SplitLongRawStretches(st, e, n)) {
         EmitPacketsWide(row, n, e, st, o, nextRow);
         coded = o;
         return;
@@ -1172,7 +1180,8 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         return uint8_t((21 * c.r + 71 * c.g + 7 * c.b) / 100);
     };
     std::vector<uint8_t> line(size_t(width) * 3);
-    const auto coded = std::make_unique_for_overwrite<uint8_t[]>(CodedRow24Room(size_t(width)));
+    const size_t roomBytes = CodedRow24Room(size_t(width));
+    const auto coded = std::make_unique_for_overwrite<uint8_t[]>(roomBytes);
     progress.Factor = 100.0 / height;
     progress.Count = 0;
     for (int y = 0; y < height && ok; ++y) {
@@ -1198,10 +1207,18 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
             data = line.data();
         }
         if (rle && pixelBytes == 3) {
-            // Coded into memory that is never cleared first.
-            uint8_t* o = coded.get();
-            EncodeRow24(data, size_t(width), o, y + 1 < height ? source->ViewRow(y + 1) : nullptr);
-            ok = stream.WriteExact(coded.get(), size_t(o - coded.get()));
+            // Coded straight into the stream's memory where it has room to
+            // lend at its end, which spares copying the row after (the
+            // room's unused end holds no bytes of the stream's own then);
+            // else into memory that is never cleared first.
+            const uint8_t* const next = y + 1 < height ? source->ViewRow(y + 1) : nullptr;
+            uint8_t* const room = stream.Position() == stream.Size() ? stream.WriteRoom(roomBytes) : nullptr;
+            uint8_t* o = room ? room : coded.get();
+            EncodeRow24(data, size_t(width), o, next);
+            if (room)
+                stream.GiveBack(roomBytes - size_t(o - room));
+            else
+                ok = stream.WriteExact(coded.get(), size_t(o - coded.get()));
         } else if (rle) {
             out.clear();
             TGAEncodeRow(data, width, pixelBytes, out);
