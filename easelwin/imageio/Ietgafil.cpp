@@ -341,11 +341,19 @@ DecodePacketWide(const uint8_t*& p, uint8_t* row, int& x, const __m512i* repeat)
     __builtin_prefetch(o + 2048, 1);
     __builtin_prefetch(p + 2048);
     if (h & 128) {
-        const __m512i a = _mm512_loadu_si512(p + 1);
-        _mm512_storeu_si512(o, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[0], a));
-        _mm512_storeu_si512(o + 64, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[1], a));
-        for (unsigned at = 128; at < 3 * k; at += 64)
-            _mm512_storeu_si512(o + at, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[at % 3], a));
+        if (k <= 5) {
+            // Most runs are of two or three pixels: one small block does
+            // (the test is learnt: a picture's runs are mostly short or mostly long).
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                             _mm_shuffle_epi8(a, _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0)));
+        } else {
+            const __m512i a = _mm512_loadu_si512(p + 1);
+            _mm512_storeu_si512(o, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[0], a));
+            _mm512_storeu_si512(o + 64, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[1], a));
+            for (unsigned at = 128; at < 3 * k; at += 64)
+                _mm512_storeu_si512(o + at, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[at % 3], a));
+        }
         p += 4;
     } else {
         _mm512_storeu_si512(o, _mm512_loadu_si512(p + 1));
@@ -816,7 +824,7 @@ size_t EncodePacket24(const uint8_t* row, size_t n, const uint64_t* equal, size_
 }
 
 #if defined(__x86_64__)
-#define IE_WIDE_VECTORS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+#define IE_WIDE_VECTORS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt,prfchw")))
 
 // 64 bytes from row[at], those from row[bytes] on read as 0.
 IE_WIDE_VECTORS inline __m512i LoadWithin(const uint8_t* row, size_t at, size_t bytes)
@@ -895,9 +903,10 @@ bool SplitLongRawStretches(uint64_t* st, const uint64_t* e, size_t n)
 // bytes that the coding keeps are compressed together and stored at once.
 // A pixel is dropped where it repeats the one before inside a run. The
 // bytes of `ahead`, the row coded next, are asked for meanwhile, so that
-// its reading overlaps this row's coding.
+// its reading overlaps this row's coding; and where the next rows' codes
+// follow these in memory, `outAhead` bytes on, the memory they go to.
 IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_t* e, const uint64_t* st,
-                                     uint8_t*& coded, const uint8_t* ahead)
+                                     uint8_t*& coded, const uint8_t* ahead, size_t outAhead)
 {
     uint8_t* o = coded;
     alignas(64) uint8_t iotaBytes[64];
@@ -924,6 +933,11 @@ IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_
         if (ahead)
             for (size_t line = 0; line < 192; line += 64)
                 _mm_prefetch(reinterpret_cast<const char*>(ahead + 3 * base + line), _MM_HINT_T0);
+        // Asked for to be written: otherwise each line the codes reach
+        // (or that is cleared for them) stalls the coding while it comes.
+        if (outAhead)
+            for (size_t line = 0; line < 192; line += 64)
+                __builtin_prefetch(o + outAhead + line, 1);
         const uint64_t s = st[w];
         const uint64_t repeats = e[w] << 1 | (w ? e[w - 1] >> 63 : 0);
         const uint64_t kept = _bzhi_u64(~(repeats & ~s), unsigned(count));
@@ -965,8 +979,10 @@ IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_
 // pixels where packets start (where a stretch of equal pixels starts, and
 // one pixel past where it ends), then the packets from one start to the
 // next. Packets longer than 128 go the long way until a start of the bits
-// comes round again.
-void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded, const uint8_t* nextRow = nullptr)
+// comes round again. `nextRow` is the row coded next and `outAhead` how far
+// past these codes the next rows' go in memory (0 where they do not).
+void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded, const uint8_t* nextRow = nullptr,
+                 size_t outAhead = 0)
 {
     uint8_t* o = coded; // kept in a register, not behind the reference
     thread_local std::vector<uint64_t> equal, starts;
@@ -996,7 +1012,7 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded, const uint8_t* n
         st[w] = 0;
 #if defined(__x86_64__)
     if (wide && SplitLongRawStretches(st, e, n)) {
-        EmitPacketsWide(row, n, e, st, o, nextRow);
+        EmitPacketsWide(row, n, e, st, o, nextRow, outAhead);
         coded = o;
         return;
     }
@@ -1214,7 +1230,7 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
             const uint8_t* const next = y + 1 < height ? source->ViewRow(y + 1) : nullptr;
             uint8_t* const room = stream.Position() == stream.Size() ? stream.WriteRoom(roomBytes) : nullptr;
             uint8_t* o = room ? room : coded.get();
-            EncodeRow24(data, size_t(width), o, next);
+            EncodeRow24(data, size_t(width), o, next, room ? roomBytes : 0);
             if (room)
                 stream.GiveBack(roomBytes - size_t(o - room));
             else
