@@ -338,16 +338,22 @@ DecodePacketWide(const uint8_t*& p, uint8_t* row, int& x, const __m512i* repeat)
     const unsigned h = p[0];
     const unsigned k = (h & 127) + 1;
     uint8_t* o = row + size_t(x) * 3;
-    __builtin_prefetch(o + 2048, 1);
-    __builtin_prefetch(p + 2048);
+    // The bytes ahead are asked for by the packets that move the most of
+    // them (raw ones and long runs): a short run moves on by a few bytes.
+    auto ahead = [o, p] {
+        __builtin_prefetch(o + 2048, 1);
+        __builtin_prefetch(p + 2048);
+    };
     if (h & 128) {
         if (k <= 5) {
             // Most runs are of two or three pixels: one small block does
-            // (the test is learnt: a picture's runs are mostly short or mostly long).
+            // (the test is learnt: a picture's runs are mostly short or
+            // mostly long).
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
                              _mm_shuffle_epi8(a, _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0)));
         } else {
+            ahead();
             const __m512i a = _mm512_loadu_si512(p + 1);
             _mm512_storeu_si512(o, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[0], a));
             _mm512_storeu_si512(o + 64, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[1], a));
@@ -356,6 +362,7 @@ DecodePacketWide(const uint8_t*& p, uint8_t* row, int& x, const __m512i* repeat)
         }
         p += 4;
     } else {
+        ahead();
         _mm512_storeu_si512(o, _mm512_loadu_si512(p + 1));
         _mm512_storeu_si512(o + 64, _mm512_loadu_si512(p + 65));
         for (unsigned at = 128; at < 3 * k; at += 64)

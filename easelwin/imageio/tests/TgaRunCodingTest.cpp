@@ -191,7 +191,8 @@ TEST(TgaRunCoding, WriterCodesAsAPlainEncoder)
         SCOPED_TRACE(PathName(path));
         SCOPED_TRACE(c.what);
         for (size_t n : {size_t(1), size_t(2), size_t(3), size_t(16), size_t(17), size_t(18), size_t(33), size_t(63), size_t(64),
-                         size_t(65), size_t(127), size_t(128), size_t(129), size_t(130), size_t(191), size_t(193), size_t(257), size_t(1000), size_t(1536), size_t(4000)}) {
+                         size_t(65), size_t(127), size_t(128), size_t(129), size_t(130), size_t(191), size_t(193), size_t(257),
+                         size_t(1000), size_t(1536), size_t(4000)}) {
             for (size_t pb : {size_t(3), size_t(1)}) {
                 std::vector<uint8_t> row(n * pb);
                 for (size_t i = 0; i < n; ++i) {
