@@ -338,16 +338,31 @@ DecodePacketWide(const uint8_t*& p, uint8_t* row, int& x, const __m512i* repeat)
     const unsigned h = p[0];
     const unsigned k = (h & 127) + 1;
     uint8_t* o = row + size_t(x) * 3;
-    __builtin_prefetch(o + 2048, 1);
-    __builtin_prefetch(p + 2048);
+    // The bytes ahead are asked for by the packets that move the most of
+    // them (raw ones and long runs): a short run moves on by a few bytes.
+    auto ahead = [o, p] {
+        __builtin_prefetch(o + 2048, 1);
+        __builtin_prefetch(p + 2048);
+    };
     if (h & 128) {
-        const __m512i a = _mm512_loadu_si512(p + 1);
-        _mm512_storeu_si512(o, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[0], a));
-        _mm512_storeu_si512(o + 64, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[1], a));
-        for (unsigned at = 128; at < 3 * k; at += 64)
-            _mm512_storeu_si512(o + at, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[at % 3], a));
+        if (k <= 5) {
+            // Most runs are of two or three pixels: one small block does
+            // (the test is learnt: a picture's runs are mostly short or
+            // mostly long).
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                             _mm_shuffle_epi8(a, _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0)));
+        } else {
+            ahead();
+            const __m512i a = _mm512_loadu_si512(p + 1);
+            _mm512_storeu_si512(o, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[0], a));
+            _mm512_storeu_si512(o + 64, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[1], a));
+            for (unsigned at = 128; at < 3 * k; at += 64)
+                _mm512_storeu_si512(o + at, _mm512_maskz_permutexvar_epi8(~__mmask64(0), repeat[at % 3], a));
+        }
         p += 4;
     } else {
+        ahead();
         _mm512_storeu_si512(o, _mm512_loadu_si512(p + 1));
         _mm512_storeu_si512(o + 64, _mm512_loadu_si512(p + 65));
         for (unsigned at = 128; at < 3 * k; at += 64)
@@ -816,7 +831,7 @@ size_t EncodePacket24(const uint8_t* row, size_t n, const uint64_t* equal, size_
 }
 
 #if defined(__x86_64__)
-#define IE_WIDE_VECTORS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+#define IE_WIDE_VECTORS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt,prfchw")))
 
 // 64 bytes from row[at], those from row[bytes] on read as 0.
 IE_WIDE_VECTORS inline __m512i LoadWithin(const uint8_t* row, size_t at, size_t bytes)
@@ -855,11 +870,13 @@ IE_WIDE_VECTORS void EqualNextWide(const uint8_t* row, size_t last, uint64_t* bi
     }
 }
 
-// Whether no packet is longer than 128 pixels: no two starts of the row's
-// `n` pixels lie more than 128 apart (nor the last start and the row's
-// end). Such a gap holds a whole word without starts: only around those
-// is it measured.
-bool PacketsFitBlocks(const uint64_t* st, size_t n)
+// Makes every packet of the row's `n` pixels follow its start bits, none
+// longer than 128: where two starts (or the last start and the row's end)
+// lie more than 128 apart over pixels that repeat no neighbour, a start is
+// put every 128 pixels, where the long way ends a raw packet too. False
+// where a run is longer than 128 (the long way codes that row). Such a gap
+// holds a whole word without starts: only around those is it measured.
+bool SplitLongRawStretches(uint64_t* st, const uint64_t* e, size_t n)
 {
     const size_t full = n / 64;
     for (size_t w = 1; w < full; ++w) {
@@ -874,8 +891,14 @@ bool PacketsFitBlocks(const uint64_t* st, size_t n)
         while (after * 64 < n && st[after] == 0)
             ++after;
         const size_t next = after * 64 < n ? after * 64 + size_t(__builtin_ctzll(st[after])) : n;
-        if (next - prev > 128)
-            return false;
+        if (next - prev > 128) {
+            // A stretch that starts with a pixel equal to the next is a run;
+            // any other holds no equal neighbours at all.
+            if ((e[prev >> 6] >> (prev & 63)) & 1)
+                return false;
+            for (size_t at = prev + 128; at < next; at += 128)
+                st[at >> 6] |= uint64_t(1) << (at & 63);
+        }
         w = after;
     }
     return true;
@@ -887,9 +910,10 @@ bool PacketsFitBlocks(const uint64_t* st, size_t n)
 // bytes that the coding keeps are compressed together and stored at once.
 // A pixel is dropped where it repeats the one before inside a run. The
 // bytes of `ahead`, the row coded next, are asked for meanwhile, so that
-// its reading overlaps this row's coding.
+// its reading overlaps this row's coding; and where the next rows' codes
+// follow these in memory, `outAhead` bytes on, the memory they go to.
 IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_t* e, const uint64_t* st,
-                                     uint8_t*& coded, const uint8_t* ahead)
+                                     uint8_t*& coded, const uint8_t* ahead, size_t outAhead)
 {
     uint8_t* o = coded;
     alignas(64) uint8_t iotaBytes[64];
@@ -916,6 +940,11 @@ IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_
         if (ahead)
             for (size_t line = 0; line < 192; line += 64)
                 _mm_prefetch(reinterpret_cast<const char*>(ahead + 3 * base + line), _MM_HINT_T0);
+        // Asked for to be written: otherwise each line the codes reach
+        // (or that is cleared for them) stalls the coding while it comes.
+        if (outAhead)
+            for (size_t line = 0; line < 192; line += 64)
+                __builtin_prefetch(o + outAhead + line, 1);
         const uint64_t s = st[w];
         const uint64_t repeats = e[w] << 1 | (w ? e[w - 1] >> 63 : 0);
         const uint64_t kept = _bzhi_u64(~(repeats & ~s), unsigned(count));
@@ -957,8 +986,10 @@ IE_WIDE_VECTORS void EmitPacketsWide(const uint8_t* row, size_t n, const uint64_
 // pixels where packets start (where a stretch of equal pixels starts, and
 // one pixel past where it ends), then the packets from one start to the
 // next. Packets longer than 128 go the long way until a start of the bits
-// comes round again.
-void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded, const uint8_t* nextRow = nullptr)
+// comes round again. `nextRow` is the row coded next and `outAhead` how far
+// past these codes the next rows' go in memory (0 where they do not).
+void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded, const uint8_t* nextRow = nullptr,
+                 size_t outAhead = 0)
 {
     uint8_t* o = coded; // kept in a register, not behind the reference
     thread_local std::vector<uint64_t> equal, starts;
@@ -987,8 +1018,8 @@ void EncodeRow24(const uint8_t* row, size_t n, uint8_t*& coded, const uint8_t* n
     for (size_t w = (n >> 6) + 1; w < words; ++w)
         st[w] = 0;
 #if defined(__x86_64__)
-    if (wide && PacketsFitBlocks(st, n)) {
-        EmitPacketsWide(row, n, e, st, o, nextRow);
+    if (wide && SplitLongRawStretches(st, e, n)) {
+        EmitPacketsWide(row, n, e, st, o, nextRow, outAhead);
         coded = o;
         return;
     }
@@ -1172,7 +1203,8 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
         return uint8_t((21 * c.r + 71 * c.g + 7 * c.b) / 100);
     };
     std::vector<uint8_t> line(size_t(width) * 3);
-    const auto coded = std::make_unique_for_overwrite<uint8_t[]>(CodedRow24Room(size_t(width)));
+    const size_t roomBytes = CodedRow24Room(size_t(width));
+    const auto coded = std::make_unique_for_overwrite<uint8_t[]>(roomBytes);
     progress.Factor = 100.0 / height;
     progress.Count = 0;
     for (int y = 0; y < height && ok; ++y) {
@@ -1198,10 +1230,18 @@ void WriteTGAStream(TStream& stream, dib::Dib& bitmap, TIOParamsVals& params, TP
             data = line.data();
         }
         if (rle && pixelBytes == 3) {
-            // Coded into memory that is never cleared first.
-            uint8_t* o = coded.get();
-            EncodeRow24(data, size_t(width), o, y + 1 < height ? source->ViewRow(y + 1) : nullptr);
-            ok = stream.WriteExact(coded.get(), size_t(o - coded.get()));
+            // Coded straight into the stream's memory where it has room to
+            // lend at its end, which spares copying the row after (the
+            // room's unused end holds no bytes of the stream's own then);
+            // else into memory that is never cleared first.
+            const uint8_t* const next = y + 1 < height ? source->ViewRow(y + 1) : nullptr;
+            uint8_t* const room = stream.Position() == stream.Size() ? stream.WriteRoom(roomBytes) : nullptr;
+            uint8_t* o = room ? room : coded.get();
+            EncodeRow24(data, size_t(width), o, next, room ? roomBytes : 0);
+            if (room)
+                stream.GiveBack(roomBytes - size_t(o - room));
+            else
+                ok = stream.WriteExact(coded.get(), size_t(o - coded.get()));
         } else if (rle) {
             out.clear();
             TGAEncodeRow(data, width, pixelBytes, out);

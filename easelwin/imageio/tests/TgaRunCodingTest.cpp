@@ -174,6 +174,12 @@ TEST(TgaRunCoding, WriterCodesAsAPlainEncoder)
                  if (at < lengths[s])
                      return s % 2 ? uint32_t(i * 7919 % 0xFFFFFF) : uint32_t(0xFF000000u >> 8 | s);
          }},
+        {"raw stretches of two and three packets, then a run longer than a packet", [](size_t i, Random&) {
+             const size_t lengths[] = {2, 257, 3, 256, 2, 385, 200, 300, 2, 129};
+             for (size_t at = i % 1536, s = 0;; at -= lengths[s++])
+                 if (at < lengths[s])
+                     return s % 2 ? uint32_t(i * 7919 % 0xFFFFFF) : uint32_t(0xFF000000u >> 8 | s);
+         }},
         {"one value", [](size_t, Random&) { return 0xABCDEFu; }},
         {"all different", [](size_t i, Random&) { return uint32_t(i * 0x010203); }},
         {"different in one byte only", [](size_t i, Random&) { return uint32_t((i % 2) << 16 | 0x0505); }},
@@ -185,7 +191,8 @@ TEST(TgaRunCoding, WriterCodesAsAPlainEncoder)
         SCOPED_TRACE(PathName(path));
         SCOPED_TRACE(c.what);
         for (size_t n : {size_t(1), size_t(2), size_t(3), size_t(16), size_t(17), size_t(18), size_t(33), size_t(63), size_t(64),
-                         size_t(65), size_t(127), size_t(128), size_t(129), size_t(130), size_t(191), size_t(193), size_t(257), size_t(1000), size_t(4000)}) {
+                         size_t(65), size_t(127), size_t(128), size_t(129), size_t(130), size_t(191), size_t(193), size_t(257),
+                         size_t(1000), size_t(1536), size_t(4000)}) {
             for (size_t pb : {size_t(3), size_t(1)}) {
                 std::vector<uint8_t> row(n * pb);
                 for (size_t i = 0; i < n; ++i) {

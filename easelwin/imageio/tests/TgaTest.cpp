@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using namespace imageio;
 using namespace iotest;
 
@@ -245,6 +248,55 @@ TEST(TgaTest, RunLengthEncoding)
     EXPECT_EQ(out[0], 127);
     EXPECT_EQ(out[129], 0);
     EXPECT_EQ(out[130], 128);
+}
+
+// Run-length rows coded straight into a memory stream's own bytes make the
+// file that goes through Write, also behind other bytes; written over a
+// longer file's start, the rest of the old file stays as it was.
+TEST(TgaTest, RowsCodedInPlaceMakeTheFileWrittenThroughWrite)
+{
+    class WriteOnlyStream : public TMemoryStream {
+    public:
+        uint8_t* WriteRoom(size_t) override { return nullptr; }
+    };
+    const std::vector<uint8_t> lead = {1, 2, 3}, old(200000, 0xC3);
+    for (int width : {1, 33, 130, 401, 1000})
+        for (const bool cells : {false, true})
+            for (const std::vector<uint8_t>* before : {&lead, &old}) {
+                SCOPED_TRACE(testing::Message() << "width " << width << (cells ? ", cells" : ", gradient")
+                                                << ", behind " << before->size() << " bytes");
+                const dib::Dib picture = cells ? FewColors(width, 7, kColors) : Gradient(width, 7);
+                std::vector<uint8_t> files[2];
+                for (int lend = 0; lend < 2; ++lend) {
+                    std::unique_ptr<TMemoryStream> s =
+                        lend ? std::make_unique<TMemoryStream>(*before) : std::make_unique<WriteOnlyStream>();
+                    if (!lend)
+                        s->Write(before->data(), before->size());
+                    s->Seek(before == &old ? 0 : int64_t(before->size()));
+                    Job w;
+                    w.params.TGA_Compressed = true;
+                    dib::Dib copy = picture;
+                    WriteTGAStream(*s, copy, w.params, w.progress);
+                    ASSERT_FALSE(w.abort) << w.error;
+                    files[lend] = s->Data();
+                }
+                EXPECT_EQ(files[0], files[1]);
+                if (before == &lead) {
+                    ASSERT_TRUE(std::equal(lead.begin(), lead.end(), files[1].begin()));
+                    Job r;
+                    EXPECT_TRUE(SamePixels(picture, Read({files[1].begin() + 3, files[1].end()}, r)));
+                    EXPECT_TRUE(r.params.TGA_Compressed);
+                } else {
+                    Job w;
+                    w.params.TGA_Compressed = true;
+                    const std::vector<uint8_t> alone = Write(picture, w);
+                    ASSERT_EQ(files[1].size(), old.size());
+                    ASSERT_LT(alone.size(), old.size());
+                    EXPECT_TRUE(std::equal(alone.begin(), alone.end(), files[1].begin()));
+                    EXPECT_TRUE(std::all_of(files[1].begin() + std::ptrdiff_t(alone.size()), files[1].end(),
+                                            [](uint8_t b) { return b == 0xC3; }));
+                }
+            }
 }
 
 TEST(TgaTest, HostileFiles)
