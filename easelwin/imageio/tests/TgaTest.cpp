@@ -278,7 +278,7 @@ TEST(TgaTest, RowsCodedInPlaceMakeTheFileWrittenThroughWrite)
                     dib::Dib copy = picture;
                     WriteTGAStream(*s, copy, w.params, w.progress);
                     ASSERT_FALSE(w.abort) << w.error;
-                    files[lend] = s->Data();
+                    files[lend] = s->CopyOfData();
                 }
                 EXPECT_EQ(files[0], files[1]);
                 if (before == &lead) {
