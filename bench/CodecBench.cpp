@@ -698,8 +698,9 @@ void OurPlainDecode(benchmark::State& state)
     state.SetLabel(kPlainNames[kind]);
 }
 
-// The PCX line coder alone, on planes of the photo that stay in the cache:
-// what the coding itself costs, apart from fetching and storing the picture.
+// The PCX line coder alone (through PcxEncodeLine, into a vector), on planes
+// of the photo that stay in the cache: what the coding itself costs, apart
+// from fetching the picture and storing the file in memory.
 void PcxLineCoder(benchmark::State& state)
 {
     const dib::Dib& d = Photo();

@@ -39,7 +39,9 @@ public:
 
     // Room for `count` bytes at the position, to be filled by the caller
     // in any order, where the stream keeps its bytes in memory; the
-    // position moves past them. The room is good until the stream is next
+    // position moves past them. Bytes of the room past the stream's old end
+    // hold nothing defined until written: a writer fills every byte it
+    // keeps (or gives it back). The room is good until the stream is next
     // written to or moved. nullptr (and nothing changed) where the bytes
     // must go through Write.
     virtual uint8_t* WriteRoom(size_t count)

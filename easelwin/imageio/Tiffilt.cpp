@@ -1654,8 +1654,12 @@ bool WritePlainRows(TStream& stream, const dib::Dib& src, TProgressRec& progress
     const bool streaming = IEStreamingSize(uint64_t(rowLength) * uint64_t(height));
     for (int done = 0; done < height; ++done) {
         progress.Report(int(int64_t(done) * 100 / height));
-        if (progress.Aborted())
+        if (progress.Aborted()) {
+            // The stream may be kept as it is: the rows not written (those
+            // before the ones done) must not hold what the memory held.
+            std::memset(room, 0, rowLength * size_t(height - done));
             return false;
+        }
         const int y = height - 1 - done;
         uint8_t* to = room + rowLength * size_t(y);
         if (streaming)

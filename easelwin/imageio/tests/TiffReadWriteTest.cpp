@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -804,3 +805,28 @@ TEST(TiffReader, CompressionsItCannotDecodeAreRefusedByName)
 }
 
 } // namespace
+
+TEST(TiffWriter, AnUncompressedPictureStoppedHalfWayLeavesNoStaleBytesInTheStream)
+{
+    // The stream's memory held other bytes before: the rows not yet written
+    // when the writer stops must not show them.
+    dib::Dib pic;
+    pic.Create(64, 40, 24);
+    for (int y = 0; y < pic.Height(); ++y)
+        std::memset(pic.Row(y), 0x11, size_t(pic.Width()) * 3);
+    TMemoryStream s;
+    s.Data().assign(64 * 1024, 0xEE);
+    s.Clear();
+    TIOParamsVals p;
+    p.TIFF_Compression = ioTIFF_UNCOMPRESSED;
+    Progress pr;
+    pr.rec.OnProgress = [&](TImageIO*, int percent) {
+        if (percent >= 50)
+            pr.abort = true;
+    };
+    EXPECT_EQ(TIFFWriteStream(s, false, pic, p, pr.rec), 0);
+    ASSERT_TRUE(pr.abort);
+    ASSERT_GT(s.Size(), 64 * 40 * 3);
+    EXPECT_EQ(std::count(s.Data().begin(), s.Data().end(), 0xEE), 0);
+    EXPECT_GT(std::count(s.Data().begin(), s.Data().end(), 0x11), 64 * 3 * 10);
+}
