@@ -203,15 +203,15 @@ PCX_WIDE inline void JoinPlain(const uint8_t* b, const uint8_t* g, const uint8_t
 
 // A row joined sixty-four pixels a step. The aligned blocks go past the
 // caches: the row is written whole and not read back here, so fetching its
-// old bytes first would be wasted. They may be written one at a time by
-// some other work (the decoder, one a step), so that the writes to memory
-// are spread over it instead of coming as a burst.
+// old bytes first would be wasted. The steps may be taken one at a time by
+// some other work (the decoder, one a step of its own), so that the writes
+// to memory are spread over it instead of coming as a burst.
 class JoinBlocks {
 public:
     JoinBlocks() = default;
     // Row `out` of `n` pixels from planes b, g, r: the first and last 64
-    // pixels at once as plain unaligned blocks, the aligned blocks between
-    // left to Next().
+    // pixels at once as plain unaligned blocks, the groups of 64 pixels
+    // whose blocks are aligned left to Next().
     PCX_WIDE JoinBlocks(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
     {
         if (n < 64) {
@@ -227,21 +227,20 @@ public:
         g_ = g + x;
         r_ = r + x;
         out_ = out + 3 * x;
-        left_ = 3 * ((n - x) / 64);
+        left_ = (n - x) / 64;
     }
     bool Left() const { return left_ != 0; }
+    // The next group: three aligned blocks.
     PCX_WIDE __attribute__((always_inline)) void Next()
     {
         const __m512i vb = _mm512_loadu_si512(b_), vg = _mm512_loadu_si512(g_), vr = _mm512_loadu_si512(r_);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(out_), Joined(vb, vg, vr, part_));
-        out_ += 64;
+        for (size_t j = 0; j < 3; ++j)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out_) + j, Joined(vb, vg, vr, j));
+        out_ += 192;
         --left_;
-        if (++part_ == 3) {
-            part_ = 0;
-            b_ += 64;
-            g_ += 64;
-            r_ += 64;
-        }
+        b_ += 64;
+        g_ += 64;
+        r_ += 64;
     }
     PCX_WIDE void Rest()
     {
@@ -253,7 +252,7 @@ public:
 private:
     const uint8_t *b_ = nullptr, *g_ = nullptr, *r_ = nullptr;
     uint8_t* out_ = nullptr;
-    size_t left_ = 0, part_ = 0;
+    size_t left_ = 0; // groups
 };
 #endif
 
@@ -822,7 +821,7 @@ inline void Put(uint8_t* row, int x, TRGB c)
 enum class RowsRead { All, Stopped, EndedEarly };
 
 // True-colour rows joined past the caches: while a row's planes are
-// decoded, the row before is joined a block at a time by the decoder's own
+// decoded, the row before is joined 64 pixels at a time by the decoder's own
 // steps, so that the writes to memory are spread over the decoding instead
 // of queuing up behind it, and the planes stay in the nearest cache from
 // their decoding to their joining.
