@@ -195,15 +195,15 @@ PCX_WIDE inline void JoinPlain(const uint8_t* b, const uint8_t* g, const uint8_t
 
 // A row joined sixty-four pixels a step. The aligned blocks go past the
 // caches: the row is written whole and not read back here, so fetching its
-// old bytes first would be wasted. They may be written one at a time by
-// some other work (the decoder, one a step), so that the writes to memory
-// are spread over it instead of coming as a burst.
+// old bytes first would be wasted. The steps may be taken one at a time by
+// some other work (the decoder, one a step of its own), so that the writes
+// to memory are spread over it instead of coming as a burst.
 class JoinBlocks {
 public:
     JoinBlocks() = default;
     // Row `out` of `n` pixels from planes b, g, r: the first and last 64
-    // pixels at once as plain unaligned blocks, the aligned blocks between
-    // left to Next().
+    // pixels at once as plain unaligned blocks, the groups of 64 pixels
+    // whose blocks are aligned left to Next().
     PCX_WIDE JoinBlocks(const uint8_t* b, const uint8_t* g, const uint8_t* r, uint8_t* out, size_t n)
     {
         if (n < 64) {
@@ -219,21 +219,20 @@ public:
         g_ = g + x;
         r_ = r + x;
         out_ = out + 3 * x;
-        left_ = 3 * ((n - x) / 64);
+        left_ = (n - x) / 64;
     }
     bool Left() const { return left_ != 0; }
+    // The next group: three aligned blocks.
     PCX_WIDE __attribute__((always_inline)) void Next()
     {
         const __m512i vb = _mm512_loadu_si512(b_), vg = _mm512_loadu_si512(g_), vr = _mm512_loadu_si512(r_);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(out_), Joined(vb, vg, vr, part_));
-        out_ += 64;
+        for (size_t j = 0; j < 3; ++j)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out_) + j, Joined(vb, vg, vr, j));
+        out_ += 192;
         --left_;
-        if (++part_ == 3) {
-            part_ = 0;
-            b_ += 64;
-            g_ += 64;
-            r_ += 64;
-        }
+        b_ += 64;
+        g_ += 64;
+        r_ += 64;
     }
     PCX_WIDE void Rest()
     {
@@ -245,7 +244,7 @@ public:
 private:
     const uint8_t *b_ = nullptr, *g_ = nullptr, *r_ = nullptr;
     uint8_t* out_ = nullptr;
-    size_t left_ = 0, part_ = 0;
+    size_t left_ = 0; // groups
 };
 #endif
 
@@ -492,6 +491,34 @@ PCX_WIDE __attribute__((always_inline)) inline void RunPiece(uint64_t& runs, uin
 // may write into: 64 kept bytes, 32 runs of 63 and the last store's 64.
 constexpr size_t kMostOfAStep = 64 + 32 * 63 + 64;
 
+// What a step of the 64-byte decoder makes of its bytes: which are run
+// codes, which codes fill runs apart (counts other than 1 and 2), which
+// bytes are kept, and the bytes with every code's place holding its value.
+struct StepMasks {
+    __m512i source;
+    uint64_t codes, other, emit;
+};
+
+// The masks of the step at `in`; `carry` tells whether its first byte is
+// the value of the last step's last byte, `carryFilled` whether that value
+// was used up there by a filled run.
+PCX_WIDE __attribute__((always_inline)) inline StepMasks ParseStep(const uint8_t* in, uint64_t carry,
+                                                                   uint64_t carryFilled)
+{
+    const __m512i code = _mm512_set1_epi8(char(0xC0)), two = _mm512_set1_epi8(char(0xC2)),
+                  three = _mm512_set1_epi8(char(0xC3));
+    const __m512i x = _mm512_loadu_si512(in);
+    const __m512i next = _mm512_loadu_si512(in + 1);
+    _mm_prefetch(reinterpret_cast<const char*>(in) + 1536, _MM_HINT_T0);
+    StepMasks m;
+    m.codes = CodesOf(_cvtmask64_u64(_mm512_cmpge_epu8_mask(x, code)), carry);
+    m.other = (_mm512_cmpeq_epi8_mask(x, code) | _mm512_cmpge_epu8_mask(x, three)) & m.codes;
+    const uint64_t twos = _mm512_cmpeq_epi8_mask(x, two) & m.codes;
+    m.emit = (~m.codes | twos) & ~(m.other << 1) & ~carryFilled;
+    m.source = _mm512_mask_blend_epi8(m.codes, x, next);
+    return m;
+}
+
 // The same sixty-four coded bytes a step, while at least 65 bytes are at
 // `in` and room for 128 more at `out`, but every step takes all its 64
 // bytes: codes of other counts than 1 and 2 split the step into pieces, each
@@ -514,45 +541,45 @@ PCX_WIDE size_t DecodeRunBlocks64(const uint8_t* in, size_t count, uint8_t* out,
     uint8_t* const enough = out + want;
     // Short of this, any step fits.
     uint8_t* const careful = room > kMostOfAStep ? end - kMostOfAStep : out;
-    const __m512i code = _mm512_set1_epi8(char(0xC0)), two = _mm512_set1_epi8(char(0xC2)),
-                  three = _mm512_set1_epi8(char(0xC3));
-    // Whether the step's first byte is the value of the last step's last
-    // byte, and whether that value was used up there by a filled run.
+    // The last step done: whether its last byte is a code, and one that
+    // filled its run.
     uint64_t carry = 0, carryFilled = 0;
-    while (in <= last && o < enough) {
-        const __m512i x = _mm512_loadu_si512(in);
-        const __m512i next = _mm512_loadu_si512(in + 1);
-        _mm_prefetch(reinterpret_cast<const char*>(in) + 1536, _MM_HINT_T0);
-        const uint64_t codes = CodesOf(_cvtmask64_u64(_mm512_cmpge_epu8_mask(x, code)), carry);
-        const uint64_t other = (_mm512_cmpeq_epi8_mask(x, code) | _mm512_cmpge_epu8_mask(x, three)) & codes;
-        const uint64_t twos = _mm512_cmpeq_epi8_mask(x, two) & codes;
-        uint64_t emit = (~codes | twos) & ~(other << 1) & ~carryFilled;
+    StepMasks m = ParseStep(in, 0, 0);
+    while (o < enough) {
         if (o >= careful) {
             // What the step makes: the kept bytes and the filled runs.
-            size_t most = size_t(__builtin_popcountll(emit));
-            for (uint64_t t = other; t; t &= t - 1)
+            size_t most = size_t(__builtin_popcountll(m.emit));
+            for (uint64_t t = m.other; t; t &= t - 1)
                 most += size_t(in[__builtin_ctzll(t)] - 0xC0);
             if (o + most + 64 > end)
                 break;
         }
-        const __m512i source = _mm512_mask_blend_epi8(codes, x, next);
+        // The next step's masks come first: they do not wait for this
+        // step's pieces, which then overlap with them.
+        const bool more = in + 64 <= last;
+        StepMasks n{};
+        if (__builtin_expect(more, 1))
+            n = ParseStep(in + 64, m.codes >> 63, m.other >> 63);
         // The kept bytes before the first run to fill, then the run. Most
         // steps have none, one or two such runs: the first two pieces are
         // done whether there or not (a missing run fills nothing and leaves
         // every kept byte to the last compress), so no branch guesses how
         // many there are.
-        uint64_t t = other;
-        RunPiece(t, emit, source, in, o);
-        RunPiece(t, emit, source, in, o);
+        uint64_t t = m.other, emit = m.emit;
+        RunPiece(t, emit, m.source, in, o);
+        RunPiece(t, emit, m.source, in, o);
         while (t)
-            RunPiece(t, emit, source, in, o);
-        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(emit, source));
+            RunPiece(t, emit, m.source, in, o);
+        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(emit, m.source));
         o += __builtin_popcountll(emit);
         if (join.Left())
             join.Next();
         in += 64;
-        carry = codes >> 63;
-        carryFilled = other >> 63;
+        carry = m.codes >> 63;
+        carryFilled = m.other >> 63;
+        if (!more)
+            break;
+        m = n;
     }
     if (carry) {
         // The value of the last step's last code: once more for a count of
@@ -786,7 +813,7 @@ inline void Put(uint8_t* row, int x, TRGB c)
 enum class RowsRead { All, Stopped, EndedEarly };
 
 // True-colour rows joined past the caches: while a row's planes are
-// decoded, the row before is joined a block at a time by the decoder's own
+// decoded, the row before is joined 64 pixels at a time by the decoder's own
 // steps, so that the writes to memory are spread over the decoding instead
 // of queuing up behind it, and the planes stay in the nearest cache from
 // their decoding to their joining.
