@@ -161,8 +161,12 @@ void TStreamReader::Release()
 }
 
 TMemoryStream::TMemoryStream(const void* data, size_t size)
-    : data_(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size)
 {
+    // Sized first and copied in one go: filling the vector from the range
+    // would construct its bytes one by one through the allocator.
+    data_.resize(size);
+    if (size)
+        std::memcpy(data_.data(), data, size);
 }
 
 size_t TMemoryStream::Read(void* buffer, size_t count)
@@ -181,14 +185,11 @@ size_t TMemoryStream::Write(const void* buffer, size_t count)
     if (count == 0)
         return 0;
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    if (pos_ == data_.size()) {
-        // Appending, the common case: no zero fill before the copy.
-        data_.insert(data_.end(), bytes, bytes + count);
-    } else {
-        if (pos_ + count > data_.size())
-            data_.resize(pos_ + count);
-        std::memcpy(data_.data() + pos_, bytes, count);
-    }
+    // Growth leaves the new bytes unfilled, so appending is one copy too
+    // (insert would construct the bytes one by one through the allocator).
+    if (pos_ + count > data_.size())
+        data_.resize(pos_ + count);
+    std::memcpy(data_.data() + pos_, bytes, count);
     pos_ += count;
     return count;
 }
