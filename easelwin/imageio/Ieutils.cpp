@@ -247,14 +247,15 @@ __attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, ui
 }
 
 // The same with streaming stores, once the destination is 16-byte aligned
-// (a step of 48 bytes keeps it so).
-__attribute__((target("ssse3"))) void SwapRedBlueStreamed(const uint8_t* src, uint8_t* dst, size_t pixels)
+// (a step of 48 bytes keeps it so); fenced when `fence`.
+__attribute__((target("ssse3"))) void SwapRedBlueStreamed(const uint8_t* src, uint8_t* dst, size_t pixels, bool fence)
 {
     // 3 k + address = 0 (mod 16) for k = 11 * (-address) mod 16, as 3 * 11 = 1.
     const size_t head = std::min(pixels, size_t(11 * (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
     SwapRedBlueBytes(src, dst, head);
     const size_t i = SwapRedBlueSixteens<true>(src, dst, head, pixels);
-    _mm_sfence();
+    if (fence)
+        _mm_sfence();
     SwapRedBlueBytes(src + 3 * i, dst + 3 * i, pixels - i);
 }
 #endif
@@ -276,7 +277,17 @@ void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels)
 #if defined(__x86_64__)
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (shuffle)
-        return SwapRedBlueStreamed(src, dst, pixels);
+        return SwapRedBlueStreamed(src, dst, pixels, true);
+#endif
+    SwapRedBlueBytes(src, dst, pixels);
+}
+
+void IESwapRedBlueStreamingUnfenced(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        return SwapRedBlueStreamed(src, dst, pixels, false);
 #endif
     SwapRedBlueBytes(src, dst, pixels);
 }

@@ -106,6 +106,17 @@ void IESwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels);
 // the stores bypass the caches, which spares reading the destination in
 // first. src and dst must not overlap.
 void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels);
+// The same without the fence that ends it, for a caller that stores many
+// rows so and fences once (IEStreamedStoresDone) before the picture is
+// handed on: a fence a row waits for every row to reach the memory.
+void IESwapRedBlueStreamingUnfenced(const uint8_t* src, uint8_t* dst, size_t pixels);
+// Orders the streaming stores made so far before every later store.
+inline void IEStreamedStoresDone()
+{
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
 // Whether a picture of `bytes` is large enough for streaming stores: far
 // larger than the caches.
 constexpr bool IEStreamingSize(uint64_t bytes) { return bytes >= (uint64_t(16) << 20); }

@@ -369,6 +369,8 @@ void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row, std
     uint64_t flips = 0;
     unsigned at = 0;
     for (const int x : changes) {
+        if (unsigned(x) >= unsigned(width))
+            continue; // no pixel of the row
         const unsigned i = unsigned(x) >> 6;
         flips &= 0 - uint64_t(i == at);
         flips ^= ~uint64_t(0) >> (x & 63);

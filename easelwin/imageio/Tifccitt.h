@@ -102,7 +102,8 @@ void CCITTHuffmanPutLineG4(const uint8_t* row, int width, std::vector<uint8_t>& 
                            uint8_t& pendingByte, int& pendingBits, std::vector<uint8_t>& reference);
 
 // A row's bits in decoder colours (white is 1, bits past the last pixel
-// too) from its changing elements: ascending, each in [0, width).
+// too) from its changing elements, ascending; those outside [0, width) are
+// passed over.
 void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row);
 // The same with room for the row's 64-pixel words that outlives the row.
 void RenderChanges(const std::vector<int>& changes, int width, uint8_t* row, std::vector<uint64_t>& words);

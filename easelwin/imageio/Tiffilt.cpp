@@ -834,7 +834,7 @@ public:
         case Kind::Rgb:
             if (spp == 3) {
                 if (streaming_)
-                    IESwapRedBlueStreaming(s, dst, size_t(width));
+                    IESwapRedBlueStreamingUnfenced(s, dst, size_t(width)); // fenced once the picture is done
                 else
                     IESwapRedBlue(s, dst, size_t(width));
             } else {
@@ -1650,8 +1650,17 @@ bool WritePlainRows(TStream& stream, const dib::Dib& src, TProgressRec& progress
         }
         return true;
     }
-    // A large picture is not read back soon: its rows bypass the cache.
+    // A large picture is not read back soon: its rows bypass the cache,
+    // fenced once at the end.
     const bool streaming = IEStreamingSize(uint64_t(rowLength) * uint64_t(height));
+    struct Fence {
+        bool streaming;
+        ~Fence()
+        {
+            if (streaming)
+                IEStreamedStoresDone();
+        }
+    } fence{streaming};
     for (int done = 0; done < height; ++done) {
         progress.Report(int(int64_t(done) * 100 / height));
         if (progress.Aborted()) {
@@ -1663,7 +1672,7 @@ bool WritePlainRows(TStream& stream, const dib::Dib& src, TProgressRec& progress
         const int y = height - 1 - done;
         uint8_t* to = room + rowLength * size_t(y);
         if (streaming)
-            IESwapRedBlueStreaming(src.ViewRow(y), to, size_t(width));
+            IESwapRedBlueStreamingUnfenced(src.ViewRow(y), to, size_t(width));
         else
             IESwapRedBlue(src.ViewRow(y), to, size_t(width));
     }

@@ -325,6 +325,17 @@ TEST(Ccitt, ChangingElementsMatchAPixelByPixelWalk)
     }
 }
 
+// Changing elements that name no pixel of the row are passed over, never
+// written outside it.
+TEST(Ccitt, ChangesOutsideTheRowAreIgnored)
+{
+    const int width = 70;
+    std::vector<uint8_t> want(16, 0x77), got(16, 0x77);
+    RenderChanges({3, 64, 66}, width, want.data());
+    RenderChanges({-200, -1, 3, 64, 66, 70, 1000000}, width, got.data());
+    EXPECT_EQ(got, want);
+}
+
 TEST(Ccitt, AVeryWideRowDecodesByItsRunsNotItsPixels)
 {
     const int width = 1 << 24;

@@ -43,3 +43,26 @@ TEST(Ieutils, SwapRedBlueMatchesTheByteSwapAtEveryLength)
         EXPECT_EQ(row, expected);
     }
 }
+
+// The streaming swap without its fence stores the same bytes, at every
+// alignment of the target, and nothing outside the row; the caller's one
+// fence makes them all visible.
+TEST(Ieutils, UnfencedStreamingSwapMatchesTheByteSwap)
+{
+    for (size_t pixels : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(48), size_t(4001)}) {
+        SCOPED_TRACE(pixels);
+        std::vector<uint8_t> row(pixels * 3), expected(pixels * 3);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t(i * 13 + 1);
+        IESwapRedBlue(row.data(), expected.data(), pixels);
+        for (size_t offset = 0; offset < 16; ++offset) {
+            std::vector<uint8_t> streamed(row.size() + 32, 0x5A);
+            IESwapRedBlueStreamingUnfenced(row.data(), streamed.data() + offset, pixels);
+            IEStreamedStoresDone();
+            for (size_t i = 0; i < streamed.size(); ++i) {
+                const bool inside = i >= offset && i < offset + row.size();
+                ASSERT_EQ(streamed[i], inside ? expected[i - offset] : 0x5A) << "offset " << offset << " byte " << i;
+            }
+        }
+    }
+}
