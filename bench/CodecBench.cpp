@@ -31,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +46,16 @@ namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000;
 using Bytes = std::vector<uint8_t>;
+// What a library writes into grows without clearing, as our memory stream
+// does: neither side is timed filling memory it is about to overwrite.
+using RawBytes = TStreamBytes;
+
+RawBytes ToRaw(const Bytes& bytes)
+{
+    RawBytes raw(bytes.size());
+    std::memcpy(raw.data(), bytes.data(), bytes.size());
+    return raw;
+}
 
 // ---------------------------------------------------------------- pictures
 
@@ -195,7 +206,7 @@ struct Job {
 // ---------------------------------------------------------------- libtiff
 
 struct MemFile {
-    Bytes* data;
+    RawBytes* data;
     toff_t pos = 0;
 };
 
@@ -249,7 +260,7 @@ enum TiffKind { kNone, kLzw, kPackBits, kDeflate, kG3, kG4 };
 const char* const kTiffNames[] = {"none", "LZW", "PackBits", "Deflate", "G3", "G4"};
 bool IsPage(int kind) { return kind == kG3 || kind == kG4; }
 
-void LibtiffWrite(int kind, Bytes& out)
+void LibtiffWrite(int kind, RawBytes& out)
 {
     out.clear();
     MemFile f{&out};
@@ -279,14 +290,17 @@ const Bytes& LibtiffFile(int kind)
 {
     static std::map<int, Bytes> files;
     Bytes& file = files[kind];
-    if (file.empty())
-        LibtiffWrite(kind, file);
+    if (file.empty()) {
+        RawBytes written;
+        LibtiffWrite(kind, written);
+        file.assign(written.begin(), written.end());
+    }
     return file;
 }
 
 void LibtiffEncode(benchmark::State& state)
 {
-    Bytes out;
+    RawBytes out;
     out.reserve(LibtiffFile(int(state.range(0))).size() * 2);
     for (auto _ : state) {
         LibtiffWrite(int(state.range(0)), out);
@@ -298,20 +312,20 @@ void LibtiffEncode(benchmark::State& state)
 
 void LibtiffDecode(benchmark::State& state)
 {
-    Bytes file = LibtiffFile(int(state.range(0)));
+    RawBytes file = ToRaw(LibtiffFile(int(state.range(0))));
     for (auto _ : state) {
         MemFile f{&file};
         TIFF* t = OpenMem(f, "r");
-        Bytes pixels(size_t(TIFFStripSize(t)) * TIFFNumberOfStrips(t));
+        const auto pixels = std::make_unique_for_overwrite<uint8_t[]>(size_t(TIFFStripSize(t)) * TIFFNumberOfStrips(t));
         tmsize_t at = 0;
         for (uint32_t s = 0; s < TIFFNumberOfStrips(t); ++s) {
-            const tmsize_t got = TIFFReadEncodedStrip(t, s, pixels.data() + at, -1);
+            const tmsize_t got = TIFFReadEncodedStrip(t, s, pixels.get() + at, -1);
             if (got < 0)
                 state.SkipWithError("libtiff read failed");
             at += got;
         }
         TIFFClose(t);
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(pixels.get());
     }
     state.SetLabel(kTiffNames[state.range(0)]);
 }
@@ -321,7 +335,7 @@ void LibtiffDecode(benchmark::State& state)
 // (no predictor, no colour order, no picture).
 void ZlibFloorDecode(benchmark::State& state)
 {
-    Bytes file = LibtiffFile(kDeflate);
+    RawBytes file = ToRaw(LibtiffFile(kDeflate));
     std::vector<std::pair<size_t, size_t>> strips;
     size_t decoded = 0;
     {
@@ -485,7 +499,7 @@ void TurboDecode(benchmark::State& state)
         jpeg_start_decompress(&c);
         // Bottom-up rows padded to 4 bytes, as a picture is kept.
         dib::Dib picture;
-        picture.Create(int(c.output_width), int(c.output_height), 24);
+        picture.CreateForOverwrite(int(c.output_width), int(c.output_height), 24);
         while (c.output_scanline < c.output_height) {
             JSAMPROW row = picture.ViewRow(int(c.output_scanline));
             jpeg_read_scanlines(&c, &row, 1);
