@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -203,6 +207,55 @@ public:
         return nullptr;
     }
 };
+
+// The file a writer leaves in each kind of memory stream that first holds
+// `before`, positioned at its start when `over` is set, else at its end:
+// [0] a stream that lends no room, so everything goes through Write;
+// [1] a plain memory stream, which lends its own bytes; [2] one that lends
+// rooms of exactly the size asked, apart from its bytes, so that a write
+// past a room is caught, and adds what is given back as kept.
+inline std::array<std::vector<uint8_t>, 3>
+FilesInEachStream(const std::vector<uint8_t>& before, bool over,
+                  const std::function<void(imageio::TMemoryStream&)>& write)
+{
+    class WriteOnlyStream : public imageio::TMemoryStream {
+    public:
+        uint8_t* WriteRoom(size_t) override { return nullptr; }
+    };
+    class ExactRoomStream : public imageio::TMemoryStream {
+    public:
+        uint8_t* WriteRoom(size_t count) override
+        {
+            room_ = std::make_unique<uint8_t[]>(count);
+            count_ = count;
+            return room_.get();
+        }
+        void GiveBack(size_t count) override
+        {
+            Write(room_.get(), count_ - std::min(count, count_));
+            room_.reset();
+        }
+
+    private:
+        std::unique_ptr<uint8_t[]> room_;
+        size_t count_ = 0;
+    };
+    std::array<std::vector<uint8_t>, 3> files;
+    for (size_t kind = 0; kind < files.size(); ++kind) {
+        std::unique_ptr<imageio::TMemoryStream> s;
+        if (kind == 0)
+            s = std::make_unique<WriteOnlyStream>();
+        else if (kind == 1)
+            s = std::make_unique<imageio::TMemoryStream>();
+        else
+            s = std::make_unique<ExactRoomStream>();
+        s->Write(before.data(), before.size());
+        s->Seek(over ? 0 : int64_t(before.size()));
+        write(*s);
+        files[kind] = s->CopyOfData();
+    }
+    return files;
+}
 
 // Every path of the vectorised coders: plain loops, 16-, 32- and 64-byte
 // vectors (as far as the processor has them).

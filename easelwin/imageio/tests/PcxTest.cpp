@@ -93,14 +93,11 @@ TEST(PcxTest, WriterReaderRoundTripEveryDepthAndCoding)
 }
 
 // Lines coded straight into a memory stream's own bytes make the file that
-// goes through Write, also behind other bytes, and over a longer file's
-// start, where the rest of the old file stays as it was.
+// goes through Write, also behind other bytes, and stay inside the room
+// they ask for; written over a longer file's start, the rest of the old
+// file stays as it was.
 TEST(PcxTest, LinesCodedInPlaceMakeTheFileWrittenThroughWrite)
 {
-    class WriteOnlyStream : public TMemoryStream {
-    public:
-        uint8_t* WriteRoom(size_t) override { return nullptr; }
-    };
     const Variant variants[] = {{1, 1, ioPCX_RLE, 2}, {8, 1, ioPCX_RLE, 16}, {8, 3, ioPCX_RLE, 0}};
     const std::vector<uint8_t> lead = {1, 2, 3}, old(300000, 0xC3);
     for (const Variant& v : variants)
@@ -111,23 +108,17 @@ TEST(PcxTest, LinesCodedInPlaceMakeTheFileWrittenThroughWrite)
                 const dib::Dib picture = v.colors ? FewColors(width, 5, std::vector<TRGB>(kSixteen.begin(),
                                                                                         kSixteen.begin() + v.colors))
                                                   : Gradient(width, 5);
-                std::vector<uint8_t> files[2];
-                for (int lend = 0; lend < 2; ++lend) {
-                    std::unique_ptr<TMemoryStream> s =
-                        lend ? std::make_unique<TMemoryStream>(*before) : std::make_unique<WriteOnlyStream>();
-                    if (!lend)
-                        s->Write(before->data(), before->size());
-                    s->Seek(before == &old ? 0 : int64_t(before->size()));
+                const auto files = FilesInEachStream(*before, before == &old, [&](TMemoryStream& s) {
                     Job w;
                     w.params.BitsPerSample = v.bits;
                     w.params.SamplesPerPixel = v.samples;
                     w.params.PCX_Compression = ioPCX_RLE;
                     dib::Dib copy = picture;
-                    WritePcxStream(*s, copy, w.params, w.progress);
+                    WritePcxStream(s, copy, w.params, w.progress);
                     ASSERT_FALSE(w.abort) << w.error;
-                    files[lend] = s->CopyOfData();
-                }
+                });
                 EXPECT_EQ(files[0], files[1]);
+                EXPECT_EQ(files[0], files[2]);
                 if (before == &lead) {
                     ASSERT_TRUE(std::equal(lead.begin(), lead.end(), files[1].begin()));
                     Job r;

@@ -256,31 +256,6 @@ TEST(TgaTest, RunLengthEncoding)
 // the old file stays as it was.
 TEST(TgaTest, RowsCodedInPlaceMakeTheFileWrittenThroughWrite)
 {
-    class WriteOnlyStream : public TMemoryStream {
-    public:
-        uint8_t* WriteRoom(size_t) override { return nullptr; }
-    };
-    // Lends rooms of exactly the size asked, apart from its bytes, so that
-    // a write past one is caught; what is kept joins the stream.
-    class ExactRoomStream : public TMemoryStream {
-    public:
-        using TMemoryStream::TMemoryStream;
-        uint8_t* WriteRoom(size_t count) override
-        {
-            room_ = std::make_unique<uint8_t[]>(count);
-            count_ = count;
-            return room_.get();
-        }
-        void GiveBack(size_t count) override
-        {
-            Write(room_.get(), count_ - std::min(count, count_));
-            room_.reset();
-        }
-
-    private:
-        std::unique_ptr<uint8_t[]> room_;
-        size_t count_ = 0;
-    };
     const std::vector<uint8_t> lead = {1, 2, 3}, old(200000, 0xC3);
     for (int width : {1, 33, 130, 401, 1000})
         for (const bool cells : {false, true})
@@ -288,21 +263,13 @@ TEST(TgaTest, RowsCodedInPlaceMakeTheFileWrittenThroughWrite)
                 SCOPED_TRACE(testing::Message() << "width " << width << (cells ? ", cells" : ", gradient")
                                                 << ", behind " << before->size() << " bytes");
                 const dib::Dib picture = cells ? FewColors(width, 7, kColors) : Gradient(width, 7);
-                std::vector<uint8_t> files[3];
-                for (int lend = 0; lend < 3; ++lend) {
-                    std::unique_ptr<TMemoryStream> s = lend == 2 ? std::make_unique<ExactRoomStream>(*before)
-                                                       : lend   ? std::make_unique<TMemoryStream>(*before)
-                                                                : std::make_unique<WriteOnlyStream>();
-                    if (!lend)
-                        s->Write(before->data(), before->size());
-                    s->Seek(before == &old ? 0 : int64_t(before->size()));
+                const auto files = FilesInEachStream(*before, before == &old, [&](TMemoryStream& s) {
                     Job w;
                     w.params.TGA_Compressed = true;
                     dib::Dib copy = picture;
-                    WriteTGAStream(*s, copy, w.params, w.progress);
+                    WriteTGAStream(s, copy, w.params, w.progress);
                     ASSERT_FALSE(w.abort) << w.error;
-                    files[lend] = s->CopyOfData();
-                }
+                });
                 EXPECT_EQ(files[0], files[1]);
                 EXPECT_EQ(files[0], files[2]);
                 if (before == &lead) {
