@@ -258,6 +258,107 @@ __attribute__((target("ssse3"))) void SwapRedBlueStreamed(const uint8_t* src, ui
         _mm_sfence();
     SwapRedBlueBytes(src + 3 * i, dst + 3 * i, pixels - i);
 }
+
+// Byte j of the permute table for phase `phase` (the row offset of a
+// block's first byte mod 3): the byte takes its pixel's far byte or its
+// own, out of the 32 source bytes from two before the block (0..31) or the
+// 32 from two after its start (32..63).
+constexpr std::array<std::array<uint8_t, 32>, 3> kSwapBlockOrder = [] {
+    std::array<std::array<uint8_t, 32>, 3> t{};
+    for (int phase = 0; phase < 3; ++phase)
+        for (int j = 0; j < 32; ++j) {
+            const int within = (phase + j) % 3;
+            const int from = j + (within == 0 ? 2 : within == 1 ? 0 : -2); // from the block
+            t[size_t(phase)][size_t(j)] = uint8_t(from + 2 < 32 ? from + 2 : 32 + from - 2);
+        }
+    return t;
+}();
+
+#define IE_SWAP_BLOCKS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+// Bits lo..hi-1 of a 32-bit mask, the bounds held to 0..32.
+inline uint32_t LaneRange(ptrdiff_t lo, ptrdiff_t hi)
+{
+    lo = std::clamp<ptrdiff_t>(lo, 0, 32);
+    hi = std::clamp<ptrdiff_t>(hi, 0, 32);
+    if (hi <= lo)
+        return 0;
+    const uint64_t upTo = (uint64_t(1) << hi) - 1;
+    return uint32_t(upTo & ~((uint64_t(1) << lo) - 1));
+}
+
+// The 32 swapped bytes of the row from byte `at` (perhaps before the row or
+// past its end), of which only those inside the row (of `bytes`) are read
+// and stored.
+IE_SWAP_BLOCKS inline void SwapRedBlueBlockMasked(const uint8_t* src, uint8_t* dst, ptrdiff_t at, ptrdiff_t bytes,
+                                               __m256i order)
+{
+    const ptrdiff_t first = at - 2, second = at + 2;
+    const __m256i a = _mm256_maskz_loadu_epi8(LaneRange(-first, bytes - first),
+                                              reinterpret_cast<const uint8_t*>(uintptr_t(src) + uintptr_t(first)));
+    const __m256i b = _mm256_maskz_loadu_epi8(LaneRange(-second, bytes - second),
+                                              reinterpret_cast<const uint8_t*>(uintptr_t(src) + uintptr_t(second)));
+    _mm256_mask_storeu_epi8(reinterpret_cast<uint8_t*>(uintptr_t(dst) + uintptr_t(at)), LaneRange(-at, bytes - at),
+                            _mm256_permutex2var_epi8(a, order, b));
+}
+
+// Swaps a row with streaming stores block by block: each 32-byte aligned
+// block of the target is one two-source byte permute of two unaligned loads
+// (the swap moves a byte at most two places) and one whole aligned
+// streaming store; the part blocks at the two ends are stored under masks.
+// A block's pixel phase steps through three tables, 32 being 2 mod 3. The
+// loads are far fewer than three 16-byte loads, four shuffles and the
+// packing of the 16-byte path. src and dst must not overlap.
+IE_SWAP_BLOCKS void SwapRedBlueStreamedBlocks(const uint8_t* src, uint8_t* dst, size_t pixels, bool fence)
+{
+    const ptrdiff_t bytes = ptrdiff_t(pixels * 3);
+    const __m256i orders[3] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSwapBlockOrder[0].data())),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSwapBlockOrder[1].data())),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSwapBlockOrder[2].data()))};
+    // The first whole block of the target, and the part block before it.
+    ptrdiff_t at = ptrdiff_t((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31);
+    int phase = int(at % 3);
+    if (at > 0)
+        SwapRedBlueBlockMasked(src, dst, at - 32, bytes, orders[(phase + 1) % 3]);
+    // A whole first block whose loads would start before the row takes
+    // its low bytes from the row's start instead: the table's indices into
+    // them move down by as much.
+    const __m256i low = _mm256_set1_epi8(31);
+    if (at < 2 && at + 34 <= bytes) {
+        const __m256i order = _mm256_mask_sub_epi8(orders[phase], _mm256_cmple_epu8_mask(orders[phase], low),
+                                                   orders[phase], _mm256_set1_epi8(char(2 - at)));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at + 2));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + at), _mm256_permutex2var_epi8(a, order, b));
+        at += 32;
+        phase = (phase + 2) % 3;
+    }
+    for (; at + 34 <= bytes; at += 32) {
+        const uint8_t* s = src + at;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s - 2));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + at), _mm256_permutex2var_epi8(a, orders[phase], b));
+        phase = phase == 0 ? 2 : phase - 1;
+    }
+    // A whole last block whose high loads would run past the row takes
+    // them from the row's last 32 bytes: the indices into them move up.
+    if (at >= 2 && at + 32 <= bytes) {
+        const ptrdiff_t over = at + 34 - bytes;
+        const __m256i order = _mm256_mask_add_epi8(orders[phase], _mm256_cmpgt_epu8_mask(orders[phase], low),
+                                                   orders[phase], _mm256_set1_epi8(char(over)));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at - 2));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + bytes - 32));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + at), _mm256_permutex2var_epi8(a, order, b));
+        at += 32;
+        phase = (phase + 2) % 3;
+    }
+    if (fence)
+        _mm_sfence();
+    for (; at < bytes; at += 32) {
+        SwapRedBlueBlockMasked(src, dst, at, bytes, orders[phase]);
+        phase = (phase + 2) % 3;
+    }
+}
 #endif
 
 } // namespace
@@ -276,6 +377,8 @@ void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels)
 {
 #if defined(__x86_64__)
     static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (pixels >= 64 && IEHasVectors(IEVectors::Avx512))
+        return SwapRedBlueStreamedBlocks(src, dst, pixels, true);
     if (shuffle)
         return SwapRedBlueStreamed(src, dst, pixels, true);
 #endif
@@ -286,6 +389,8 @@ void IESwapRedBlueStreamingUnfenced(const uint8_t* src, uint8_t* dst, size_t pix
 {
 #if defined(__x86_64__)
     static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (pixels >= 64 && IEHasVectors(IEVectors::Avx512))
+        return SwapRedBlueStreamedBlocks(src, dst, pixels, false);
     if (shuffle)
         return SwapRedBlueStreamed(src, dst, pixels, false);
 #endif

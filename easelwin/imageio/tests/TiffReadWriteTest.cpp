@@ -710,6 +710,27 @@ TEST(TiffWriter, UncompressedRowsWrittenInPlaceAsThroughWrite)
     }
 }
 
+// A picture past the caches goes out and comes in with streaming stores:
+// on every vector path the file is the one the plain loops write, and it
+// reads back to the picture (odd width: rows end off every alignment).
+TEST(TiffWriter, UncompressedPicturePastTheCachesOnEveryPath)
+{
+    dib::Dib pic = Picture24(4001, 1400, 11);
+    std::vector<uint8_t> plain;
+    for (const IEVectors path : iotest::kVectorPaths) {
+        SCOPED_TRACE(iotest::PathName(path));
+        const iotest::OnePath only(path);
+        TIOParamsVals p = CodecParams();
+        const std::vector<uint8_t> file = Write(pic, p);
+        if (plain.empty())
+            plain = file;
+        else
+            EXPECT_TRUE(file == plain);
+        TIOParamsVals q = CodecParams();
+        EXPECT_TRUE(SamePixels(pic, Read(file, q)));
+    }
+}
+
 // Strips whose offsets lie outside the file, or nowhere, are missing rows.
 TEST(TiffReader, StripsOutsideTheFileAreMissingRows)
 {
