@@ -150,7 +150,7 @@ class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(TStreamBytes data) : data_(std::move(data)) {}
-    explicit TMemoryStream(const std::vector<uint8_t>& data) : data_(data.begin(), data.end()) {}
+    explicit TMemoryStream(const std::vector<uint8_t>& data) : TMemoryStream(data.data(), data.size()) {}
     TMemoryStream(const void* data, size_t size);
 
     size_t Read(void* buffer, size_t count) override;

@@ -373,28 +373,32 @@ void IESwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels)
     SwapRedBlueBytes(src, dst, pixels);
 }
 
-void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels)
+namespace {
+
+void SwapRedBlueStreamingPath(const uint8_t* src, uint8_t* dst, size_t pixels, bool fence)
 {
 #if defined(__x86_64__)
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (pixels >= 64 && IEHasVectors(IEVectors::Avx512))
-        return SwapRedBlueStreamedBlocks(src, dst, pixels, true);
+        return SwapRedBlueStreamedBlocks(src, dst, pixels, fence);
     if (shuffle)
-        return SwapRedBlueStreamed(src, dst, pixels, true);
+        return SwapRedBlueStreamed(src, dst, pixels, fence);
+#else
+    (void)fence;
 #endif
     SwapRedBlueBytes(src, dst, pixels);
 }
 
+} // namespace
+
+void IESwapRedBlueStreaming(const uint8_t* src, uint8_t* dst, size_t pixels)
+{
+    SwapRedBlueStreamingPath(src, dst, pixels, true);
+}
+
 void IESwapRedBlueStreamingUnfenced(const uint8_t* src, uint8_t* dst, size_t pixels)
 {
-#if defined(__x86_64__)
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (pixels >= 64 && IEHasVectors(IEVectors::Avx512))
-        return SwapRedBlueStreamedBlocks(src, dst, pixels, false);
-    if (shuffle)
-        return SwapRedBlueStreamed(src, dst, pixels, false);
-#endif
-    SwapRedBlueBytes(src, dst, pixels);
+    SwapRedBlueStreamingPath(src, dst, pixels, false);
 }
 
 namespace {

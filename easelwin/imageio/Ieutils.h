@@ -117,6 +117,16 @@ inline void IEStreamedStoresDone()
     _mm_sfence();
 #endif
 }
+// Fences the streaming stores of a scope when it is left, however it is
+// left, where `streaming` says there were any.
+struct IEStreamedStoresFence {
+    bool streaming = true;
+    ~IEStreamedStoresFence()
+    {
+        if (streaming)
+            IEStreamedStoresDone();
+    }
+};
 // Whether a picture of `bytes` is large enough for streaming stores: far
 // larger than the caches.
 constexpr bool IEStreamingSize(uint64_t bytes) { return bytes >= (uint64_t(16) << 20); }

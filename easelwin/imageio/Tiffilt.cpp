@@ -229,13 +229,7 @@ public:
     // The rest of the row, decoded whole.
     void Finish()
     {
-        if (done_ < head_) {
-            IESwapRedBlue(row_, dst_, head_ / 3);
-            done_ = head_;
-        }
-        const size_t blocks = (length_ - done_) / 192;
-        SwapRedBlueBlocks(row_ + done_, dst_ + done_, blocks, streaming_);
-        done_ += 192 * blocks;
+        StoreBlocksBefore(length_);
         IESwapRedBlue(row_ + done_, dst_ + done_, (length_ - done_) / 3);
     }
 
@@ -248,14 +242,19 @@ private:
 
     void Store(size_t out)
     {
+        StoreBlocksBefore(out - kBehind);
+        next_ = done_ + kGroup + kBehind;
+    }
+    // The head, then every whole block that ends by byte `end`.
+    void StoreBlocksBefore(size_t end)
+    {
         if (done_ < head_) {
             IESwapRedBlue(row_, dst_, head_ / 3);
             done_ = head_;
         }
-        const size_t blocks = (out - kBehind - done_) / 192;
+        const size_t blocks = (end - done_) / 192;
         SwapRedBlueBlocks(row_ + done_, dst_ + done_, blocks, streaming_);
         done_ += 192 * blocks;
-        next_ = done_ + kGroup + kBehind;
     }
 
     const uint8_t* row_;
@@ -1312,12 +1311,8 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
     // One row of every plane, then the planes interleaved.
     std::vector<uint8_t> rows(l.rowLength * size_t(planes) + 8), chunky(l.planar ? samples * size_t(l.bits / 8) : 0);
     std::vector<IEBuffer> buffers(static_cast<size_t>(planes)), blocks(static_cast<size_t>(planes));
-#if defined(__x86_64__)
     // Streaming stores reach the memory before the picture is handed on.
-    struct Fence {
-        ~Fence() { _mm_sfence(); }
-    } fence;
-#endif
+    const IEStreamedStoresFence fence;
     for (size_t s = 0; s < strips; ++s) {
         const int first = int(uint64_t(s) * rowsPerStrip);
         const int last = int(std::min<uint64_t>(uint64_t(height), uint64_t(first) + rowsPerStrip));
@@ -1653,14 +1648,7 @@ bool WritePlainRows(TStream& stream, const dib::Dib& src, TProgressRec& progress
     // A large picture is not read back soon: its rows bypass the cache,
     // fenced once at the end.
     const bool streaming = IEStreamingSize(uint64_t(rowLength) * uint64_t(height));
-    struct Fence {
-        bool streaming;
-        ~Fence()
-        {
-            if (streaming)
-                IEStreamedStoresDone();
-        }
-    } fence{streaming};
+    const IEStreamedStoresFence fence{streaming};
     for (int done = 0; done < height; ++done) {
         progress.Report(int(int64_t(done) * 100 / height));
         if (progress.Aborted()) {
@@ -1901,7 +1889,7 @@ int _InsertTIFFIm(const std::string& fileName, dib::Dib& bitmap, TIOParamsVals& 
 
 int _DeleteTIFFImStream(TMemoryStream& stream, int index)
 {
-    const std::vector<uint8_t> in(stream.Data().begin(), stream.Data().end());
+    const std::vector<uint8_t> in = stream.CopyOfData();
     if (in.size() < 8 || !((in[0] == 'I' && in[1] == 'I') || (in[0] == 'M' && in[1] == 'M')))
         return 0;
     const bool big = in[0] == 'M';
