@@ -110,6 +110,26 @@ public:
         Xdo("type --delay 20 '" + text + "'");
         QThread::msleep(200);
     }
+    // Types a path into the file dialog titled `title` and presses Return.
+    // The dialog's completer lists a folder's entries as they load, and
+    // while its list is up Return only closes the list; on a busy machine
+    // the list can come up again after the first Return. So Return is
+    // pressed again while the dialog stays.
+    bool AnswerFileDialog(const std::string& title, const std::string& path) const
+    {
+        const std::string id = WaitWindow(title);
+        if (id.empty())
+            return false;
+        Focus(id);
+        Type(path);
+        for (int tries = 0; tries < 5; ++tries) {
+            Key("Return");
+            if (WaitGone(title, 6000))
+                return true;
+            Snap(title + " still up " + std::to_string(tries));
+        }
+        return false;
+    }
 
 private:
     std::string display_;
@@ -220,12 +240,8 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
     desk.Click(QPoint(window.left() + 30, viewTop - 4), 3);
     desk.Snap("01-tab-menu");
     desk.Key("n");
-    const std::string saveAs = desk.WaitWindow("Save Library As");
-    ASSERT_FALSE(saveAs.empty()) << "the new library asked for no file";
-    desk.Focus(saveAs);
-    desk.Type(libraryFile.string());
-    desk.Key("Return");
-    ASSERT_TRUE(desk.WaitGone("Save Library As"));
+    ASSERT_FALSE(desk.WaitWindow("Save Library As").empty()) << "the new library asked for no file";
+    ASSERT_TRUE(desk.AnswerFileDialog("Save Library As", libraryFile.string()));
     ASSERT_TRUE(flicktest::WaitUntil([&] { return fs::exists(libraryFile); }, 10000)) << "no library file";
     QThread::msleep(500);
     viewTop = ViewTop(desk.Screen(), window);
@@ -236,12 +252,8 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
     desk.Click(inView, 3);
     desk.Snap("02-item-menu");
     desk.Key("m");
-    const std::string import = desk.WaitWindow("Import Image");
-    ASSERT_FALSE(import.empty()) << "no picture-open dialog";
-    desk.Focus(import);
-    desk.Type(picture.string());
-    desk.Key("Return");
-    ASSERT_TRUE(desk.WaitGone("Import Image"));
+    ASSERT_FALSE(desk.WaitWindow("Import Image").empty()) << "no picture-open dialog";
+    ASSERT_TRUE(desk.AnswerFileDialog("Import Image", picture.string()));
     QThread::msleep(500);
 
     // A shape drawn new: "&New Object...", OK, then OK in Edit Image.
