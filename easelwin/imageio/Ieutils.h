@@ -140,6 +140,19 @@ inline void IEPrefetchRowStart(const uint8_t* row, size_t bytes)
         __builtin_prefetch(row + at);
 }
 
+// Asks, for writing, for the ends of the picture row that streaming
+// stores fill next. Those stores pass the caches, but a row's first and
+// last bytes, short of whole aligned blocks, go through them: with rows
+// going down through memory the processor fetches those lines only when
+// they are stored to, and the streaming stores behind wait for them.
+inline void IEPrefetchRowEnds(uint8_t* row, size_t bytes)
+{
+    for (size_t at = 0; at < std::min<size_t>(bytes, 256); at += 64) {
+        __builtin_prefetch(row + at, 1);
+        __builtin_prefetch(row + bytes - 1 - at, 1);
+    }
+}
+
 // The widest vector instructions the codecs' run-length loops may use: the
 // best the processor has unless limited (tests run every path that way).
 // Avx512 stands for 64-byte vectors with byte compress, expand and permute

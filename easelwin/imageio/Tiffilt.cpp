@@ -1329,6 +1329,8 @@ bool DecodeStrips(TiffFile& f, const TTIFFVars& v, const Layout& l, dib::Dib& bi
         for (int y = first; y < last; ++y) {
             const uint8_t* decoded[kMaxSamples] = {};
             uint8_t* const dst = bitmap.ViewRow(y);
+            if (streaming && y + 1 < height)
+                IEPrefetchRowEnds(bitmap.ViewRow(y + 1), bitmap.Stride());
             for (int p = 0; p < planes; ++p) {
                 uint8_t* row = faxIntoPicture ? dst : rows.data() + size_t(p) * l.rowLength;
                 const StripDecoder::Row got =
