@@ -1661,6 +1661,8 @@ bool WritePlainRows(TStream& stream, const dib::Dib& src, TProgressRec& progress
         }
         const int y = height - 1 - done;
         uint8_t* to = room + rowLength * size_t(y);
+        if (streaming && y > 0)
+            IEPrefetchRowEnds(to - rowLength, rowLength);
         if (streaming)
             IESwapRedBlueStreamingUnfenced(src.ViewRow(y), to, size_t(width));
         else
