@@ -76,6 +76,13 @@ size_t UnpackBitsPacket(const uint8_t* data, size_t size, uint8_t* row, size_t l
 // The most bytes one packet takes: its header and 128 literal bytes.
 constexpr size_t kLongestPacket = 129;
 
+// How far ahead of the packets being decoded the strip is asked for: the
+// strip is read once, front to back, and its bytes should come in while
+// those before are stored, yet stay in the nearest cache with the row they
+// go to until they are taken (a row ahead, on a wide picture, they would
+// be pushed out first).
+constexpr size_t kStripAhead = 6144;
+
 #if defined(__x86_64__)
 // Whole PackBits packets with 64-byte vectors while a whole packet and its
 // room are surely there (see UnpackBitsRun); the bytes taken.
@@ -89,8 +96,8 @@ __attribute__((target("avx512f,avx512bw"))) size_t UnpackBitsBlocksWide(const ui
     // to come back from memory.
     size_t in = 0, at = out;
     while (at + 128 <= length && in + kLongestPacket <= size) {
-        __builtin_prefetch(data + in + length);
-        __builtin_prefetch(data + in + length + 64);
+        __builtin_prefetch(data + in + kStripAhead);
+        __builtin_prefetch(data + in + kStripAhead + 64);
         const int n = int8_t(data[in]);
         if (n >= 0) {
             _mm512_storeu_si512(row + at, _mm512_loadu_si512(data + in + 1));
@@ -132,10 +139,8 @@ size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t leng
 #endif
     while (out < length && in < size) {
         if (size - in >= kLongestPacket && length - out >= 128) {
-            // The strip is read once, front to back: ask for it a row ahead,
-            // so that its next row comes in while this one is stored.
-            __builtin_prefetch(data + in + length);
-            __builtin_prefetch(data + in + length + 64);
+            __builtin_prefetch(data + in + kStripAhead);
+            __builtin_prefetch(data + in + kStripAhead + 64);
             const int n = int8_t(data[in]);
             if (n >= 0) {
                 std::memcpy(row + out, data + in + 1, 128);
