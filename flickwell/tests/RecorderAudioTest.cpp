@@ -140,10 +140,13 @@ TEST(RecorderAudio, TakeWithSoundCarriesTheChosenFormatAndTheTone)
         std::memcpy(got.data(), pcm.data(), got.size() * 2);
         ASSERT_GT(got.size(), size_t(rate));
         // The sound lasts as long as the pictures: it ends when the take has
-        // ended, which a busy machine may see a while after the Stop.
+        // ended, which a busy machine may see a while after the Stop. The
+        // sound's own clock starts when its device opens, just after the
+        // take measured its start (a few milliseconds, more on a busy
+        // machine): a twentieth of a second is allowed for that.
         const double videoSeconds = double(rec.FrameIndex()) / setup.rate, frame = 1.0 / setup.rate;
         const double soundSeconds = double(got.size()) / rate;
-        EXPECT_GE(soundSeconds, videoSeconds - frame);
+        EXPECT_GE(soundSeconds, videoSeconds - frame - 0.05);
         EXPECT_LE(soundSeconds, videoSeconds + seconds(ended - stopped) + frame);
         // The movie's time starts when Record was pressed; the sound begins
         // with silence for as long as the take took to start (its first
