@@ -82,6 +82,11 @@ constexpr size_t kLongestPacket = 129;
 // go to until they are taken (a row ahead, on a wide picture, they would
 // be pushed out first).
 constexpr size_t kStripAhead = 6144;
+inline void AskForStripAhead(const uint8_t* packet)
+{
+    __builtin_prefetch(packet + kStripAhead);
+    __builtin_prefetch(packet + kStripAhead + 64);
+}
 
 #if defined(__x86_64__)
 // Whole PackBits packets with 64-byte vectors while a whole packet and its
@@ -96,8 +101,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t UnpackBitsBlocksWide(const ui
     // to come back from memory.
     size_t in = 0, at = out;
     while (at + 128 <= length && in + kLongestPacket <= size) {
-        __builtin_prefetch(data + in + kStripAhead);
-        __builtin_prefetch(data + in + kStripAhead + 64);
+        AskForStripAhead(data + in);
         const int n = int8_t(data[in]);
         if (n >= 0) {
             _mm512_storeu_si512(row + at, _mm512_loadu_si512(data + in + 1));
@@ -139,8 +143,7 @@ size_t UnpackBitsRun(const uint8_t* data, size_t size, uint8_t* row, size_t leng
 #endif
     while (out < length && in < size) {
         if (size - in >= kLongestPacket && length - out >= 128) {
-            __builtin_prefetch(data + in + kStripAhead);
-            __builtin_prefetch(data + in + kStripAhead + 64);
+            AskForStripAhead(data + in);
             const int n = int8_t(data[in]);
             if (n >= 0) {
                 std::memcpy(row + out, data + in + 1, 128);
@@ -1666,12 +1669,13 @@ bool WritePlainRows(TStream& stream, const dib::Dib& src, TProgressRec& progress
         }
         const int y = height - 1 - done;
         uint8_t* to = room + rowLength * size_t(y);
-        if (streaming && y > 0)
-            IEPrefetchRowEnds(to - rowLength, rowLength);
-        if (streaming)
+        if (streaming) {
+            if (y > 0)
+                IEPrefetchRowEnds(to - rowLength, rowLength);
             IESwapRedBlueStreamingUnfenced(src.ViewRow(y), to, size_t(width));
-        else
+        } else {
             IESwapRedBlue(src.ViewRow(y), to, size_t(width));
+        }
     }
     return true;
 }
