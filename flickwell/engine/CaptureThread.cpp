@@ -19,6 +19,7 @@
 #include "ScreenGrabber.h"
 #include "TakeFile.h"
 #include "TakeOverlay.h"
+#include "WindowList.h"
 #include "XConnection.h"
 
 #include <algorithm>
@@ -186,6 +187,11 @@ private:
     bool QuickGrab(const RegionRect& area);
     void SampleInput(const RegionRect& area);
     void Overlay(Layer layer);
+    // The automatic highlight follows the window under the cursor once the
+    // cursor rests inside the area; Hide takes it away.
+    void AutoHighlight(const RegionRect& area);
+    void HideHighlight();
+    void ReportHighlight(const HighlightReport& report);
     // To the movie's size.
     bool Convert(const RegionRect& area);
     // The frames compressed so far join the movie (or the rate test), and
@@ -274,6 +280,10 @@ private:
 
     ZoomPass zoom_;
     bool lastAutoPan_ = false;
+    // The cursor where the last pass saw it, and what the highlight was
+    // last told.
+    std::optional<screen::PointerState> highlightCursor_;
+    HighlightReport highlight_;
     bool begun_ = false;
     // A grab lies in the server's shared memory (shared_) where it can, in
     // frame_ otherwise; grabbed_ shows it either way.
@@ -327,6 +337,7 @@ int CRecorder::Take::Run()
         if (!Grab(area))
             break;
         Overlay(Layer::Grabbed);
+        AutoHighlight(area);
         if (!Convert(area))
             break;
         Overlay(Layer::Movie);
@@ -522,6 +533,7 @@ CRecorder::Take::Wake CRecorder::Take::WaitWhilePaused()
         return Wake::End;
     rec_.PauseAudio();
     zoom_.EraseFrame(*conn_);
+    HideHighlight();
     if ((setup_->autoPan || setup_->hideRect) && !rec_.borderShown_) {
         rec_.PlaceBorder(rec_.Region());
         rec_.SetBorderShown(true);
@@ -644,6 +656,52 @@ void CRecorder::Take::SampleInput(const RegionRect& area)
 void CRecorder::Take::Overlay(Layer layer)
 {
     overlays_.Draw(layer, Current(), overlayFrame_);
+}
+
+void CRecorder::Take::AutoHighlight(const RegionRect& area)
+{
+    if (!setup_->autoHighlight) {
+        // Switching it off took the frame away already.
+        highlightCursor_.reset();
+        highlight_ = {};
+        return;
+    }
+    if (!input_)
+        input_.emplace(*conn_);
+    const std::optional<screen::PointerState> now = input_->Pointer();
+    if (!now)
+        return;
+    const bool inside = now->x >= area.left && now->x < area.Right() && now->y >= area.top && now->y < area.Bottom();
+    const bool still = highlightCursor_ && highlightCursor_->x == now->x && highlightCursor_->y == now->y;
+    highlightCursor_ = now;
+    if (!inside) {
+        HideHighlight();
+        return;
+    }
+    if (!still)
+        return;
+    const screen::WindowId window = screen::WindowAt(*conn_, now->x, now->y, true);
+    const std::optional<screen::Rect> rect = window ? screen::WindowRect(*conn_, window) : std::nullopt;
+    if (!rect)
+        return;
+    ReportHighlight(
+        {true, RegionRect{rect->left, rect->top, rect->Width(), rect->Height()}, screen::TopLevelOf(*conn_, window)});
+}
+
+void CRecorder::Take::HideHighlight()
+{
+    if (highlight_.show)
+        ReportHighlight({});
+}
+
+void CRecorder::Take::ReportHighlight(const HighlightReport& report)
+{
+    // The window shows the frame once; the same window again is no news.
+    if (report == highlight_)
+        return;
+    highlight_ = report;
+    if (rec_.reports_.highlight)
+        rec_.reports_.highlight(report);
 }
 
 bool CRecorder::Take::Convert(const RegionRect& area)

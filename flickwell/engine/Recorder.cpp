@@ -46,6 +46,7 @@ RecorderSetup RecorderSetup::FromSettings(const CRecorderSettings& s, const regi
     r.recordOneFrame = s.RecordOneFrame != 0;
     r.videoMinimize = s.VideoMinimize != 0;
     r.autoPanSpeed = s.AutoPanSpeed;
+    r.autoHighlight = s.AutoHighlightObject != 0;
 
     r.highlightCursor = s.HighlightCursor != 0;
     r.highlightShape = s.HighlightShape;

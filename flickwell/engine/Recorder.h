@@ -95,6 +95,7 @@ struct RecorderSetup {
     bool recordOneFrame = false; // pause after every frame
     bool videoMinimize = false;
     int autoPanSpeed = 12;     // pixels a monitor pass
+    bool autoHighlight = false; // the window under a still cursor is highlighted
 
     // Cursor and click effects.
     bool highlightCursor = false;
@@ -145,12 +146,23 @@ struct RateTestResult {
     std::string warning; // shown to the user when not empty
 };
 
+// The automatic highlight: the window under the still cursor (its
+// rectangle in screen pixels and the root's child that holds it), or, with
+// `show` false, that the highlight goes.
+struct HighlightReport {
+    bool show = false;
+    RegionRect rect;
+    uint64_t topLevel = 0;
+    bool operator==(const HighlightReport&) const = default;
+};
+
 // Reports of the capture thread to the window (called on the capture thread;
 // each must only post).
 struct RecorderReports {
     std::function<void(bool captureBegins)> status; // state and title refresh
     std::function<void()> enginePaused;             // a single frame paused the take
     std::function<void(const RateTestResult&)> rateTested;
+    std::function<void(const HighlightReport&)> highlight;
 };
 
 // One pass of auto-pan: the region after following the cursor at (x, y),

@@ -63,8 +63,6 @@ enum StateMask : unsigned {
     kTake = kRecording | kPaused,
     kIdleOrPaused = kIdle | kPaused,
     kAnyState = kIdle | kSelecting | kRecording | kPaused | kFinishing,
-    // The command's work is not part of the program yet: never enabled.
-    kNotBuilt = 0,
 };
 
 enum class Mark { None, Check, Radio };
@@ -168,7 +166,7 @@ const Command kCommands[] = {
     {ID_HIGHLIGHT, "&Highlight", "Highlight a desktop object\nHighlight", kAnyState,
      [](const Ctx& c) { return St(c).AutoHighlightObject == 0; }, Mark::Check,
      [](const Ctx& c) { return c.highlightShown; }},
-    {ID_AUTOHIGHLIGHT, "&AutoHighlight", "Automatically highlight desktop objects\nAutoHighlight", kNotBuilt,
+    {ID_AUTOHIGHLIGHT, "&AutoHighlight", "Automatically highlight desktop objects\nAutoHighlight", kAnyState,
      [](const Ctx& c) { return St(c).AutoHighlightObject != 0 || !c.highlightShown; }, Mark::Check,
      [](const Ctx& c) { return St(c).AutoHighlightObject != 0; }},
     {ID_RECORD_AUDIO, "&Record Audio", "Record audio from the microphone\nRecord Audio", kAnyState, FileOutput,
@@ -405,9 +403,8 @@ void CMainFrame::CreateActions()
         const QString statusText = prompt.section('\n', 0, 0);
         const QString tip = prompt.section('\n', 1);
         auto* a = new QAction(*c.text ? QString::fromUtf8(c.text) : tip, this);
-        const bool built = c.states != kNotBuilt;
-        a->setStatusTip(built ? statusText : statusText + " (not available in this version)");
-        a->setToolTip(QString(tip).replace("&&", "&") + (built ? "" : " (not available in this version)"));
+        a->setStatusTip(statusText);
+        a->setToolTip(QString(tip).replace("&&", "&"));
         a->setIcon(CommandIcon(c.id));
         a->setIconVisibleInMenu(false);
         a->setCheckable(c.mark != Mark::None);
@@ -836,6 +833,19 @@ void CMainFrame::OnAutoPaused()
 {
     ShowAfterTake();
     UpdateTitle(true);
+}
+
+void CMainFrame::OnAutoHighlightReport(bool show, QRect rect, quint64 topLevel)
+{
+    // A report sent before AutoHighlight was switched off comes too late.
+    if (!settings_->AutoHighlightObject)
+        return;
+    CVideoFocusWnd* frame = HighlightFrame();
+    if (!show)
+        frame->hide();
+    else if (topLevel != frame->winId()) // the cursor rests on the frame itself
+        frame->HighlightRect(rect, settings_->HighlightObjectWidth);
+    UpdateCommandStates();
 }
 
 void CMainFrame::OnAnnotationClosed()

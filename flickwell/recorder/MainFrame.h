@@ -196,6 +196,10 @@ public slots:
     // Private messages of the take and the library side.
     void OnTakeFinished(int reason);
     void OnAutoPaused();
+    // The take's automatic highlight: the window at `rect` (screen pixels)
+    // under the resting cursor, held by the root's child `topLevel`; or,
+    // without `show`, that the highlight goes.
+    void OnAutoHighlightReport(bool show, QRect rect, quint64 topLevel);
     void OnAnnotationClosed();
     // The Inkpane window (owned by the application): its placement, its
     // libraries and its new-object size follow the settings record.

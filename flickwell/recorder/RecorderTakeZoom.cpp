@@ -67,6 +67,13 @@ void CRecorderTake::WireRecorder(CRecorder& rec)
                 say_(QString::fromStdString(result.warning));
         });
     };
+    reports.highlight = [this, post](const HighlightReport& h) {
+        post([this, h] {
+            if (auto* frame = qobject_cast<CMainFrame*>(window_))
+                frame->OnAutoHighlightReport(h.show, QRect(h.rect.left, h.rect.top, h.rect.width, h.rect.height),
+                                             h.topLevel);
+        });
+    };
     rec.SetReports(std::move(reports));
 }
 

@@ -612,3 +612,25 @@ TEST_F(MainFrameTest, ChoosingWhatToCaptureTellsTheTakeSoItsGrabberIsPreparedFor
     }
     EXPECT_EQ(frame->Settings().VideoInput, 1);
 }
+
+TEST_F(MainFrameTest, AutoHighlightReportsPlaceAndTakeAwayTheHighlightFrame)
+{
+    auto frame = MakeFrame();
+    CRecorderSettings& st = frame->Settings();
+    st.HighlightObjectWidth = 4;
+    // A report that comes after AutoHighlight was switched off is dropped.
+    frame->OnAutoHighlightReport(true, QRect(100, 80, 60, 40), 0);
+    EXPECT_EQ(frame->findChild<CVideoFocusWnd*>(), nullptr);
+
+    st.AutoHighlightObject = 1;
+    frame->OnAutoHighlightReport(true, QRect(100, 80, 60, 40), 0);
+    auto* highlight = frame->findChild<CVideoFocusWnd*>();
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_TRUE(highlight->isVisible());
+    EXPECT_EQ(highlight->geometry(), QRect(96, 76, 68, 48));
+    // The pointer resting on the frame's own edge moves nothing.
+    frame->OnAutoHighlightReport(true, highlight->geometry(), quint64(highlight->winId()));
+    EXPECT_EQ(highlight->geometry(), QRect(96, 76, 68, 48));
+    frame->OnAutoHighlightReport(false, {}, 0);
+    EXPECT_FALSE(highlight->isVisible());
+}

@@ -11,8 +11,13 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace flickwell;
 namespace fs = std::filesystem;
@@ -158,4 +163,75 @@ TEST(TakeEffects, TheMovieShowsCursorClickRingsCaptionAndWatermark)
     }
     EXPECT_GE(framesWithRings, 1u) << "no rings after the click";
     EXPECT_LE(framesWithRings, 3u) << "a third of a second at ten frames a second";
+}
+
+// AutoHighlight during a take: the window under the pointer, once the
+// pointer rests inside the region, is reported with its rectangle; a
+// pointer outside the region and a pause take the highlight away, and each
+// change is told once.
+TEST(TakeEffects, AutoHighlightFollowsTheWindowUnderTheRestingPointer)
+{
+    using flicktest::HaveTool;
+    if (!HaveTool("Xvfb") || !HaveTool("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    flicktest::Scratch dir("fw-highlight");
+    flicktest::PrivateDisplay display;
+    ASSERT_TRUE(display.Start(kWidth, kHeight)) << "the private X server did not come up";
+    Display* d = XOpenDisplay(display.Name().c_str());
+    ASSERT_NE(d, nullptr);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0xFF0000;
+    const Window w = XCreateWindow(d, DefaultRootWindow(d), 40, 30, 100, 80, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, w);
+    XSync(d, False);
+
+    std::mutex m;
+    std::vector<HighlightReport> told;
+    RecorderReports reports;
+    reports.highlight = [&](const HighlightReport& h) {
+        std::lock_guard lock(m);
+        told.push_back(h);
+    };
+    auto last = [&] {
+        std::lock_guard lock(m);
+        return told.empty() ? std::optional<HighlightReport>() : told.back();
+    };
+    auto waitFor = [](auto pred) {
+        for (int i = 0; i < 600 && !pred(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return pred();
+    };
+    const HighlightReport onWindow{true, RegionRect{40, 30, 100, 80}, uint64_t(w)};
+    auto shown = [&] { return last() == onWindow; };
+    auto hidden = [&] { return last() == HighlightReport{}; };
+
+    RecorderSetup setup;
+    setup.display = display.Name();
+    setup.tempDir = dir.dir.string();
+    setup.rate = 20;
+    setup.autoHighlight = true;
+    flicktest::FinishWait fin;
+    CRecorder rec(setup, fin.Handler());
+    rec.SetReports(reports);
+    ASSERT_EQ(Xdotool(display.Name(), "mousemove 70 60"), 0);
+    ASSERT_TRUE(rec.Start(0, 0, 200, 150)) << rec.StartError();
+    rec.Resume();
+    EXPECT_TRUE(waitFor(shown));
+    ASSERT_EQ(Xdotool(display.Name(), "mousemove 300 200"), 0);
+    EXPECT_TRUE(waitFor(hidden));
+    ASSERT_EQ(Xdotool(display.Name(), "mousemove 100 100"), 0);
+    EXPECT_TRUE(waitFor(shown));
+    rec.Pause();
+    EXPECT_TRUE(waitFor(hidden));
+    rec.Stop();
+    ASSERT_TRUE(fin.Wait(60));
+    EXPECT_EQ(fin.reason, kTakeOk) << fin.errors;
+    {
+        std::lock_guard lock(m);
+        EXPECT_EQ(told.size(), 4u);
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
 }
