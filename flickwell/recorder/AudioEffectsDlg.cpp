@@ -1,7 +1,9 @@
 #include "AudioEffectsDlg.h"
 
 #include "RecorderSettings.h"
+#include "WaveOut.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -63,12 +65,11 @@ CAudioEffectsDlg::CAudioEffectsDlg(CRecorderSettings& record, const OptionHost& 
         s.play = new QToolButton(group);
         s.play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
         connect(s.browse, &QToolButton::clicked, this, [this, box = s.path] { Browse(box); });
+        connect(s.play, &QToolButton::clicked, this, [this, box = s.path] { Play(box); });
         grid->addWidget(new QLabel(kSounds[i].label, group), row, 0, 1, 3);
         grid->addWidget(s.path, row + 1, 0);
         grid->addWidget(s.browse, row + 1, 1);
         grid->addWidget(s.play, row + 1, 2);
-        // Playing a sound needs wave output, which the program has not got yet.
-        NotBuilt({s.play});
     }
     clickVolume_ = VolumeSlider(st_.ClickVolume, "ClickVolume", mouse);
     keyVolume_ = VolumeSlider(st_.KeyVolume, "KeyVolume", keys);
@@ -97,6 +98,16 @@ void CAudioEffectsDlg::Browse(QLineEdit* box)
         return;
     box->setText(dialog.selectedFiles().front());
     emit Modified();
+}
+
+void CAudioEffectsDlg::Play(QLineEdit* box)
+{
+    std::string error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool played = audio::PlayWaveFile(box->text().toStdString(), error);
+    QApplication::restoreOverrideCursor();
+    if (!played)
+        Ask(QString("Unable to play sound: %1").arg(box->text()), QMessageBox::Warning);
 }
 
 bool CAudioEffectsDlg::OnKillActive()

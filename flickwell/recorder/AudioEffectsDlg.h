@@ -21,11 +21,14 @@ public:
     // 0 button down, 1 button up, 2 key down.
     QLineEdit* SoundBox(int which) const { return sounds_[size_t(which)].path; }
     QToolButton* BrowseButton(int which) const { return sounds_[size_t(which)].browse; }
+    QToolButton* PlayButton(int which) const { return sounds_[size_t(which)].play; }
     QSlider* ClickVolume() const { return clickVolume_; }
     QSlider* KeyVolume() const { return keyVolume_; }
 
 private:
     void Browse(QLineEdit* box);
+    // Plays the sound named in `box` and returns when it has sounded.
+    void Play(QLineEdit* box);
 
     struct Sound {
         QLineEdit* path = nullptr;

@@ -1,3 +1,4 @@
+#include "AudioEffectsDlg.h"
 #include "AviOptionsDlg.h"
 #include "CaptureOptionsDlg.h"
 #include "CaptionOptionsDlg.h"
@@ -17,8 +18,11 @@
 #include "Registry.h"
 #include "TimeLapseDlg.h"
 #include "WatermarkDlg.h"
+#include "WaveOut.h"
 
 #include <QCheckBox>
+
+#include <fstream>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
@@ -28,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -624,4 +629,52 @@ TEST_F(OptionSheets, TheAviPageTellsWhenTheCompressorCannotKeepTheRate)
     EXPECT_TRUE(avi->OnKillActive());
     EXPECT_EQ(measured, 2) << "once for each choice";
     EXPECT_EQ(said_.size(), 1u);
+}
+
+TEST_F(OptionSheets, TheAudioPagePlaysTheSoundNamedAndSaysWhenItCannot)
+{
+    // A tenth of a second of 8-bit mono sound at 8000 samples a second.
+    const fs::path wav = dir_ / "beep.wav";
+    {
+        std::vector<uint8_t> bytes;
+        auto put = [&bytes](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                bytes.push_back(uint8_t(v >> (8 * i)));
+        };
+        bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+        put(36 + 800, 4);
+        bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(8000, 4), put(1, 2), put(8, 2);
+        bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+        put(800, 4);
+        for (int i = 0; i < 800; ++i)
+            bytes.push_back(uint8_t(i % 16 < 8 ? 96 : 160));
+        std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    size_t played = 0;
+    bool outputWorks = true;
+    audio::SetWavePlayer([&](const video::WaveFormat& f, const std::vector<uint8_t>& samples, std::string& error) {
+        EXPECT_EQ(f.samplesPerSec, 8000u);
+        played = samples.size();
+        error = "no output";
+        return outputWorks;
+    });
+    CRecorderSettings record(program_);
+    record.ClickDownFile = wav.string();
+    auto sheet = MakeSheet(COptionSheet::kEffectsSettings, record);
+    auto* page = static_cast<CAudioEffectsDlg*>(sheet->Page(1));
+    ASSERT_TRUE(page->PlayButton(0)->isEnabled());
+    said_.clear();
+    page->PlayButton(0)->click();
+    EXPECT_EQ(played, 800u);
+    EXPECT_TRUE(said_.empty());
+
+    // No output, and a file that is not there: the box names the file.
+    outputWorks = false;
+    page->PlayButton(0)->click();
+    page->SoundBox(1)->setText(QString::fromStdString((dir_ / "missing.wav").string()));
+    page->PlayButton(1)->click();
+    EXPECT_EQ(said_, (std::vector<std::string>{"Unable to play sound: " + wav.string(),
+                                               "Unable to play sound: " + (dir_ / "missing.wav").string()}));
+    audio::SetWavePlayer(nullptr);
 }
