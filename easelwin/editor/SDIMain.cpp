@@ -748,6 +748,31 @@ void TEaselwinForm::ShowFileCaption()
     setWindowTitle(TitleBase + " - " + FileName);
 }
 
+void TEaselwinForm::AddFilePreview(QFileDialog& dialog)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* preview = new QLabel(&dialog);
+        preview->setObjectName("SavePreview");
+        preview->setFixedSize(160, 160);
+        preview->setAlignment(Qt::AlignCenter);
+        preview->setFrameShape(QFrame::StyledPanel);
+        grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+        connect(&dialog, &QFileDialog::currentChanged, preview, [this, preview](const QString& path) {
+            preview->clear();
+            // The file is read by the editor's own reader, which refuses
+            // what it cannot decode; large files are not read for a glance.
+            const QFileInfo info(path);
+            if (!info.isFile() || info.size() > (32 << 20) || !ImageReader)
+                return;
+            dib::Dib picture;
+            QString error;
+            if (ImageReader(path, picture, error))
+                preview->setPixmap(QPixmap::fromImage(DibToImage(picture).scaled(
+                    preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        });
+    }
+}
+
 QString TEaselwinForm::RunOpenDialog()
 {
     QFileDialog dialog(this, "Open", QString::fromStdString(Directories.ImageOpen));
@@ -756,28 +781,7 @@ QString TEaselwinForm::RunOpenDialog()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(QtNameFilters(kFileFilter));
-    if (SavePreview)
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            auto* preview = new QLabel(&dialog);
-            preview->setObjectName("SavePreview");
-            preview->setFixedSize(160, 160);
-            preview->setAlignment(Qt::AlignCenter);
-            preview->setFrameShape(QFrame::StyledPanel);
-            grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
-            connect(&dialog, &QFileDialog::currentChanged, preview, [this, preview](const QString& path) {
-                preview->clear();
-                // The file is read by the editor's own reader, which refuses
-                // what it cannot decode; large files are not read for a glance.
-                const QFileInfo info(path);
-                if (!info.isFile() || info.size() > (32 << 20) || !ImageReader)
-                    return;
-                dib::Dib picture;
-                QString error;
-                if (ImageReader(path, picture, error))
-                    preview->setPixmap(QPixmap::fromImage(DibToImage(picture).scaled(
-                        preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            });
-        }
+    AddFilePreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();
@@ -792,6 +796,9 @@ QString TEaselwinForm::RunSaveDialog()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("bmp");
     dialog.setNameFilters(QtNameFilters(kFileFilter));
+    // "SaveAs dialog with preview" of the preferences.
+    if (SavePreview)
+        AddFilePreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();
