@@ -3,9 +3,11 @@
 #include "ActionsForm1.h"
 #include "BrushForm1.h"
 #include "ChannelForm1.h"
+#include "Contourimage.h"
 #include "Availability.h"
 #include "DialogTable.h"
 #include "GradientForm1.h"
+#include "GrayScaleForm1.h"
 #include "Gradientmask.h"
 #include "ImageView.h"
 #include "NewImage1.h"
@@ -748,6 +750,31 @@ void TEaselwinForm::ShowFileCaption()
     setWindowTitle(TitleBase + " - " + FileName);
 }
 
+void TEaselwinForm::AddFilePreview(QFileDialog& dialog)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* preview = new QLabel(&dialog);
+        preview->setObjectName("SavePreview");
+        preview->setFixedSize(160, 160);
+        preview->setAlignment(Qt::AlignCenter);
+        preview->setFrameShape(QFrame::StyledPanel);
+        grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+        connect(&dialog, &QFileDialog::currentChanged, preview, [this, preview](const QString& path) {
+            preview->clear();
+            // The file is read by the editor's own reader, which refuses
+            // what it cannot decode; large files are not read for a glance.
+            const QFileInfo info(path);
+            if (!info.isFile() || info.size() > (32 << 20) || !ImageReader)
+                return;
+            dib::Dib picture;
+            QString error;
+            if (ImageReader(path, picture, error))
+                preview->setPixmap(QPixmap::fromImage(DibToImage(picture).scaled(
+                    preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        });
+    }
+}
+
 QString TEaselwinForm::RunOpenDialog()
 {
     QFileDialog dialog(this, "Open", QString::fromStdString(Directories.ImageOpen));
@@ -756,28 +783,7 @@ QString TEaselwinForm::RunOpenDialog()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(QtNameFilters(kFileFilter));
-    if (SavePreview)
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            auto* preview = new QLabel(&dialog);
-            preview->setObjectName("SavePreview");
-            preview->setFixedSize(160, 160);
-            preview->setAlignment(Qt::AlignCenter);
-            preview->setFrameShape(QFrame::StyledPanel);
-            grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
-            connect(&dialog, &QFileDialog::currentChanged, preview, [this, preview](const QString& path) {
-                preview->clear();
-                // The file is read by the editor's own reader, which refuses
-                // what it cannot decode; large files are not read for a glance.
-                const QFileInfo info(path);
-                if (!info.isFile() || info.size() > (32 << 20) || !ImageReader)
-                    return;
-                dib::Dib picture;
-                QString error;
-                if (ImageReader(path, picture, error))
-                    preview->setPixmap(QPixmap::fromImage(DibToImage(picture).scaled(
-                        preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            });
-        }
+    AddFilePreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();
@@ -792,6 +798,9 @@ QString TEaselwinForm::RunSaveDialog()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("bmp");
     dialog.setNameFilters(QtNameFilters(kFileFilter));
+    // "SaveAs dialog with preview" of the preferences.
+    if (SavePreview)
+        AddFilePreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();
@@ -1002,8 +1011,41 @@ void TEaselwinForm::MaskFromTile()
 
 void TEaselwinForm::MaskFromPicture()
 {
-    // Asks its strength in the grey-scale dialog, which the editor does not
-    // have yet.
+    // The picture's own greys become the mask the active page is applied
+    // through; only a page with a painter of its own can walk a mask.
+    if (!HasDocument() || !AppMask->isEnabled() || !LevelBits || !DisplayBits)
+        return;
+    TGrayScaleForm* dialog = Dialog<TGrayScaleForm>();
+    if (!dialog)
+        return;
+    const QString caption = dialog->windowTitle();
+    dialog->setWindowTitle("Auto mask image");
+    dialog->exec();
+    dialog->setWindowTitle(caption);
+    if (!dialog->OkPressed || !HasDocument())
+        return;
+    TContourImage::TwistToGray(DisplayImage.get(), dialog->Weight());
+    const size_t levelBytes = size_t(RowStride8) * size_t(ImageHeight);
+    const std::vector<uint8_t> level(LevelBits, LevelBits + levelBytes);
+    const int32_t changed[4] = {ChangedRowFrom, ChangedRowTo, ChangedColFrom, ChangedColTo};
+    ChangedRowFrom = 0;
+    ChangedRowTo = ImageHeight;
+    ChangedColFrom = 0;
+    ChangedColTo = ImageWidth;
+    for (int32_t row = 0; row < ImageHeight; ++row) {
+        const uint8_t* grey = DisplayBits + size_t(row) * size_t(RowStride24);
+        uint8_t* mask = LevelBits + size_t(row) * size_t(RowStride8);
+        for (int32_t x = 0; x < ImageWidth; ++x)
+            mask[x] = grey[size_t(x) * 3];
+    }
+    RestoreImage();
+    AppContureClick(102);
+    if (LevelBits && size_t(RowStride8) * size_t(ImageHeight) == levelBytes)
+        std::copy(level.begin(), level.end(), LevelBits);
+    ChangedRowFrom = changed[0];
+    ChangedRowTo = changed[1];
+    ChangedColFrom = changed[2];
+    ChangedColTo = changed[3];
 }
 
 // ---------------------------------------------------------------- pages

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAction;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -102,6 +103,9 @@ public:
     // The file dialogs; the tests answer them through these.
     QString RunOpenDialog();
     QString RunSaveDialog();
+    // A pane beside a file dialog's list that shows the picture of the file
+    // under the cursor.
+    void AddFilePreview(QFileDialog& dialog);
 
     // --- the undo ring ---
     void PushUndo();

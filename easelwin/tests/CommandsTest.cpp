@@ -15,6 +15,7 @@
 #include "BackForm1.h"
 #include "GeneralParams1.h"
 #include "GradientForm1.h"
+#include "GrayScaleForm1.h"
 #include "Tutorial.h"
 
 #include <QClipboard>
@@ -85,7 +86,8 @@ TEST_F(CommandsDispatchTest, EveryTagReachesItsCommand)
          [&] { EXPECT_EQ(form->ZoomPercent, 100.0); }},
         {41, [&] { AnswerNextDialog<TAboutBox>([](TAboutBox* d) { d->reject(); }); }, nullptr},
         {42, [&] { AnswerNextDialog<TTutorialBox>([](TTutorialBox* d) { d->reject(); }); }, nullptr},
-        {101, nullptr, nullptr}, {102, nullptr, nullptr},
+        {101, nullptr, nullptr},
+        {102, [&] { AnswerNextDialog<TGrayScaleForm>([](TGrayScaleForm* d) { d->Gray_NOK->click(); }); }, nullptr},
         {201, [&] { AnswerNextDialog<TGradientForm>([](TGradientForm* d) { d->reject(); }); }, nullptr},
         {310, nullptr, [&] {
              auto* row = form->centralWidget()->layout();
@@ -333,6 +335,42 @@ TEST_F(CommandsTest, InvertMaskTwiceRestoresItExactly)
     Item("InvertMask")->trigger();
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(form->LevelBits[i], i * 25);
+}
+
+TEST_F(CommandsTest, AutoMaskAppliesThePageWhereThePictureIsBrightAndKeepsTheMask)
+{
+    NewPicture(8, 4);
+    // Left half black, right half white.
+    for (int y = 0; y < form->ImageHeight; ++y)
+        for (int x = 0; x < form->ImageWidth; ++x)
+            std::memset(form->WorkBitmap->Row(y) + x * 3, x < 4 ? 0 : 255, 3);
+    form->RestoreImage();
+    form->SetColour(form->ForeColor, 0x0000FF); // red
+    std::memset(form->LevelBits, 9, 4);
+    const auto before = WorkPixels();
+
+    QString shownCaption;
+    AnswerNextDialog<TGrayScaleForm>([](TGrayScaleForm* d) { d->Gray_NOK->click(); });
+    Item("MaskFromImage")->trigger();
+    EXPECT_EQ(WorkPixels(), before) << "Cancel changes nothing";
+
+    AnswerNextDialog<TGrayScaleForm>([&](TGrayScaleForm* d) {
+        shownCaption = d->windowTitle();
+        d->TrackGray->setValue(33);
+        d->Gray_OK->click();
+    });
+    Item("MaskFromImage")->trigger();
+    EXPECT_EQ(shownCaption, "Auto mask image");
+    EXPECT_NE(form->Dialog<TGrayScaleForm>()->windowTitle(), "Auto mask image");
+    const uint8_t* dark = form->WorkBitmap->Row(1) + 3 * 1;
+    const uint8_t* bright = form->WorkBitmap->Row(1) + 3 * 6;
+    EXPECT_EQ(dark[0] + dark[1] + dark[2], 0) << "black gives a mask of 0";
+    EXPECT_GE(bright[2], 250);
+    EXPECT_LT(bright[0], 16) << "white gives a nearly full mask: painted red";
+    EXPECT_EQ(DisplayPixels(), WorkPixels());
+    EXPECT_EQ(form->LevelBits[0], 9) << "the user's mask is kept";
+    Item("UndoItem")->trigger();
+    EXPECT_EQ(WorkPixels(), before);
 }
 
 TEST_F(CommandsTest, PageChangeSetsKindStatusAndPopupMenu)

@@ -129,6 +129,24 @@ TEST_F(PreferencesTest, BrowsingTakesTheFolderAtOnceAndACancelledBrowseChangesNo
     EXPECT_EQ(form->Directories.Tiles, "/chosen/tiles");
 }
 
+TEST_F(PreferencesTest, TheSaveAsPreviewChoiceIsWhatTheSaveAsDialogShows)
+{
+    NewPicture(8, 8);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        form->SavePreview = on;
+        bool asked = false, previewed = false;
+        AnswerNextDialog<QFileDialog>([&](QFileDialog* d) {
+            asked = true;
+            previewed = d->findChild<QWidget*>("SavePreview") != nullptr;
+            d->reject();
+        });
+        Item("SavAsItem")->trigger();
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(previewed, on);
+    }
+}
+
 TEST_F(PreferencesTest, UndoChoicesReachTheRingAndALowerCountEmptiesItSafely)
 {
     NewPicture(16, 16);
