@@ -246,6 +246,7 @@ private:
     CRateTest test_;
     int64_t testCostUs_ = 0; // the cost of the passes since the test last took a frame
     int rate_ = 0, scale_ = 1;
+    int playRate_ = 0, playScale_ = 1; // the movie's own rate
     std::unique_ptr<video::Compressor> compressor_;
     video::CompressSettings cs_;
     int bits_ = 24; // frames are grabbed in the depth the compressor takes without repacking
@@ -409,8 +410,11 @@ bool CRecorder::Take::Prepare()
     }
     if (rate_ <= 0 || scale_ <= 0)
         return Fail("The frame rate must be above 0.");
-    rec_.movieRate_ = rate_;
-    rec_.movieScale_ = scale_;
+    playRate_ = rate_, playScale_ = scale_;
+    if (!setup_->autoConfig && setup_->playRate > 0 && setup_->playScale > 0)
+        playRate_ = setup_->playRate, playScale_ = setup_->playScale;
+    rec_.movieRate_ = playRate_;
+    rec_.movieScale_ = playScale_;
 
     live_ = rec_.live_.get();
     if (live_) {
@@ -493,7 +497,7 @@ bool CRecorder::Take::BeginCompressor()
     cs_.keyFrameEvery = setup_->keyFrameEvery;
     cs_.dataRateBytesPerSec = setup_->dataRateBytesPerSec;
     bits_ = compressor_->PreferredBits();
-    if (!compressor_->Begin(rec_.outWidth_, rec_.outHeight_, bits_, rate_, scale_, cs_))
+    if (!compressor_->Begin(rec_.outWidth_, rec_.outHeight_, bits_, playRate_, playScale_, cs_))
         return Fail(kAviCompressionRefused);
     format_ = compressor_->Format();
     return true;
@@ -501,7 +505,7 @@ bool CRecorder::Take::BeginCompressor()
 
 bool CRecorder::Take::OpenFile()
 {
-    if (file_->Open(format_, rate_, scale_))
+    if (file_->Open(format_, playRate_, playScale_))
         return true;
     reason_ = kTakeError;
     errors_ = file_->ErrorCode() ? AviOpenFileError(rec_.tempPath_, file_->ErrorCode())
@@ -630,7 +634,7 @@ void CRecorder::Take::SampleInput(const RegionRect& area)
     OverlayFrame& f = overlayFrame_;
     f.area = area;
     f.index = index_;
-    f.movieMs = index_ * 1000 * scale_ / rate_;
+    f.movieMs = index_ * 1000 * playScale_ / playRate_;
     f.wallTime = std::chrono::system_clock::now();
     const unsigned needs = overlays_.Needs(Layer::Grabbed) | overlays_.Needs(Layer::Movie);
     cursor_.reset();
@@ -842,9 +846,10 @@ bool CRecorder::Take::EndRateTest()
             s.index = std::max(last + 1, s.index * chosen / rate_);
             last = s.index;
         }
-        rate_ = chosen;
-        scale_ = 1;
+        rate_ = playRate_ = chosen;
+        scale_ = playScale_ = 1;
         rec_.movieRate_ = rate_;
+        rec_.movieScale_ = 1;
         index_ = last + 1;
         lastSkipped_ = 0; // periods of the old timeline
         timing_.Init(rate_, 1, SteadyNowMs());

@@ -34,6 +34,10 @@ RecorderSetup RecorderSetup::FromSettings(const CRecorderSettings& s, const regi
     r.autoConfig = s.AviAutoConfig != 0;
     r.quickCapture = s.QuickCapture != 0;
     r.timeLapse = s.AviTimeLapse != 0;
+    if (r.timeLapse) {
+        r.playRate = s.AviPB.rate;
+        r.playScale = s.AviPB.scale;
+    }
     r.autoPan = s.AutoPan != 0;
     r.hideRect = s.VideoHideRect != 0;
     r.solidRect = s.VideoSolidRect != 0;
@@ -77,6 +81,7 @@ RecorderSetup RecorderSetup::FromSettings(const CRecorderSettings& s, const regi
     if (r.live) {
         r.rate = s.LiveFR.rate;
         r.scale = s.LiveFR.scale;
+        r.playRate = 0;
         r.autoConfig = false;
     }
     return r;

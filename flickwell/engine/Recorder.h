@@ -70,6 +70,9 @@ class CRecorderSettings;
 struct RecorderSetup {
     uint32_t handler = 0;  // compressor code; 0 is the screen codec
     int rate = 5, scale = 1; // frames per second = rate / scale
+    // The rate the movie plays at when it differs from the rate its frames
+    // are taken at (time-lapse); 0 plays it at the rate above.
+    int playRate = 0, playScale = 1;
     int quality = -1;
     int keyFrameEvery = 0;
     int64_t dataRateBytesPerSec = 0;   // 0: no target

@@ -1422,11 +1422,14 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         settings_->SetPreference(kBarBits[b], barShown_[b]);
     if (annotation_) {
         annotation_->StoreLibraries(*settings_);
-        const QRect r = annotation_->geometry();
-        settings_->AnnotationWinLeft = r.left();
-        settings_->AnnotationWinTop = r.top();
-        settings_->AnnotationWinRight = r.left() + r.width();
-        settings_->AnnotationWinBottom = r.top() + r.height();
+        // The place with its frame, as move() puts it back; the size
+        // without, as resize() takes it.
+        const QPoint at = annotation_->frameGeometry().topLeft();
+        const QSize size = annotation_->size();
+        settings_->AnnotationWinLeft = at.x();
+        settings_->AnnotationWinTop = at.y();
+        settings_->AnnotationWinRight = at.x() + size.width();
+        settings_->AnnotationWinBottom = at.y() + size.height();
     }
     settings_->Save(*key_);
     key_->Save();

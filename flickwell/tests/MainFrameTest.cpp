@@ -1,3 +1,4 @@
+#include "CatalogDlg.h"
 #include "CommandIds.h"
 #include "EnterCaptionDlg.h"
 #include "FrameTestSupport.h"
@@ -227,6 +228,27 @@ TEST_F(MainFrameTest, ClosingSavesSettingsBarsAndPlacement)
     auto again = MakeFrame();
     EXPECT_TRUE(again->ToolBarShown(CMainFrame::kAudioBar));
     EXPECT_FALSE(again->ToolBarShown(CMainFrame::kCursorBar));
+}
+
+// The annotation window comes back where it was left, start after start:
+// its place is kept with its frame, as the main window's is.
+TEST_F(MainFrameTest, TheAnnotationWindowKeepsItsPlaceFromRunToRun)
+{
+    QPoint where[2];
+    for (QPoint& p : where) {
+        auto frame = MakeFrame();
+        CCatalogDlg annotation;
+        frame->SetAnnotationWindow(&annotation);
+        annotation.show();
+        Drain();
+        if (&p == &where[0])
+            annotation.move(300, 200);
+        Drain();
+        p = annotation.frameGeometry().topLeft();
+        EXPECT_TRUE(frame->close());
+        frame->SetAnnotationWindow(nullptr);
+    }
+    EXPECT_EQ(where[1], where[0]);
 }
 
 TEST_F(MainFrameTest, TitleFollowsTheTakeAndBlinksWhilePaused)

@@ -27,7 +27,7 @@ protected:
     {
         char t[] = "/tmp/fw-proc-XXXXXX";
         root_ = mkdtemp(t);
-        for (const char* d : {"config", "data", "run"})
+        for (const char* d : {"config", "data", "run", "tmp"})
             fs::create_directories(root_ / d);
         chmod((root_ / "run").c_str(), 0700);
         const char* old = std::getenv("XDG_RUNTIME_DIR");
@@ -38,6 +38,9 @@ protected:
         env_.insert("XDG_DATA_HOME", QString::fromStdString((root_ / "data").string()));
         env_.insert("XDG_RUNTIME_DIR", QString::fromStdString((root_ / "run").string()));
         env_.insert("QT_QPA_PLATFORM", "offscreen");
+        // A take another program left unfinished in the machine's temporary
+        // folder would hold the copies under test at its recovery question.
+        env_.insert("TMPDIR", QString::fromStdString((root_ / "tmp").string()));
         // The copies under test stay off the shared test display: they would
         // grab the same hot keys as the tests running beside them.
         env_.remove("DISPLAY");

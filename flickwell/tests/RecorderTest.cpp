@@ -306,6 +306,40 @@ TEST(RecorderTake, StopOrDeleteGivenWhileASingleFrameIsTakenStands)
 // from Start's return to the Stop and the time from before Start to the
 // take's end; a movie whose time began after the rate test would lack that
 // whole second.
+// Time-lapse: frames are taken at the capture rate and the movie plays at
+// the playback rate, so two frames a second come out at ten a second.
+TEST(RecorderTake, ATimeLapseMoviePlaysAtItsPlaybackRate)
+{
+    CRecorderSettings st;
+    st.AviAutoConfig = 0;
+    st.AviTimeLapse = 1;
+    st.AviFR.Set(2, 1, 1);
+    st.AviPB.Set(10, 1, 1);
+    TempDir dir;
+    st.VideoTempDir = dir.path.string();
+    const RecorderSetup setup = RecorderSetup::FromSettings(st);
+    EXPECT_EQ(setup.rate, 2);
+    EXPECT_EQ(setup.playRate, 10);
+    if (!HaveDisplayAndProbe())
+        GTEST_SKIP() << "needs an X display and ffprobe";
+    FinishWait fin;
+    CRecorder rec(setup, fin.Handler());
+    ASSERT_TRUE(rec.Start(0, 0, 64, 48)) << rec.StartError();
+    rec.Resume();
+    for (int i = 0; i < 400 && rec.FrameIndex() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(rec.MovieRate(), 10);
+    rec.Stop();
+    ASSERT_TRUE(fin.Wait(20));
+    ASSERT_EQ(fin.reason, kTakeOk) << fin.errors;
+    const fs::path out = dir.path / "lapse.avi";
+    std::string err;
+    ASSERT_TRUE(rec.SaveAs(out, err)) << err;
+    const std::string info = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate "
+                                        "-of default=nw=1 '" + out.string() + "'");
+    EXPECT_NE(info.find("r_frame_rate=10/1"), std::string::npos) << info;
+}
+
 TEST(RecorderTake, AutomaticTakeLastsAsLongAsTheWallClock)
 {
     if (!HaveDisplayAndProbe())
