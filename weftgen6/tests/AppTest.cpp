@@ -200,6 +200,7 @@ TEST(App, ProgressBarAndRunningStatusText)
 
 TEST(App, OpenDialogPreviewTexts)
 {
+    EXPECT_EQ(CBmpDialog().windowTitle(), QStringLiteral("Select image to open"));
     EXPECT_EQ(CBmpDialog::ColoursText(1), QStringLiteral("Colors: 2 (monocromatic)"));
     EXPECT_EQ(CBmpDialog::ColoursText(24), QStringLiteral("Colors: 16 millions"));
     EXPECT_EQ(CBmpDialog::ColoursText(32), QString());
