@@ -114,7 +114,10 @@ CMainFrame::CMainFrame()
     m_idle->setInterval(250);
     connect(m_idle, &QTimer::timeout, this, &CMainFrame::OnIdleTick);
     m_idle->start();
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateCommandUI();
+        UpdateFrameTitle();
+    });
     qApp->installEventFilter(this);
 }
 
@@ -305,8 +308,19 @@ void CMainFrame::AddChild(CMutChildWnd* child)
     if (!m_mdi->subWindowList().contains(child))
         m_mdi->addSubWindow(child);
     connect(child->View(), &CMutagView::contextMenuWanted, this, &CMainFrame::PopupViewMenu);
+    connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
     child->show();
     UpdateCommandUI();
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    // The program's caption followed by the title of the document in front.
+    QString title = QString::fromLatin1(kProgramCaption);
+    if (const QMdiSubWindow* child = m_mdi->currentSubWindow(); child && !child->windowTitle().isEmpty())
+        title += QStringLiteral(" - ") + child->windowTitle();
+    setWindowTitle(title);
 }
 
 void CMainFrame::PopupViewMenu(const QPoint& globalPos)

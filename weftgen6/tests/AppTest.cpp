@@ -233,6 +233,22 @@ TEST(App, NewWindowsFitTheirPictureWithinTheFrame)
     EXPECT_GT(s.app.Documents().back()->View()->horizontalScrollBar()->maximum(), 0);
 }
 
+TEST(App, TheCaptionNamesTheDocumentInFront)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CMainFrame* frame = s.app.MainFrame();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7"));
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(kData + "/picture.png"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7 - picture, (Original)"));
+    s.app.Documents().back()->View()->OnZoomOut();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7 - picture, (Original)[90%]"));
+    s.boxes.answer = IDNO;
+    child0(frame)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7"));
+}
+
 TEST(App, EveryShortcutHasOneCommand)
 {
     StartedApp s;
