@@ -92,7 +92,8 @@ CMainFrame::CMainFrame()
 {
     setObjectName(QStringLiteral("Mutagram 7"));
     setWindowTitle(QString::fromLatin1(kProgramCaption));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/tb_wizard.png")));
+    // The program's icon: every window and dialog shows it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tb_wizard.png")));
     m_mdi = new QMdiArea(this);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

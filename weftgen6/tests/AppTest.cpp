@@ -1,4 +1,5 @@
 #include "BmpDialog.h"
+#include "FilSpec.h"
 #include "MainFrame.h"
 #include "MutChildWnd.h"
 #include "MutagFilterDoc.h"
@@ -7,11 +8,13 @@
 #include "SingleInstance.h"
 #include "AppSupport.h"
 #include "TestSupport.h"
+#include "XformDlgTable.h"
 #include "ZaprinApp.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -247,6 +250,27 @@ TEST(App, TheCaptionNamesTheDocumentInFront)
     child0(frame)->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7"));
+}
+
+TEST(App, EffectDialogsShowTheProgramIcon)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CFilSpec spec;
+    spec.SetType(9);
+    bool icon = false, shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+                shown = true;
+                for (const QLabel* l : d->findChildren<QLabel*>())
+                    icon = icon || !l->pixmap().isNull();
+                d->reject();
+            }
+    });
+    OpenChooseParams(spec);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(icon);
 }
 
 TEST(App, EveryShortcutHasOneCommand)
