@@ -498,11 +498,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
         app->SetWindowPlacementInfo(r.left(), r.top(), r.right() + 1, r.bottom() + 1, isMaximized() ? 3 : 1);
     }
-    m_mdi->closeAllSubWindows();
-    // A document whose close question was answered with Cancel keeps the
-    // program running.
+    // The documents are asked one after another; Cancel on any keeps it and
+    // every one not yet asked, and the program running.
     for (QMdiSubWindow* w : m_mdi->subWindowList())
-        if (w->isVisible()) {
+        if (!w->close()) {
             event->ignore();
             return;
         }

@@ -659,6 +659,21 @@ TEST_F(Document, CommandsWaitForTheWorkerAndClosingAsks)
     EXPECT_FALSE(FileExists(cache)); // the document's cache files go with it
 }
 
+TEST_F(Document, CancelOnOneCloseQuestionStopsTheWholeExit)
+{
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(kData + "/picture.png"));
+    DeclineFirstIdea();
+    ASSERT_EQ(s.app.DocCount(), 2);
+    const size_t asked = s.Boxes().size();
+    s.boxes.answer = IDCANCEL;
+    EXPECT_FALSE(s.app.MainFrame()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The first document's question is the only one: no later answer can
+    // close a document once the exit is cancelled.
+    EXPECT_EQ(s.Boxes().size(), asked + 1);
+    EXPECT_EQ(s.app.DocCount(), 2);
+}
+
 TEST_F(Document, ImagePropertiesAndOverviewPick)
 {
     ColorTvIdea(9);
