@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -480,6 +481,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
                 UpdateCommandUI();
                 a->trigger();
             }
+            return true;
+        }
+    }
+    // Every dialog promises help on F1: the help pages open over it.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType()) {
+        auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(watched)->window());
+        if (dialog && dialog->isModal() && dialog->objectName() != QLatin1String(kHelpDialogName)) {
+            if (CZaprinApp* app = TheApp())
+                app->ShowHelpTopic(0, dialog);
             return true;
         }
     }

@@ -1,4 +1,5 @@
 #include "BmpDialog.h"
+#include "ChFilDlg.h"
 #include "FilSpec.h"
 #include "MainFrame.h"
 #include "MutChildWnd.h"
@@ -18,12 +19,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <map>
 #include <cstdlib>
@@ -271,6 +274,27 @@ TEST(App, EffectDialogsShowTheProgramIcon)
     OpenChooseParams(spec);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(icon);
+}
+
+TEST(App, F1InADialogShowsTheHelp)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CAntiAliasDlg quality(s.app.MainFrame());
+    bool help = false;
+    QTimer::singleShot(0, &quality, [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d != &quality) {
+                help = d->findChild<QTextBrowser*>() != nullptr;
+                d->reject();
+            }
+        });
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&quality, &f1);
+        quality.reject();
+    });
+    quality.exec();
+    EXPECT_TRUE(help);
 }
 
 TEST(App, EveryShortcutHasOneCommand)
