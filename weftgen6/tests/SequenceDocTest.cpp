@@ -28,6 +28,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <fstream>
 #include <chrono>
 #include <functional>
@@ -762,6 +763,18 @@ TEST(Overview, ThumbnailsCellsAndPicking)
     // nothing; one on the cell left of the middle picks that entry.
     dlg.resize(700, 300);
     dlg.show();
+    // The arrow keys move through the sequence also while a button has the
+    // focus, as one always has in the dialog.
+    for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QCoreApplication::sendEvent(b, &left);
+    }
+    EXPECT_EQ(dlg.GetCurrent(), 14);
+    for (int i = 0; i < 6; ++i) {
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(dlg.findChild<QPushButton*>(QStringLiteral("1")), &right);
+    }
+    EXPECT_EQ(dlg.GetCurrent(), 20);
     QWidget* area = dlg.Area();
     const int w = area->width();
     dlg.OnAreaDoubleClick(QPoint(w * 9 / 10, area->height() / 2));
