@@ -39,7 +39,7 @@ QImage PreviewImage(const QString& path, const QSize& area)
 }
 } // namespace
 
-CBmpDialog::CBmpDialog(QWidget* parent) : QFileDialog(parent, tr("Open image file"))
+CBmpDialog::CBmpDialog(QWidget* parent) : QFileDialog(parent, tr("Select image to open"))
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ReadOnly);

@@ -177,6 +177,9 @@ CImagePropsDlg::CImagePropsDlg(QWidget* parent) : QDialog(parent)
         auto* edit = new QLineEdit(this);
         edit->setReadOnly(true);
         edit->setObjectName(QString::number(f.id));
+        // Wide enough for the longest of the short texts, so that none is
+        // shown cut.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("Image #20 in the sequence")) + 16);
         form->addRow(tr(f.label), edit);
     }
     layout->addLayout(form);
@@ -197,7 +200,10 @@ int CImagePropsDlg::exec()
     const std::pair<int, const QString*> values[] = {{1106, &m_csXform},    {1107, &m_csPixels},
                                                      {1108, &m_csBytes},    {1109, &m_csOriginal},
                                                      {1110, &m_csSavedAs},  {1112, &m_csSequence}};
-    for (const auto& [id, text] : values)
-        findChild<QLineEdit*>(QString::number(id))->setText(*text);
+    for (const auto& [id, text] : values) {
+        auto* edit = findChild<QLineEdit*>(QString::number(id));
+        edit->setText(*text);
+        edit->setCursorPosition(0); // a text too long to fit shows its start
+    }
     return QDialog::exec();
 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -92,7 +93,8 @@ CMainFrame::CMainFrame()
 {
     setObjectName(QStringLiteral("Mutagram 7"));
     setWindowTitle(QString::fromLatin1(kProgramCaption));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/tb_wizard.png")));
+    // The program's icon: every window and dialog shows it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tb_wizard.png")));
     m_mdi = new QMdiArea(this);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -114,7 +116,10 @@ CMainFrame::CMainFrame()
     m_idle->setInterval(250);
     connect(m_idle, &QTimer::timeout, this, &CMainFrame::OnIdleTick);
     m_idle->start();
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateCommandUI();
+        UpdateFrameTitle();
+    });
     qApp->installEventFilter(this);
 }
 
@@ -305,8 +310,19 @@ void CMainFrame::AddChild(CMutChildWnd* child)
     if (!m_mdi->subWindowList().contains(child))
         m_mdi->addSubWindow(child);
     connect(child->View(), &CMutagView::contextMenuWanted, this, &CMainFrame::PopupViewMenu);
+    connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
     child->show();
     UpdateCommandUI();
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    // The program's caption followed by the title of the document in front.
+    QString title = QString::fromLatin1(kProgramCaption);
+    if (const QMdiSubWindow* child = m_mdi->currentSubWindow(); child && !child->windowTitle().isEmpty())
+        title += QStringLiteral(" - ") + child->windowTitle();
+    setWindowTitle(title);
 }
 
 void CMainFrame::PopupViewMenu(const QPoint& globalPos)
@@ -468,6 +484,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // Every dialog promises help on F1: the help pages open over it.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType()) {
+        auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(watched)->window());
+        if (dialog && dialog->isModal() && dialog->objectName() != QLatin1String(kHelpDialogName)) {
+            if (CZaprinApp* app = TheApp())
+                app->ShowHelpTopic(0, dialog);
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -483,11 +509,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
         app->SetWindowPlacementInfo(r.left(), r.top(), r.right() + 1, r.bottom() + 1, isMaximized() ? 3 : 1);
     }
-    m_mdi->closeAllSubWindows();
-    // A document whose close question was answered with Cancel keeps the
-    // program running.
+    // The documents are asked one after another; Cancel on any keeps it and
+    // every one not yet asked, and the program running.
     for (QMdiSubWindow* w : m_mdi->subWindowList())
-        if (w->isVisible()) {
+        if (!w->close()) {
             event->ignore();
             return;
         }

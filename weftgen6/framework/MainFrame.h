@@ -41,6 +41,8 @@ public:
     void UpdateCommandUI();
     // The context menu of a view.
     void PopupViewMenu(const QPoint& globalPos);
+    // The caption shows the title of the document in front.
+    void UpdateFrameTitle();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -93,7 +93,23 @@ COvDlg::COvDlg(QWidget* parent) : QDialog(parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    // The buttons would take the arrow keys to move the focus among
+    // themselves; in this dialog the arrows move through the sequence.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->installEventFilter(this);
     resize(640, 260);
+}
+
+bool COvDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 COvDlg::~COvDlg()

@@ -492,11 +492,12 @@ void CZaprinApp::OnTipOfTheDay()
     tip.exec();
 }
 
-void CZaprinApp::ShowHelpTopic(int context)
+void CZaprinApp::ShowHelpTopic(int context, QWidget* parent)
 {
     const QString page = context ? QStringLiteral("%1%2.html").arg(QLatin1String(kHelpRoot)).arg(context)
                                  : QString::fromStdString(m_helpPath);
-    QDialog dialog(m_pMainFrame);
+    QDialog dialog(parent ? parent : m_pMainFrame);
+    dialog.setObjectName(QLatin1String(kHelpDialogName));
     dialog.setWindowTitle(tr("Mutagram Help"));
     auto* browser = new QTextBrowser(&dialog);
     browser->setSearchPaths({QString::fromLatin1(kHelpRoot)});

@@ -28,6 +28,10 @@ class CMutagFilterDoc;
 class CMutagView;
 class CSingleInstance;
 class QPrinter;
+class QWidget;
+
+// The object name of the help window.
+inline constexpr const char* kHelpDialogName = "MutagramHelp";
 
 // The one document template: its document type name and the factory of a
 // document with its child frame and view.
@@ -101,7 +105,9 @@ public slots:
     void OnAbout();
     void OnTipOfTheDay();
     void OnFilePrintSetup();
-    void ShowHelpTopic(int context);
+    // The help page of `context` (0: the contents) in a modal window over
+    // `parent`, or over the main frame.
+    void ShowHelpTopic(int context, QWidget* parent = nullptr);
 
 private:
     bool ActivateRunningCopy();

@@ -9,9 +9,11 @@
 #include <cctype>
 #include <iterator>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <strings.h>
+#include <unistd.h>
 
 namespace {
 
@@ -269,7 +271,11 @@ int RunRender(const std::vector<std::string>& all, std::ostream& err)
         err << "weftgen6-render: " << error << '\n';
         return 1;
     }
-    if (!result.WriteBmpFile(outPath)) {
+    // The picture goes to a file beside OUT that takes its name only once it
+    // is whole: a write that fails (a full disk) leaves an older OUT as it was.
+    const std::string part = FormatText("%s.%d.part", outPath.c_str(), int(getpid()));
+    if (!result.WriteBmpFile(part) || std::rename(part.c_str(), outPath.c_str()) != 0) {
+        std::remove(part.c_str());
         err << "weftgen6-render: could not write " << outPath << '\n';
         return 1;
     }

@@ -1,4 +1,6 @@
 #include "BmpDialog.h"
+#include "ChFilDlg.h"
+#include "FilSpec.h"
 #include "MainFrame.h"
 #include "MutChildWnd.h"
 #include "MutagFilterDoc.h"
@@ -7,20 +9,24 @@
 #include "SingleInstance.h"
 #include "AppSupport.h"
 #include "TestSupport.h"
+#include "XformDlgTable.h"
 #include "ZaprinApp.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <map>
 #include <cstdlib>
@@ -200,6 +206,7 @@ TEST(App, ProgressBarAndRunningStatusText)
 
 TEST(App, OpenDialogPreviewTexts)
 {
+    EXPECT_EQ(CBmpDialog().windowTitle(), QStringLiteral("Select image to open"));
     EXPECT_EQ(CBmpDialog::ColoursText(1), QStringLiteral("Colors: 2 (monocromatic)"));
     EXPECT_EQ(CBmpDialog::ColoursText(24), QStringLiteral("Colors: 16 millions"));
     EXPECT_EQ(CBmpDialog::ColoursText(32), QString());
@@ -230,6 +237,64 @@ TEST(App, NewWindowsFitTheirPictureWithinTheFrame)
                                                                         << child->geometry().y() << " "
                                                                         << child->width() << "x" << child->height();
     EXPECT_GT(s.app.Documents().back()->View()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(App, TheCaptionNamesTheDocumentInFront)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CMainFrame* frame = s.app.MainFrame();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7"));
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(kData + "/picture.png"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7 - picture, (Original)"));
+    s.app.Documents().back()->View()->OnZoomOut();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7 - picture, (Original)[90%]"));
+    s.boxes.answer = IDNO;
+    child0(frame)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mutagram 7"));
+}
+
+TEST(App, EffectDialogsShowTheProgramIcon)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CFilSpec spec;
+    spec.SetType(9);
+    bool icon = false, shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+                shown = true;
+                for (const QLabel* l : d->findChildren<QLabel*>())
+                    icon = icon || !l->pixmap().isNull();
+                d->reject();
+            }
+    });
+    OpenChooseParams(spec);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(icon);
+}
+
+TEST(App, F1InADialogShowsTheHelp)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.started);
+    CAntiAliasDlg quality(s.app.MainFrame());
+    bool help = false;
+    QTimer::singleShot(0, &quality, [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d != &quality) {
+                help = d->findChild<QTextBrowser*>() != nullptr;
+                d->reject();
+            }
+        });
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&quality, &f1);
+        quality.reject();
+    });
+    quality.exec();
+    EXPECT_TRUE(help);
 }
 
 TEST(App, EveryShortcutHasOneCommand)

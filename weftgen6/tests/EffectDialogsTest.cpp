@@ -108,9 +108,23 @@ TEST(EffectDialogs, ImageQualityAndProperties)
     EXPECT_EQ(keep.m_iLevel, 2);
 
     CImagePropsDlg props;
+    props.m_csXform = "Quivenne (Amsolet)";
     props.m_csPixels = QString("%1 by %2").arg(640).arg(480);
     props.m_csBytes = QString("%1Kbytes").arg(640 * 480 * 3 / 1024);
-    EXPECT_EQ(RunAndPress(props, "OK"), QDialog::Accepted);
+    props.m_csOriginal = "holiday-20";
+    props.m_csSavedAs = "(unsaved)";
+    props.m_csSequence = "Image #20 in the sequence";
+    std::vector<std::string> cut;
+    EXPECT_EQ(RunAndPress(props, "OK",
+                          [&] {
+                              // Every text shows whole, from its start.
+                              for (QLineEdit* e : props.findChildren<QLineEdit*>())
+                                  if (e->cursorPosition() != 0 ||
+                                      e->fontMetrics().horizontalAdvance(e->text()) + 8 > e->width())
+                                      cut.push_back(e->text().toStdString());
+                          }),
+              QDialog::Accepted);
+    EXPECT_EQ(cut, std::vector<std::string>{});
     EXPECT_EQ(props.FieldText(1107), "640 by 480");
     EXPECT_EQ(props.FieldText(1108), "900Kbytes");
 }

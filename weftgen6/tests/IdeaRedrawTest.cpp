@@ -15,8 +15,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -473,6 +476,31 @@ TEST(IdeaRedraw, DefaultsAndSettingsReachEveryVariant)
     CDADC written(96, 72);
     ASSERT_TRUE(written.ReadCacheFile(out));
     EXPECT_EQ(BytesOf(written), BytesOf(drawn));
+}
+
+TEST(IdeaRedraw, RendererKeepsAnOlderPictureWhenTheNewOneCannotBeWritten)
+{
+    TempDir dir;
+    const auto original = TestPicture();
+    const std::string picture = dir / "photo.bmp";
+    ASSERT_TRUE(original->WriteBmpFile(picture));
+    const std::string out = dir / "out.bmp";
+    std::ofstream(out) << "older";
+    std::ostringstream err;
+    int code = -1;
+    {
+        const FileSizeLimit full(4096); // as a disk that fills up during the write
+        ASSERT_TRUE(full.set);
+        code = RunRender({picture, "27", "5", "1", out}, err);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.str().find("could not write " + out), std::string::npos) << err.str();
+    EXPECT_EQ(FileContents(out), "older");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"out.bmp", "photo.bmp"}));
 }
 
 TEST(IdeaRedraw, RendererCommand)

@@ -28,6 +28,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <fstream>
 #include <chrono>
 #include <functional>
@@ -659,6 +660,21 @@ TEST_F(Document, CommandsWaitForTheWorkerAndClosingAsks)
     EXPECT_FALSE(FileExists(cache)); // the document's cache files go with it
 }
 
+TEST_F(Document, CancelOnOneCloseQuestionStopsTheWholeExit)
+{
+    ASSERT_TRUE(s.app.OpenImageAsNewDoc(kData + "/picture.png"));
+    DeclineFirstIdea();
+    ASSERT_EQ(s.app.DocCount(), 2);
+    const size_t asked = s.Boxes().size();
+    s.boxes.answer = IDCANCEL;
+    EXPECT_FALSE(s.app.MainFrame()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The first document's question is the only one: no later answer can
+    // close a document once the exit is cancelled.
+    EXPECT_EQ(s.Boxes().size(), asked + 1);
+    EXPECT_EQ(s.app.DocCount(), 2);
+}
+
 TEST_F(Document, ImagePropertiesAndOverviewPick)
 {
     ColorTvIdea(9);
@@ -747,6 +763,18 @@ TEST(Overview, ThumbnailsCellsAndPicking)
     // nothing; one on the cell left of the middle picks that entry.
     dlg.resize(700, 300);
     dlg.show();
+    // The arrow keys move through the sequence also while a button has the
+    // focus, as one always has in the dialog.
+    for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QCoreApplication::sendEvent(b, &left);
+    }
+    EXPECT_EQ(dlg.GetCurrent(), 14);
+    for (int i = 0; i < 6; ++i) {
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(dlg.findChild<QPushButton*>(QStringLiteral("1")), &right);
+    }
+    EXPECT_EQ(dlg.GetCurrent(), 20);
     QWidget* area = dlg.Area();
     const int w = area->width();
     dlg.OnAreaDoubleClick(QPoint(w * 9 / 10, area->height() / 2));

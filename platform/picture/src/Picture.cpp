@@ -3,6 +3,7 @@
 #include "Readers.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 
 namespace picture {
@@ -90,6 +91,10 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& p
     File f(std::fopen(path.c_str(), "rb"));
     if (!f)
         return fail("the file cannot be opened");
+    // A folder opens for reading too, and seems endless.
+    struct stat st {};
+    if (::fstat(::fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail("it is a folder, not a file");
     if (std::fseek(f.get(), 0, SEEK_END) != 0)
         return fail("the file cannot be read");
     const long length = std::ftell(f.get());

@@ -127,6 +127,13 @@ TEST(Picture, WrongFormatAndEmptyInputFail)
     for (Format f : {Format::Bmp, Format::Jpeg, Format::Tga, Format::Pcx, Format::Png})
         EXPECT_FALSE(picture::Decode(f, nullptr, 0).Ok());
     EXPECT_FALSE(picture::DecodeFile(Format::Png, kData / "no-such-file.png").Ok());
+    // A folder named like a picture is said to be one.
+    const fs::path folder = fs::temp_directory_path() / ("folder-" + std::to_string(::getpid()) + ".png");
+    fs::create_directories(folder);
+    std::string why;
+    EXPECT_FALSE(picture::ReadFileBytes(folder, &why));
+    EXPECT_EQ(why, "it is a folder, not a file");
+    fs::remove(folder);
 }
 
 namespace {
