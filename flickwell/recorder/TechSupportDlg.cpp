@@ -80,8 +80,11 @@ DiagnosticsSystem DiagnosticsSystem::Current()
         s.originX = r.x(), s.originY = r.y(), s.width = r.width(), s.height = r.height();
         s.depth = screen->depth();
     }
+    for (const std::string& d : audio::WaveOutDevices())
+        s.waveOutDevices << QString::fromStdString(d);
     for (const std::string& d : audio::WaveInDevices())
         s.waveInDevices << QString::fromStdString(d);
+    audio::CodecsVersion(s.codecsMajor, s.codecsMinor);
     for (const video::CompressorInfo& c : video::ListCompressors())
         s.codecs << QString("vidc.%1 %2\t%3\t%4")
                         .arg(FourCCText(c.fourcc), QString::fromStdString(c.name),
@@ -120,9 +123,13 @@ QString DiagnosticsReport(const registry::Key& key, const DiagnosticsSystem& sys
     line(QString("Display Height: %1").arg(sys.height));
     if (sys.depth > 0)
         line("Display Colors: " + ColoursText(sys.depth));
+    line(QString("WaveOut Devices: %1").arg(sys.waveOutDevices.size()));
+    for (const QString& d : sys.waveOutDevices)
+        line("WaveOut Driver: " + d);
     line(QString("WaveIn Devices: %1").arg(sys.waveInDevices.size()));
     for (const QString& d : sys.waveInDevices)
         line("WaveIn Driver: " + d);
+    line(QString("ACM version %1.%2").arg(sys.codecsMajor).arg(sys.codecsMinor, 2, 10, QChar('0')));
     line("Codecs:");
     for (const QString& c : sys.codecs)
         line(c);

@@ -24,7 +24,8 @@ struct DiagnosticsSystem {
     QString displayDriver;    // the window system's platform
     int originX = 0, originY = 0, width = 0, height = 0;
     int depth = 0;            // bits per pixel; 0 when unknown
-    QStringList waveInDevices;
+    QStringList waveOutDevices, waveInDevices;
+    unsigned codecsMajor = 0, codecsMinor = 0; // the audio compressors' library
     QStringList codecs;       // one line each, without the line end
     QStringList ownFolders;   // paths under these may be shown
     static DiagnosticsSystem Current();

@@ -91,13 +91,16 @@ TEST(TechSupport, ReportDescribesTheSystemAndShowsOnlyTheUsersOwnPaths)
     sys.displayDriver = "xcb";
     sys.width = 1920, sys.height = 1080, sys.depth = 16;
     sys.waveInDevices = {"default", "mic"};
+    sys.codecsMajor = 59, sys.codecsMinor = 3;
     sys.codecs = {"vidc.ZMBV ZMBV\tScreen\tzmbv"};
     sys.ownFolders = {"/home/someone"};
     const QString r = DiagnosticsReport(key, sys);
 
     for (const char* line : {"=== Vidlore Recorder 2.1.1 Diagnostics ===\r\n\r\nSystem Information:\r\nTest System 1.0\r\n",
                              "Display Driver: xcb\r\n", "Display Origin: 0,0\r\nDisplay Width: 1920\r\n",
-                             "Display Colors: 65K\r\n", "WaveIn Devices: 2\r\nWaveIn Driver: default\r\n",
+                             // No output device: the count 0 and no driver line.
+                             "Display Colors: 65K\r\nWaveOut Devices: 0\r\nWaveIn Devices: 2\r\n"
+                             "WaveIn Driver: default\r\nWaveIn Driver: mic\r\nACM version 59.03\r\nCodecs:\r\n",
                              "Codecs:\r\nvidc.ZMBV ZMBV\tScreen\tzmbv\r\n", "\r\nVidlore Recorder Settings:\r\n",
                              "AviAudioFmt=0x1 0x1 0x5622 0xac44 0x2 0x10\r\n", "VideoInput=0x3\r\n",
                              "CaptionMru=a caption*\r\n", "VideoFileOutputDir=/home/someone/Videos/\r\n",

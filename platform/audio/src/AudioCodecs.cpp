@@ -823,4 +823,11 @@ bool ReadSoundFile(const std::filesystem::path& path, const WaveFormat& to, std:
     return true;
 }
 
+void CodecsVersion(unsigned& major, unsigned& minor)
+{
+    const unsigned v = avcodec_version();
+    major = AV_VERSION_MAJOR(v);
+    minor = AV_VERSION_MINOR(v);
+}
+
 } // namespace audio

@@ -36,6 +36,9 @@ struct FormatTagInfo {
 
 // The tags that can be written here, PCM first.
 std::vector<FormatTagInfo> FormatTags();
+// The version of the codec library the compressors sit on, as major and
+// minor numbers.
+void CodecsVersion(unsigned& major, unsigned& minor);
 // The tag's name, or empty when it is not in the catalogue.
 std::string FormatTagName(uint16_t tag);
 // The formats the chooser offers for one tag.

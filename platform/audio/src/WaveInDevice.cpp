@@ -109,39 +109,42 @@ OpenResult ErrnoResult(int rc)
     }
 }
 
+// "default" first, then each device ALSA knows of in the direction
+// ("Input" or "Output"); none without a card or a configured device, though
+// ALSA always names a default.
+std::vector<std::string> AlsaDevices(const char* direction)
+{
+    std::vector<std::string> names;
+    bool defaultHinted = false;
+    void** hints = nullptr;
+    if (snd_device_name_hint(-1, "pcm", &hints) >= 0 && hints) {
+        for (void** h = hints; *h; ++h) {
+            char* name = snd_device_name_get_hint(*h, "NAME");
+            char* io = snd_device_name_get_hint(*h, "IOID");
+            const bool wanted = !io || std::string(io) == direction;
+            if (name && wanted) {
+                const std::string n = name;
+                if (n == "default")
+                    defaultHinted = true;
+                else if (n != "null" && std::find(names.begin(), names.end(), n) == names.end())
+                    names.push_back(n);
+            }
+            std::free(name);
+            std::free(io);
+        }
+        snd_device_name_free_hint(hints);
+    }
+    int card = -1;
+    const bool anyCard = snd_card_next(&card) == 0 && card >= 0;
+    if (names.empty() && !defaultHinted && !anyCard)
+        return {};
+    names.insert(names.begin(), "default");
+    return names;
+}
+
 class AlsaSystem final : public IWaveInSystem {
 public:
-    std::vector<std::string> Devices() override
-    {
-        std::vector<std::string> names;
-        bool defaultHinted = false;
-        void** hints = nullptr;
-        if (snd_device_name_hint(-1, "pcm", &hints) >= 0 && hints) {
-            for (void** h = hints; *h; ++h) {
-                char* name = snd_device_name_get_hint(*h, "NAME");
-                char* io = snd_device_name_get_hint(*h, "IOID");
-                const bool input = !io || std::string(io) == "Input";
-                if (name && input) {
-                    const std::string n = name;
-                    if (n == "default")
-                        defaultHinted = true;
-                    else if (n != "null" && std::find(names.begin(), names.end(), n) == names.end())
-                        names.push_back(n);
-                }
-                std::free(name);
-                std::free(io);
-            }
-            snd_device_name_free_hint(hints);
-        }
-        int card = -1;
-        const bool anyCard = snd_card_next(&card) == 0 && card >= 0;
-        // Without a card or a configured capture device there is nothing to
-        // record from, even though ALSA always names a default.
-        if (names.empty() && !defaultHinted && !anyCard)
-            return {};
-        names.insert(names.begin(), "default");
-        return names;
-    }
+    std::vector<std::string> Devices() override { return AlsaDevices("Input"); }
 
     std::unique_ptr<IWaveInDevice> Open(int device, const WaveFormat& f, OpenResult& result) override
     {
@@ -226,6 +229,11 @@ std::vector<std::string> WaveInDevices()
 int WaveInDeviceCount()
 {
     return int(WaveInDevices().size());
+}
+
+std::vector<std::string> WaveOutDevices()
+{
+    return AlsaDevices("Output");
 }
 
 } // namespace audio

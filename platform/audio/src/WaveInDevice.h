@@ -59,5 +59,8 @@ void SetWaveInSystem(std::shared_ptr<IWaveInSystem> system);
 // "default" first, then each capture device ALSA knows of.
 std::vector<std::string> WaveInDevices();
 int WaveInDeviceCount();
+// "default" first, then each playback device ALSA knows of; empty without
+// any.
+std::vector<std::string> WaveOutDevices();
 
 } // namespace audio
