@@ -235,8 +235,6 @@ private:
     screen::Grabber* grabber_ = nullptr;
     // Quick capture's grab thread; null in other takes.
     std::unique_ptr<CGrabThread> quick_;
-    // The grab of this pass may differ from the one before (quick capture).
-    bool quickChanged_ = true;
     // Frames since the last one compressed were repeats of it.
     bool repeatedTail_ = false;
     std::optional<screen::InputPoller> input_; // made when an overlay needs input
@@ -613,15 +611,11 @@ bool CRecorder::Take::Grab(const RegionRect& area)
 
 bool CRecorder::Take::QuickGrab(const RegionRect& area)
 {
-    // A key or button that went down is a change the damage reports may
-    // not show yet: the frame is compressed without comparing.
-    quickChanged_ = rec_.TakeInputEvent();
     shared_ = {};
     quick_->SetSource(screen::Rect{area.left, area.top, area.Right(), area.Bottom()});
     bool copied = false;
     if (!quick_->Grab(kQuickGrabWaitMs) || !quick_->CopyTo(frame_, copied))
         return Fail(conn_->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
-    quickChanged_ |= copied;
     grabbed_ = dib::ViewOf(frame_);
     lastScaled_ = false;
     SampleInput(area);
@@ -774,8 +768,10 @@ bool CRecorder::Take::WriteFrame(int64_t index)
 
 void CRecorder::Take::Compress()
 {
-    // Overlays (the cursor, the time) change frames the screen did not.
-    if (quick_ && !quickChanged_ && !test_.Running() && SameFrame(Current(), pipe_->LastFrame())) {
+    // Overlays (the cursor, the time) change frames the screen did not; and
+    // a change the display reported may not show yet, or may repeat a
+    // report already taken: the pixels decide.
+    if (quick_ && !test_.Running() && SameFrame(Current(), pipe_->LastFrame())) {
         repeatedTail_ = true;
         ++index_;
         rec_.frameIndex_ = index_;

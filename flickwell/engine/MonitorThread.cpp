@@ -66,12 +66,6 @@ void CRecorder::TakeClicks(std::vector<screen::InputEdge>& out)
     out.swap(clicks_);
 }
 
-bool CRecorder::TakeInputEvent()
-{
-    std::lock_guard lock(inputMutex_);
-    return std::exchange(inputEvent_, false);
-}
-
 void CRecorder::MonitorWait(int ms)
 {
     std::unique_lock lock(monitorWaitMutex_);
@@ -92,36 +86,30 @@ void CRecorder::StopMonitor()
 void CRecorder::MonitorEdges(const std::vector<screen::InputEdge>& edges)
 {
     const auto setup = Setup();
-    bool wentDown = false;
     std::lock_guard lock(inputMutex_);
     for (const screen::InputEdge& e : edges) {
         if (e.kind == screen::InputEdge::KeyDown) {
             // Every press sounds, a second one of the same key too; a key
             // held down repeats no press.
-            wentDown = true;
             if (setup->keyAudio) {
                 PlayKey();
                 ++keysSounded_;
             }
         } else if ((e.kind == screen::InputEdge::ButtonDown || e.kind == screen::InputEdge::ButtonUp) &&
                    IsClickButton(e.detail)) {
-            wentDown |= e.kind == screen::InputEdge::ButtonDown;
             if (clicks_.size() < kMaxPendingClicks)
                 clicks_.push_back(e);
         }
     }
-    inputEvent_ |= wentDown && setup->quickCapture;
 }
 
 void CRecorder::MonitorKeyboard(const screen::KeyboardState& now, screen::KeyboardState& snapshot)
 {
     const auto setup = Setup();
-    bool wentDown = false;
     std::lock_guard lock(inputMutex_);
     for (int vk = 1; vk < 256; ++vk) {
         if (now[size_t(vk)] == snapshot[size_t(vk)] || !now[size_t(vk)])
             continue;
-        wentDown = true;
         if (vk >= 7 && setup->keyAudio) {
             PlayKey();
             ++keysSounded_;
@@ -131,7 +119,6 @@ void CRecorder::MonitorKeyboard(const screen::KeyboardState& now, screen::Keyboa
     for (const auto& [vk, button] : {std::pair{1, 1}, std::pair{2, 3}})
         if (now[size_t(vk)] != snapshot[size_t(vk)] && clicks_.size() < kMaxPendingClicks)
             clicks_.push_back({now[size_t(vk)] ? screen::InputEdge::ButtonDown : screen::InputEdge::ButtonUp, button});
-    inputEvent_ |= wentDown && setup->quickCapture;
     snapshot = now;
 }
 

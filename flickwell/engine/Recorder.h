@@ -328,9 +328,8 @@ private:
     void StopMonitor();
     void MonitorWait(int ms);
     // The presses and releases of the buttons since the last call (capture
-    // thread), and whether a key or button went down since (quick capture).
+    // thread).
     void TakeClicks(std::vector<screen::InputEdge>& out);
-    bool TakeInputEvent();
     // The take on the capture thread: its preparation and frame path
     // (CaptureThread.cpp).
     class Take;
@@ -420,10 +419,9 @@ private:
     int cursorX_ = -1, cursorY_ = -1;
     int panRefX_ = 0, panRefY_ = 0;
     // The input lock: what the monitor saw of the buttons since the capture
-    // thread last took it, and the input event of quick capture.
+    // thread last took it.
     mutable std::mutex inputMutex_;
     std::vector<screen::InputEdge> clicks_; // guarded by inputMutex_
-    bool inputEvent_ = false;               // guarded by inputMutex_
 
     // ---- sound (RecorderAudio.cpp) ----
     // Capture thread: at the start of a take; false (with the error) ends it.
