@@ -985,12 +985,9 @@ void TEaselwinForm::ResetAllSettings()
     channels.Chann_OKClick();
 }
 
-void TEaselwinForm::MaskFromTile()
+void TEaselwinForm::ApplyThroughWholeMask(int how, const std::function<void()>& fill)
 {
-    // The active page through the full mask, which the tile caps pixel by
-    // pixel; only a page with a painter of its own can walk a mask.
-    if (!HasDocument() || !TileBits || !AppMask->isEnabled() || !LevelBits)
-        return;
+    // The user's mask and changed area come back afterwards.
     const size_t levelBytes = size_t(RowStride8) * size_t(ImageHeight);
     const std::vector<uint8_t> level(LevelBits, LevelBits + levelBytes);
     const int32_t changed[4] = {ChangedRowFrom, ChangedRowTo, ChangedColFrom, ChangedColTo};
@@ -998,15 +995,26 @@ void TEaselwinForm::MaskFromTile()
     ChangedRowTo = ImageHeight;
     ChangedColFrom = 0;
     ChangedColTo = ImageWidth;
-    for (int32_t row = 0; row < ImageHeight; ++row)
-        std::fill_n(LevelBits + size_t(row) * size_t(RowStride8), size_t(ImageWidth), uint8_t(255));
-    AppContureClick(101);
+    fill();
+    AppContureClick(how);
     if (LevelBits && size_t(RowStride8) * size_t(ImageHeight) == levelBytes)
         std::copy(level.begin(), level.end(), LevelBits);
     ChangedRowFrom = changed[0];
     ChangedRowTo = changed[1];
     ChangedColFrom = changed[2];
     ChangedColTo = changed[3];
+}
+
+void TEaselwinForm::MaskFromTile()
+{
+    // The active page through the full mask, which the tile caps pixel by
+    // pixel; only a page with a painter of its own can walk a mask.
+    if (!HasDocument() || !TileBits || !AppMask->isEnabled() || !LevelBits)
+        return;
+    ApplyThroughWholeMask(101, [this] {
+        for (int32_t row = 0; row < ImageHeight; ++row)
+            std::fill_n(LevelBits + size_t(row) * size_t(RowStride8), size_t(ImageWidth), uint8_t(255));
+    });
 }
 
 void TEaselwinForm::MaskFromPicture()
@@ -1025,27 +1033,15 @@ void TEaselwinForm::MaskFromPicture()
     if (!dialog->OkPressed || !HasDocument())
         return;
     TContourImage::TwistToGray(DisplayImage.get(), dialog->Weight());
-    const size_t levelBytes = size_t(RowStride8) * size_t(ImageHeight);
-    const std::vector<uint8_t> level(LevelBits, LevelBits + levelBytes);
-    const int32_t changed[4] = {ChangedRowFrom, ChangedRowTo, ChangedColFrom, ChangedColTo};
-    ChangedRowFrom = 0;
-    ChangedRowTo = ImageHeight;
-    ChangedColFrom = 0;
-    ChangedColTo = ImageWidth;
-    for (int32_t row = 0; row < ImageHeight; ++row) {
-        const uint8_t* grey = DisplayBits + size_t(row) * size_t(RowStride24);
-        uint8_t* mask = LevelBits + size_t(row) * size_t(RowStride8);
-        for (int32_t x = 0; x < ImageWidth; ++x)
-            mask[x] = grey[size_t(x) * 3];
-    }
-    RestoreImage();
-    AppContureClick(102);
-    if (LevelBits && size_t(RowStride8) * size_t(ImageHeight) == levelBytes)
-        std::copy(level.begin(), level.end(), LevelBits);
-    ChangedRowFrom = changed[0];
-    ChangedRowTo = changed[1];
-    ChangedColFrom = changed[2];
-    ChangedColTo = changed[3];
+    ApplyThroughWholeMask(102, [this] {
+        for (int32_t row = 0; row < ImageHeight; ++row) {
+            const uint8_t* grey = DisplayBits + size_t(row) * size_t(RowStride24);
+            uint8_t* mask = LevelBits + size_t(row) * size_t(RowStride8);
+            for (int32_t x = 0; x < ImageWidth; ++x)
+                mask[x] = grey[size_t(x) * 3];
+        }
+        RestoreImage();
+    });
 }
 
 // ---------------------------------------------------------------- pages

@@ -94,6 +94,9 @@ public:
     void InvertContourClick();
     void ResetAllSettings();
     void MaskFromTile();
+    // Applies the active page (AppContureClick's `how`) to the whole picture
+    // through the mask `fill` writes.
+    void ApplyThroughWholeMask(int how, const std::function<void()>& fill);
     void MaskFromPicture();
     // "Toggle toolbar left/right": the tool panel changes sides.
     void ToggleToolbarSide();
