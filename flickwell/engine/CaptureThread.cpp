@@ -870,6 +870,8 @@ bool CRecorder::Take::EndRateTest()
 
 int CRecorder::Take::Finish()
 {
+    // The automatic highlight belongs to the take.
+    HideHighlight();
     if (live_) {
         // The consumer keeps no frame of a take that has ended; a live take
         // leaves nothing to save.

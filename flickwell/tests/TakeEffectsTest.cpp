@@ -167,8 +167,8 @@ TEST(TakeEffects, TheMovieShowsCursorClickRingsCaptionAndWatermark)
 
 // AutoHighlight during a take: the window under the pointer, once the
 // pointer rests inside the region, is reported with its rectangle; a
-// pointer outside the region and a pause take the highlight away, and each
-// change is told once.
+// pointer outside the region, a pause and the end of the take take the
+// highlight away, and each change is told once.
 TEST(TakeEffects, AutoHighlightFollowsTheWindowUnderTheRestingPointer)
 {
     using flicktest::HaveTool;
@@ -225,12 +225,15 @@ TEST(TakeEffects, AutoHighlightFollowsTheWindowUnderTheRestingPointer)
     EXPECT_TRUE(waitFor(shown));
     rec.Pause();
     EXPECT_TRUE(waitFor(hidden));
+    rec.Resume();
+    EXPECT_TRUE(waitFor(shown));
     rec.Stop();
     ASSERT_TRUE(fin.Wait(60));
     EXPECT_EQ(fin.reason, kTakeOk) << fin.errors;
+    EXPECT_TRUE(hidden());
     {
         std::lock_guard lock(m);
-        EXPECT_EQ(told.size(), 4u);
+        EXPECT_EQ(told.size(), 6u);
     }
     XDestroyWindow(d, w);
     XCloseDisplay(d);
