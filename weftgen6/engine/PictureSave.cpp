@@ -106,12 +106,21 @@ std::string WithSaveExtension(const std::string& path, SaveFormat format)
 bool SavePictureFile(const CDADC& picture, const std::string& path, std::string& why)
 {
     const std::optional<SaveFormat> format = SaveFormatOf(path);
-    if (!picture.Ok() || !format) {
-        why = !picture.Ok() ? "there is no picture" : "the name has no extension of BMP, PNG or JPEG";
+    if (!format) {
+        why = picture.Ok() ? "the name has no extension of BMP, PNG or JPEG" : "there is no picture";
+        return false;
+    }
+    return SavePictureFile(picture, path, *format, why);
+}
+
+bool SavePictureFile(const CDADC& picture, const std::string& path, SaveFormat format, std::string& why)
+{
+    if (!picture.Ok()) {
+        why = "there is no picture";
         return false;
     }
     QByteArray bytes;
-    if (!Encode(picture, *format, bytes, why))
+    if (!Encode(picture, format, bytes, why))
         return false;
     std::string temp;
     const int fd = CreateTemporary(path, temp, why);

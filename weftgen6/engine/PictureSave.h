@@ -19,3 +19,5 @@ std::optional<SaveFormat> SaveFormatOf(const std::string& path);
 std::string WithSaveExtension(const std::string& path, SaveFormat format);
 // False with the system's reason in `why` when the file was not written.
 bool SavePictureFile(const CDADC& picture, const std::string& path, std::string& why);
+// The same in `format`, whatever the name's extension.
+bool SavePictureFile(const CDADC& picture, const std::string& path, SaveFormat format, std::string& why);

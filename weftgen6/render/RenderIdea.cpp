@@ -2,6 +2,7 @@
 
 #include "FilterThread.h"
 #include "ImageLoad.h"
+#include "PictureSave.h"
 #include "Utils.h"
 #include "XformTable.h"
 
@@ -9,11 +10,9 @@
 #include <cctype>
 #include <iterator>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
 
@@ -271,11 +270,9 @@ int RunRender(const std::vector<std::string>& all, std::ostream& err)
         err << "weftgen6-render: " << error << '\n';
         return 1;
     }
-    // The picture goes to a file beside OUT that takes its name only once it
-    // is whole: a write that fails (a full disk) leaves an older OUT as it was.
-    const std::string part = FormatText("%s.%d.part", outPath.c_str(), int(getpid()));
-    if (!result.WriteBmpFile(part) || std::rename(part.c_str(), outPath.c_str()) != 0) {
-        std::remove(part.c_str());
+    // Saved as the program saves a picture: a write that fails (a full disk)
+    // leaves an older OUT as it was.
+    if (!SavePictureFile(result, outPath, SaveFormat::Bmp, error)) {
         err << "weftgen6-render: could not write " << outPath << '\n';
         return 1;
     }
