@@ -1,6 +1,6 @@
 #include "WaveInDevice.h"
 
-#include <alsa/asoundlib.h>
+#include "AlsaPcm.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,11 +13,6 @@ namespace audio {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct PcmDeleter {
-    void operator()(snd_pcm_t* p) const { snd_pcm_close(p); }
-};
-using PcmPtr = std::unique_ptr<snd_pcm_t, PcmDeleter>;
 
 struct HwParamsDeleter {
     void operator()(snd_pcm_hw_params_t* p) const { snd_pcm_hw_params_free(p); }

@@ -1,20 +1,14 @@
 #include "WaveOut.h"
 
+#include "AlsaPcm.h"
 #include "WaveFile.h"
 
-#include <alsa/asoundlib.h>
-
-#include <memory>
 #include <mutex>
 #include <utility>
 
 namespace audio {
 
 namespace {
-
-struct PcmCloser {
-    void operator()(snd_pcm_t* p) const { snd_pcm_close(p); }
-};
 
 snd_pcm_format_t AlsaFormat(const video::WaveFormat& f)
 {
@@ -41,7 +35,7 @@ bool AlsaPlay(const video::WaveFormat& f, const std::vector<uint8_t>& samples, s
         error = std::string("no sound output: ") + snd_strerror(rc);
         return false;
     }
-    const std::unique_ptr<snd_pcm_t, PcmCloser> pcm(raw);
+    const PcmPtr pcm(raw);
     snd_pcm_nonblock(raw, 0);
     if ((rc = snd_pcm_set_params(raw, format, SND_PCM_ACCESS_RW_INTERLEAVED, f.channels, f.samplesPerSec, 1,
                                  250000)) < 0) {
@@ -53,7 +47,7 @@ bool AlsaPlay(const video::WaveFormat& f, const std::vector<uint8_t>& samples, s
     while (done < frames) {
         const snd_pcm_sframes_t wrote = snd_pcm_writei(raw, samples.data() + done * f.blockAlign, frames - done);
         if (wrote < 0) {
-            // An underrun or a suspended device is recovered once; anything else ends it.
+            // An underrun or a suspended device is recovered from; anything else ends it.
             if (snd_pcm_recover(raw, int(wrote), 1) < 0) {
                 error = std::string("the sound output failed: ") + snd_strerror(int(wrote));
                 return false;
