@@ -394,7 +394,7 @@ bool CRecorder::Take::Prepare()
     if (!conn_)
         return Fail("Unable to create display DC");
     const RegionRect& d = rec_.desk_;
-    kit_ = rec_.prepared_->Borrow(setup_->display, screen::Rect{d.left, d.top, d.Right(), d.Bottom()});
+    kit_ = rec_.prepared_->Borrow(setup_->display, d.ScreenRect());
     if (!kit_)
         return Fail("Unable to create display DC");
     grabber_ = kit_->grabber.get();
@@ -472,7 +472,7 @@ bool CRecorder::Take::StartQuickCapture()
 void CRecorder::Take::WarmUp()
 {
     const RegionRect r = rec_.Region();
-    const screen::Rect area{r.left, r.top, r.Right(), r.Bottom()};
+    const screen::Rect area = r.ScreenRect();
     if (quick_) {
         bool copied = false;
         quick_->SetSource(area);
@@ -593,7 +593,7 @@ bool CRecorder::Take::Grab(const RegionRect& area)
 {
     if (quick_)
         return QuickGrab(area);
-    const screen::Rect grabRect{area.left, area.top, area.Right(), area.Bottom()};
+    const screen::Rect grabRect = area.ScreenRect();
     // The grab stays where the server wrote it, drawn on and compressed
     // there: no copy of the whole screen a frame.
     shared_ = {};
@@ -612,7 +612,7 @@ bool CRecorder::Take::Grab(const RegionRect& area)
 bool CRecorder::Take::QuickGrab(const RegionRect& area)
 {
     shared_ = {};
-    quick_->SetSource(screen::Rect{area.left, area.top, area.Right(), area.Bottom()});
+    quick_->SetSource(area.ScreenRect());
     bool copied = false;
     if (!quick_->Grab(kQuickGrabWaitMs) || !quick_->CopyTo(frame_, copied))
         return Fail(conn_->Broken() ? "The connection to the display was lost." : "Unable to grab the screen.");
@@ -669,7 +669,7 @@ void CRecorder::Take::AutoHighlight(const RegionRect& area)
     const std::optional<screen::PointerState> now = input_->Pointer();
     if (!now)
         return;
-    const bool inside = now->x >= area.left && now->x < area.Right() && now->y >= area.top && now->y < area.Bottom();
+    const bool inside = area.ScreenRect().Contains(now->x, now->y);
     const bool still = highlightCursor_ && highlightCursor_->x == now->x && highlightCursor_->y == now->y;
     highlightCursor_ = now;
     if (!inside) {

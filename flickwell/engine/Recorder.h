@@ -138,6 +138,8 @@ struct RegionRect {
     int left = 0, top = 0, width = 0, height = 0;
     int Right() const { return left + width; }
     int Bottom() const { return top + height; }
+    // The same rectangle as the screen layer takes it, by its edges.
+    screen::Rect ScreenRect() const { return {left, top, Right(), Bottom()}; }
     bool SameSize(const RegionRect& o) const { return width == o.width && height == o.height; }
     bool operator==(const RegionRect&) const = default;
 };

@@ -28,7 +28,7 @@ void InvertFrame(const screen::Connection* conn, const RegionRect& r, int t)
     if (!conn || r.width <= 0 || r.height <= 0)
         return;
     const RegionRect o = Inflate(r, t);
-    screen::DrawXorFrame(*conn, screen::Rect{o.left, o.top, o.Right(), o.Bottom()}, t, 0xFFFFFF);
+    screen::DrawXorFrame(*conn, o.ScreenRect(), t, 0xFFFFFF);
 }
 
 int Lerp(int from, int to, double fraction)
