@@ -242,7 +242,13 @@ TEST(InkpaneEndToEnd, ANewLibraryWithAPictureAndAShapeThePlacedShapeIsRecordedAn
     desk.Key("n");
     ASSERT_FALSE(desk.WaitWindow("Save Library As").empty()) << "the new library asked for no file";
     ASSERT_TRUE(desk.AnswerFileDialog("Save Library As", libraryFile.string()));
-    ASSERT_TRUE(flicktest::WaitUntil([&] { return fs::exists(libraryFile); }, 10000)) << "no library file";
+    ASSERT_TRUE(flicktest::WaitUntil([&] { return fs::exists(libraryFile); }, 10000)) << [&] {
+        // What was written instead, if anything (a path typed wrong lands elsewhere).
+        std::string found = "no library file; the folder holds:";
+        for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied))
+            found += " " + fs::relative(e.path(), root).string();
+        return found;
+    }();
     QThread::msleep(500);
     viewTop = ViewTop(desk.Screen(), window);
     ASSERT_GT(viewTop, window.top());
